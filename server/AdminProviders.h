@@ -21,8 +21,8 @@ namespace AdminRules {
 // company are behind the administrator's unlock, and "UnidadesPorSegundo" only changes through
 // the conversion of every stored time (ComercialService.AlterarUnidadesPorSegundo).
 // Called by the settings provider before it writes a row; refuses with ServerFaults::refuse.
-void checkSettingWrite(const TRowContext &ctx, const QString &name, const TVariant &newValue,
-                       const TVariant &oldValue, bool insert);
+void checkSettingWrite(const TRowContext &ctx, const QString &name, const TVariant &newValue, const TVariant &oldValue,
+                       bool insert);
 
 inline const QString UnidadesPorSegundo = QStringLiteral("UnidadesPorSegundo");
 

@@ -43,10 +43,12 @@ void TAdminService::trocarEmpresa(const QString &clientId, const QString &empres
     bool allowed = fullAccess;
     if (!allowed) {
         const QList<TCompanyRecord> mine = users.availableCompanies(session.userId, 0);
-        allowed = std::any_of(mine.begin(), mine.end(), [&](const TCompanyRecord &c) { return c.codigo == company->codigo; });
+        allowed =
+            std::any_of(mine.begin(), mine.end(), [&](const TCompanyRecord &c) { return c.codigo == company->codigo; });
     }
     if (!allowed) {
-        qCWarning(lcAdmin).noquote() << logSafe(session.userName) << "refused the switch to company" << logSafe(empresaId);
+        qCWarning(lcAdmin).noquote() << logSafe(session.userName) << "refused the switch to company"
+                                     << logSafe(empresaId);
         ServerFaults::deny(QStringLiteral("Você não tem acesso à empresa %1.").arg(company->nome));
     }
     m_context.setSessionCompany(clientId, company->codigo);
@@ -74,8 +76,7 @@ void TAdminService::requireAdministrator(const QString &clientId, const char *op
 {
     const TSession session = m_context.requireSession(clientId);
     if (!TUserStore(m_context.db()).hasFullAccess(session.userId)) {
-        qCWarning(lcAdmin).noquote() << operation << "refused for" << logSafe(session.userName)
-                                     << "(no full access)";
+        qCWarning(lcAdmin).noquote() << operation << "refused for" << logSafe(session.userName) << "(no full access)";
         ServerFaults::deny(kNoPermission);
     }
 }
@@ -154,8 +155,8 @@ void TAdminService::alterarUnidadesPorSegundo(const QString &clientId, int novaU
     TDatabase &db = m_context.db();
     TScopedTransaction tx(db);
     // Every server of this database records its sessions in SESSOES.
-    const int others = TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SESSOES WHERE CLIENT_ID <> ?"),
-                                         {clientId}).toInt();
+    const int others =
+        TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SESSOES WHERE CLIENT_ID <> ?"), {clientId}).toInt();
     if (others > 0)
         ServerFaults::refuse(QStringLiteral("Não é possível alterar as unidades por segundo enquanto outros usuários "
                                             "estão conectados (%1). Peça que saiam do sistema e tente novamente.")
@@ -167,15 +168,17 @@ void TAdminService::alterarUnidadesPorSegundo(const QString &clientId, int novaU
     if (atual != novaUnidadePorSegundo) {
         for (const TFrameColumn &c : kFrameColumns) {
             // Rounded to the nearest unit, in 64-bit.
-            TSqlQuery::exec(db, QStringLiteral("UPDATE %1 SET %2 = (%2 * ? + ?) / ? WHERE %3 = ?")
-                                    .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.companyColumn)),
+            TSqlQuery::exec(db,
+                            QStringLiteral("UPDATE %1 SET %2 = (%2 * ? + ?) / ? WHERE %3 = ?")
+                                .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.companyColumn)),
                             {qlonglong(novaUnidadePorSegundo), atual / 2, atual, session.companyId});
         }
     }
     TSqlQuery::exec(db, QStringLiteral("DELETE FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
                     {AdminRules::UnidadesPorSegundo, session.companyId});
-    TSqlQuery::exec(db, QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR, SECRETO)"
-                                       " VALUES (?, ?, '', ?, '0')"),
+    TSqlQuery::exec(db,
+                    QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR, SECRETO)"
+                                   " VALUES (?, ?, '', ?, '0')"),
                     {AdminRules::UnidadesPorSegundo, session.companyId, QString::number(novaUnidadePorSegundo)});
     tx.commit();
     qCInfo(lcAdmin).noquote() << logSafe(session.userName) << "changed the units per second from" << atual << "to"

@@ -43,12 +43,8 @@ QString channelFor(const QString &schema)
 } // namespace
 
 TChangeRelay::TChangeRelay(TDatabase &db, TServerContext &context, const TProviderRegistry &registry, QObject *parent)
-    : QObject(parent)
-    , m_db(db)
-    , m_context(context)
-    , m_registry(registry)
-    , m_serverId(Guid::create())
-    , m_connectionName(QStringLiteral("orbenta-relay-") + Guid::createHex())
+    : QObject(parent), m_db(db), m_context(context), m_registry(registry), m_serverId(Guid::create()),
+      m_connectionName(QStringLiteral("orbenta-relay-") + Guid::createHex())
 {
     m_channel = channelFor(TSqlQuery::scalar(m_db, QStringLiteral("SELECT current_schema()")).toString());
     listen();

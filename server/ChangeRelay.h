@@ -35,8 +35,7 @@ class TChangeRelay : public QObject
 public:
     // Starts listening at once; a database that does not answer is retried by a timer, and
     // the server serves meanwhile (its clients only miss the other servers' changes).
-    TChangeRelay(TDatabase &db, TServerContext &context, const TProviderRegistry &registry,
-                 QObject *parent = nullptr);
+    TChangeRelay(TDatabase &db, TServerContext &context, const TProviderRegistry &registry, QObject *parent = nullptr);
     ~TChangeRelay() override;
 
     // Tells the other servers about a committed change; called on any thread, after the

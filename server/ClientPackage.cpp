@@ -26,7 +26,8 @@ void escreverNovo(const QString &path, const QByteArray &text, mode_t mode)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
-        throw EClientPackageError(QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        throw EClientPackageError(
+            QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
     const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
     ::close(fd);
     if (!ok)
@@ -35,7 +36,8 @@ void escreverNovo(const QString &path, const QByteArray &text, mode_t mode)
 
 QByteArray lerChaveSecreta(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         throw EClientPackageError(QStringLiteral("cannot read the key file %1").arg(path));
     // Like ssh with its private keys: a key others may read is no longer the station's alone.
@@ -61,8 +63,8 @@ QString TClientPackage::GerarChaves(const QString &secretKeyFile)
     crypto_sign_keypair(reinterpret_cast<uchar *>(pub.data()), reinterpret_cast<uchar *>(sec.data()));
     const QString pubFile = secretKeyFile + QStringLiteral(".pub");
     if (QFileInfo::exists(secretKeyFile) || QFileInfo::exists(pubFile))
-        throw EClientPackageError(QStringLiteral("%1 already exists; a key is never overwritten").arg(
-            QFileInfo::exists(secretKeyFile) ? secretKeyFile : pubFile));
+        throw EClientPackageError(QStringLiteral("%1 already exists; a key is never overwritten")
+                                      .arg(QFileInfo::exists(secretKeyFile) ? secretKeyFile : pubFile));
     QByteArray secHex = sec.toHex() + '\n';
     sodium_memzero(sec.data(), size_t(sec.size()));
     escreverNovo(secretKeyFile, secHex, 0600);
@@ -86,12 +88,13 @@ QString TClientPackage::Assinar(const QString &secretKeyFile, const QString &ins
                          reinterpret_cast<const uchar *>(payload.constData()), quint64(payload.size()),
                          reinterpret_cast<const uchar *>(sec.constData()));
     QByteArray pub(crypto_sign_PUBLICKEYBYTES, '\0');
-    crypto_sign_ed25519_sk_to_pk(reinterpret_cast<uchar *>(pub.data()), reinterpret_cast<const uchar *>(sec.constData()));
+    crypto_sign_ed25519_sk_to_pk(reinterpret_cast<uchar *>(pub.data()),
+                                 reinterpret_cast<const uchar *>(sec.constData()));
     sodium_memzero(sec.data(), size_t(sec.size()));
 
     QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(signature) != signature.size() || out.write(payload) != payload.size()
-        || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(signature) != signature.size()
+        || out.write(payload) != payload.size() || !out.commit())
         throw EClientPackageError(QStringLiteral("cannot write the package %1: %2").arg(output, out.errorString()));
     QFile::setPermissions(output, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                       | QFileDevice::ReadOther);

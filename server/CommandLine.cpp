@@ -83,7 +83,8 @@ TCommandLine TCommandLine::parse(const QStringList &arguments)
     else if (verb == QLatin1String("sign-client"))
         cmd.command = Command::SignClient;
     else
-        throw ECommandLineError(QStringLiteral("unknown command \"%1\": use init, serve, keygen or sign-client").arg(verb));
+        throw ECommandLineError(
+            QStringLiteral("unknown command \"%1\": use init, serve, keygen or sign-client").arg(verb));
     if (cmd.command == Command::Keygen || cmd.command == Command::SignClient)
         return parsePackageOptions(arguments, cmd);
 
@@ -141,12 +142,12 @@ TCommandLine TCommandLine::parse(const QStringList &arguments)
 QString TCommandLine::usage()
 {
     return QStringLiteral(
-        "usage: orbenta-server init  [--database URL] [--admin-password-file F] [--company-name NAME]\n"
-        "       orbenta-server serve [--database URL] [--listen ADDR:PORT] [--tls-cert F --tls-key F]\n"
-        "                            [--client-package F] [--client-version V]\n"
-        "       orbenta-server keygen --out KEYFILE\n"
-        "       orbenta-server sign-client --key KEYFILE --package INSTALLER --out PACKAGE\n"
-        "URL is sqlite:PATH (default: %1) or a PostgreSQL connection string.")
+               "usage: orbenta-server init  [--database URL] [--admin-password-file F] [--company-name NAME]\n"
+               "       orbenta-server serve [--database URL] [--listen ADDR:PORT] [--tls-cert F --tls-key F]\n"
+               "                            [--client-package F] [--client-version V]\n"
+               "       orbenta-server keygen --out KEYFILE\n"
+               "       orbenta-server sign-client --key KEYFILE --package INSTALLER --out PACKAGE\n"
+               "URL is sqlite:PATH (default: %1) or a PostgreSQL connection string.")
         .arg(TDatabaseUrl::defaultUrl().path);
 }
 
@@ -171,7 +172,7 @@ QString readLineNoEcho(const char *prompt)
 {
     std::fputs(prompt, stderr);
     std::fflush(stderr);
-    termios old {};
+    termios old{};
     tcgetattr(STDIN_FILENO, &old);
     termios quiet = old;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);

@@ -17,7 +17,7 @@ enum class TTok { End, Ident, Field, String, Number, LParen, RParen, Comma, Op }
 struct TToken
 {
     TTok kind = TTok::End;
-    QString text;   // identifier (upper case), field name, string value, number text, operator
+    QString text; // identifier (upper case), field name, string value, number text, operator
     int pos = 0;
 };
 
@@ -29,7 +29,10 @@ struct TToken
 QList<TToken> tokenize(const QString &s)
 {
     if (s.size() > TConditionParser::MaxLength)
-        refuse(QStringLiteral("texto longo demais (%1 caracteres, no máximo %2)").arg(s.size()).arg(TConditionParser::MaxLength), 0);
+        refuse(QStringLiteral("texto longo demais (%1 caracteres, no máximo %2)")
+                   .arg(s.size())
+                   .arg(TConditionParser::MaxLength),
+               0);
     QList<TToken> out;
     int i = 0;
     int depth = 0;
@@ -90,8 +93,7 @@ QList<TToken> tokenize(const QString &s)
                 ++i;
             t.kind = TTok::Ident;
             t.text = s.mid(start, i - start).toUpper();
-            static const QRegularExpression ident(
-                QStringLiteral("^[A-Z_][A-Z0-9_]*(\\.[A-Z_][A-Z0-9_]*)?$"));
+            static const QRegularExpression ident(QStringLiteral("^[A-Z_][A-Z0-9_]*(\\.[A-Z_][A-Z0-9_]*)?$"));
             if (!ident.match(t.text).hasMatch())
                 refuse(QStringLiteral("nome inválido"), start);
         } else if (c == u'(') {
@@ -133,11 +135,11 @@ QList<TToken> tokenize(const QString &s)
 struct TOperand
 {
     const TConditionColumn *column = nullptr;
-    bool dayCut = false;      // DATEADD(DD, 0, DATEDIFF(DD,0, x)) or CAST(x AS DATE)
+    bool dayCut = false; // DATEADD(DD, 0, DATEDIFF(DD,0, x)) or CAST(x AS DATE)
     bool isLiteral = false;
     bool isString = false;
-    QString text;             // literal text
-    int addDays = 0;          // DATEADD(DAY, n, literal)
+    QString text; // literal text
+    int addDays = 0; // DATEADD(DAY, n, literal)
     int pos = 0;
 };
 
@@ -146,14 +148,9 @@ class TParser
 public:
     TParser(const QList<TConditionColumn> &columns, const TSqlDialect &dialect, QList<TToken> tokens,
             const QList<TNamedCondition> &named, const QString &companyId, const QString &userId)
-        : m_columns(columns)
-        , m_dialect(dialect)
-        , m_t(std::move(tokens))
-        , m_named(named)
-        , m_companyId(companyId)
-        , m_userId(userId)
-    {
-    }
+        : m_columns(columns), m_dialect(dialect), m_t(std::move(tokens)), m_named(named), m_companyId(companyId),
+          m_userId(userId)
+    {}
 
     TSqlFragment run()
     {
@@ -220,7 +217,8 @@ private:
     void countOperator()
     {
         if (++m_operators > TConditionParser::MaxOperators)
-            refuse(QStringLiteral("condições demais (no máximo %1 operadores)").arg(TConditionParser::MaxOperators), peek().pos);
+            refuse(QStringLiteral("condições demais (no máximo %1 operadores)").arg(TConditionParser::MaxOperators),
+                   peek().pos);
     }
     QString notExpr()
     {
@@ -566,7 +564,8 @@ private:
         const QString json = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
         if (m_dialect.isSqlite())
             return QStringLiteral("%1 %2IN (SELECT value FROM json_each(%3))").arg(col, notText, bind(json));
-        return QStringLiteral("%1 %2IN (SELECT CAST(J.value AS %3) FROM json_array_elements_text(CAST(%4 AS json)) AS J(value))")
+        return QStringLiteral(
+                   "%1 %2IN (SELECT CAST(J.value AS %3) FROM json_array_elements_text(CAST(%4 AS json)) AS J(value))")
             .arg(col, notText, numeric ? QStringLiteral("BIGINT") : QStringLiteral("VARCHAR"), bind(json));
     }
 
@@ -585,20 +584,14 @@ private:
 } // namespace
 
 TConditionParser::TConditionParser(QList<TConditionColumn> columns, const TSqlDialect &dialect)
-    : m_columns(std::move(columns))
-    , m_dialect(dialect)
-{
-}
+    : m_columns(std::move(columns)), m_dialect(dialect)
+{}
 
 TConditionParser::TConditionParser(QList<TConditionColumn> columns, const TSqlDialect &dialect,
                                    QList<TNamedCondition> named, QString companyId, QString userId)
-    : m_columns(std::move(columns))
-    , m_dialect(dialect)
-    , m_named(std::move(named))
-    , m_companyId(std::move(companyId))
-    , m_userId(std::move(userId))
-{
-}
+    : m_columns(std::move(columns)), m_dialect(dialect), m_named(std::move(named)), m_companyId(std::move(companyId)),
+      m_userId(std::move(userId))
+{}
 
 TSqlFragment TConditionParser::parse(const QString &where) const
 {

@@ -28,9 +28,9 @@ ORBENTA_EXCEPTION(EConditionRefused, EError)
 // A column a condition may name.
 struct TConditionColumn
 {
-    QString fieldName;  // "#FIELD#"
-    QString origin;     // "E.NOME"; empty when only the field name may be used
-    QString sql;        // the expression in the provider's query
+    QString fieldName; // "#FIELD#"
+    QString origin; // "E.NOME"; empty when only the field name may be used
+    QString sql; // the expression in the provider's query
     TFieldType type = TFieldType::ftString;
 };
 

@@ -35,7 +35,11 @@ TProviderDef paramProvider(const TSecretBox &secrets)
     usuario.key = true;
     TProviderColumn valor = col("VALOR", "P.VALOR", T::ftString, 1000);
     valor.compare = false; // enciphered at rest for secrets
-    p.columns = {nome, empresa, usuario, valor, col("DADOS", "P.DADOS", T::ftBlob, 0),
+    p.columns = {nome,
+                 empresa,
+                 usuario,
+                 valor,
+                 col("DADOS", "P.DADOS", T::ftBlob, 0),
                  col("SECRETO", "P.SECRETO", T::ftFixedChar, 1)};
     p.params = {sessionUser, sessionFull};
     p.table = QStringLiteral("PARAMETROS");
@@ -44,7 +48,8 @@ TProviderDef paramProvider(const TSecretBox &secrets)
     p.userColumn = QStringLiteral("USUARIO_ID");
     p.userScope = TScope::scAccessibleOrEmpty;
     p.read = p.insert = p.modify = p.remove = anySession;
-    p.insertDefaults = {{QStringLiteral("EMPRESA_ID"), QStringLiteral("")}, {QStringLiteral("USUARIO_ID"), QStringLiteral("")},
+    p.insertDefaults = {{QStringLiteral("EMPRESA_ID"), QStringLiteral("")},
+                        {QStringLiteral("USUARIO_ID"), QStringLiteral("")},
                         {QStringLiteral("SECRETO"), QStringLiteral("0")}};
     const TSecretBox box = secrets;
     p.afterRead = [box](const TRowContext &ctx, std::vector<TVariant> &row) {

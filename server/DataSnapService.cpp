@@ -14,8 +14,7 @@ int TDataSnapService::getGeneratorValue(const QString &clientId, const QString &
     if (!value)
         ServerFaults::refuse(QStringLiteral("Gerador desconhecido: %1").arg(generatorName));
     if (*value > std::numeric_limits<int>::max())
-        ServerFaults::refuse(
-            QStringLiteral("O gerador %1 passou do maior valor possível.").arg(generatorName));
+        ServerFaults::refuse(QStringLiteral("O gerador %1 passou do maior valor possível.").arg(generatorName));
     return static_cast<int>(*value);
 }
 

@@ -64,10 +64,8 @@ class TThreadConnection
 {
 public:
     TThreadConnection(std::shared_ptr<TConnectionRegistry> registry, QString name)
-        : m_registry(std::move(registry))
-        , m_name(std::move(name))
-    {
-    }
+        : m_registry(std::move(registry)), m_name(std::move(name))
+    {}
     ~TThreadConnection() { m_registry->remove(m_name); }
     const QString &name() const { return m_name; }
 
@@ -250,7 +248,8 @@ void sqliteFold(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_text(ctx, buffer, out, SQLITE_TRANSIENT);
         return;
     }
-    const QByteArray folded = TConditionParser::fold(QString::fromUtf8(reinterpret_cast<const char *>(text), bytes)).toUtf8();
+    const QByteArray folded =
+        TConditionParser::fold(QString::fromUtf8(reinterpret_cast<const char *>(text), bytes)).toUtf8();
     sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
@@ -265,8 +264,9 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 
 void registerSqliteFunctions(sqlite3 *raw)
 {
-    if (sqlite3_create_function(raw, "ORB_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                        &sqliteFold, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_create_function(raw, "ORB_FOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &sqliteFold, nullptr,
+                                nullptr)
+        != SQLITE_OK)
         throw EDatabaseError(QStringLiteral("cannot register ORB_FOLD on SQLite"));
 }
 // Each thread's connections, by database serial; destroyed (and closed) when the thread ends.
@@ -274,10 +274,8 @@ thread_local std::map<int, std::unique_ptr<TThreadConnection>> t_connections;
 } // namespace
 
 TDatabase::TDatabase(TDatabaseUrl url)
-    : m_url(std::move(url))
-    , m_dialect(m_url.kind)
-    , m_registry(std::make_shared<TConnectionRegistry>())
-    , m_serial(g_databaseSerial.fetchAndAddRelaxed(1))
+    : m_url(std::move(url)), m_dialect(m_url.kind), m_registry(std::make_shared<TConnectionRegistry>()),
+      m_serial(g_databaseSerial.fetchAndAddRelaxed(1))
 {
     if (m_url.isSqlite()) {
         const QFileInfo info(m_url.path);
@@ -404,7 +402,10 @@ TSqliteStatement::TSqliteStatement(TDatabase &db, const QString &sql) : m_sql(sq
         fail();
 }
 
-TSqliteStatement::~TSqliteStatement() { sqlite3_finalize(m_st); }
+TSqliteStatement::~TSqliteStatement()
+{
+    sqlite3_finalize(m_st);
+}
 
 void TSqliteStatement::bindText(int index, QByteArrayView utf8)
 {
@@ -428,8 +429,7 @@ void TSqliteStatement::fail()
     throwStatementError(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
 }
 
-TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &values)
-    : m_query(db.connection())
+TSqlQuery::TSqlQuery(TDatabase &db, const QString &sql, const QVariantList &values) : m_query(db.connection())
 {
     m_query.setForwardOnly(true);
     // Statements without values run unprepared: PostgreSQL cannot prepare DDL.

@@ -18,9 +18,10 @@ QString simplifiedColumns(const QString &list)
 // The name of the UNIQUE constraint of `table` over exactly these columns, from its DDL.
 QString sqliteUniqueName(TDatabase &db, const QString &table, const QString &columns)
 {
-    const QString ddl = TSqlQuery::scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND UPPER(name) = ?"),
-                                          {table.toUpper()})
-                            .toString();
+    const QString ddl =
+        TSqlQuery::scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND UPPER(name) = ?"),
+                          {table.toUpper()})
+            .toString();
     static const QRegularExpression unique(QStringLiteral("CONSTRAINT\\s+(\\w+)\\s+UNIQUE\\s*\\(([^)]*)\\)"),
                                            QRegularExpression::CaseInsensitiveOption);
     auto it = unique.globalMatch(ddl);
@@ -30,8 +31,11 @@ QString sqliteUniqueName(TDatabase &db, const QString &table, const QString &col
             return m.captured(1).toUpper();
     }
     // A unique index over those columns ("CREATE UNIQUE INDEX UQ_... ON T (A, B)").
-    TSqlQuery q(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND UPPER(tbl_name) = ? AND sql IS NOT NULL"),
-                {table.toUpper()});
+    TSqlQuery q(
+        db,
+        QStringLiteral(
+            "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND UPPER(tbl_name) = ? AND sql IS NOT NULL"),
+        {table.toUpper()});
     static const QRegularExpression indice(QStringLiteral("^\\s*CREATE\\s+UNIQUE\\s+INDEX\\b[^(]*\\(([^)]*)\\)"),
                                            QRegularExpression::CaseInsensitiveOption);
     while (q.next()) {
@@ -53,13 +57,15 @@ QString uniqueText(const QString &name, const QString &table)
 
 QString referenceText(const QString &verb, const QString &name, const QString &table)
 {
-    return QStringLiteral("The %1 statement conflicted with the REFERENCE constraint \"%2\". The conflict occurred in table \"%3\".")
+    return QStringLiteral("The %1 statement conflicted with the REFERENCE constraint \"%2\". The conflict occurred in "
+                          "table \"%3\".")
         .arg(verb, name, table);
 }
 
 QString checkText(const QString &verb, const QString &name, const QString &table)
 {
-    return QStringLiteral("The %1 statement conflicted with the CHECK constraint \"%2\". The conflict occurred in table \"%3\".")
+    return QStringLiteral(
+               "The %1 statement conflicted with the CHECK constraint \"%2\". The conflict occurred in table \"%3\".")
         .arg(verb, name, table);
 }
 

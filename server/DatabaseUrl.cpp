@@ -112,8 +112,7 @@ TDatabaseUrl TDatabaseUrl::parse(const QString &text)
     if (t.contains(u'='))
         return parseKeyValues(t);
     throw EDatabaseUrlError(
-        QStringLiteral("unknown database URL \"%1\": use sqlite:PATH or a PostgreSQL connection string")
-            .arg(t));
+        QStringLiteral("unknown database URL \"%1\": use sqlite:PATH or a PostgreSQL connection string").arg(t));
 }
 
 TDatabaseUrl TDatabaseUrl::defaultUrl()

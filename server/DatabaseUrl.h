@@ -17,13 +17,13 @@ enum class TDatabaseKind { dkSqlite, dkPostgres };
 struct TDatabaseUrl
 {
     TDatabaseKind kind = TDatabaseKind::dkSqlite;
-    QString path;          // SQLite file
-    QString host;          // PostgreSQL
-    int port = -1;         // -1: the driver's default
+    QString path; // SQLite file
+    QString host; // PostgreSQL
+    int port = -1; // -1: the driver's default
     QString databaseName;
     QString userName;
-    QString password;      // never shown; the command line refuses it (libpq reads ~/.pgpass)
-    QString options;       // further libpq options, "sslmode=require;connect_timeout=5"
+    QString password; // never shown; the command line refuses it (libpq reads ~/.pgpass)
+    QString options; // further libpq options, "sslmode=require;connect_timeout=5"
 
     static TDatabaseUrl parse(const QString &text);
     // The default database: "orbenta-server.db" in the user's data folder.

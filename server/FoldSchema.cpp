@@ -9,10 +9,12 @@
 
 TMigration foldMigration76()
 {
-    return {76, QStringLiteral("ORB_FOLD on PostgreSQL: decomposed, accents dropped, lower case"),
+    return {76,
+            QStringLiteral("ORB_FOLD on PostgreSQL: decomposed, accents dropped, lower case"),
             {
                 QStringLiteral("{POSTGRESQL}CREATE OR REPLACE FUNCTION ORB_FOLD(t TEXT) RETURNS TEXT AS $$"
-                               " SELECT lower(regexp_replace(normalize(t, NFD), '[\\u0300-\\u036f\\u1dc0-\\u1dff\\ufe20-\\ufe2f]', '', 'g'))"
+                               " SELECT lower(regexp_replace(normalize(t, NFD), "
+                               "'[\\u0300-\\u036f\\u1dc0-\\u1dff\\ufe20-\\ufe2f]', '', 'g'))"
                                " $$ LANGUAGE SQL IMMUTABLE"),
             }};
 }

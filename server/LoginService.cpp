@@ -15,8 +15,8 @@ Q_LOGGING_CATEGORY(lcLogin, "orbenta.server.login")
 namespace {
 
 const QString kRefused = QStringLiteral("Usuário ou senha inválidos!");
-const QString kSessionInUse =
-    QStringLiteral("Esta estação já tem uma sessão aberta em outra conexão com o servidor. Feche-a ou aguarde alguns minutos e entre novamente.");
+const QString kSessionInUse = QStringLiteral("Esta estação já tem uma sessão aberta em outra conexão com o servidor. "
+                                             "Feche-a ou aguarde alguns minutos e entre novamente.");
 
 QList<int> versionParts(const QString &text, bool *ok)
 {
@@ -34,10 +34,7 @@ QList<int> versionParts(const QString &text, bool *ok)
 
 } // namespace
 
-TLoginService::TLoginService(TServerContext &context)
-    : m_context(context)
-{
-}
+TLoginService::TLoginService(TServerContext &context) : m_context(context) {}
 
 int TLoginService::compareVersions(const QString &a, const QString &b)
 {
@@ -86,7 +83,8 @@ bool TLoginService::checkVersion(const TLoginRequest &request) const
     const QString package = m_context.options().clientPackagePath;
     if (!package.isEmpty() && QFileInfo(package).isFile())
         return true;
-    qCInfo(lcLogin).noquote() << "client" << logSafe(request.clientVersion) << "older than" << required << "and no package";
+    qCInfo(lcLogin).noquote() << "client" << logSafe(request.clientVersion) << "older than" << required
+                              << "and no package";
     throw ServerFaults::EClientOutdated(
         QStringLiteral("Aplicativo desatualizado: a versão %1 é anterior à versão %2 que o servidor exige.")
             .arg(request.clientVersion, required));
@@ -122,8 +120,8 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
     // screen has always said, by its own class: the program ends after it (the reason goes to
     // the log).
     if (request.module > 0 && !users.hasRight(user->codigo, QString(), request.module)) {
-        qCInfo(lcLogin).noquote() << "login refused for" << logSafe(request.userName) << "from" << logSafe(request.computer)
-                                  << ": no right for module" << request.module;
+        qCInfo(lcLogin).noquote() << "login refused for" << logSafe(request.userName) << "from"
+                                  << logSafe(request.computer) << ": no right for module" << request.module;
         throw ServerFaults::EModuloNaoAutorizado(kRefused);
     }
 
@@ -169,7 +167,8 @@ TLoginResult TLoginService::login(const TLoginRequest &request)
             users.setPasswordHash(user->codigo, m_context.hasher().hash(request.password), false);
         users.setLastLogin(user->codigo, QDateTime::currentDateTime());
     } catch (const std::exception &e) {
-        qCWarning(lcLogin).noquote() << "login of" << logSafe(user->nome) << "not noted:" << logSafe(QString::fromUtf8(e.what()));
+        qCWarning(lcLogin).noquote() << "login of" << logSafe(user->nome)
+                                     << "not noted:" << logSafe(QString::fromUtf8(e.what()));
     }
     qCInfo(lcLogin).noquote() << "login of" << logSafe(user->nome) << "module" << request.module << "from"
                               << logSafe(request.computer);

@@ -52,8 +52,8 @@ struct TLoginRequest
     QString userName;
     QString password;
     QString clientVersion;
-    QString computer;   // the product login's computer name, the base login's machine address
-    int module = 0;     // 0: the base library's login, which names no module
+    QString computer; // the product login's computer name, the base login's machine address
+    int module = 0; // 0: the base library's login, which names no module
     QString peerAddress; // the connection's "host:port", for the throttling of failed logins
     quint64 peerId = 0; // the connection the login came on; the session is bound to it
 };

@@ -6,10 +6,9 @@
 #include <algorithm>
 
 TLoginThrottle::TLoginThrottle(std::function<qint64()> clock, int maxConcurrentChecks)
-    : m_clock(clock ? std::move(clock) : std::function<qint64()>([] { return QDeadlineTimer::current().deadline(); }))
-    , m_maxChecks(maxConcurrentChecks > 0 ? maxConcurrentChecks : std::clamp(QThread::idealThreadCount() / 4, 1, 2))
-{
-}
+    : m_clock(clock ? std::move(clock) : std::function<qint64()>([] { return QDeadlineTimer::current().deadline(); })),
+      m_maxChecks(maxConcurrentChecks > 0 ? maxConcurrentChecks : std::clamp(QThread::idealThreadCount() / 4, 1, 2))
+{}
 
 QString TLoginThrottle::hostOf(const QString &peerAddress)
 {

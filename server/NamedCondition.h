@@ -26,15 +26,15 @@
 struct TNamedConditionCall
 {
     const TSqlDialect &dialect;
-    QVariantList args;                               // the arguments, of the declared types
-    QString companyId;                               // the session's company
-    std::function<QString(const QVariant &)> bind;   // binds one value; returns its mark
-    QString userId;                                  // the session's user
+    QVariantList args; // the arguments, of the declared types
+    QString companyId; // the session's company
+    std::function<QString(const QVariant &)> bind; // binds one value; returns its mark
+    QString userId; // the session's user
 };
 
 struct TNamedCondition
 {
-    QString name;                  // compared without letter case
-    QList<TFieldType> params;      // the arguments it takes, in order
+    QString name; // compared without letter case
+    QList<TFieldType> params; // the arguments it takes, in order
     std::function<QString(const TNamedConditionCall &)> sql;
 };

@@ -31,8 +31,8 @@ QByteArray TPasswordHasher::hash(const QString &password) const
 {
     QByteArray plain = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    const int rc = crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
-                                     m_opsLimit, m_memLimit);
+    const int rc = crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()), m_opsLimit,
+                                     m_memLimit);
     sodium_memzero(plain.data(), static_cast<std::size_t>(plain.size()));
     if (rc != 0)
         throw EError(QStringLiteral("not enough memory to hash a password"));

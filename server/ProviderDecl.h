@@ -27,9 +27,9 @@ inline const TProviderParam sessionFull{QStringLiteral("PFULL"), T::ftInteger, T
 
 // The companies the session's user may access through his groups' rights, for "X IN "
 // (needs sessionUser; full access is checked apart with sessionFull).
-inline const QString accessibleCompanies = QStringLiteral(
-    "(SELECT D.EMPRESA FROM DIREITOS_GRUPO D JOIN USUARIOS_GRUPO G ON G.CODIGO_GRUPO = D.CODIGO_GRUPO"
-    " WHERE G.CODIGO_USUARIO = :PUSUARIO)");
+inline const QString accessibleCompanies =
+    QStringLiteral("(SELECT D.EMPRESA FROM DIREITOS_GRUPO D JOIN USUARIOS_GRUPO G ON G.CODIGO_GRUPO = D.CODIGO_GRUPO"
+                   " WHERE G.CODIGO_USUARIO = :PUSUARIO)");
 
 // A column named `field` in packets, read as `sql`; a writable one is written to the table
 // column of the same name. Blobs, memos, dates and floats stay out of the "changed by another

@@ -53,10 +53,8 @@ struct TCaller
 bool allowed(const TAccess &access, const TCaller &caller, TDatabase &db)
 {
     switch (access.kind) {
-    case TAccess::akAnySession:
-        return true;
-    case TAccess::akAdministrator:
-        return caller.fullAccess;
+    case TAccess::akAnySession: return true;
+    case TAccess::akAdministrator: return caller.fullAccess;
     case TAccess::akRight:
         if (caller.fullAccess)
             return true;
@@ -65,8 +63,7 @@ bool allowed(const TAccess &access, const TCaller &caller, TDatabase &db)
         return TUserStore(db).hasRight(caller.session.userId, caller.session.companyId, access.rightCode)
                || (access.otherRightCode != 0
                    && TUserStore(db).hasRight(caller.session.userId, caller.session.companyId, access.otherRightCode));
-    case TAccess::akNobody:
-        return false;
+    case TAccess::akNobody: return false;
     }
     return false;
 }
@@ -214,21 +211,13 @@ int bindSqlite(sqlite3_stmt *st, int index, const QVariant &v)
         return sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::Int:
-    case QMetaType::Bool:
-        return sqlite3_bind_int(st, index, v.toInt());
-    case QMetaType::Double:
-        return sqlite3_bind_double(st, index, v.toDouble());
+    case QMetaType::Bool: return sqlite3_bind_int(st, index, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(st, index, v.toDouble());
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(st, index, v.toLongLong());
-    case QMetaType::QDateTime:
-        text = v.toDateTime().toString(Qt::ISODateWithMs);
-        break;
-    case QMetaType::QTime:
-        text = v.toTime().toString(u"hh:mm:ss.zzz");
-        break;
-    default:
-        text = v.toString();
+    case QMetaType::LongLong: return sqlite3_bind_int64(st, index, v.toLongLong());
+    case QMetaType::QDateTime: text = v.toDateTime().toString(Qt::ISODateWithMs); break;
+    case QMetaType::QTime: text = v.toTime().toString(u"hh:mm:ss.zzz"); break;
+    default: text = v.toString();
     }
     return sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
 }
@@ -239,8 +228,7 @@ int bindSqlite(sqlite3_stmt *st, int index, const QVariant &v)
 class TSqliteRowReader
 {
 public:
-    TSqliteRowReader(TDatabase &db, const QString &sql, const QVariantList &values)
-        : m_sql(sql)
+    TSqliteRowReader(TDatabase &db, const QString &sql, const QVariantList &values) : m_sql(sql)
     {
         m_db = sqliteHandleOf(db);
         if (!m_db)
@@ -270,10 +258,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail()
-    {
-        throwStatementError(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql);
-    }
+    [[noreturn]] void fail() { throwStatementError(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql); }
 
     void readCell(int c, TFieldType type, TColumnStore &store, std::uint32_t slot)
     {
@@ -297,12 +282,8 @@ private:
         }
         QVariant cell;
         switch (kind) {
-        case SQLITE_INTEGER:
-            cell = qlonglong(sqlite3_column_int64(m_st, c));
-            break;
-        case SQLITE_FLOAT:
-            cell = sqlite3_column_double(m_st, c);
-            break;
+        case SQLITE_INTEGER: cell = qlonglong(sqlite3_column_int64(m_st, c)); break;
+        case SQLITE_FLOAT: cell = sqlite3_column_double(m_st, c); break;
         case SQLITE_BLOB:
             cell = QByteArray(static_cast<const char *>(sqlite3_column_blob(m_st, c)), sqlite3_column_bytes(m_st, c));
             break;
@@ -352,20 +333,15 @@ QString bindNamed(const TProviderDef &p, const QString &text, const TCaller &cal
         out += text.mid(last, m.capturedStart() - last) + u'?';
         last = m.capturedEnd();
         const QString name = m.captured(1);
-        const auto decl = std::find_if(p.params.begin(), p.params.end(),
-                                       [&](const TProviderParam &d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; });
+        const auto decl = std::find_if(p.params.begin(), p.params.end(), [&](const TProviderParam &d) {
+            return d.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
         if (decl == p.params.end())
             throw EError(QStringLiteral("parameter %1 of provider %2 is not declared").arg(name, p.name));
         switch (decl->source) {
-        case TParamSource::psSessionCompany:
-            values.append(caller.session.companyId);
-            break;
-        case TParamSource::psSessionUser:
-            values.append(caller.session.userId);
-            break;
-        case TParamSource::psSessionFullAccess:
-            values.append(caller.fullAccess ? 1 : 0);
-            break;
+        case TParamSource::psSessionCompany: values.append(caller.session.companyId); break;
+        case TParamSource::psSessionUser: values.append(caller.session.userId); break;
+        case TParamSource::psSessionFullAccess: values.append(caller.fullAccess ? 1 : 0); break;
         case TParamSource::psClient: {
             const TParam *given = params.FindParam(name);
             values.append(given ? toSql(given->Value(), decl->type) : QVariant());
@@ -391,12 +367,8 @@ class TDeltaWriter
 {
 public:
     TDeltaWriter(TDatabase &db, const TProviderDef &p, const TCaller &caller)
-        : m_db(db)
-        , m_p(p)
-        , m_caller(caller)
-        , m_sqlite(db.dialect().isSqlite())
-    {
-    }
+        : m_db(db), m_p(p), m_caller(caller), m_sqlite(db.dialect().isSqlite())
+    {}
 
     // Applies the rows in order. A refused row goes to `errors`; with `perRow` each row runs in
     // a savepoint of its own, so the rows after a refused one still run (and report their own
@@ -568,7 +540,8 @@ private:
             where.append(pc.tableColumn + QStringLiteral(" = ?"));
             values.append(bound(oldV[parkCol], pc));
             if (run(QStringLiteral("UPDATE"),
-                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(m_p.table, pc.tableColumn, where.join(QStringLiteral(" AND "))),
+                    QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                        .arg(m_p.table, pc.tableColumn, where.join(QStringLiteral(" AND "))),
                     values)
                 == 1) {
                 m_parked.emplace(change.id, std::make_pair(next, oldV[parkCol]));
@@ -918,7 +891,8 @@ private:
         return parts.join(QStringLiteral(" AND "));
     }
 
-    void update(const std::vector<TVariant> &sentOld, const std::vector<TVariant> &stored, const std::vector<TVariant> &newRow)
+    void update(const std::vector<TVariant> &sentOld, const std::vector<TVariant> &stored,
+                const std::vector<TVariant> &newRow)
     {
         QStringList sets;
         QVariantList values;
@@ -932,7 +906,8 @@ private:
         if (sets.isEmpty())
             return;
         const QString where = matchOld(sentOld, stored, values);
-        if (run(QStringLiteral("UPDATE"), QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_p.table, sets.join(QStringLiteral(", ")), where),
+        if (run(QStringLiteral("UPDATE"),
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_p.table, sets.join(QStringLiteral(", ")), where),
                 values)
             != 1)
             throw ERowRefused(TProviderService::RecordChangedText);
@@ -1016,12 +991,8 @@ TParams commandParams(const TProviderCommand &command, const TProviderDef &p, co
     for (const TProviderParam &d : command.params) {
         TParam &param = declared.CreateParam(d.type, d.name);
         switch (d.source) {
-        case TParamSource::psSessionCompany:
-            param.SetValue(TVariant(caller.session.companyId));
-            break;
-        case TParamSource::psSessionUser:
-            param.SetValue(TVariant(caller.session.userId));
-            break;
+        case TParamSource::psSessionCompany: param.SetValue(TVariant(caller.session.companyId)); break;
+        case TParamSource::psSessionUser: param.SetValue(TVariant(caller.session.userId)); break;
         case TParamSource::psSessionFullAccess:
             param.SetValue(TVariant(std::int64_t(caller.fullAccess ? 1 : 0)));
             break;
@@ -1037,10 +1008,8 @@ TParams commandParams(const TProviderCommand &command, const TProviderDef &p, co
 } // namespace
 
 TProviderService::TProviderService(TServerContext &context, const TProviderRegistry &registry)
-    : m_context(context)
-    , m_registry(registry)
-{
-}
+    : m_context(context), m_registry(registry)
+{}
 
 const TProviderDef &TProviderService::requireProvider(const QString &name) const
 {
@@ -1196,7 +1165,9 @@ std::vector<TApplyResult> TProviderService::applyDeltas(const QString &clientId,
     const TCaller caller = callerOf(m_context, clientId);
     TDatabase &db = m_context.db();
     const QByteArray fingerprint = requestId != 0 ? requestFingerprint(entries, maxErrors) : QByteArray();
-    auto answered = [&]() { return requestId != 0 ? storedResult(db, clientId, requestId, fingerprint) : std::nullopt; };
+    auto answered = [&]() {
+        return requestId != 0 ? storedResult(db, clientId, requestId, fingerprint) : std::nullopt;
+    };
     if (const auto stored = answered())
         return *stored;
 
@@ -1254,13 +1225,19 @@ std::vector<TApplyResult> TProviderService::applyDeltas(const QString &clientId,
         if (errorTotal == 0) {
             if (requestId != 0) {
                 // An answer kept under the same id for other content (another channel's) gives way.
-                TSqlQuery::exec(db, QStringLiteral("DELETE FROM APPLY_RESULTS WHERE CRIADO_EM < ? OR (CLIENT_ID = ? AND REQUEST_ID = ?)"),
-                                {QDateTime::currentDateTime().addDays(-2), clientId, qlonglong(requestId)});
+                TSqlQuery::exec(
+                    db,
+                    QStringLiteral(
+                        "DELETE FROM APPLY_RESULTS WHERE CRIADO_EM < ? OR (CLIENT_ID = ? AND REQUEST_ID = ?)"),
+                    {QDateTime::currentDateTime().addDays(-2), clientId, qlonglong(requestId)});
                 QCborMap stored;
                 stored.insert(QStringLiteral("Pedido"), fingerprint);
                 stored.insert(QStringLiteral("Resultados"), QCborValue::fromCbor(encodeResults(results)));
-                TSqlQuery::exec(db, QStringLiteral("INSERT INTO APPLY_RESULTS (CLIENT_ID, REQUEST_ID, RESULTADO, CRIADO_EM) VALUES (?, ?, ?, ?)"),
-                                {clientId, qlonglong(requestId), QCborValue(stored).toCbor(), QDateTime::currentDateTime()});
+                TSqlQuery::exec(
+                    db,
+                    QStringLiteral(
+                        "INSERT INTO APPLY_RESULTS (CLIENT_ID, REQUEST_ID, RESULTADO, CRIADO_EM) VALUES (?, ?, ?, ?)"),
+                    {clientId, qlonglong(requestId), QCborValue(stored).toCbor(), QDateTime::currentDateTime()});
             }
             tx.commit();
         }
@@ -1311,7 +1288,8 @@ std::vector<TApplyResult> TProviderService::decodeResults(const QByteArray &byte
 {
     std::vector<TApplyResult> out;
     const QCborValue stored = QCborValue::fromCbor(bytes);
-    const QCborArray array = stored.isMap() ? stored.toMap().value(QStringLiteral("Resultados")).toArray() : stored.toArray();
+    const QCborArray array =
+        stored.isMap() ? stored.toMap().value(QStringLiteral("Resultados")).toArray() : stored.toArray();
     for (const QCborValue &v : array) {
         const QCborMap m = v.toMap();
         TApplyResult r;

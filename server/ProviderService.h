@@ -43,7 +43,7 @@ struct TApplyEntry
 
 struct TApplyResult
 {
-    QByteArray data;       // TReconcilePacket
+    QByteArray data; // TReconcilePacket
     QString providerName;
     int errorCount = 0;
     QCborValue ownerData;

@@ -28,7 +28,8 @@ void TProviderRegistry::add(TProviderDef def)
 {
     const QString key = def.name.toUpper();
     Q_ASSERT(!m_byName.contains(key));
-    Q_ASSERT(std::all_of(def.commands.begin(), def.commands.end(), [](const TProviderCommand &c) { return bool(c.run); }));
+    Q_ASSERT(
+        std::all_of(def.commands.begin(), def.commands.end(), [](const TProviderCommand &c) { return bool(c.run); }));
     m_defs.push_back(std::make_unique<TProviderDef>(std::move(def)));
     m_byName.insert(key, m_defs.back().get());
 }

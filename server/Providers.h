@@ -27,11 +27,11 @@ struct TSession;
 
 struct TProviderColumn
 {
-    QString field;         // field name in packets and deltas
-    QString sql;           // expression in the SELECT ("P.NOME"); also the origin conditions may name
+    QString field; // field name in packets and deltas
+    QString sql; // expression in the SELECT ("P.NOME"); also the origin conditions may name
     TFieldType type = TFieldType::ftString;
     int size = 0;
-    QString tableColumn;   // column of the provider's table that deltas write; empty: read only
+    QString tableColumn; // column of the provider's table that deltas write; empty: read only
     bool key = false;
     bool hidden = false;
     bool required = false;
@@ -46,7 +46,7 @@ enum class TParamSource { psClient, psSessionCompany, psSessionUser, psSessionFu
 
 struct TProviderParam
 {
-    QString name;          // ":PEMPRESA" in the query
+    QString name; // ":PEMPRESA" in the query
     TFieldType type = TFieldType::ftString;
     TParamSource source = TParamSource::psClient;
 };
@@ -56,15 +56,15 @@ struct TAccess
 {
     enum Kind { akAnySession, akAdministrator, akRight, akNobody };
     Kind kind = akAnySession;
-    int rightCode = 0;     // akRight: code of the rights catalogue, in the session's company
+    int rightCode = 0; // akRight: code of the rights catalogue, in the session's company
     int otherRightCode = 0; // akRight: a second code that grants it as well (a register two modules open)
 };
 
 // The scope of a company or user column of the written table.
 enum class TScope {
     scNone,
-    scSession,             // must be the session's company (user); filled on insert when absent
-    scAccessibleOrEmpty,   // empty (global) or a company the user may access (the user himself)
+    scSession, // must be the session's company (user); filled on insert when absent
+    scAccessibleOrEmpty, // empty (global) or a company the user may access (the user himself)
 };
 
 class TDatabase;
@@ -97,8 +97,8 @@ struct TCommandContext
 // provider. Nothing else is ever executed.
 struct TProviderCommand
 {
-    QString name;                  // compared without letter case
-    QList<TProviderParam> params;  // the only parameters it takes
+    QString name; // compared without letter case
+    QList<TProviderParam> params; // the only parameters it takes
     TAccess access{TAccess::akNobody};
     // After the commit, every client hears RefreshDataTable for the provider.
     bool changesData = false;
@@ -109,18 +109,18 @@ struct TProviderCommand
 struct TProviderDef
 {
     QString name;
-    QString from;              // "FROM PARAMETROS P LEFT JOIN ..."
-    QString fixedWhere;        // always applied; may name the parameters as ":NAME"
+    QString from; // "FROM PARAMETROS P LEFT JOIN ..."
+    QString fixedWhere; // always applied; may name the parameters as ":NAME"
     // The FROM names parameters as ":NAME" too (totals of a day computed in a derived table).
     bool bindFromParams = false;
-    QString orderBy;           // "P.NOME"
-    QString groupBy;           // read-only providers of totals: "T.CONTRATO, T.CODIGO"
+    QString orderBy; // "P.NOME"
+    QString groupBy; // read-only providers of totals: "T.CONTRATO, T.CODIGO"
     QList<TProviderColumn> columns;
     QList<TProviderParam> params;
-    QString table;             // written by deltas; empty: read only
-    QString companyColumn;     // table column of the row's company
+    QString table; // written by deltas; empty: read only
+    QString companyColumn; // table column of the row's company
     TScope companyScope = TScope::scNone;
-    QString userColumn;        // table column of the row's user
+    QString userColumn; // table column of the row's user
     TScope userScope = TScope::scNone;
     TAccess read;
     TAccess insert{TAccess::akNobody};

@@ -68,9 +68,9 @@ void TRemoteServices::addAppServerOperations(TRpcService &service)
     TServerInstance &srv = m_server;
     service.addOperation(QStringLiteral("AS_GetRecords"), [&srv](TRpcCall &call) {
         const TParams params = paramsOf(call);
-        const TRecordsAnswer a = srv.providers().getRecords(
-            call.clientId(), call.in().asString(QStringLiteral("ProviderName")), params,
-            ownerText(ownerDataOf(call)), call.in().asInteger(QStringLiteral("Count")));
+        const TRecordsAnswer a =
+            srv.providers().getRecords(call.clientId(), call.in().asString(QStringLiteral("ProviderName")), params,
+                                       ownerText(ownerDataOf(call)), call.in().asInteger(QStringLiteral("Count")));
         call.setBinaryResult(a.packet);
         call.setOut(QStringLiteral("RecsOut"), RpcValue::fromInteger(a.recordCount));
         call.setBinaryOut(QStringLiteral("Params"), params.encode());
@@ -79,8 +79,9 @@ void TRemoteServices::addAppServerOperations(TRpcService &service)
     // A row request answers with the records its WHERE text selects (the client's refresh of
     // one record sends its key as the condition).
     service.addOperation(QStringLiteral("AS_RowRequest"), [&srv](TRpcCall &call) {
-        const TRecordsAnswer a = srv.providers().getRecords(
-            call.clientId(), call.in().asString(QStringLiteral("ProviderName")), TParams(), ownerText(ownerDataOf(call)));
+        const TRecordsAnswer a =
+            srv.providers().getRecords(call.clientId(), call.in().asString(QStringLiteral("ProviderName")), TParams(),
+                                       ownerText(ownerDataOf(call)));
         call.setBinaryResult(a.packet);
         call.setOut(QStringLiteral("OwnerData"), ownerDataOf(call));
     });
@@ -114,9 +115,7 @@ void TRemoteServices::addAppServerOperations(TRpcService &service)
     });
 }
 
-TRemoteServices::TRemoteServices(TRpcServer &rpc, TServerInstance &server)
-    : m_rpc(rpc)
-    , m_server(server)
+TRemoteServices::TRemoteServices(TRpcServer &rpc, TServerInstance &server) : m_rpc(rpc), m_server(server)
 {
     registerLibRO();
     registerNevraLibrary();
@@ -252,9 +251,8 @@ void TRemoteServices::registerLibRO()
         call.setResult(RpcValue::fromInteger(
             srv.dataSnap().getGeneratorValue(call.clientId(), call.in().asString(QStringLiteral("GeneratorName")))));
     });
-    dataSnap->addOperation(QStringLiteral("ExecuteSQL"), [&srv](TRpcCall &call) {
-        srv.dataSnap().executeSQL(call.clientId(), QString());
-    });
+    dataSnap->addOperation(QStringLiteral("ExecuteSQL"),
+                           [&srv](TRpcCall &call) { srv.dataSnap().executeSQL(call.clientId(), QString()); });
     dataSnap->addOperation(QStringLiteral("GetServerDateTime"), [&srv](TRpcCall &call) {
         call.setResult(RpcValue::fromDateTime(srv.dataSnap().getServerDateTime(call.clientId())));
     });
@@ -293,7 +291,8 @@ void TRemoteServices::registerLibRO()
 
     auto download = std::make_shared<TRpcService>();
     download->addOperation(QStringLiteral("Update"), [&srv](TRpcCall &call) {
-        const TDownloadChunk c = srv.download().update(call.clientId(), call.in().asInteger(QStringLiteral("Sequence")));
+        const TDownloadChunk c =
+            srv.download().update(call.clientId(), call.in().asInteger(QStringLiteral("Sequence")));
         call.setBinaryOut(QStringLiteral("FileData"), c.data);
         call.setOut(QStringLiteral("FileSize"), RpcValue::fromInt64(c.fileSize));
     });
@@ -350,8 +349,9 @@ void TRemoteServices::registerNevraLibrary()
 
     auto admin = std::make_shared<TRpcService>();
     admin->addOperation(QStringLiteral("TrocarSenha"), [&srv](TRpcCall &call) {
-        const TTrocarSenhaResult r = srv.admin().trocarSenha(call.clientId(), call.in().asString(QStringLiteral("SenhaAtual")),
-                                                             call.in().asString(QStringLiteral("SenhaNova")));
+        const TTrocarSenhaResult r =
+            srv.admin().trocarSenha(call.clientId(), call.in().asString(QStringLiteral("SenhaAtual")),
+                                    call.in().asString(QStringLiteral("SenhaNova")));
         call.setResult(RpcValue::fromBoolean(r.ok));
         call.setOut(QStringLiteral("MensagemErro"), str(r.mensagemErro));
     });
@@ -384,9 +384,11 @@ void TRemoteServices::registerNevraLibrary()
 
     // The commercial service: the change of units per second, which the general configuration of
     // the administration calls.
-    feature[QStringLiteral("ComercialService")]->addOperation(QStringLiteral("AlterarUnidadesPorSegundo"), [&srv](TRpcCall &call) {
-        srv.admin().alterarUnidadesPorSegundo(call.clientId(), call.in().asInteger(QStringLiteral("ANovaUnidadePorSegundo")));
-    });
+    feature[QStringLiteral("ComercialService")]->addOperation(
+        QStringLiteral("AlterarUnidadesPorSegundo"), [&srv](TRpcCall &call) {
+            srv.admin().alterarUnidadesPorSegundo(call.clientId(),
+                                                  call.in().asInteger(QStringLiteral("ANovaUnidadePorSegundo")));
+        });
 
     // The operations the feature areas bring.
     for (const TServerArea &area : TServerAreas::all())

@@ -13,7 +13,7 @@ namespace {
 
 // The layout settings the report modules register, and the limits of the client's reader.
 const QStringList LayoutSettingNames = {
-    QStringLiteral("LayoutContrato"), QStringLiteral("LayoutCheque"),     QStringLiteral("LayoutChequeCopia"),
+    QStringLiteral("LayoutContrato"),   QStringLiteral("LayoutCheque"), QStringLiteral("LayoutChequeCopia"),
     QStringLiteral("LayoutNotaFiscal"), QStringLiteral("LayoutRecibo"), QStringLiteral("LayoutCartaCobranca"),
 };
 constexpr qsizetype LayoutMaxBytes = 4 * 1024 * 1024;
@@ -50,7 +50,8 @@ void check(const QString &name, const TVariant &dados)
         if (reader.isStartElement()) {
             if (depth == 0) {
                 if (root || reader.name() != QLatin1String(LayoutRootName))
-                    refuseLayout(name, QStringLiteral("elemento raiz <%1> esperado").arg(QLatin1String(LayoutRootName)));
+                    refuseLayout(name,
+                                 QStringLiteral("elemento raiz <%1> esperado").arg(QLatin1String(LayoutRootName)));
                 root = true;
             }
             ++depth;
@@ -59,7 +60,8 @@ void check(const QString &name, const TVariant &dados)
         }
     }
     if (reader.hasError())
-        refuseLayout(name, QStringLiteral("XML malformado na linha %1: %2").arg(reader.lineNumber()).arg(reader.errorString()));
+        refuseLayout(
+            name, QStringLiteral("XML malformado na linha %1: %2").arg(reader.lineNumber()).arg(reader.errorString()));
     if (!root)
         refuseLayout(name, QStringLiteral("elemento raiz <%1> esperado").arg(QLatin1String(LayoutRootName)));
 }

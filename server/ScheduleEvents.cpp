@@ -33,7 +33,8 @@ bool EhAlteracaoProgramacao(const QString &texto)
     }
     bool numero = false;
     data.toLongLong(&numero);
-    return !empresa.isEmpty() && numero && (provider == ProgMusical || provider == ProgComercial || provider == ProgExportacao);
+    return !empresa.isEmpty() && numero
+           && (provider == ProgMusical || provider == ProgComercial || provider == ProgExportacao);
 }
 
 namespace {

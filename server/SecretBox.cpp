@@ -9,8 +9,7 @@
 
 #include <sodium.h>
 
-TSecretBox::TSecretBox(QByteArray key)
-    : m_key(std::move(key))
+TSecretBox::TSecretBox(QByteArray key) : m_key(std::move(key))
 {
     if (sodium_init() < 0)
         throw EError(QStringLiteral("libsodium não inicializou"));

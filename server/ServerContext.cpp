@@ -19,12 +19,9 @@ constexpr qint64 kTouchStoreSeconds = 30;
 } // namespace
 
 TServerContext::TServerContext(TDatabase &db, TServerOptions options, TSessionManager::Clock clock)
-    : m_db(db)
-    , m_options(std::move(options))
-    , m_sessions(m_options.sessionIdleTimeout, std::move(clock))
-    , m_hasher(m_options.passwordCost)
-{
-}
+    : m_db(db), m_options(std::move(options)), m_sessions(m_options.sessionIdleTimeout, std::move(clock)),
+      m_hasher(m_options.passwordCost)
+{}
 
 TServerContext::~TServerContext()
 {
@@ -51,7 +48,8 @@ TSession TServerContext::requireSession(const QString &clientId)
     return session;
 }
 
-std::optional<QString> TServerContext::openSession(const TSession &session, quint64 peerId, std::optional<TSession> *ended)
+std::optional<QString> TServerContext::openSession(const TSession &session, quint64 peerId,
+                                                   std::optional<TSession> *ended)
 {
     std::optional<TSession> previous;
     const std::optional<QString> secret = m_sessions.open(session, peerId, &previous);

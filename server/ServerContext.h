@@ -75,7 +75,8 @@ public:
     // or std::nullopt when the client id names a live session this login may not replace
     // (TSessionManager::open). A session the login ends instead is released as at its logout,
     // and `ended` gets it.
-    std::optional<QString> openSession(const TSession &session, quint64 peerId = 0, std::optional<TSession> *ended = nullptr);
+    std::optional<QString> openSession(const TSession &session, quint64 peerId = 0,
+                                       std::optional<TSession> *ended = nullptr);
     void closeSession(const QString &clientId);
     // A connection ended: the sessions it was the last connection of are kept (for their
     // client's reconnection) but no longer listed as logged in.

@@ -29,8 +29,7 @@ QString secretKeyPath(const TDatabaseUrl &url, const TServerOptions &options)
 } // namespace
 
 TServerInstance::TServerInstance(const TDatabaseUrl &url, TServerOptions options, QObject *parent)
-    : QObject(parent)
-    , m_db(std::make_unique<TDatabase>(url))
+    : QObject(parent), m_db(std::make_unique<TDatabase>(url))
 {
     TMigrations::requireCurrent(*m_db);
     const QString keyPath = secretKeyPath(url, options);
@@ -49,9 +48,8 @@ TServerInstance::TServerInstance(const TDatabaseUrl &url, TServerOptions options
     m_remote = std::make_unique<TRemoteServices>(*m_rpc, *this);
     if (!url.isSqlite()) {
         m_relay = std::make_unique<TChangeRelay>(*m_db, *m_context, m_registry);
-        m_context->setChangeRelay([relay = m_relay.get()](const QString &provider, const QString &sender) {
-            relay->send(provider, sender);
-        });
+        m_context->setChangeRelay(
+            [relay = m_relay.get()](const QString &provider, const QString &sender) { relay->send(provider, sender); });
     }
     m_context->expireSessions();
     m_expiry.setInterval(60'000);

@@ -14,10 +14,11 @@ std::optional<std::int64_t> TGeneratorStore::next(const QString &name)
 
 void TLogStore::insert(const QString &userId, const QString &acao, const QString &descricao)
 {
-    TSqlQuery::exec(m_db,
-                    QStringLiteral("INSERT INTO LOG (LOG_ID, PESSOA_ID, DATA_HORA, LOG_ACAO, DESCRICAO) VALUES (?, ?, ?, ?, ?)"),
-                    {Guid::create(), userId.isEmpty() ? QVariant() : QVariant(userId), QDateTime::currentDateTime(),
-                     acao.left(30), descricao});
+    TSqlQuery::exec(
+        m_db,
+        QStringLiteral("INSERT INTO LOG (LOG_ID, PESSOA_ID, DATA_HORA, LOG_ACAO, DESCRICAO) VALUES (?, ?, ?, ?, ?)"),
+        {Guid::create(), userId.isEmpty() ? QVariant() : QVariant(userId), QDateTime::currentDateTime(), acao.left(30),
+         descricao});
 }
 
 void TSessionStore::insert(const TSession &session)

@@ -39,10 +39,8 @@ QString unknownSessionText(const QString &clientId)
 } // namespace
 
 TSessionManager::TSessionManager(std::chrono::milliseconds idleTimeout, Clock clock)
-    : m_idleTimeout(idleTimeout)
-    , m_clock(std::move(clock))
-{
-}
+    : m_idleTimeout(idleTimeout), m_clock(std::move(clock))
+{}
 
 bool TSessionManager::expired(const TEntry &entry, std::chrono::steady_clock::time_point now) const
 {
@@ -211,8 +209,7 @@ QList<TSession> TSessionManager::sessions() const
     return list;
 }
 
-void TSessionManager::setNotificationsEnabled(const QString &clientId, bool enabled,
-                                              QList<TTableChange> *release)
+void TSessionManager::setNotificationsEnabled(const QString &clientId, bool enabled, QList<TTableChange> *release)
 {
     QMutexLocker lock(&m_mutex);
     const auto it = m_entries.find(clientId);

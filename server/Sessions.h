@@ -35,8 +35,8 @@ struct TSession
     QString clientId;
     QString userId;
     QString userName;
-    QString companyId;     // empty until the first company switch
-    int module = 0;        // 0 for the base library's login
+    QString companyId; // empty until the first company switch
+    int module = 0; // 0 for the base library's login
     QString computer;
     QString clientVersion;
 };

@@ -31,13 +31,29 @@ QSet<QString> upperSet(std::initializer_list<const char *> names)
 // The settings each module's configuration dialog edits.
 const QSet<QString> &musicalSettings()
 {
-    static const QSet<QString> s = upperSet(
-        {"COR_MUSICA_GRAVADA", "COR_MUSICA_PROGRAMAVEL", "PrefixoArquivoLocucao", "InicioLista", "FimLista",
-         "TIPO_CHOQUE_MUSICAL", "MUSICAL_INT_MUSICA", "MUSICAL_INT_INTERPRETE", "CHOQUEHORADIAANT",
-         "EVITAR_CHOQUE_FEMININO", "MUSICAL_INT_MUSICA_LISTA", "MUSICAL_INT_INTERP_LISTA", "ModeloMusicalDomingo",
-         "ModeloMusicalSegunda", "ModeloMusicalTerca", "ModeloMusicalQuarta", "ModeloMusicalQuinta",
-         "ModeloMusicalSexta", "ModeloMusicalSabado", "CADASTRO_MUSICA_OUVINTES", "MusicasSeparadasOuvintes",
-         "MusicaGravadaPedidoMusical", "ECAD_CODIGO_EMISSORA"});
+    static const QSet<QString> s = upperSet({"COR_MUSICA_GRAVADA",
+                                             "COR_MUSICA_PROGRAMAVEL",
+                                             "PrefixoArquivoLocucao",
+                                             "InicioLista",
+                                             "FimLista",
+                                             "TIPO_CHOQUE_MUSICAL",
+                                             "MUSICAL_INT_MUSICA",
+                                             "MUSICAL_INT_INTERPRETE",
+                                             "CHOQUEHORADIAANT",
+                                             "EVITAR_CHOQUE_FEMININO",
+                                             "MUSICAL_INT_MUSICA_LISTA",
+                                             "MUSICAL_INT_INTERP_LISTA",
+                                             "ModeloMusicalDomingo",
+                                             "ModeloMusicalSegunda",
+                                             "ModeloMusicalTerca",
+                                             "ModeloMusicalQuarta",
+                                             "ModeloMusicalQuinta",
+                                             "ModeloMusicalSexta",
+                                             "ModeloMusicalSabado",
+                                             "CADASTRO_MUSICA_OUVINTES",
+                                             "MusicasSeparadasOuvintes",
+                                             "MusicaGravadaPedidoMusical",
+                                             "ECAD_CODIGO_EMISSORA"});
     return s;
 }
 
@@ -45,12 +61,26 @@ const QSet<QString> &musicalSettings()
 // (the weekdays' break lists, the vignette rebuild's options, the proof's signer).
 const QSet<QString> &comercialSettings()
 {
-    static const QSet<QString> s =
-        upperSet({"Comprovante_ImprimirLogo", "Comprovante_AlturaCabecalho", "Comprovante_MargemEsquerdaCab",
-                  "Comprovante_SolicitarPraca", "ChoqueComercialEspacoLocutor", "LayoutEtiqueta", "BREAKS_DOM",
-                  "BREAKS_SEG", "BREAKS_TER", "BREAKS_QUA", "BREAKS_QUI", "BREAKS_SEX", "BREAKS_SAB", "INS_VIN_ABRE",
-                  "INS_VIN_INTRA", "INS_VIN_FECHA", "IGNORAR_VIN_TEMPO", "InserirVinhetaBreakVazio", "INTERVALO_VIN",
-                  "Comprovante_Responsavel"});
+    static const QSet<QString> s = upperSet({"Comprovante_ImprimirLogo",
+                                             "Comprovante_AlturaCabecalho",
+                                             "Comprovante_MargemEsquerdaCab",
+                                             "Comprovante_SolicitarPraca",
+                                             "ChoqueComercialEspacoLocutor",
+                                             "LayoutEtiqueta",
+                                             "BREAKS_DOM",
+                                             "BREAKS_SEG",
+                                             "BREAKS_TER",
+                                             "BREAKS_QUA",
+                                             "BREAKS_QUI",
+                                             "BREAKS_SEX",
+                                             "BREAKS_SAB",
+                                             "INS_VIN_ABRE",
+                                             "INS_VIN_INTRA",
+                                             "INS_VIN_FECHA",
+                                             "IGNORAR_VIN_TEMPO",
+                                             "InserirVinhetaBreakVazio",
+                                             "INTERVALO_VIN",
+                                             "Comprovante_Responsavel"});
     return s;
 }
 
@@ -114,8 +144,9 @@ const QSet<QString> &installationSettings()
     qCWarning(lcSettingRights).noquote() << "setting" << logSafe(name) << "not written for"
                                          << logSafe(ctx.session.userName) << ":" << why;
     const QString caption = settingCaption(name);
-    ServerFaults::deny(caption.isEmpty() ? QStringLiteral("Você não tem permissão para alterar o parâmetro %1.").arg(name)
-                                         : QStringLiteral("Você não tem permissão para alterar \"%1\" (%2).").arg(caption, name));
+    ServerFaults::deny(caption.isEmpty()
+                           ? QStringLiteral("Você não tem permissão para alterar o parâmetro %1.").arg(name)
+                           : QStringLiteral("Você não tem permissão para alterar \"%1\" (%2).").arg(caption, name));
 }
 
 } // namespace
@@ -170,8 +201,9 @@ void checkWrite(const TRowContext &ctx, const QString &name, const QString &comp
         if (userId != ctx.session.userId)
             denySetting(ctx, name, QStringLiteral("another user's row"));
     } else if (!mayWriteShared(ctx, name, companyId)) {
-        denySetting(ctx, name, companyId.isEmpty() ? QStringLiteral("a global row without the right")
-                                                   : QStringLiteral("a company row without the right"));
+        denySetting(ctx, name,
+                    companyId.isEmpty() ? QStringLiteral("a global row without the right")
+                                        : QStringLiteral("a company row without the right"));
     }
 }
 

@@ -44,8 +44,7 @@ QString TSqlDialect::utcNowSql() const
 {
     if (isSqlite())
         return QStringLiteral("SELECT strftime('%Y-%m-%d %H:%M:%f', 'now')");
-    return QStringLiteral(
-        "SELECT to_char(clock_timestamp() AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS.MS')");
+    return QStringLiteral("SELECT to_char(clock_timestamp() AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS.MS')");
 }
 
 QDateTime TSqlDialect::parseUtcNow(const QString &text)

@@ -4,8 +4,7 @@
 
 #include <QSqlError>
 
-TScopedTransaction::TScopedTransaction(TDatabase &db)
-    : m_db(db)
+TScopedTransaction::TScopedTransaction(TDatabase &db) : m_db(db)
 {
     TSqlQuery::exec(m_db, m_db.dialect().beginTransactionSql());
 }

@@ -28,8 +28,7 @@ TUserRecord TUserStore::readUser(TSqlQuery &q)
 
 std::optional<TUserRecord> TUserStore::findByName(const QString &nome)
 {
-    TSqlQuery q(m_db, QStringLiteral("SELECT %1 FROM USUARIOS WHERE NOME = ?").arg(kUserColumns),
-                {nome});
+    TSqlQuery q(m_db, QStringLiteral("SELECT %1 FROM USUARIOS WHERE NOME = ?").arg(kUserColumns), {nome});
     if (!q.next())
         return std::nullopt;
     return readUser(q);
@@ -86,11 +85,12 @@ bool TUserStore::hasRight(const QString &userId, const QString &companyId, int r
                                  {rightCode, userId})
                    .toInt()
                > 0;
-    return TSqlQuery::scalar(m_db,
-                             QStringLiteral("SELECT COUNT(*) FROM DIREITOS_GRUPO WHERE EMPRESA = ? AND CODIGO_DIREITO = ? "
-                                            "AND CODIGO_GRUPO IN (%1)")
-                                 .arg(kGroupsOf),
-                             {companyId, rightCode, userId})
+    return TSqlQuery::scalar(
+               m_db,
+               QStringLiteral("SELECT COUNT(*) FROM DIREITOS_GRUPO WHERE EMPRESA = ? AND CODIGO_DIREITO = ? "
+                              "AND CODIGO_GRUPO IN (%1)")
+                   .arg(kGroupsOf),
+               {companyId, rightCode, userId})
                .toInt()
            > 0;
 }
@@ -119,19 +119,21 @@ QList<TCompanyRecord> TUserStore::availableCompanies(const QString &userId, int 
         TSqlQuery q(m_db, QStringLiteral("SELECT CODIGO, NOME FROM EMPRESAS WHERE ATIVA = '1' ORDER BY NOME, CODIGO"));
         collect(q);
     } else if (module > 0) {
-        TSqlQuery q(m_db,
-                    QStringLiteral("SELECT CODIGO, NOME FROM EMPRESAS WHERE ATIVA = '1' AND CODIGO IN ("
-                                   "SELECT EMPRESA FROM DIREITOS_GRUPO WHERE CODIGO_DIREITO = ? AND CODIGO_GRUPO IN (%1)) "
-                                   "ORDER BY NOME, CODIGO")
-                        .arg(kGroupsOf),
-                    {module, userId});
+        TSqlQuery q(
+            m_db,
+            QStringLiteral("SELECT CODIGO, NOME FROM EMPRESAS WHERE ATIVA = '1' AND CODIGO IN ("
+                           "SELECT EMPRESA FROM DIREITOS_GRUPO WHERE CODIGO_DIREITO = ? AND CODIGO_GRUPO IN (%1)) "
+                           "ORDER BY NOME, CODIGO")
+                .arg(kGroupsOf),
+            {module, userId});
         collect(q);
     } else {
-        TSqlQuery q(m_db,
-                    QStringLiteral("SELECT CODIGO, NOME FROM EMPRESAS WHERE ATIVA = '1' AND CODIGO IN ("
-                                   "SELECT EMPRESA FROM DIREITOS_GRUPO WHERE CODIGO_GRUPO IN (%1)) ORDER BY NOME, CODIGO")
-                        .arg(kGroupsOf),
-                    {userId});
+        TSqlQuery q(
+            m_db,
+            QStringLiteral("SELECT CODIGO, NOME FROM EMPRESAS WHERE ATIVA = '1' AND CODIGO IN ("
+                           "SELECT EMPRESA FROM DIREITOS_GRUPO WHERE CODIGO_GRUPO IN (%1)) ORDER BY NOME, CODIGO")
+                .arg(kGroupsOf),
+            {userId});
         collect(q);
     }
     return list;
@@ -148,7 +150,8 @@ std::optional<TCompanyRecord> TUserStore::findCompany(const QString &codigo)
 
 void TUserStore::setCompanyLastAccess(const QString &companyId, const QDateTime &when)
 {
-    TSqlQuery::exec(m_db, QStringLiteral("UPDATE EMPRESAS SET ULTIMO_ACESSO_EM = ? WHERE CODIGO = ?"), {when, companyId});
+    TSqlQuery::exec(m_db, QStringLiteral("UPDATE EMPRESAS SET ULTIMO_ACESSO_EM = ? WHERE CODIGO = ?"),
+                    {when, companyId});
 }
 
 bool TUserStore::groupExists(const QString &groupId)
@@ -160,9 +163,10 @@ bool TUserStore::groupExists(const QString &groupId)
 
 bool TUserStore::isMember(const QString &userId, const QString &groupId)
 {
-    return TSqlQuery::scalar(m_db,
-                             QStringLiteral("SELECT COUNT(*) FROM USUARIOS_GRUPO WHERE CODIGO_USUARIO = ? AND CODIGO_GRUPO = ?"),
-                             {userId, groupId})
+    return TSqlQuery::scalar(
+               m_db,
+               QStringLiteral("SELECT COUNT(*) FROM USUARIOS_GRUPO WHERE CODIGO_USUARIO = ? AND CODIGO_GRUPO = ?"),
+               {userId, groupId})
                .toInt()
            > 0;
 }
@@ -183,9 +187,9 @@ bool TUserStore::removeMember(const QString &userId, const QString &groupId)
 QString TUserStore::createUser(const QString &nome, const QString &nomeCompleto, const QByteArray &hash, bool ativo)
 {
     const QString id = Guid::create();
-    TSqlQuery::exec(m_db,
-                    QStringLiteral("INSERT INTO USUARIOS (CODIGO, NOME, NOMECOMPLETO, SENHA, ATIVO) VALUES (?, ?, ?, ?, ?)"),
-                    {id, nome, nomeCompleto, QString::fromLatin1(hash), ativo ? QStringLiteral("1") : QStringLiteral("0")});
+    TSqlQuery::exec(
+        m_db, QStringLiteral("INSERT INTO USUARIOS (CODIGO, NOME, NOMECOMPLETO, SENHA, ATIVO) VALUES (?, ?, ?, ?, ?)"),
+        {id, nome, nomeCompleto, QString::fromLatin1(hash), ativo ? QStringLiteral("1") : QStringLiteral("0")});
     return id;
 }
 
@@ -207,6 +211,7 @@ QString TUserStore::createCompany(const QString &nome, bool ativa)
 
 void TUserStore::grantRight(const QString &groupId, const QString &companyId, int rightCode)
 {
-    TSqlQuery::exec(m_db, QStringLiteral("INSERT INTO DIREITOS_GRUPO (EMPRESA, CODIGO_GRUPO, CODIGO_DIREITO) VALUES (?, ?, ?)"),
-                    {companyId, groupId, rightCode});
+    TSqlQuery::exec(
+        m_db, QStringLiteral("INSERT INTO DIREITOS_GRUPO (EMPRESA, CODIGO_GRUPO, CODIGO_DIREITO) VALUES (?, ?, ?)"),
+        {companyId, groupId, rightCode});
 }

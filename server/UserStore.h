@@ -69,8 +69,7 @@ public:
     bool removeMember(const QString &userId, const QString &groupId);
 
     // Records made by init and by tests.
-    QString createUser(const QString &nome, const QString &nomeCompleto, const QByteArray &hash,
-                       bool ativo = true);
+    QString createUser(const QString &nome, const QString &nomeCompleto, const QByteArray &hash, bool ativo = true);
     QString createGroup(const QString &nome, bool acessoTotal);
     QString createCompany(const QString &nome, bool ativa = true);
     void grantRight(const QString &groupId, const QString &companyId, int rightCode);

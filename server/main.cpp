@@ -46,7 +46,8 @@ void quitOnSignals(QCoreApplication &app)
         [[maybe_unused]] const auto n = ::read(g_signalPipe[0], &c, 1);
         app.quit();
     });
-    struct sigaction sa {};
+    struct sigaction sa
+    {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -106,16 +107,10 @@ int main(int argc, char **argv)
     try {
         const TCommandLine cmd = TCommandLine::parse(app.arguments());
         switch (cmd.command) {
-        case TCommandLine::Command::Version:
-            out << "orbenta-server " << orbentaServerVersion() << Qt::endl;
-            return 0;
-        case TCommandLine::Command::Help:
-            out << TCommandLine::usage() << Qt::endl;
-            return 0;
-        case TCommandLine::Command::Init:
-            return runInit(cmd, out);
-        case TCommandLine::Command::Serve:
-            return runServe(cmd, app, out);
+        case TCommandLine::Command::Version: out << "orbenta-server " << orbentaServerVersion() << Qt::endl; return 0;
+        case TCommandLine::Command::Help: out << TCommandLine::usage() << Qt::endl; return 0;
+        case TCommandLine::Command::Init: return runInit(cmd, out);
+        case TCommandLine::Command::Serve: return runServe(cmd, app, out);
         case TCommandLine::Command::Keygen: {
             const QString pub = TClientPackage::GerarChaves(cmd.outputFile);
             out << "orbenta-server: secret key in " << cmd.outputFile << ", public key in " << cmd.outputFile

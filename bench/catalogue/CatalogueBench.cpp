@@ -57,8 +57,9 @@ void seedCatalogue(TDatabase &db, const QString &empresa)
         q.bindValue(1, QStringLiteral("Gravadora %1").arg(e));
         q.exec();
     }
-    q.prepare(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ANO, ESTILO, GRAVADORA, CADASTRADO_EM,"
-                             " TEMPO, RITMO, DISPONIVEL, ARQUIVO, ULTIMA_EXECUCAO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ANO, ESTILO, GRAVADORA, CADASTRADO_EM,"
+        " TEMPO, RITMO, DISPONIVEL, ARQUIVO, ULTIMA_EXECUCAO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     const QDateTime cadastro(QDate(2025, 3, 1), QTime(10, 0));
     for (int i = 0; i < Songs; ++i) {
         // Every 200th song has "Luar" in its title: the search finds exactly those.
@@ -129,7 +130,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("catalogue.db"));
     auto server = TServerInstance::inProcess(path, AdminPassword);
-    const QString empresa = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
+    const QString empresa =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
     seedCatalogue(server->database(), empresa);
     server->listen(QHostAddress::LocalHost, 0);
 
@@ -145,7 +147,8 @@ int main(int argc, char **argv)
     TUsuario user;
     bool newer = false;
     CoNevraLoginService::Create(message, channel)
-        ->Login2(QStringLiteral("admin"), AdminPassword, 1, QStringLiteral("BENCH"), QStringLiteral("0.1.0"), user, newer);
+        ->Login2(QStringLiteral("admin"), AdminPassword, 1, QStringLiteral("BENCH"), QStringLiteral("0.1.0"), user,
+                 newer);
     server->admin().trocarEmpresa(message.clientId(), empresa);
     TRemoteDataSetProvider provider(message, channel);
 
@@ -153,7 +156,8 @@ int main(int argc, char **argv)
     const TProviderDef &busca = *server->providerRegistry().find(QStringLiteral("dspBuscaMusica"));
     sqlite3 *direct = nullptr;
     sqlite3_open(path.toUtf8().constData(), &direct);
-    sqlite3_exec(direct, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(direct, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr,
+                 nullptr);
 
     // The catalogue into a client data set, against the same SELECT with sqlite3.
     int fetched = 0;
@@ -170,7 +174,9 @@ int main(int argc, char **argv)
     // Where the fetch goes: the provider alone (query and packet), and the packet's decoding.
     QByteArray packet;
     const double providerAlone = bestOf(Runs, [&] {
-        packet = server->providers().getRecords(message.clientId(), QStringLiteral("dspMusica"), TParams(), QString()).packet;
+        packet = server->providers()
+                     .getRecords(message.clientId(), QStringLiteral("dspMusica"), TParams(), QString())
+                     .packet;
     });
     const double decode = bestOf(Runs, [&] { (void)TDataPacket::decode(packet).rowCount(); });
     std::uint32_t directRows = 0;
@@ -197,18 +203,19 @@ int main(int argc, char **argv)
     const QString filtro = directSql(busca, QStringLiteral(" AND M.EXCLUIDA = '0' AND M.NOME LIKE '%luar%'"), empresa);
     const double directSearch = bestOf(Runs, [&] { directFound = readDirect(direct, filtro, fieldDefsOf(busca)); });
     sqlite3_close(direct);
-    if (fetched != Songs || directRows != std::uint32_t(Songs) || found != SearchHits || directFound != std::uint32_t(SearchHits)) {
-        std::fprintf(stderr, "fetched %d (sqlite %u) of %d songs; the search found %d (sqlite %u) of %d\n", fetched, directRows, Songs,
-                     found, directFound, SearchHits);
+    if (fetched != Songs || directRows != std::uint32_t(Songs) || found != SearchHits
+        || directFound != std::uint32_t(SearchHits)) {
+        std::fprintf(stderr, "fetched %d (sqlite %u) of %d songs; the search found %d (sqlite %u) of %d\n", fetched,
+                     directRows, Songs, found, directFound, SearchHits);
         return 1;
     }
 
-    std::printf("catalogue of %d songs (%d performers, %d columns): %.1f ms over the server, %.1f ms with sqlite3\n", Songs,
-                Performers, int(musicas.columns.size()), fetch * 1e3, directFetch * 1e3);
+    std::printf("catalogue of %d songs (%d performers, %d columns): %.1f ms over the server, %.1f ms with sqlite3\n",
+                Songs, Performers, int(musicas.columns.size()), fetch * 1e3, directFetch * 1e3);
     std::printf("  the provider alone %.1f ms, decoding the packet of %.1f MB %.1f ms\n", providerAlone * 1e3,
                 double(packet.size()) / 1e6, decode * 1e3);
-    std::printf("typed search finding %d songs: %.1f ms over the server, %.1f ms with sqlite3\n", SearchHits, search * 1e3,
-                directSearch * 1e3);
+    std::printf("typed search finding %d songs: %.1f ms over the server, %.1f ms with sqlite3\n", SearchHits,
+                search * 1e3, directSearch * 1e3);
     std::printf("catalogue_fetch_vs_sqlite_ratio %.3f\n", fetch / directFetch);
     std::printf("song_search_vs_sqlite_ratio %.3f\n", search / directSearch);
     server.reset();

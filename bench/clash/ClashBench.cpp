@@ -87,18 +87,20 @@ BENCHMARK(BM_ClashFullDay)->Arg(300)->Arg(600)->Unit(benchmark::kMicrosecond);
 // re-check of the two breaks it touched.
 double clashRecheck(TProgCom &dia, TChoquesDoDia &choques, int vezes)
 {
-    return bestOf(5, [&] {
-        for (int v = 0; v < vezes; ++v) {
-            TBreakCom &a = dia.Break(v % dia.BreakCount());
-            TBreakCom &b = dia.Break((v * 7 + 3) % dia.BreakCount());
-            dia.MoverInsercao(&a, 0, &b, -1);
-            choques.Reverificar(a);
-            choques.Reverificar(b);
-            dia.MoverInsercao(&b, b.Insercoes().Count() - 1, &a, 0);
-            choques.Reverificar(a);
-            choques.Reverificar(b);
-        }
-    }) / (2.0 * vezes);
+    return bestOf(5,
+                  [&] {
+                      for (int v = 0; v < vezes; ++v) {
+                          TBreakCom &a = dia.Break(v % dia.BreakCount());
+                          TBreakCom &b = dia.Break((v * 7 + 3) % dia.BreakCount());
+                          dia.MoverInsercao(&a, 0, &b, -1);
+                          choques.Reverificar(a);
+                          choques.Reverificar(b);
+                          dia.MoverInsercao(&b, b.Insercoes().Count() - 1, &a, 0);
+                          choques.Reverificar(a);
+                          choques.Reverificar(b);
+                      }
+                  })
+           / (2.0 * vezes);
 }
 
 // Both days are timed from cold caches: on a shared machine one day of insertions stays in the
@@ -141,8 +143,9 @@ int main(int argc, char **argv)
     // The re-check is set against the warm full-day check, as both run in an editor.
     const double umDiaQuente = bestOf(31, [&] { choques.VerificarDia(*dia); });
     const double reverificar = clashRecheck(*dia, choques, 200);
-    std::printf("clash_full_day_ms %.3f\nclash_full_day_warm_ms %.3f\nclash_double_day_ms %.3f\nclash_recheck_ms %.4f\n",
-                umDia * 1000, umDiaQuente * 1000, doisDias * 1000, reverificar * 1000);
+    std::printf(
+        "clash_full_day_ms %.3f\nclash_full_day_warm_ms %.3f\nclash_double_day_ms %.3f\nclash_recheck_ms %.4f\n",
+        umDia * 1000, umDiaQuente * 1000, doisDias * 1000, reverificar * 1000);
     std::printf("clash_day_scaling %.2f\n", doisDias / umDia);
     std::printf("clash_recheck_vs_day_ratio %.4f\n", reverificar / umDiaQuente);
     return 0;

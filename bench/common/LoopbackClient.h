@@ -27,7 +27,8 @@ struct TLoopbackClient
         TUsuario user;
         bool newer = false;
         CoNevraLoginService::Create(message, *channel)
-            ->Login2(QStringLiteral("admin"), adminPassword, modulo, QStringLiteral("BENCH"), QStringLiteral("0.1.0"), user, newer);
+            ->Login2(QStringLiteral("admin"), adminPassword, modulo, QStringLiteral("BENCH"), QStringLiteral("0.1.0"),
+                     user, newer);
         provider = std::make_unique<TRemoteDataSetProvider>(message, *channel);
     }
 };

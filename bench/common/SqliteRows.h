@@ -34,14 +34,9 @@ inline void readSqliteRows(sqlite3_stmt *sel, TColumnStore &store)
                 store.finishText(c, s, std::size_t(end - out));
                 break;
             }
-            case TStorageKind::Double:
-                store.setDouble(c, s, sqlite3_column_double(sel, c));
-                break;
-            case TStorageKind::Bool:
-                store.setBool(c, s, sqlite3_column_int(sel, c) != 0);
-                break;
-            default:
-                store.setInt64(c, s, sqlite3_column_int64(sel, c));
+            case TStorageKind::Double: store.setDouble(c, s, sqlite3_column_double(sel, c)); break;
+            case TStorageKind::Bool: store.setBool(c, s, sqlite3_column_int(sel, c) != 0); break;
+            default: store.setInt64(c, s, sqlite3_column_int64(sel, c));
             }
         }
     }

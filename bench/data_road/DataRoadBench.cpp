@@ -105,8 +105,12 @@ TRowValues rowValues(int series, int i)
                                     "Santos",    "Manaus",   "Natal",  "Goiânia",  "Porto Alegre"};
     static const char *nomes[] = {"Rádio", "Comercial", "Agência", "Cliente", "Anúncio", "Produção"};
     TRowValues v;
-    v.id = QStringLiteral("{%1-%2-4000-8000-000000000000}").arg(i, 8, 16, QChar(u'0')).arg(series, 4, 16, QChar(u'0')).toUpper();
-    v.nome = QString::fromUtf8(nomes[i % 6]) + u' ' + QString::fromUtf8(nomes[(i / 6) % 6]) + u' ' + QString::number(i % 1000);
+    v.id = QStringLiteral("{%1-%2-4000-8000-000000000000}")
+               .arg(i, 8, 16, QChar(u'0'))
+               .arg(series, 4, 16, QChar(u'0'))
+               .toUpper();
+    v.nome = QString::fromUtf8(nomes[i % 6]) + u' ' + QString::fromUtf8(nomes[(i / 6) % 6]) + u' '
+             + QString::number(i % 1000);
     v.cidade = QString::fromUtf8(cidades[i % 10]);
     v.qtd = i % 100;
     v.total = qint64(i) * 1000;
@@ -192,7 +196,8 @@ public:
         sqlite3_prepare_v2(m_db, "INSERT INTO BENCH_DIRECT VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &ins, nullptr);
         for (int i = 0; i < ApplyRows; ++i) {
             const TRowValues v = rowValues(series, i);
-            const QByteArray id = v.id.toUtf8(), nome = v.nome.toUtf8(), cidade = v.cidade.toUtf8(), obs = v.obs.toUtf8();
+            const QByteArray id = v.id.toUtf8(), nome = v.nome.toUtf8(), cidade = v.cidade.toUtf8(),
+                             obs = v.obs.toUtf8();
             const QByteArray data = TDateTime(v.data).toDateTime().toString(Qt::ISODateWithMs).toUtf8();
             sqlite3_bind_text(ins, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(ins, 2, nome.constData(), int(nome.size()), SQLITE_TRANSIENT);
@@ -292,7 +297,8 @@ int main(int argc, char **argv)
     std::uint32_t decodedRows = 0;
     const double decode = bestOf(Runs, [&] { decodedRows = TDataPacket::decode(packet).rowCount(); });
     qsizetype answerBytes = 0;
-    const double call = bestOf(Runs, [&] { answerBytes = client.provider->GetRecords(Provider, TParams(), QString()).size(); });
+    const double call =
+        bestOf(Runs, [&] { answerBytes = client.provider->GetRecords(Provider, TParams(), QString()).size(); });
     std::uint32_t directRows = 0;
     const double directFetch = bestOf(Runs, [&] { directRows = direct.read().rowCount(); });
     if (fetched != FetchRows || directRows != std::uint32_t(FetchRows) || decodedRows != std::uint32_t(FetchRows)
@@ -325,8 +331,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("fetch %d rows x %d columns: %.1f ms over the server, %.1f ms with sqlite3\n", FetchRows,
-                ColumnCount, fetch * 1e3, directFetch * 1e3);
+    std::printf("fetch %d rows x %d columns: %.1f ms over the server, %.1f ms with sqlite3\n", FetchRows, ColumnCount,
+                fetch * 1e3, directFetch * 1e3);
     std::printf("  the provider alone %.1f ms, the remote call %.1f ms, decoding the packet of %.1f MB %.1f ms\n",
                 provider * 1e3, call * 1e3, double(packet.size()) / 1e6, decode * 1e3);
     std::printf("apply %d inserted rows: %.1f ms over the server, %.1f ms with sqlite3\n", ApplyRows, apply * 1e3,

@@ -29,9 +29,9 @@ constexpr std::uint32_t Rows = 200'000;
 TFieldDefs benchDefs()
 {
     const std::pair<const char *, TFieldType> cols[] = {
-        {"ID", TFieldType::ftFixedChar}, {"NOME", TFieldType::ftString},   {"CIDADE", TFieldType::ftString},
+        {"ID", TFieldType::ftFixedChar}, {"NOME", TFieldType::ftString},    {"CIDADE", TFieldType::ftString},
         {"QTD", TFieldType::ftInteger},  {"TOTAL", TFieldType::ftLargeint}, {"VALOR", TFieldType::ftCurrency},
-        {"PRECO", TFieldType::ftFloat},  {"DATA", TFieldType::ftDateTime}, {"ATIVO", TFieldType::ftBoolean},
+        {"PRECO", TFieldType::ftFloat},  {"DATA", TFieldType::ftDateTime},  {"ATIVO", TFieldType::ftBoolean},
         {"OBS", TFieldType::ftMemo}};
     TFieldDefs defs;
     for (const auto &[name, type] : cols) {
@@ -46,17 +46,19 @@ TFieldDefs benchDefs()
 
 TColumnStore makeRows()
 {
-    static const char16_t *cidades[] = {u"São Paulo", u"Curitiba", u"Recife", u"Salvador", u"Belém", u"Santos",
-                                        u"Manaus",    u"Natal",    u"Goiânia", u"Porto Alegre"};
+    static const char16_t *cidades[] = {u"São Paulo", u"Curitiba", u"Recife", u"Salvador", u"Belém",
+                                        u"Santos",    u"Manaus",   u"Natal",  u"Goiânia",  u"Porto Alegre"};
     static const char16_t *nomes[] = {u"Rádio", u"Comercial", u"Agência", u"Cliente", u"Anúncio", u"Produção"};
     std::mt19937 rng(42);
     TColumnStore store(benchDefs());
     store.reserve(Rows);
     for (std::uint32_t i = 0; i < Rows; ++i) {
         const std::uint32_t s = store.appendRow();
-        store.setValue(0, s, TVariant(QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(i, 8, 16, QChar(u'0')).toUpper()));
-        store.setValue(1, s, TVariant(QString::fromUtf16(nomes[rng() % 6]) + u' ' + QString::fromUtf16(nomes[rng() % 6])
-                                      + u' ' + QString::number(rng() % 1000)));
+        store.setValue(
+            0, s, TVariant(QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(i, 8, 16, QChar(u'0')).toUpper()));
+        store.setValue(1, s,
+                       TVariant(QString::fromUtf16(nomes[rng() % 6]) + u' ' + QString::fromUtf16(nomes[rng() % 6])
+                                + u' ' + QString::number(rng() % 1000)));
         store.setValue(2, s, TVariant(QString::fromUtf16(cidades[rng() % 10])));
         store.setValue(3, s, TVariant(std::int64_t(rng() % 100)));
         store.setValue(4, s, TVariant(std::int64_t(rng()) * 1000));
@@ -111,11 +113,8 @@ public:
                     sqlite3_bind_text(ins, c + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
                     break;
                 }
-                case TStorageKind::Double:
-                    sqlite3_bind_double(ins, c + 1, rows.real(c, r));
-                    break;
-                default:
-                    sqlite3_bind_int64(ins, c + 1, rows.integer(c, r));
+                case TStorageKind::Double: sqlite3_bind_double(ins, c + 1, rows.real(c, r)); break;
+                default: sqlite3_bind_int64(ins, c + 1, rows.integer(c, r));
                 }
             }
             sqlite3_step(ins);

@@ -42,8 +42,9 @@ void semearMes(TDatabase &db, const QString &empresa, const QDate &inicio)
     QSqlDatabase c = db.connection();
     c.transaction();
     QSqlQuery q(c);
-    q.prepare(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ANO, CADASTRADO_EM, TEMPO, AUTOR,"
-                             " CODIGO_ECAD_OBRA_MUSICAL, CODIGO_ISRC_FONOGRAMA) VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ANO, CADASTRADO_EM, TEMPO, AUTOR,"
+                       " CODIGO_ECAD_OBRA_MUSICAL, CODIGO_ISRC_FONOGRAMA) VALUES (?,?,?,?,?,?,?,?,?,?)"));
     for (int i = 0; i < 2000; ++i) {
         q.bindValue(0, QStringLiteral("{%1-0000-4000-8000-000000000000}").arg(i, 8, 16, QChar(u'0')).toUpper());
         q.bindValue(1, empresa);
@@ -57,8 +58,9 @@ void semearMes(TDatabase &db, const QString &empresa, const QDate &inicio)
         q.bindValue(9, QStringLiteral("BRMCA%1").arg(i, 7, 10, QChar(u'0')));
         q.exec();
     }
-    q.prepare(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID, HORARIO, TEMPO)"
-                             " VALUES (?,?,?,?,?,?,?,?,?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID, HORARIO, TEMPO)"
+        " VALUES (?,?,?,?,?,?,?,?,?)"));
     int n = 0;
     for (int d = 0; d < Dias; ++d) {
         const QDate dia = inicio.addDays(d);
@@ -73,7 +75,8 @@ void semearMes(TDatabase &db, const QString &empresa, const QDate &inicio)
                 q.bindValue(5, breakComercial ? QStringLiteral("B") : QStringLiteral("M"));
                 q.bindValue(6, breakComercial ? QVariant()
                                               : QVariant(QStringLiteral("{%1-0000-4000-8000-000000000000}")
-                                                             .arg(n % 2000, 8, 16, QChar(u'0')).toUpper()));
+                                                             .arg(n % 2000, 8, 16, QChar(u'0'))
+                                                             .toUpper()));
                 q.bindValue(7, breakComercial ? QVariant(QDateTime(dia, QTime(h, 50))) : QVariant());
                 q.bindValue(8, breakComercial ? 120 * 30 : 0);
                 q.exec();
@@ -94,7 +97,8 @@ int main(int argc, char **argv)
     TTimeFormat::DefinirUnidadesPorSegundo(30);
     QTemporaryDir dir;
     auto server = TServerInstance::inProcess(dir.filePath(QStringLiteral("ecad.db")), AdminPassword);
-    const QString empresa = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
+    const QString empresa =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
     const QDate inicio(2026, 6, 1);
     semearMes(server->database(), empresa, inicio);
     server->listen(QHostAddress::LocalHost, 0);
@@ -144,10 +148,10 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("a month of %d song lines: the rows read and timed over the server in %.1f ms\n", linhas, abrir * 1e3);
-    std::printf("report built and zipped %.1f ms (%.1f MB of text), the same bytes written and zipped %.1f ms\n", relatorio * 1e3,
-                double(bytes.size()) / 1e6, escrita * 1e3);
-    std::printf("  of which the lines %.1f ms, their Windows-1252 bytes %.1f ms, saving and zipping %.1f ms\n", gerar * 1e3,
-                codificar * 1e3, salvar * 1e3);
+    std::printf("report built and zipped %.1f ms (%.1f MB of text), the same bytes written and zipped %.1f ms\n",
+                relatorio * 1e3, double(bytes.size()) / 1e6, escrita * 1e3);
+    std::printf("  of which the lines %.1f ms, their Windows-1252 bytes %.1f ms, saving and zipping %.1f ms\n",
+                gerar * 1e3, codificar * 1e3, salvar * 1e3);
     std::printf("ecad_month_vs_write_ratio %.3f\n", relatorio / escrita);
     TCustomDM::SetDefaultProvider(nullptr);
     server.reset();

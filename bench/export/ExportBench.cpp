@@ -162,7 +162,8 @@ void benchImportacao()
     registerIntegracaoArea();
     QTemporaryDir dir;
     auto server = TServerInstance::inProcess(dir.filePath(QStringLiteral("export.db")), AdminPassword);
-    const QString empresa = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
+    const QString empresa =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
     server->listen(QHostAddress::LocalHost, 0);
     TRpcMessage message;
     TRpcTcpSettings settings;
@@ -172,7 +173,8 @@ void benchImportacao()
     TUsuario user;
     bool newer = false;
     CoNevraLoginService::Create(message, channel)
-        ->Login2(QStringLiteral("admin"), AdminPassword, 2, QStringLiteral("BENCH"), QStringLiteral("0.1.0"), user, newer);
+        ->Login2(QStringLiteral("admin"), AdminPassword, 2, QStringLiteral("BENCH"), QStringLiteral("0.1.0"), user,
+                 newer);
     server->admin().trocarEmpresa(message.clientId(), empresa);
 
     const QString logs = dir.filePath(QStringLiteral("logs"));
@@ -182,7 +184,8 @@ void benchImportacao()
         QByteArray texto;
         for (int i = 0; i < 1000; ++i) {
             const QDateTime quando = inicio.addSecs(qint64(arquivo) * 1000 * 13 + i * 13);
-            texto += quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toLatin1() + ";spot" + QByteArray::number(i % 300) + ".mp3\r\n";
+            texto += quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toLatin1() + ";spot"
+                     + QByteArray::number(i % 300) + ".mp3\r\n";
         }
         QFile f(QStringLiteral("%1/%2.log").arg(logs).arg(arquivo, 3, 10, QLatin1Char('0')));
         if (f.open(QIODevice::WriteOnly))
@@ -203,7 +206,8 @@ void benchImportacao()
     importador.ROChannel = &channel;
     importador.IntervaloEsperaMs = 5;
     const double importacao = bestOf(1, [&] { importador.Executar(); });
-    const int armazenados = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO")).toInt();
+    const int armazenados =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO")).toInt();
     std::printf("import_records_stored %d\n", armazenados);
     std::printf("import_100k_seconds %.3f\n", importacao);
     std::printf("parse_100k_seconds %.3f\n", leitura);

@@ -51,7 +51,10 @@ const QDate FirstDay(2024, 1, 1);
 
 QString benchId(char kind, int n)
 {
-    return QStringLiteral("{%1%2-0000-4000-8000-000000000000}").arg(QChar::fromLatin1(kind)).arg(n, 7, 16, QChar(u'0')).toUpper();
+    return QStringLiteral("{%1%2-0000-4000-8000-000000000000}")
+        .arg(QChar::fromLatin1(kind))
+        .arg(n, 7, 16, QChar(u'0'))
+        .toUpper();
 }
 
 // The registers and the ledger, written by the server's own database layer.
@@ -83,7 +86,8 @@ void seedLedger(TDatabase &db, const QStringList &empresas)
     }
     for (int g = 1; g <= 4; ++g)
         for (int s = 0; s <= 4; ++s) {
-            q.prepare(QStringLiteral("INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES (?, ?, ?, ?, ?)"));
+            q.prepare(QStringLiteral(
+                "INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES (?, ?, ?, ?, ?)"));
             q.bindValue(0, benchId('G', g * 10 + s));
             q.bindValue(1, g);
             q.bindValue(2, s);
@@ -95,8 +99,10 @@ void seedLedger(TDatabase &db, const QStringList &empresas)
     q.bindValue(0, benchId('K', 0));
     q.exec();
 
-    q.prepare(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, NUMERO, EMISSAO, VENCIMENTO, LIQUIDADO, CLIENTE, DESCRICAO, VALOR, VALORBRUTO,"
-                             " VALORFINAL, TIPO, MOVIMENTO, CONTA, CATEGORIA, EMPRESA, EXCLUIDO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'0')"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO FINANCEIRO (CODIGO, NUMERO, EMISSAO, VENCIMENTO, LIQUIDADO, CLIENTE, DESCRICAO, VALOR, VALORBRUTO,"
+        " VALORFINAL, TIPO, MOVIMENTO, CONTA, CATEGORIA, EMPRESA, EXCLUIDO) VALUES "
+        "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'0')"));
     const int porMes = Entries / (Companies * Months);
     int n = 0;
     for (int e = 0; e < Companies; ++e)
@@ -150,7 +156,8 @@ QString directMonthSql(const TProviderDef &p, const QString &empresa, const QDat
     QStringList cols;
     for (const TProviderColumn &c : p.columns)
         cols << c.sql;
-    return QStringLiteral("SELECT %1 %2 WHERE L.EMPRESA = '%3' AND L.VENCIMENTO >= '%4' AND L.VENCIMENTO < '%5' ORDER BY %6")
+    return QStringLiteral(
+               "SELECT %1 %2 WHERE L.EMPRESA = '%3' AND L.VENCIMENTO >= '%4' AND L.VENCIMENTO < '%5' ORDER BY %6")
         .arg(cols.join(QStringLiteral(", ")), p.from, empresa, isoDia(de), isoDia(ate), p.orderBy);
 }
 
@@ -197,12 +204,16 @@ bool insertDirect(sqlite3 *db, int series, const QString &empresa)
 {
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt *lanc = nullptr, *share = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO FINANCEIRO (CODIGO, NUMERO, EMISSAO, VENCIMENTO, CLIENTE, DESCRICAO, VALOR, VALORBRUTO, "
+        "VALORFINAL,"
+        " DESCONTO, ACRESCIMO, TIPO, MOVIMENTO, CONTA, CATEGORIA, EMPRESA, EXCLUIDO, COMISSIONAR_AGENCIA)"
+        " VALUES (?,?,?,?,?,?,?,?,?,0,0,?,'D',?,?,?,'0','1')",
+        -1, &lanc, nullptr);
     sqlite3_prepare_v2(db,
-                       "INSERT INTO FINANCEIRO (CODIGO, NUMERO, EMISSAO, VENCIMENTO, CLIENTE, DESCRICAO, VALOR, VALORBRUTO, VALORFINAL,"
-                       " DESCONTO, ACRESCIMO, TIPO, MOVIMENTO, CONTA, CATEGORIA, EMPRESA, EXCLUIDO, COMISSIONAR_AGENCIA)"
-                       " VALUES (?,?,?,?,?,?,?,?,?,0,0,?,'D',?,?,?,'0','1')",
-                       -1, &lanc, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO FINANCEIRO_CENTRO_CUSTO (FINANCEIRO_CENTRO_CUSTO_ID, FINANCEIRO_ID, CENTRO_CUSTO_ID, VALOR) VALUES (?,?,?,?)",
+                       "INSERT INTO FINANCEIRO_CENTRO_CUSTO (FINANCEIRO_CENTRO_CUSTO_ID, FINANCEIRO_ID, "
+                       "CENTRO_CUSTO_ID, VALOR) VALUES (?,?,?,?)",
                        -1, &share, nullptr);
     bool ok = true;
     for (int i = 0; i < ApplyRows && ok; ++i) {
@@ -294,7 +305,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("finance.db"));
     auto server = TServerInstance::inProcess(path, AdminPassword);
-    QStringList empresas{TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed()};
+    QStringList empresas{
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed()};
     TUserStore users(server->database());
     for (int e = 1; e < Companies; ++e)
         empresas << users.createCompany(QStringLiteral("Rádio %1").arg(e + 1));
@@ -310,7 +322,8 @@ int main(int argc, char **argv)
     const TProviderDef &centrosDef = *server->providerRegistry().find(QStringLiteral("dspFinanceiroCentroCusto"));
     sqlite3 *direct = nullptr;
     sqlite3_open(path.toUtf8().constData(), &direct);
-    sqlite3_exec(direct, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(direct, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr, nullptr,
+                 nullptr);
 
     // One company's month into a client data set, against the same SELECT with sqlite3.
     const QDate de = FirstDay.addMonths(FetchedMonth);
@@ -330,7 +343,8 @@ int main(int argc, char **argv)
     const double directFetch = bestOf(Runs, [&] { directRows = readDirect(direct, mes, fieldDefsOf(lancDef)); });
     const int esperados = Entries / (Companies * Months);
     if (fetched != esperados || directRows != std::uint32_t(esperados)) {
-        std::fprintf(stderr, "fetched %d entries (sqlite %u) of the month, expected %d\n", fetched, directRows, esperados);
+        std::fprintf(stderr, "fetched %d entries (sqlite %u) of the month, expected %d\n", fetched, directRows,
+                     esperados);
         return 1;
     }
 
@@ -353,18 +367,21 @@ int main(int argc, char **argv)
     }
     int series = 100;
     bool directOk = true;
-    const double directApply = bestOf(Runs, [&] { directOk = insertDirect(direct, ++series, empresas[0]) && directOk; });
+    const double directApply =
+        bestOf(Runs, [&] { directOk = insertDirect(direct, ++series, empresas[0]) && directOk; });
     sqlite3_close(direct);
-    const qlonglong shares = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO_CENTRO_CUSTO")).toLongLong();
+    const qlonglong shares =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO_CENTRO_CUSTO"))
+            .toLongLong();
     if (!directOk || shares != 2LL * Runs * ApplyRows) {
         std::fprintf(stderr, "the shares table holds %lld rows\n", shares);
         return 1;
     }
 
-    std::printf("one company's month of %d entries (%d columns) of %d: %.1f ms over the server, %.1f ms with sqlite3\n", fetched,
-                int(lancDef.columns.size()), Entries, fetch * 1e3, directFetch * 1e3);
-    std::printf("saving %d entries with one share each: %.1f ms over the server, %.1f ms with sqlite3\n", ApplyRows, apply * 1e3,
-                directApply * 1e3);
+    std::printf("one company's month of %d entries (%d columns) of %d: %.1f ms over the server, %.1f ms with sqlite3\n",
+                fetched, int(lancDef.columns.size()), Entries, fetch * 1e3, directFetch * 1e3);
+    std::printf("saving %d entries with one share each: %.1f ms over the server, %.1f ms with sqlite3\n", ApplyRows,
+                apply * 1e3, directApply * 1e3);
     std::printf("finance_month_fetch_vs_sqlite_ratio %.3f\n", fetch / directFetch);
     std::printf("finance_apply_10k_vs_sqlite_ratio %.3f\n", apply / directApply);
     client.channel.reset();

@@ -43,7 +43,10 @@ const QString AdminPassword = QStringLiteral("bench-adm1n");
 
 QString benchId(char kind, int n)
 {
-    return QStringLiteral("{%1%2-0000-4000-8000-000000000000}").arg(QChar::fromLatin1(kind)).arg(n, 7, 16, QChar(u'0')).toUpper();
+    return QStringLiteral("{%1%2-0000-4000-8000-000000000000}")
+        .arg(QChar::fromLatin1(kind))
+        .arg(n, 7, 16, QChar(u'0'))
+        .toUpper();
 }
 
 void seed(TDatabase &db, const QString &empresa)
@@ -67,7 +70,8 @@ void seed(TDatabase &db, const QString &empresa)
         q.bindValue(0, benchId('A', i));
         q.bindValue(1, QStringLiteral("Conta %1").arg(i));
         q.exec();
-        q.prepare(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID, DISPONIVEL) VALUES (?, ?, '1')"));
+        q.prepare(
+            QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID, DISPONIVEL) VALUES (?, ?, '1')"));
         q.bindValue(0, benchId('A', i));
         q.bindValue(1, empresa);
         q.exec();
@@ -76,11 +80,14 @@ void seed(TDatabase &db, const QString &empresa)
         q.bindValue(1, QStringLiteral("Forma %1").arg(i));
         q.exec();
     }
-    q.prepare(QStringLiteral("INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES (?, 1, 1, 'Publicidade', 'R')"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES (?, 1, 1, 'Publicidade', 'R')"));
     q.bindValue(0, benchId('G', 11));
     q.exec();
-    q.prepare(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, NUMERO, EMISSAO, VENCIMENTO, LIQUIDADO, CLIENTE, DESCRICAO, VALOR, VALORBRUTO,"
-                             " VALORFINAL, TIPO, MOVIMENTO, CONTA, CATEGORIA, EMPRESA, EXCLUIDO) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'0')"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO FINANCEIRO (CODIGO, NUMERO, EMISSAO, VENCIMENTO, LIQUIDADO, CLIENTE, DESCRICAO, VALOR, VALORBRUTO,"
+        " VALORFINAL, TIPO, MOVIMENTO, CONTA, CATEGORIA, EMPRESA, EXCLUIDO) VALUES "
+        "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,'0')"));
     const QDate inicio(2025, 1, 1);
     for (int n = 0; n < Entries; ++n) {
         const QDate vencimento = inicio.addDays(n % 720);
@@ -118,7 +125,8 @@ int main(int argc, char **argv)
     registerComercialArea();
     QTemporaryDir dir;
     auto server = TServerInstance::inProcess(dir.filePath(QStringLiteral("consult.db")), AdminPassword);
-    const QString empresa = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
+    const QString empresa =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
     seed(server->database(), empresa);
     TSqlQuery::exec(server->database(), QStringLiteral("ANALYZE"));
     TSqlQuery::scalar(server->database(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -141,7 +149,8 @@ int main(int argc, char **argv)
         TUsuario user;
         bool newer = false;
         CoNevraLoginService::Create(client.message, *client.channel)
-            ->Login2(QStringLiteral("admin"), AdminPassword, 7, QStringLiteral("BENCH"), QStringLiteral("0.1.0"), user, newer);
+            ->Login2(QStringLiteral("admin"), AdminPassword, 7, QStringLiteral("BENCH"), QStringLiteral("0.1.0"), user,
+                     newer);
         client.provider = std::make_unique<TRemoteDataSetProvider>(client.message, *client.channel);
     }
     TCustomDM::SetDefaultProvider(client.provider.get());
@@ -191,8 +200,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the consult shows %d entries, the fetch %d, expected %d\n", linhas, buscadas, Entries);
         return 1;
     }
-    std::printf("%d entries of one company: fetched in %.1f ms, the consult opened in %.1f ms (footer %s)\n", Entries, fetch * 1e3,
-                open * 1e3, qPrintable(rodape));
+    std::printf("%d entries of one company: fetched in %.1f ms, the consult opened in %.1f ms (footer %s)\n", Entries,
+                fetch * 1e3, open * 1e3, qPrintable(rodape));
     std::printf("entries_consult_open_vs_fetch_ratio %.3f\n", open / fetch);
     client.channel.reset();
     server.reset();

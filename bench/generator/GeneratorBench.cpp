@@ -96,8 +96,8 @@ int main(int argc, char **argv)
     TResultadoBench r1, r2;
     const double t1 = bestOf(3, [&] { r1 = geradorRodar(um); });
     const double t2 = bestOf(3, [&] { r2 = geradorRodar(dois); });
-    std::printf("generator_day_ms %.1f (placed %d, complete %d, steps %lld)\n", t1 * 1000, r1.colocadas, int(r1.completa),
-                static_cast<long long>(r1.passos));
+    std::printf("generator_day_ms %.1f (placed %d, complete %d, steps %lld)\n", t1 * 1000, r1.colocadas,
+                int(r1.completa), static_cast<long long>(r1.passos));
     std::printf("generator_double_ms %.1f (placed %d, complete %d, steps %lld)\n", t2 * 1000, r2.colocadas,
                 int(r2.completa), static_cast<long long>(r2.passos));
     std::printf("generator_day_scaling %.2f\n", t2 / t1);
@@ -106,7 +106,8 @@ int main(int argc, char **argv)
     const TEntradaGeracao doisSem = geradorDia(2, false);
     const double s1 = bestOf(3, [&] { r1 = geradorRodar(umSem); });
     const double s2 = bestOf(3, [&] { r2 = geradorRodar(doisSem); });
-    std::printf("generator_no_fillers_ms %.1f / %.1f (placed %d / %d)\n", s1 * 1000, s2 * 1000, r1.colocadas, r2.colocadas);
+    std::printf("generator_no_fillers_ms %.1f / %.1f (placed %d / %d)\n", s1 * 1000, s2 * 1000, r1.colocadas,
+                r2.colocadas);
     std::printf("generator_no_fillers_scaling %.2f\n", s2 / s1);
     return 0;
 }

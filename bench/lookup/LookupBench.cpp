@@ -43,10 +43,11 @@ const QString AdminPassword = QStringLiteral("bench-adm1n");
 
 QString lookupNome(int i)
 {
-    static const char *primeiros[] = {"Padaria", "Rádio", "Supermercado", "Farmácia", "Auto Peças", "Loja",
-                                      "Agência", "Restaurante", "Clínica", "Escola", "Construtora", "Imobiliária"};
-    static const char *segundos[] = {"Central", "São José", "Boa Vista", "do Povo", "Nova Era", "Santa Luzia",
-                                     "Bom Preço", "Aliança", "Estrela", "Paulista", "Progresso"};
+    static const char *primeiros[] = {"Padaria",    "Rádio",  "Supermercado", "Farmácia",
+                                      "Auto Peças", "Loja",   "Agência",      "Restaurante",
+                                      "Clínica",    "Escola", "Construtora",  "Imobiliária"};
+    static const char *segundos[] = {"Central",   "São José", "Boa Vista", "do Povo",  "Nova Era", "Santa Luzia",
+                                     "Bom Preço", "Aliança",  "Estrela",   "Paulista", "Progresso"};
     return QString::fromUtf8(primeiros[i % 12]) + u' ' + QString::fromUtf8(segundos[(i / 12) % 11]) + u' '
            + QString::number(i);
 }
@@ -56,8 +57,9 @@ void lookupSeed(TDatabase &db)
     QSqlDatabase c = db.connection();
     c.transaction();
     QSqlQuery q(c);
-    q.prepare(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CGC_CPF, FONE, ENDERECO,"
-                             " BAIRRO, CEP, EMAIL, CLIENTE, CADASTRADO_EM) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CGC_CPF, FONE, ENDERECO,"
+                       " BAIRRO, CEP, EMAIL, CLIENTE, CADASTRADO_EM) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
     const QDateTime quando(QDate(2024, 5, 1), QTime(9, 0));
     for (int i = 0; i < Pessoas; ++i) {
         const QString nome = lookupNome(i);
@@ -109,16 +111,18 @@ int main(int argc, char **argv)
     TPessoaLookupModel modelo;
     double open = 1e9;
     for (int run = 0; run < Runs; ++run) {
-        fetch = std::min(fetch, bestOf(1, [&] {
-            bytes = client.provider->GetRecords(QStringLiteral("dspClientes"), TParams(), QString()).size();
-        }));
+        fetch =
+            std::min(fetch, bestOf(1, [&] {
+                         bytes =
+                             client.provider->GetRecords(QStringLiteral("dspClientes"), TParams(), QString()).size();
+                     }));
         dm.reset();
         open = std::min(open, bestOf(1, [&] {
-            dm = std::make_unique<TClienteDM>();
-            dm->cdsClientes->Open();
-            modelo.Carregar(*dm->cdsClientes);
-            linhas = modelo.Total();
-        }));
+                            dm = std::make_unique<TClienteDM>();
+                            dm->cdsClientes->Open();
+                            modelo.Carregar(*dm->cdsClientes);
+                            linhas = modelo.Total();
+                        }));
     }
     // Where the open goes: decoding the packet, reading the model.
     const QByteArray packet = client.provider->GetRecords(QStringLiteral("dspClientes"), TParams(), QString());
@@ -127,7 +131,8 @@ int main(int argc, char **argv)
         d.SetData(packet);
     });
     const double soModelo = bestOf(Runs, [&] { modelo.Carregar(*dm->cdsClientes); });
-    std::printf("  decoding the packet into a data set %.1f ms, reading the model %.1f ms\n", decode * 1e3, soModelo * 1e3);
+    std::printf("  decoding the packet into a data set %.1f ms, reading the model %.1f ms\n", decode * 1e3,
+                soModelo * 1e3);
     if (linhas != Pessoas || bytes == 0) {
         std::fprintf(stderr, "opened %d persons, expected %d\n", linhas, Pessoas);
         return 1;
@@ -141,21 +146,25 @@ int main(int argc, char **argv)
         nomes.push_back(lookupNome(i));
     constexpr int Passos = 20;
     int achados = 0;
-    const double filtro = bestOf(Runs, [&] {
-        for (int p = 0; p < Passos; ++p) {
-            modelo.Filtrar(prefixo.left(4 + p % 8));
-            achados = modelo.rowCount();
-        }
-    }) / Passos;
+    const double filtro = bestOf(Runs,
+                                 [&] {
+                                     for (int p = 0; p < Passos; ++p) {
+                                         modelo.Filtrar(prefixo.left(4 + p % 8));
+                                         achados = modelo.rowCount();
+                                     }
+                                 })
+                          / Passos;
     int contados = 0;
-    const double linear = bestOf(Runs, [&] {
-        for (int p = 0; p < Passos; ++p) {
-            const QString parte = prefixo.left(4 + p % 8);
-            contados = 0;
-            for (const QString &nome : nomes)
-                contados += nome.contains(parte, Qt::CaseInsensitive) ? 1 : 0;
-        }
-    }) / Passos;
+    const double linear = bestOf(Runs,
+                                 [&] {
+                                     for (int p = 0; p < Passos; ++p) {
+                                         const QString parte = prefixo.left(4 + p % 8);
+                                         contados = 0;
+                                         for (const QString &nome : nomes)
+                                             contados += nome.contains(parte, Qt::CaseInsensitive) ? 1 : 0;
+                                     }
+                                 })
+                          / Passos;
     if (achados == 0 || contados == 0) {
         std::fprintf(stderr, "the filter found %d, the pass %d\n", achados, contados);
         return 1;
@@ -163,7 +172,8 @@ int main(int argc, char **argv)
 
     std::printf("clients lookup of %d persons: open and ready %.1f ms, bare fetch %.1f ms (%.1f MB)\n", Pessoas,
                 open * 1e3, fetch * 1e3, double(bytes) / 1e6);
-    std::printf("one filter step %.2f ms (%d rows), one pass over the names %.2f ms\n", filtro * 1e3, achados, linear * 1e3);
+    std::printf("one filter step %.2f ms (%d rows), one pass over the names %.2f ms\n", filtro * 1e3, achados,
+                linear * 1e3);
     std::printf("lookup_open_vs_fetch_ratio %.3f\n", open / fetch);
     std::printf("lookup_filter_ms_ratio %.3f\n", filtro / linear);
     dm.reset();

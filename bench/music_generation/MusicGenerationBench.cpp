@@ -74,7 +74,8 @@ TBenchMusDados benchMusDados(int musicas = 20'000)
     // 20 000 songs of 6 000 performers; a larger catalogue keeps the proportion.
     const std::uint32_t interpretes = std::uint32_t(musicas) * 3 / 10;
     for (std::uint32_t g = 0; g < interpretes / 4; ++g)
-        d.grupos.push_back({QStringLiteral("Intérprete %1").arg(2 * g), QStringLiteral("Intérprete %1").arg(2 * g + 1)});
+        d.grupos.push_back(
+            {QStringLiteral("Intérprete %1").arg(2 * g), QStringLiteral("Intérprete %1").arg(2 * g + 1)});
     const QString restrito = QString(6, u'-') + QString(17, u'X') + QStringLiteral("-");
     for (int i = 0; i < musicas; ++i) {
         TProgMusMusica m;
@@ -184,7 +185,8 @@ TProgMusResultadoGeracao benchMusGerar(TBenchMusFonte &fonte, const TBenchMusDad
             m.horasExec.clear();
             m.intervalo = 0;
         }
-    TProgMusGerador g(fonte, std::move(catalogo), dados.perfis, dados.lista, benchMusRegras(regras), regras ? dados.grupos : std::vector<QStringList>{},
+    TProgMusGerador g(fonte, std::move(catalogo), dados.perfis, dados.lista, benchMusRegras(regras),
+                      regras ? dados.grupos : std::vector<QStringList>{},
                       [] { return QDateTime(benchMusInicio, QTime(8, 0)); });
     TProgMusGeracaoParametros p;
     p.inicio = benchMusInicio;
@@ -228,7 +230,8 @@ int benchMusViolacoes(const TBenchMusFonte &fonte, const TBenchMusDados &dados)
         const TProgMusDia linhas = fonte.dias.value(benchMusInicio.addDays(d));
         for (const TProgMusLinha &l : linhas)
             if (l.codigo == 'M')
-                tocadas.push_back({d, l.hora, l.posicao, porCodigo.value(l.musicaId), l.automatico, expandir(l.interprete)});
+                tocadas.push_back(
+                    {d, l.hora, l.posicao, porCodigo.value(l.musicaId), l.automatico, expandir(l.interprete)});
     }
     std::set<std::size_t> violam;
     for (std::size_t i = 0; i < tocadas.size(); ++i) {
@@ -248,8 +251,9 @@ int benchMusViolacoes(const TBenchMusFonte &fonte, const TBenchMusDados &dados)
             if (distancia > 24)
                 continue;
             const bool mesma = y.musica == x.musica || y.musica->nome.compare(x.musica->nome, Qt::CaseInsensitive) == 0;
-            if (mesma && (distancia <= c.intervaloMusica || (distancia == 24 && c.mesmaHoraDiaAnterior == 1)
-                          || distancia <= x.musica->intervalo))
+            if (mesma
+                && (distancia <= c.intervaloMusica || (distancia == 24 && c.mesmaHoraDiaAnterior == 1)
+                    || distancia <= x.musica->intervalo))
                 violam.insert(i);
             if (!mesma && distancia <= c.intervaloInterprete && x.interpretes.intersects(y.interpretes))
                 violam.insert(i);
@@ -283,15 +287,17 @@ void benchMusSemear(TDatabase &db, const QString &empresa, const TBenchMusDados 
         q.exec();
     }
     for (const TProgMusPerfil &p : d.perfis) {
-        q.prepare(QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO, ESTILO) VALUES (?, ?, ?, ?)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO, ESTILO) VALUES (?, ?, ?, ?)"));
         q.addBindValue(p.codigo);
         q.addBindValue(empresa);
         q.addBindValue(p.descricao);
         q.addBindValue(p.estilo);
         q.exec();
     }
-    q.prepare(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, SEXO, ESTILO, TEMPO, INTERVALO, CADASTRADO_EM)"
-                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, SEXO, ESTILO, TEMPO, INTERVALO, CADASTRADO_EM)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QDateTime cadastro(QDate(2026, 1, 1), QTime(10, 0));
     for (const TProgMusMusica &m : d.catalogo) {
         q.addBindValue(m.codigo);
@@ -313,7 +319,8 @@ void benchMusSemear(TDatabase &db, const QString &empresa, const TBenchMusDados 
     for (const TProgMusLinha &l : benchMusModelo()) {
         if (l.codigo != 'U')
             continue;
-        q.prepare(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, PERFIL_ID) VALUES (?, ?, ?, ?, 'U', ?)"));
+        q.prepare(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, PERFIL_ID) VALUES "
+                                 "(?, ?, ?, ?, 'U', ?)"));
         q.addBindValue(QStringLiteral("{00000000-0000-4000-8000-%1}").arg(++n, 12, 10, QLatin1Char('0')));
         q.addBindValue(benchMusModeloId);
         q.addBindValue(l.hora);
@@ -332,8 +339,7 @@ struct TBenchMusCronometro : IProgMusFonte
 
     explicit TBenchMusCronometro(IProgMusFonte &x) : f(x) {}
 
-    template <class F>
-    auto medir(const char *n, F &&fn)
+    template <class F> auto medir(const char *n, F &&fn)
     {
         struct TMedida
         {
@@ -343,12 +349,30 @@ struct TBenchMusCronometro : IProgMusFonte
         } medida{t[n]};
         return fn();
     }
-    bool Existe(const QDate &d) override { return medir("Existe", [&] { return f.Existe(d); }); }
-    QString ModeloDoDia(const QDate &d) override { return medir("ModeloDoDia", [&] { return f.ModeloDoDia(d); }); }
-    void Criar(const QDate &d, const QString &m) override { medir("Criar", [&] { f.Criar(d, m); }); }
-    TProgMusDia Abrir(const QDate &d) override { return medir("Abrir", [&] { return f.Abrir(d); }); }
-    QHash<QString, TProgMusExecucoes> Execucoes(const QDate &d) override { return medir("Execucoes", [&] { return f.Execucoes(d); }); }
-    void Gravar(const QDate &d, const TProgMusDia &l) override { medir("Gravar", [&] { f.Gravar(d, l); }); }
+    bool Existe(const QDate &d) override
+    {
+        return medir("Existe", [&] { return f.Existe(d); });
+    }
+    QString ModeloDoDia(const QDate &d) override
+    {
+        return medir("ModeloDoDia", [&] { return f.ModeloDoDia(d); });
+    }
+    void Criar(const QDate &d, const QString &m) override
+    {
+        medir("Criar", [&] { f.Criar(d, m); });
+    }
+    TProgMusDia Abrir(const QDate &d) override
+    {
+        return medir("Abrir", [&] { return f.Abrir(d); });
+    }
+    QHash<QString, TProgMusExecucoes> Execucoes(const QDate &d) override
+    {
+        return medir("Execucoes", [&] { return f.Execucoes(d); });
+    }
+    void Gravar(const QDate &d, const TProgMusDia &l) override
+    {
+        medir("Gravar", [&] { f.Gravar(d, l); });
+    }
 };
 
 // A month through the client's road and the engine alone on what that road read; seconds.
@@ -360,12 +384,15 @@ std::pair<double, double> benchMusCaminhoDoPrograma(int musicas)
     TTimeFormat::DefinirUnidadesPorSegundo(30);
     QTemporaryDir dir;
     auto server = TServerInstance::inProcess(dir.filePath(QStringLiteral("musica.db")), benchMusSenha);
-    const QString empresa = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
+    const QString empresa =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
     TBenchMusDados dados = benchMusDados(musicas);
     // Codes as the program makes them (GUIDs), so that the catalogue's pages split them.
     for (std::size_t i = 0; i < dados.catalogo.size(); ++i)
-        dados.catalogo[i].codigo =
-            QStringLiteral("{%1-0000-4000-8000-%2}").arg(quint32(i) * 2654435761u, 8, 16, QLatin1Char('0')).arg(i, 12, 10, QLatin1Char('0')).toUpper();
+        dados.catalogo[i].codigo = QStringLiteral("{%1-0000-4000-8000-%2}")
+                                       .arg(quint32(i) * 2654435761u, 8, 16, QLatin1Char('0'))
+                                       .arg(i, 12, 10, QLatin1Char('0'))
+                                       .toUpper();
     benchMusSemear(server->database(), empresa, dados);
     server->listen(QHostAddress::LocalHost, 0);
     TLoopbackClient client(*server, benchMusSenha, 2);
@@ -394,7 +421,8 @@ std::pair<double, double> benchMusCaminhoDoPrograma(int musicas)
     {
         TProgMusFonteServidor fonte0;
         TBenchMusCronometro fonte(fonte0);
-        TProgMusGerador g(fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos, [] { return QDateTime::currentDateTime(); });
+        TProgMusGerador g(fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos,
+                          [] { return QDateTime::currentDateTime(); });
         r = g.Executar(p);
         for (const auto &[nome, segundos] : fonte.t)
             std::printf("music_program_road_%s_ms %.1f\n", nome.c_str(), segundos * 1000);
@@ -404,7 +432,8 @@ std::pair<double, double> benchMusCaminhoDoPrograma(int musicas)
         std::fprintf(stderr, "program road: %d days, %s\n", r.dias, qPrintable(r.erro));
     const double motor = bestOf(1, [&] {
         TBenchMusFonte fonte;
-        TProgMusGerador g(fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos, [] { return QDateTime::currentDateTime(); });
+        TProgMusGerador g(fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos,
+                          [] { return QDateTime::currentDateTime(); });
         g.Executar(p);
     });
     std::printf("music_program_road_month_ms %.1f (%d songs placed; the catalogue of %d songs read in %.1f ms)\n"
@@ -444,7 +473,8 @@ int main(int argc, char **argv)
         TBenchMusFonte fonte;
         benchMusGerar(fonte, dados, false, benchMusDias);
     });
-    std::printf("music_day_ms %.1f\nmusic_month_ms %.1f\nmusic_month_no_rules_ms %.1f\n", dia * 1000, comRegras * 1000, semRegras * 1000);
+    std::printf("music_day_ms %.1f\nmusic_month_ms %.1f\nmusic_month_no_rules_ms %.1f\n", dia * 1000, comRegras * 1000,
+                semRegras * 1000);
     std::printf("music_month_vs_day_ratio %.2f\nmusic_rules_ratio %.2f\n", comRegras / dia, comRegras / semRegras);
     std::printf("music_songs_placed %d\nmusic_songs_not_placed %d\n", resultado.programadas, resultado.naoProgramadas);
     std::printf("music_violations %d\n", benchMusViolacoes(mes, dados));

@@ -44,8 +44,8 @@ public:
             const int client = int(next() % 500);
             const int month = int(next() % 12) + 1;
             const std::int64_t raw = std::int64_t(next() % 10'000'000);
-            m_rows.push_back({QStringLiteral("Região %1").arg(region), QStringLiteral("Cliente %1").arg(client),
-                              month, QVariant::fromValue(TCurrency::fromRaw(raw))});
+            m_rows.push_back({QStringLiteral("Região %1").arg(region), QStringLiteral("Cliente %1").arg(client), month,
+                              QVariant::fromValue(TCurrency::fromRaw(raw))});
         }
     }
 

@@ -139,8 +139,8 @@ int main(int argc, char **argv)
         dois = std::min(dois, placingMes(2, true));
         elegibilidade = std::min(elegibilidade, placingMes(1, false));
     }
-    std::printf("placing_month_ms %.1f\nplacing_two_months_ms %.1f\nplacing_eligibility_only_ms %.1f\n", um * 1000, dois * 1000,
-                elegibilidade * 1000);
+    std::printf("placing_month_ms %.1f\nplacing_two_months_ms %.1f\nplacing_eligibility_only_ms %.1f\n", um * 1000,
+                dois * 1000, elegibilidade * 1000);
     std::printf("placing_month_scaling %.2f\n", dois / um);
     std::printf("placing_rules_ratio %.2f\n", um / elegibilidade);
     return 0;

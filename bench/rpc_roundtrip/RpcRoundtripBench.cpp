@@ -126,7 +126,8 @@ struct TBenchRig
     {
         auto service = std::make_shared<TRpcService>();
         service->addOperation(QStringLiteral("Empty"), [](TRpcCall &) {});
-        service->addOperation(QStringLiteral("Echo"), [](TRpcCall &call) { call.setBinaryResult(call.in().asBinary(QStringLiteral("Data"))); });
+        service->addOperation(QStringLiteral("Echo"),
+                              [](TRpcCall &call) { call.setBinaryResult(call.in().asBinary(QStringLiteral("Data"))); });
         server.registerService(Library, Interface, service);
         listener.listen(QHostAddress::LocalHost, 0);
         TRpcTcpSettings s;
@@ -136,7 +137,6 @@ struct TBenchRig
     }
 
     void call(const QString &op, const TRpcParams &in) { channel->call(message, Library, Interface, op, in); }
-
 };
 
 TBenchRig &rig()
@@ -191,7 +191,7 @@ void BM_RawEcho1MiB(benchmark::State &state)
 BENCHMARK(BM_RawEcho1MiB)->UseRealTime();
 
 // The time of one run of f, in microseconds.
-template<class F> double micros(F f)
+template <class F> double micros(F f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -206,7 +206,7 @@ double median(std::vector<double> times)
 
 // Both roads take turns call by call, so that a moment when the machine is busy slows both
 // alike instead of deciding one figure.
-template<class Ours, class Raw> std::pair<double, double> medianMicros(int calls, Ours ours, Raw raw)
+template <class Ours, class Raw> std::pair<double, double> medianMicros(int calls, Ours ours, Raw raw)
 {
     std::vector<double> a, b;
     a.reserve(size_t(calls));

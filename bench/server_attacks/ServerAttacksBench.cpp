@@ -96,7 +96,8 @@ public:
     {
         qint64 done = 0;
         while (done < bytes.size() && Clock::now() < deadline) {
-            const ssize_t n = ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n =
+                ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 done += n;
                 continue;
@@ -129,8 +130,8 @@ private:
     TRpcFrameReader m_reader{64 * 1024 * 1024};
 };
 
-QByteArray frameOf(quint64 id, const QString &library, const QString &iface, const QString &op,
-                   const QString &clientId, const TRpcParams &in)
+QByteArray frameOf(quint64 id, const QString &library, const QString &iface, const QString &op, const QString &clientId,
+                   const TRpcParams &in)
 {
     return TRpcCodec::encodeFrame(TRpcPacket::request(id, library, iface, op, clientId, in));
 }
@@ -164,8 +165,8 @@ bool adminLogsIn(quint16 port, const QString &password, quint32 source = 0)
     TAttackSocket socket(port, 0, source);
     if (!socket.ok())
         return false;
-    socket.write(frameOf(1, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"), QUuid::createUuid().toString(),
-                         loginParams(password)),
+    socket.write(frameOf(1, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
+                         QUuid::createUuid().toString(), loginParams(password)),
                  Clock::now() + std::chrono::seconds(5));
     const auto answer = socket.readPacket(30'000);
     return answer && answer->kind != TRpcPacketKind::pkFault;
@@ -279,7 +280,8 @@ public:
         settings.port = port;
         m_channel = std::make_unique<TRpcTcpChannel>(settings);
         m_channel->setTimeout(120'000);
-        m_channel->call(m_message, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"), loginParams(kPassword));
+        m_channel->call(m_message, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
+                        loginParams(kPassword));
     }
     // Milliseconds of each trivial call made until the time is up (at least a few calls).
     std::vector<double> callFor(double seconds)
@@ -335,243 +337,254 @@ std::vector<TAttack> attacks(std::atomic<int> &orChainFaultHasSql)
     std::vector<TAttack> list;
     // 2 000 connections, each a 5-byte start of a frame announcing 64 MiB.
     list.push_back({"partial_frames", plain([](quint16 port, Clock::time_point deadline) {
-        std::vector<std::unique_ptr<TAttackSocket>> sockets;
-        QByteArray start(4, '\0');
-        qToBigEndian<quint32>(64u * 1024 * 1024, start.data());
-        start.append('\x84');
-        for (int i = 0; i < 2000 && Clock::now() < deadline; ++i) {
-            auto s = std::make_unique<TAttackSocket>(port);
-            if (s->ok())
-                s->write(start, deadline);
-            sockets.push_back(std::move(s));
-        }
-        waitUntil(deadline);
-    })});
+                        std::vector<std::unique_ptr<TAttackSocket>> sockets;
+                        QByteArray start(4, '\0');
+                        qToBigEndian<quint32>(64u * 1024 * 1024, start.data());
+                        start.append('\x84');
+                        for (int i = 0; i < 2000 && Clock::now() < deadline; ++i) {
+                            auto s = std::make_unique<TAttackSocket>(port);
+                            if (s->ok())
+                                s->write(start, deadline);
+                            sockets.push_back(std::move(s));
+                        }
+                        waitUntil(deadline);
+                    })});
     // 1 000 Login2 with the right password pipelined on one connection, answers unread.
     list.push_back({"pipelined_logins", plain([](quint16 port, Clock::time_point deadline) {
-        TAttackSocket s(port);
-        QByteArray all;
-        for (quint64 id = 1; id <= 1000; ++id)
-            all += frameOf(id, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
-                           QUuid::createUuid().toString(), loginParams(kPassword));
-        s.write(all, deadline);
-        waitUntil(deadline);
-    })});
+                        TAttackSocket s(port);
+                        QByteArray all;
+                        for (quint64 id = 1; id <= 1000; ++id)
+                            all += frameOf(id, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
+                                           QUuid::createUuid().toString(), loginParams(kPassword));
+                        s.write(all, deadline);
+                        waitUntil(deadline);
+                    })});
     // A logged-in client asking for records and never reading the answers, while the
     // workstation's company data changes are pushed to it as events.
     list.push_back({"non_reading_client", [](quint16 port) -> TAttack::Body {
-        auto s = std::make_shared<TAttackSocket>(port, 4096);
-        const QString clientId = loginOn(*s);
-        return [s, clientId](Clock::time_point deadline) {
-        const QByteArray ask = frameOf(2, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("AS_GetRecords"),
-                                       clientId, recordsParams(QStringLiteral("dspEmpresas"), QString()));
-        for (int i = 0; i < 20000 && Clock::now() < deadline; ++i) {
-            if (s->write(ask, deadline) < ask.size())
-                break;
-        }
-        waitUntil(deadline);
-        };
-    }});
+                        auto s = std::make_shared<TAttackSocket>(port, 4096);
+                        const QString clientId = loginOn(*s);
+                        return [s, clientId](Clock::time_point deadline) {
+                            const QByteArray ask =
+                                frameOf(2, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("AS_GetRecords"),
+                                        clientId, recordsParams(QStringLiteral("dspEmpresas"), QString()));
+                            for (int i = 0; i < 20000 && Clock::now() < deadline; ++i) {
+                                if (s->write(ask, deadline) < ask.size())
+                                    break;
+                            }
+                            waitUntil(deadline);
+                        };
+                    }});
     // 40 connections announcing 64 MiB and sending 60 MiB of it.
     list.push_back({"large_frames", plain([](quint16 port, Clock::time_point deadline) {
-        std::vector<std::unique_ptr<TAttackSocket>> sockets;
-        QByteArray start(4, '\0');
-        qToBigEndian<quint32>(64u * 1024 * 1024, start.data());
-        for (int i = 0; i < 40; ++i) {
-            sockets.push_back(std::make_unique<TAttackSocket>(port));
-            sockets.back()->write(start, deadline);
-        }
-        const QByteArray chunk(1024 * 1024, 'x');
-        std::vector<std::thread> writers;
-        for (int w = 0; w < 4; ++w) {
-            writers.emplace_back([&, w] {
-                for (int mb = 0; mb < 60 && Clock::now() < deadline; ++mb) {
-                    for (size_t i = size_t(w); i < sockets.size(); i += 4)
-                        sockets[i]->write(chunk, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
-                }
-            });
-        }
-        for (auto &t : writers)
-            t.join();
-        waitUntil(deadline);
-    })});
+                        std::vector<std::unique_ptr<TAttackSocket>> sockets;
+                        QByteArray start(4, '\0');
+                        qToBigEndian<quint32>(64u * 1024 * 1024, start.data());
+                        for (int i = 0; i < 40; ++i) {
+                            sockets.push_back(std::make_unique<TAttackSocket>(port));
+                            sockets.back()->write(start, deadline);
+                        }
+                        const QByteArray chunk(1024 * 1024, 'x');
+                        std::vector<std::thread> writers;
+                        for (int w = 0; w < 4; ++w) {
+                            writers.emplace_back([&, w] {
+                                for (int mb = 0; mb < 60 && Clock::now() < deadline; ++mb) {
+                                    for (size_t i = size_t(w); i < sockets.size(); i += 4)
+                                        sockets[i]->write(
+                                            chunk, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
+                                }
+                            });
+                        }
+                        for (auto &t : writers)
+                            t.join();
+                        waitUntil(deadline);
+                    })});
     // 32 conditions of 4 Mi characters on four logged-in connections, and an OR chain of 1 000
     // comparisons, whose fault must not hold the statement.
-    list.push_back({"huge_conditions", [&orChainFaultHasSql](quint16 port) -> TAttack::Body {
-        auto sockets = std::make_shared<std::vector<std::unique_ptr<TAttackSocket>>>();
-        auto ids = std::make_shared<std::vector<QString>>();
-        for (int i = 0; i < 5; ++i) {
-            sockets->push_back(std::make_unique<TAttackSocket>(port));
-            ids->push_back(loginOn(*sockets->back()));
-        }
-        return [&orChainFaultHasSql, sockets, ids](Clock::time_point deadline) {
-            const QString huge(4 * 1024 * 1024, u'(');
-            for (int i = 0; i < 32 && Clock::now() < deadline; ++i) {
-                const size_t c = size_t(i) % 4;
-                (*sockets)[c]->write(frameOf(quint64(100 + i), kLibRO, QStringLiteral("DataSnapService"),
-                                             QStringLiteral("AS_GetRecords"), (*ids)[c],
-                                             recordsParams(QStringLiteral("dspEmpresas"), huge)),
-                                     deadline);
-            }
-            QStringList chain;
-            for (int i = 0; i < 1000; ++i)
-                chain.append(QStringLiteral("(#NOME# = 'x%1')").arg(i));
-            TAttackSocket &orSocket = *(*sockets)[4];
-            orSocket.write(frameOf(9, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("AS_GetRecords"), (*ids)[4],
-                                   recordsParams(QStringLiteral("dspEmpresas"), chain.join(QStringLiteral(" OR ")))),
-                           Clock::now() + std::chrono::seconds(5));
-            const auto answer = orSocket.readPacket(10'000);
-            if (answer && answer->kind == TRpcPacketKind::pkFault)
-                orChainFaultHasSql = answer->faultMessage.contains(QLatin1String("SELECT"), Qt::CaseInsensitive) ? 1 : 0;
-            waitUntil(deadline);
-        };
-    }});
+    list.push_back(
+        {"huge_conditions", [&orChainFaultHasSql](quint16 port) -> TAttack::Body {
+             auto sockets = std::make_shared<std::vector<std::unique_ptr<TAttackSocket>>>();
+             auto ids = std::make_shared<std::vector<QString>>();
+             for (int i = 0; i < 5; ++i) {
+                 sockets->push_back(std::make_unique<TAttackSocket>(port));
+                 ids->push_back(loginOn(*sockets->back()));
+             }
+             return [&orChainFaultHasSql, sockets, ids](Clock::time_point deadline) {
+                 const QString huge(4 * 1024 * 1024, u'(');
+                 for (int i = 0; i < 32 && Clock::now() < deadline; ++i) {
+                     const size_t c = size_t(i) % 4;
+                     (*sockets)[c]->write(frameOf(quint64(100 + i), kLibRO, QStringLiteral("DataSnapService"),
+                                                  QStringLiteral("AS_GetRecords"), (*ids)[c],
+                                                  recordsParams(QStringLiteral("dspEmpresas"), huge)),
+                                          deadline);
+                 }
+                 QStringList chain;
+                 for (int i = 0; i < 1000; ++i)
+                     chain.append(QStringLiteral("(#NOME# = 'x%1')").arg(i));
+                 TAttackSocket &orSocket = *(*sockets)[4];
+                 orSocket.write(
+                     frameOf(9, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("AS_GetRecords"), (*ids)[4],
+                             recordsParams(QStringLiteral("dspEmpresas"), chain.join(QStringLiteral(" OR ")))),
+                     Clock::now() + std::chrono::seconds(5));
+                 const auto answer = orSocket.readPacket(10'000);
+                 if (answer && answer->kind == TRpcPacketKind::pkFault)
+                     orChainFaultHasSql =
+                         answer->faultMessage.contains(QLatin1String("SELECT"), Qt::CaseInsensitive) ? 1 : 0;
+                 waitUntil(deadline);
+             };
+         }});
     // One connection trickling a request at a byte a second.
     list.push_back({"trickle", plain([](quint16 port, Clock::time_point deadline) {
-        TAttackSocket s(port);
-        QByteArray start(4, '\0');
-        qToBigEndian<quint32>(1000, start.data());
-        s.write(start, deadline);
-        while (Clock::now() + std::chrono::seconds(1) < deadline) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            s.write(QByteArray(1, '\x84'), deadline);
-        }
-        waitUntil(deadline);
-    })});
+                        TAttackSocket s(port);
+                        QByteArray start(4, '\0');
+                        qToBigEndian<quint32>(1000, start.data());
+                        s.write(start, deadline);
+                        while (Clock::now() + std::chrono::seconds(1) < deadline) {
+                            std::this_thread::sleep_for(std::chrono::seconds(1));
+                            s.write(QByteArray(1, '\x84'), deadline);
+                        }
+                        waitUntil(deadline);
+                    })});
     // 10 000 connections opened and left without a login, while a new workstation logs in now
     // and then: attack_idle10k_new_client_ms is the slowest of those logins (connection and
     // answer), attack_idle10k_opened how many the attacker held.
     list.push_back({"idle10k", plain([](quint16 port, Clock::time_point window) {
-        const auto deadline = window + std::chrono::seconds(5);
-        std::atomic<bool> done{false};
-        std::atomic<int> opened{0};
-        std::atomic<int> refused{0};
-        std::thread opener([&] {
-            std::vector<std::unique_ptr<TAttackSocket>> sockets;
-            sockets.reserve(10000);
-            // From another machine of the network (127.0.0.3): the bound per address is his.
-            constexpr quint32 outsider = (127u << 24) | 3u;
-            while (opened.load() < 10000 && Clock::now() < deadline) {
-                auto socket = std::make_unique<TAttackSocket>(port, 0, outsider);
-                if (!socket->ok()) {
-                    ++refused;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    continue;
-                }
-                sockets.push_back(std::move(socket));
-                ++opened;
-            }
-            while (!done.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        });
-        double worst = 0;
-        int failed = 0;
-        while (Clock::now() < deadline) {
-            const auto t = Clock::now();
-            if (!adminLogsIn(port, kPassword))
-                ++failed;
-            worst = std::max(worst, msSince(t));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        done = true;
-        opener.join();
-        std::printf("attack_idle10k_opened %d\n", opened.load());
-        std::printf("attack_idle10k_connects_failed %d\n", refused.load());
-        std::printf("attack_idle10k_new_client_failed %d\n", failed);
-        std::printf("attack_idle10k_new_client_ms %.1f\n", worst);
-    })});
+                        const auto deadline = window + std::chrono::seconds(5);
+                        std::atomic<bool> done{false};
+                        std::atomic<int> opened{0};
+                        std::atomic<int> refused{0};
+                        std::thread opener([&] {
+                            std::vector<std::unique_ptr<TAttackSocket>> sockets;
+                            sockets.reserve(10000);
+                            // From another machine of the network (127.0.0.3): the bound per address is his.
+                            constexpr quint32 outsider = (127u << 24) | 3u;
+                            while (opened.load() < 10000 && Clock::now() < deadline) {
+                                auto socket = std::make_unique<TAttackSocket>(port, 0, outsider);
+                                if (!socket->ok()) {
+                                    ++refused;
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                    continue;
+                                }
+                                sockets.push_back(std::move(socket));
+                                ++opened;
+                            }
+                            while (!done.load())
+                                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        });
+                        double worst = 0;
+                        int failed = 0;
+                        while (Clock::now() < deadline) {
+                            const auto t = Clock::now();
+                            if (!adminLogsIn(port, kPassword))
+                                ++failed;
+                            worst = std::max(worst, msSince(t));
+                            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        }
+                        done = true;
+                        opener.join();
+                        std::printf("attack_idle10k_opened %d\n", opened.load());
+                        std::printf("attack_idle10k_connects_failed %d\n", refused.load());
+                        std::printf("attack_idle10k_new_client_failed %d\n", failed);
+                        std::printf("attack_idle10k_new_client_ms %.1f\n", worst);
+                    })});
     // Connections opened without end from the address of a station's NAT (127.0.0.4), each
     // left silent, while a workstation behind the same address logs in now and then:
     // attack_nat_flood_new_client_failed is how many of those logins were lost (goal 0),
     // attack_nat_flood_new_client_ms the slowest.
     list.push_back({"nat_flood", plain([](quint16 port, Clock::time_point window) {
-        constexpr quint32 nat = (127u << 24) | 4u;
-        std::atomic<bool> done{false};
-        std::atomic<int> opened{0};
-        std::thread opener([&] {
-            std::deque<std::unique_ptr<TAttackSocket>> sockets;
-            while (!done.load()) {
-                auto socket = std::make_unique<TAttackSocket>(port, 0, nat);
-                if (socket->ok()) {
-                    sockets.push_back(std::move(socket));
-                    ++opened;
-                }
-                if (sockets.size() > 2000)
-                    sockets.pop_front(); // the oldest, closed by the server long ago
-            }
-        });
-        double worst = 0;
-        int failed = 0;
-        while (Clock::now() < window) {
-            const auto t = Clock::now();
-            if (!adminLogsIn(port, kPassword, nat))
-                ++failed;
-            worst = std::max(worst, msSince(t));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        done = true;
-        opener.join();
-        std::printf("attack_nat_flood_opened %d\n", opened.load());
-        std::printf("attack_nat_flood_new_client_failed %d\n", failed);
-        std::printf("attack_nat_flood_new_client_ms %.1f\n", worst);
-    })});
+                        constexpr quint32 nat = (127u << 24) | 4u;
+                        std::atomic<bool> done{false};
+                        std::atomic<int> opened{0};
+                        std::thread opener([&] {
+                            std::deque<std::unique_ptr<TAttackSocket>> sockets;
+                            while (!done.load()) {
+                                auto socket = std::make_unique<TAttackSocket>(port, 0, nat);
+                                if (socket->ok()) {
+                                    sockets.push_back(std::move(socket));
+                                    ++opened;
+                                }
+                                if (sockets.size() > 2000)
+                                    sockets.pop_front(); // the oldest, closed by the server long ago
+                            }
+                        });
+                        double worst = 0;
+                        int failed = 0;
+                        while (Clock::now() < window) {
+                            const auto t = Clock::now();
+                            if (!adminLogsIn(port, kPassword, nat))
+                                ++failed;
+                            worst = std::max(worst, msSince(t));
+                            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        }
+                        done = true;
+                        opener.join();
+                        std::printf("attack_nat_flood_opened %d\n", opened.load());
+                        std::printf("attack_nat_flood_new_client_failed %d\n", failed);
+                        std::printf("attack_nat_flood_new_client_ms %.1f\n", worst);
+                    })});
     // Two wrong administrator passwords a second for 60 s from one address, while the real
     // administrator logs in once a second from another workstation (127.0.0.2):
     // attack_lockout_admin_wait_s is how long he was kept out.
     list.push_back({"lockout_admin", plain([](quint16 port, Clock::time_point) {
-        const auto start = Clock::now();
-        const auto end = start + std::chrono::seconds(60);
-        std::thread guesser([&] {
-            for (int i = 0; Clock::now() < end; ++i) {
-                const auto next = start + std::chrono::milliseconds(500 * (i + 1));
-                adminLogsIn(port, QStringLiteral("palpite %1").arg(i));
-                std::this_thread::sleep_until(next);
-            }
-        });
-        constexpr quint32 otherWorkstation = (127u << 24) | 2u;
-        int keptOut = 0;
-        for (int i = 0; Clock::now() < end; ++i) {
-            const auto next = start + std::chrono::seconds(i + 1);
-            if (!adminLogsIn(port, kPassword, otherWorkstation))
-                ++keptOut;
-            std::this_thread::sleep_until(next);
-        }
-        guesser.join();
-        std::printf("attack_lockout_admin_wait_s %d\n", keptOut);
-    })});
+                        const auto start = Clock::now();
+                        const auto end = start + std::chrono::seconds(60);
+                        std::thread guesser([&] {
+                            for (int i = 0; Clock::now() < end; ++i) {
+                                const auto next = start + std::chrono::milliseconds(500 * (i + 1));
+                                adminLogsIn(port, QStringLiteral("palpite %1").arg(i));
+                                std::this_thread::sleep_until(next);
+                            }
+                        });
+                        constexpr quint32 otherWorkstation = (127u << 24) | 2u;
+                        int keptOut = 0;
+                        for (int i = 0; Clock::now() < end; ++i) {
+                            const auto next = start + std::chrono::seconds(i + 1);
+                            if (!adminLogsIn(port, kPassword, otherWorkstation))
+                                ++keptOut;
+                            std::this_thread::sleep_until(next);
+                        }
+                        guesser.join();
+                        std::printf("attack_lockout_admin_wait_s %d\n", keptOut);
+                    })});
     // Wrong passwords against admin, one after the other as fast as they are answered.
     // Wrong passwords against admin from four connections, each as fast as it is answered; the
     // right one at the end must be refused as well (attack_password_guessing_right_password_refused).
-    list.push_back({"password_guessing", plain([](quint16 port, Clock::time_point window) {
-        // Guessing goes on past the window, so that the free failures are used up (each costs a
-        // password check of the server).
-        const auto deadline = window + std::chrono::seconds(6);
-        const auto start = Clock::now();
-        std::atomic<int> answered{0};
-        std::vector<std::thread> guessers;
-        for (int g = 0; g < 4; ++g) {
-            guessers.emplace_back([&, g] {
-                TAttackSocket s(port);
-                for (quint64 id = 1; Clock::now() < deadline; ++id) {
-                    s.write(frameOf(id, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
-                                    QUuid::createUuid().toString(), loginParams(QStringLiteral("palpite %1 %2").arg(g).arg(id))),
-                            deadline);
-                    if (!s.readPacket(int(std::max<qint64>(1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()))))
-                        break;
-                    ++answered;
-                }
-            });
-        }
-        for (auto &t : guessers)
-            t.join();
-        TAttackSocket s(port);
-        s.write(frameOf(1, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"), QUuid::createUuid().toString(),
-                        loginParams(kPassword)),
-                Clock::now() + std::chrono::seconds(5));
-        const auto last = s.readPacket(30'000);
-        std::printf("attack_password_guessing_answered_per_s %.1f\n", answered.load() * 1000.0 / std::max(1.0, msSince(start)));
-        std::printf("attack_password_guessing_right_password_refused %d\n", last && last->kind == TRpcPacketKind::pkFault ? 1 : 0);
-    })});
+    list.push_back(
+        {"password_guessing", plain([](quint16 port, Clock::time_point window) {
+             // Guessing goes on past the window, so that the free failures are used up (each costs a
+             // password check of the server).
+             const auto deadline = window + std::chrono::seconds(6);
+             const auto start = Clock::now();
+             std::atomic<int> answered{0};
+             std::vector<std::thread> guessers;
+             for (int g = 0; g < 4; ++g) {
+                 guessers.emplace_back([&, g] {
+                     TAttackSocket s(port);
+                     for (quint64 id = 1; Clock::now() < deadline; ++id) {
+                         s.write(frameOf(id, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
+                                         QUuid::createUuid().toString(),
+                                         loginParams(QStringLiteral("palpite %1 %2").arg(g).arg(id))),
+                                 deadline);
+                         if (!s.readPacket(int(std::max<qint64>(
+                                 1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                                        .count()))))
+                             break;
+                         ++answered;
+                     }
+                 });
+             }
+             for (auto &t : guessers)
+                 t.join();
+             TAttackSocket s(port);
+             s.write(frameOf(1, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
+                             QUuid::createUuid().toString(), loginParams(kPassword)),
+                     Clock::now() + std::chrono::seconds(5));
+             const auto last = s.readPacket(30'000);
+             std::printf("attack_password_guessing_answered_per_s %.1f\n",
+                         answered.load() * 1000.0 / std::max(1.0, msSince(start)));
+             std::printf("attack_password_guessing_right_password_refused %d\n",
+                         last && last->kind == TRpcPacketKind::pkFault ? 1 : 0);
+         })});
     return list;
 }
 

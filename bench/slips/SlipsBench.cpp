@@ -52,7 +52,8 @@ public:
         TReportPage page;
         TReportBand band = TReportBand::make(btMasterData, QStringLiteral("MasterData1"), 275);
         band.dataSet = QStringLiteral("Texto");
-        band.objects << TReportObject::memo(QStringLiteral("Memo1"), QRectF(0, 0, 190, 270), QStringLiteral("[Texto.\"LINHAS\"]"));
+        band.objects << TReportObject::memo(QStringLiteral("Memo1"), QRectF(0, 0, 190, 270),
+                                            QStringLiteral("[Texto.\"LINHAS\"]"));
         page.bands << band;
         layout.pages << page;
         DefinirLayoutPadrao(layout);
@@ -75,7 +76,9 @@ void fillSlips(TDmBoleto &dm)
         b.Valor = TCurrency::fromInt(100 + i);
         b.Preparar();
         ds.Append();
-        const auto set = [&](const char *campo, const QString &valor) { ds.FieldByName(QString::fromLatin1(campo)).SetAsString(valor); };
+        const auto set = [&](const char *campo, const QString &valor) {
+            ds.FieldByName(QString::fromLatin1(campo)).SetAsString(valor);
+        };
         set("BANCO_COM_DIGITO", b.DadosGerados().CodigoBancoComDigito);
         set("LINHA_DIGITAVEL", b.DadosGerados().LinhaDigitavel);
         set("CODIGO_BARRAS", b.DadosGerados().CodigoBarras);
@@ -109,7 +112,9 @@ int main(int argc, char **argv)
         ok = ok && carne.ExportarPDF(pdf);
     });
     TMemoryReportDataSource texto({QStringLiteral("LINHAS")});
-    const QString pagina = QStringList(40, QStringLiteral("Linha de texto simples do relatório, com o mesmo papel A4 dos carnês.")).join(u'\n');
+    const QString pagina =
+        QStringList(40, QStringLiteral("Linha de texto simples do relatório, com o mesmo papel A4 dos carnês."))
+            .join(u'\n');
     for (int i = 0; i < Slips; ++i)
         texto.append({pagina});
     const double plain = bestOf(Runs, [&] {
@@ -127,7 +132,8 @@ int main(int argc, char **argv)
     registerComercialArea();
     registerFinanceiroArea();
     auto server = TServerInstance::inProcess(dir.filePath(QStringLiteral("slips.db")), AdminPassword);
-    const QString empresa = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
+    const QString empresa =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM EMPRESAS")).toString().trimmed();
     std::vector<std::vector<qint32>> numeros(Clients);
     std::vector<std::thread> threads;
     const auto start = std::chrono::steady_clock::now();
@@ -138,7 +144,8 @@ int main(int argc, char **argv)
             TUsuario user;
             bool newer = false;
             CoNevraLoginService::Create(message, channel)
-                ->Login2(QStringLiteral("admin"), AdminPassword, 7, QStringLiteral("BENCH"), QStringLiteral("0.1.0"), user, newer);
+                ->Login2(QStringLiteral("admin"), AdminPassword, 7, QStringLiteral("BENCH"), QStringLiteral("0.1.0"),
+                         user, newer);
             server->admin().trocarEmpresa(message.clientId(), empresa);
             auto fin = CoFinanceiroService::Create(message, channel);
             for (int i = 0; i < NumbersEach; ++i)

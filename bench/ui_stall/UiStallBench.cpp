@@ -23,7 +23,7 @@ namespace {
 constexpr int RespostaMs = 5'000;
 
 // The longest gap between two turns of the event loop while `trabalho` runs and for `duracaoMs`.
-template<class F> qint64 maiorParada(int duracaoMs, F trabalho)
+template <class F> qint64 maiorParada(int duracaoMs, F trabalho)
 {
     QElapsedTimer relogio;
     qint64 ultimo = 0, maior = 0;

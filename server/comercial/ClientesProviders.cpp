@@ -26,7 +26,6 @@ TProviderColumn naoComparada(TProviderColumn c)
     return c;
 }
 
-
 using namespace ProviderDecl;
 
 const TProviderParam clientesSessionCompany{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany};
@@ -66,17 +65,19 @@ std::int64_t clientesProximoCodigo(TDatabase &db)
 // The named conditions of the clients consult.
 QList<TNamedCondition> clientesConditions()
 {
-    TNamedCondition contratoAtivo{QStringLiteral("CONTRATO_ATIVO"), {}, [](const TNamedConditionCall &call) {
-        // A contract of the session's company in force today (its days, whole): begun by
-        // today and not ended before it.
-        const QDate today = QDate::currentDate();
-        const QString empresa = call.bind(call.companyId);
-        const QString amanha = call.bind(clientesDay(today.addDays(1)));
-        const QString hoje = call.bind(clientesDay(today));
-        return QStringLiteral("EXISTS (SELECT CT.ID FROM CONTRATOS CT WHERE CT.CLIENTE = A.CODIGO AND CT.EMPRESA = %1"
-                              " AND CT.DATAI < %2 AND CT.DATAF >= %3)")
-            .arg(empresa, amanha, hoje);
-    }};
+    TNamedCondition contratoAtivo{
+        QStringLiteral("CONTRATO_ATIVO"), {}, [](const TNamedConditionCall &call) {
+            // A contract of the session's company in force today (its days, whole): begun by
+            // today and not ended before it.
+            const QDate today = QDate::currentDate();
+            const QString empresa = call.bind(call.companyId);
+            const QString amanha = call.bind(clientesDay(today.addDays(1)));
+            const QString hoje = call.bind(clientesDay(today));
+            return QStringLiteral(
+                       "EXISTS (SELECT CT.ID FROM CONTRATOS CT WHERE CT.CLIENTE = A.CODIGO AND CT.EMPRESA = %1"
+                       " AND CT.DATAI < %2 AND CT.DATAF >= %3)")
+                .arg(empresa, amanha, hoje);
+        }};
     TNamedCondition aniversariantes{
         QStringLiteral("ANIVERSARIANTES"), {T::ftDate, T::ftDate}, [](const TNamedConditionCall &call) {
             // Birthdays (or foundation days) between two days of the year, whatever the year:
@@ -88,18 +89,19 @@ QList<TNamedCondition> clientesConditions()
             const QString inicio = call.bind(diaDoAno(call.args[0]));
             const QString fim = call.bind(diaDoAno(call.args[1]));
             const QString diaNascimento =
-                call.dialect.isSqlite()
-                    ? QStringLiteral("(CAST(strftime('%m', A.DATA_NASCIMENTO) AS INTEGER) * 100"
-                                     " + CAST(strftime('%d', A.DATA_NASCIMENTO) AS INTEGER))")
-                    : QStringLiteral("(CAST(EXTRACT(MONTH FROM A.DATA_NASCIMENTO) AS INTEGER) * 100"
-                                     " + CAST(EXTRACT(DAY FROM A.DATA_NASCIMENTO) AS INTEGER))");
-            return QStringLiteral("A.DATA_NASCIMENTO IS NOT NULL AND %1 BETWEEN %2 AND %3").arg(diaNascimento, inicio, fim);
+                call.dialect.isSqlite() ? QStringLiteral("(CAST(strftime('%m', A.DATA_NASCIMENTO) AS INTEGER) * 100"
+                                                         " + CAST(strftime('%d', A.DATA_NASCIMENTO) AS INTEGER))")
+                                        : QStringLiteral("(CAST(EXTRACT(MONTH FROM A.DATA_NASCIMENTO) AS INTEGER) * 100"
+                                                         " + CAST(EXTRACT(DAY FROM A.DATA_NASCIMENTO) AS INTEGER))");
+            return QStringLiteral("A.DATA_NASCIMENTO IS NOT NULL AND %1 BETWEEN %2 AND %3")
+                .arg(diaNascimento, inicio, fim);
         }};
-    TNamedCondition cidade{QStringLiteral("CIDADE"), {T::ftString}, [](const TNamedConditionCall &call) {
-        // The main or the billing city.
-        const QString a = call.bind(call.args[0]);
-        return QStringLiteral("A.CIDADE = %1 OR A.CIDADE_COBRANCA = %2").arg(a, call.bind(call.args[0]));
-    }};
+    TNamedCondition cidade{
+        QStringLiteral("CIDADE"), {T::ftString}, [](const TNamedConditionCall &call) {
+            // The main or the billing city.
+            const QString a = call.bind(call.args[0]);
+            return QStringLiteral("A.CIDADE = %1 OR A.CIDADE_COBRANCA = %2").arg(a, call.bind(call.args[0]));
+        }};
     return {contratoAtivo, aniversariantes, cidade};
 }
 
@@ -113,8 +115,9 @@ TProviderDef clientesProvider()
     p.from = QStringLiteral("FROM CLIENTES A LEFT JOIN TBL_CIDADE CI ON CI.CODIGO = A.CIDADE"
                             " LEFT JOIN TBL_CIDADE CC ON CC.CODIGO = A.CIDADE_COBRANCA"
                             " LEFT JOIN USUARIOS U ON U.CODIGO = A.CADASTRADO_POR");
-    p.fixedWhere = QStringLiteral("(COALESCE(:PDESC, '') = '' OR ORB_FOLD(A.NOMEFANTASIA) LIKE '%' || ORB_FOLD(:PDESC) || '%'"
-                                  " OR ORB_FOLD(A.RAZAOSOCIAL) LIKE '%' || ORB_FOLD(:PDESC) || '%')");
+    p.fixedWhere =
+        QStringLiteral("(COALESCE(:PDESC, '') = '' OR ORB_FOLD(A.NOMEFANTASIA) LIKE '%' || ORB_FOLD(:PDESC) || '%'"
+                       " OR ORB_FOLD(A.RAZAOSOCIAL) LIKE '%' || ORB_FOLD(:PDESC) || '%')");
     p.orderBy = QStringLiteral("A.NOMEFANTASIA, A.CODIGO");
     p.params = {{QStringLiteral("PDESC"), T::ftString, TParamSource::psClient}};
     p.columns = {
@@ -138,10 +141,12 @@ TProviderDef clientesProvider()
         textCol("CGC_CPF", "A.CGC_CPF", 18, "CNPJ / CPF"),
         textCol("INSCEST_RG", "A.INSCEST_RG", 30, "IE / RG"),
         textCol("INSCRICAO_MUNICIPAL", "A.INSCRICAO_MUNICIPAL", 15, "Inscrição Municipal"),
-        labelled(col("DATA_NASCIMENTO", "A.DATA_NASCIMENTO", T::ftTimeStamp, 0), QStringLiteral("Nascimento / Fundação")),
+        labelled(col("DATA_NASCIMENTO", "A.DATA_NASCIMENTO", T::ftTimeStamp, 0),
+                 QStringLiteral("Nascimento / Fundação")),
         textCol("ENDERECO_COBRANCA", "A.ENDERECO_COBRANCA", 150, "Endereço Cobrança"),
         textCol("ENDERECO_COBRANCA_NUMERO", "A.ENDERECO_COBRANCA_NUMERO", 10, "Nº do Endereço Cobrança"),
-        textCol("ENDERECO_COBRANCA_COMPLEMENTO", "A.ENDERECO_COBRANCA_COMPLEMENTO", 50, "Complemento do Endereço Cobrança"),
+        textCol("ENDERECO_COBRANCA_COMPLEMENTO", "A.ENDERECO_COBRANCA_COMPLEMENTO", 50,
+                "Complemento do Endereço Cobrança"),
         textCol("BAIRRO_COBRANCA", "A.BAIRRO_COBRANCA", 30, "Bairro Cobrança"),
         clientesId("CIDADE_COBRANCA", "A.CIDADE_COBRANCA"),
         textCol("CIDADE_COBRANCA_NOME", "CC.CIDADE", 50, "Cidade Cobrança", false),
@@ -166,7 +171,8 @@ TProviderDef clientesProvider()
         hidden(requiredCol(flagCol("FORNECEDOR", "A.FORNECEDOR", "Fornecedor"))),
         clientesId("CONTA_BANCARIA_ID", "A.CONTA_BANCARIA_ID"),
         clientesId("TIPO_CONTA_ID", "A.TIPO_CONTA_ID"),
-        requiredCol(labelled(col("CADASTRADO_EM", "A.CADASTRADO_EM", T::ftTimeStamp, 0), QStringLiteral("Cadastrado em"))),
+        requiredCol(
+            labelled(col("CADASTRADO_EM", "A.CADASTRADO_EM", T::ftTimeStamp, 0), QStringLiteral("Cadastrado em"))),
         clientesId("CADASTRADO_POR", "A.CADASTRADO_POR"),
         labelled(col("ATUALIZADO_EM", "A.ATUALIZADO_EM", T::ftTimeStamp, 0), QStringLiteral("Alterado em")),
         textCol("USUARIO", "U.NOME", 50, "Cadastrado por", false),
@@ -241,12 +247,13 @@ TProviderDef clientesContatosProvider()
     p.name = QStringLiteral("dspcontatos");
     p.from = QStringLiteral("FROM CONTATOS C LEFT JOIN CLIENTES P ON P.CODIGO = C.PESSOA_ID");
     p.orderBy = QStringLiteral("C.ATIVO DESC, P.NOMEFANTASIA, C.CODIGO");
-    p.columns = {hidden(keyCol("CODIGO", "C.CODIGO", T::ftString)),
-                 textCol("NOME", "P.NOMEFANTASIA", 50, "Nome", false),
-                 labelled(col("COMISSAO", "C.COMISSAO", T::ftFloat, 0), QStringLiteral("Comissão")),
-                 requiredCol(flagCol("TIPOCOMISSAO", "C.TIPOCOMISSAO", "Tipo de Comissão")),
-                 requiredCol(flagCol("ATIVO", "C.ATIVO", "Ativo")),
-                 hidden(requiredCol(labelled(col("PESSOA_ID", "C.PESSOA_ID", T::ftString, 38), QStringLiteral("Pessoa"))))};
+    p.columns = {
+        hidden(keyCol("CODIGO", "C.CODIGO", T::ftString)),
+        textCol("NOME", "P.NOMEFANTASIA", 50, "Nome", false),
+        labelled(col("COMISSAO", "C.COMISSAO", T::ftFloat, 0), QStringLiteral("Comissão")),
+        requiredCol(flagCol("TIPOCOMISSAO", "C.TIPOCOMISSAO", "Tipo de Comissão")),
+        requiredCol(flagCol("ATIVO", "C.ATIVO", "Ativo")),
+        hidden(requiredCol(labelled(col("PESSOA_ID", "C.PESSOA_ID", T::ftString, 38), QStringLiteral("Pessoa"))))};
     p.table = QStringLiteral("CONTATOS");
     p.read = anySession;
     p.insert = p.modify = p.remove = clientesRight(ClientesDireitos::AlterarContatos);
@@ -328,13 +335,14 @@ TProviderDef clientesProdutoItensProvider()
     p.fixedWhere = QStringLiteral("P.EMPRESA = :PEMPRESA");
     p.orderBy = QStringLiteral("I.PRODUTO_ID, F.DESCRICAO, G.DESCRICAO");
     p.params = {clientesSessionCompany};
-    p.columns = {hidden(keyCol("PRODUTO_ITEM_ID", "I.PRODUTO_ITEM_ID")),
-                 requiredCol(labelled(col("QUANTIDADE", "I.QUANTIDADE", T::ftInteger, 0), QStringLiteral("Quantidade"))),
-                 textCol("FORMATO", "F.DESCRICAO", 50, "Formato", false),
-                 textCol("PROGRAMA", "G.DESCRICAO", 30, "Programa", false),
-                 requiredCol(clientesId("PRODUTO_ID", "I.PRODUTO_ID")),
-                 requiredCol(clientesId("FORMATO_ID", "I.FORMATO_ID")),
-                 requiredCol(clientesId("PROGRAMA_ID", "I.PROGRAMA_ID"))};
+    p.columns = {
+        hidden(keyCol("PRODUTO_ITEM_ID", "I.PRODUTO_ITEM_ID")),
+        requiredCol(labelled(col("QUANTIDADE", "I.QUANTIDADE", T::ftInteger, 0), QStringLiteral("Quantidade"))),
+        textCol("FORMATO", "F.DESCRICAO", 50, "Formato", false),
+        textCol("PROGRAMA", "G.DESCRICAO", 30, "Programa", false),
+        requiredCol(clientesId("PRODUTO_ID", "I.PRODUTO_ID")),
+        requiredCol(clientesId("FORMATO_ID", "I.FORMATO_ID")),
+        requiredCol(clientesId("PROGRAMA_ID", "I.PROGRAMA_ID"))};
     p.table = QStringLiteral("PRODUTO_ITEM");
     p.read = anySession;
     p.insert = p.modify = p.remove = clientesRight(ClientesDireitos::AlterarProdutos);
@@ -366,8 +374,7 @@ TProviderDef clientesTabelasPrecoProvider()
     p.orderBy = QStringLiteral("T.NOME");
     p.params = {clientesSessionCompany};
     p.columns = {hidden(keyCol("TABELA_PRECO_ID", "T.TABELA_PRECO_ID")),
-                 requiredCol(textCol("NOME", "T.NOME", 50, "Nome")),
-                 clientesId("EMPRESA", "T.EMPRESA"),
+                 requiredCol(textCol("NOME", "T.NOME", 50, "Nome")), clientesId("EMPRESA", "T.EMPRESA"),
                  flagCol("ATIVA", "T.ATIVA", "Ativa")};
     p.table = QStringLiteral("TABELA_PRECO");
     p.companyColumn = QStringLiteral("EMPRESA");

@@ -7,7 +7,10 @@
 
 std::vector<TMigration> clientesMigrations()
 {
-    TMigration pessoas{10, QStringLiteral("commercial: persons (clients, agencies, suppliers), their contact people, sales contacts and targets"),
+    TMigration pessoas{
+        10,
+        QStringLiteral(
+            "commercial: persons (clients, agencies, suppliers), their contact people, sales contacts and targets"),
         {
             // One register for every person the station deals with; the company's own record
             // is one of them (EMPRESAS.PESSOA_ID). CODIGO2 is the number users see: the server
@@ -113,7 +116,9 @@ std::vector<TMigration> clientesMigrations()
                            " CONSTRAINT CHK_METASCONTATOS_VALOR CHECK (VALOR > 0))"),
             QStringLiteral("CREATE INDEX IDX_METASCONTATOS_EMPRESA ON METASCONTATOS (EMPRESA)"),
         }};
-    TMigration produtos{11, QStringLiteral("commercial: products with their items, price lists with their items"),
+    TMigration produtos{
+        11,
+        QStringLiteral("commercial: products with their items, price lists with their items"),
         {
             // A package of insertions a company sells; TEMPO (frames) is the sum of its items'
             // times, kept by the server. FATURADO_POR: the company that bills it.
@@ -146,20 +151,22 @@ std::vector<TMigration> clientesMigrations()
                            " CONSTRAINT UNQ_TABELA_PRECO_NOME_EMPRESA UNIQUE (NOME, EMPRESA),"
                            " CONSTRAINT CHK_TABELA_PRECO_ATIVA CHECK (ATIVA IN ('0', '1')))"),
             // The list price of a product in a price list.
-            QStringLiteral("CREATE TABLE TABELA_PRECO_ITEM ("
-                           " TABELA_PRECO_ITEM_ID CHAR(38) NOT NULL PRIMARY KEY,"
-                           " TABELA_PRECO_ID CHAR(38) NOT NULL REFERENCES TABELA_PRECO (TABELA_PRECO_ID) ON DELETE CASCADE,"
-                           " PRODUTO_ID CHAR(38) NOT NULL REFERENCES PRODUTO (PRODUTO_ID),"
-                           " PRECO NUMERIC(18, 4) DEFAULT 0 NOT NULL,"
-                           " ATIVO CHAR(1) DEFAULT '1' NOT NULL,"
-                           " CONSTRAINT UNQ_TABELA_PRECO_ITEM UNIQUE (TABELA_PRECO_ID, PRODUTO_ID),"
-                           " CONSTRAINT CHK_TABELA_PRECO_ITEM_ATIVO CHECK (ATIVO IN ('0', '1')))"),
+            QStringLiteral(
+                "CREATE TABLE TABELA_PRECO_ITEM ("
+                " TABELA_PRECO_ITEM_ID CHAR(38) NOT NULL PRIMARY KEY,"
+                " TABELA_PRECO_ID CHAR(38) NOT NULL REFERENCES TABELA_PRECO (TABELA_PRECO_ID) ON DELETE CASCADE,"
+                " PRODUTO_ID CHAR(38) NOT NULL REFERENCES PRODUTO (PRODUTO_ID),"
+                " PRECO NUMERIC(18, 4) DEFAULT 0 NOT NULL,"
+                " ATIVO CHAR(1) DEFAULT '1' NOT NULL,"
+                " CONSTRAINT UNQ_TABELA_PRECO_ITEM UNIQUE (TABELA_PRECO_ID, PRODUTO_ID),"
+                " CONSTRAINT CHK_TABELA_PRECO_ITEM_ATIVO CHECK (ATIVO IN ('0', '1')))"),
             QStringLiteral("CREATE INDEX IDX_TABELA_PRECO_ITEM_PRODUTO ON TABELA_PRECO_ITEM (PRODUTO_ID)"),
         }};
-    TMigration numeracao{12, QStringLiteral("commercial: the lock row of the persons' numbers"),
-        {
-            // Held by the save that numbers a new person, so two saves never take one number.
-            QStringLiteral("INSERT INTO GENERATORS (NAME, VALUE) VALUES ('CLIENTES_CODIGO2', 0)"),
-        }};
+    TMigration numeracao{12,
+                         QStringLiteral("commercial: the lock row of the persons' numbers"),
+                         {
+                             // Held by the save that numbers a new person, so two saves never take one number.
+                             QStringLiteral("INSERT INTO GENERATORS (NAME, VALUE) VALUES ('CLIENTES_CODIGO2', 0)"),
+                         }};
     return {pessoas, produtos, numeracao};
 }

@@ -36,8 +36,10 @@ void registerComercialArea()
     TServerAreas::add({QStringLiteral("comercial.contratos"), contratosMigrations(), registerContratosProviders,
                        contratosOperacoes()});
     TServerAreas::add({QStringLiteral("comercial.itens"), itensProgramaMigrations(), registerItensProgramaProviders});
-    TServerAreas::add({QStringLiteral("comercial.consultas"), comercialConsultasMigrations(), registerComercialConsultasProviders});
-    TServerAreas::add({QStringLiteral("comercial.vinhetas"), vinhetasCalhauMigrations(), registerVinhetasCalhauProviders});
+    TServerAreas::add(
+        {QStringLiteral("comercial.consultas"), comercialConsultasMigrations(), registerComercialConsultasProviders});
+    TServerAreas::add(
+        {QStringLiteral("comercial.vinhetas"), vinhetasCalhauMigrations(), registerVinhetasCalhauProviders});
     TServerAreas::add({QStringLiteral("comercial.ocupacao"), {}, registerOcupacaoConsultasProviders});
     // A contract's instalments are the ledger's receivable entries.
     registerFinanceiroArea();

@@ -51,19 +51,20 @@ TProviderDef consultasTextosManualProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspTextosManual");
-    p.from = QStringLiteral("FROM TITULO_MATERIAL TM JOIN TEXTOS X ON X.CODIGO = TM.MATERIAL_ID"
-                            " JOIN TITULO T ON T.CODIGO = TM.TITULO_ID JOIN CONTRATOS C ON C.ID = T.CONTRATO"
-                            " LEFT JOIN CLIENTES CLI ON CLI.CODIGO = X.CLIENTE_ID"
-                            " LEFT JOIN FORMATOS F ON F.ID = X.FORMATO_ID"
-                            " LEFT JOIN RAMO R ON R.RAMO_ID = T.RAMO_ID"
-                            " LEFT JOIN LOCUTORES L ON L.CODIGO = X.LOCUTOR"
-                            // The program of the title's first slot of the day (the lowest
-                            // program id when two slots start together); none without a slot.
-                            " LEFT JOIN (SELECT TP.TITULO_ID, MIN(TP.PROGRAMA_ID) AS PROGRAMA_ID FROM TITULO_PROGRAMACAO TP"
-                            " WHERE TP.DATA = :PDATA AND TP.QUANTIDADE > 0 AND TP.HORA_INICIO = (SELECT MIN(T2.HORA_INICIO)"
-                            " FROM TITULO_PROGRAMACAO T2 WHERE T2.TITULO_ID = TP.TITULO_ID AND T2.DATA = :PDATA"
-                            " AND T2.QUANTIDADE > 0) GROUP BY TP.TITULO_ID) PD ON PD.TITULO_ID = T.CODIGO"
-                            " LEFT JOIN PROGRAMAS PG ON PG.PROGRAMA_ID = PD.PROGRAMA_ID");
+    p.from =
+        QStringLiteral("FROM TITULO_MATERIAL TM JOIN TEXTOS X ON X.CODIGO = TM.MATERIAL_ID"
+                       " JOIN TITULO T ON T.CODIGO = TM.TITULO_ID JOIN CONTRATOS C ON C.ID = T.CONTRATO"
+                       " LEFT JOIN CLIENTES CLI ON CLI.CODIGO = X.CLIENTE_ID"
+                       " LEFT JOIN FORMATOS F ON F.ID = X.FORMATO_ID"
+                       " LEFT JOIN RAMO R ON R.RAMO_ID = T.RAMO_ID"
+                       " LEFT JOIN LOCUTORES L ON L.CODIGO = X.LOCUTOR"
+                       // The program of the title's first slot of the day (the lowest
+                       // program id when two slots start together); none without a slot.
+                       " LEFT JOIN (SELECT TP.TITULO_ID, MIN(TP.PROGRAMA_ID) AS PROGRAMA_ID FROM TITULO_PROGRAMACAO TP"
+                       " WHERE TP.DATA = :PDATA AND TP.QUANTIDADE > 0 AND TP.HORA_INICIO = (SELECT MIN(T2.HORA_INICIO)"
+                       " FROM TITULO_PROGRAMACAO T2 WHERE T2.TITULO_ID = TP.TITULO_ID AND T2.DATA = :PDATA"
+                       " AND T2.QUANTIDADE > 0) GROUP BY TP.TITULO_ID) PD ON PD.TITULO_ID = T.CODIGO"
+                       " LEFT JOIN PROGRAMAS PG ON PG.PROGRAMA_ID = PD.PROGRAMA_ID");
     p.bindFromParams = true;
     p.fixedWhere = QStringLiteral("T.EMPRESA = :PEMPRESA AND C.DATAI <= :PDATA AND C.DATAF >= :PDATA"
                                   " AND (TM.DATA_INICIO IS NULL OR TM.DATA_INICIO <= :PDATA)"
@@ -122,10 +123,11 @@ TProviderDef consultasClienteEmAtrasoProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspClienteEmAtraso");
     p.from = QStringLiteral("FROM FINANCEIRO F JOIN EMPRESAS E ON E.CODIGO = F.EMPRESA");
-    p.fixedWhere = QStringLiteral("F.CLIENTE = :PCLIENTE AND F.MOVIMENTO = 'C' AND F.EXCLUIDO = '0' AND F.LIQUIDADO IS NULL"
-                                  " AND (F.PROTESTADO = '1' OR F.VENCIMENTO < :P_LIMITE)"
-                                  " AND (:PFULL = 1 OR F.EMPRESA IN ")
-                   + accessibleCompanies + u')';
+    p.fixedWhere =
+        QStringLiteral("F.CLIENTE = :PCLIENTE AND F.MOVIMENTO = 'C' AND F.EXCLUIDO = '0' AND F.LIQUIDADO IS NULL"
+                       " AND (F.PROTESTADO = '1' OR F.VENCIMENTO < :P_LIMITE)"
+                       " AND (:PFULL = 1 OR F.EMPRESA IN ")
+        + accessibleCompanies + u')';
     p.params = {sessionUser,
                 sessionFull,
                 {QStringLiteral("PCLIENTE"), T::ftFixedChar, TParamSource::psClient},
@@ -137,10 +139,10 @@ TProviderDef consultasClienteEmAtrasoProvider()
     empresaId.key = true;
     empresaId.hidden = true;
     p.columns = {empresaId, consultasCol("EMPRESA", "E.NOME", T::ftString, 50, "Empresa"),
-                 consultasCol("TITULOS_ATRASADOS", "SUM(CASE WHEN F.PROTESTADO = '1' THEN 0 ELSE 1 END)", T::ftInteger, 0,
-                              "Títulos Atrasados"),
-                 consultasCol("TITULOS_PROTESTADOS", "SUM(CASE WHEN F.PROTESTADO = '1' THEN 1 ELSE 0 END)", T::ftInteger, 0,
-                              "Títulos Protestados")};
+                 consultasCol("TITULOS_ATRASADOS", "SUM(CASE WHEN F.PROTESTADO = '1' THEN 0 ELSE 1 END)", T::ftInteger,
+                              0, "Títulos Atrasados"),
+                 consultasCol("TITULOS_PROTESTADOS", "SUM(CASE WHEN F.PROTESTADO = '1' THEN 1 ELSE 0 END)",
+                              T::ftInteger, 0, "Títulos Protestados")};
     p.read = anySession;
     p.beforeRead = [](const TRowContext &, TParams &params) {
         // The limit is the server's: today less the days the station tolerates.
@@ -148,25 +150,27 @@ TProviderDef consultasClienteEmAtrasoProvider()
         const std::int64_t d = dias.IsNull() ? 0 : dias.Value().toInt();
         if (d < 0 || d > 36500)
             ServerFaults::refuse(QStringLiteral("Número de dias inválido: %1").arg(d));
-        consultasParam(params, "P_LIMITE", T::ftTimeStamp).SetValue(TVariant(TDateTime(double(TDateTime::today().days() - d))));
+        consultasParam(params, "P_LIMITE", T::ftTimeStamp)
+            .SetValue(TVariant(TDateTime(double(TDateTime::today().days() - d))));
     };
     return p;
 }
 
 QList<TNamedCondition> consultasCondicoesVendas()
 {
-    TNamedCondition faturadoPor{QStringLiteral("FATURADO_POR"), {T::ftString}, [](const TNamedConditionCall &call) {
-        return QStringLiteral("P.FATURADO_POR = %1").arg(call.bind(call.args[0].toString().trimmed()));
-    }};
+    TNamedCondition faturadoPor{
+        QStringLiteral("FATURADO_POR"), {T::ftString}, [](const TNamedConditionCall &call) {
+            return QStringLiteral("P.FATURADO_POR = %1").arg(call.bind(call.args[0].toString().trimmed()));
+        }};
     TNamedCondition periodo{QStringLiteral("PERIODO"), {T::ftDate, T::ftDate}, [](const TNamedConditionCall &call) {
-        // Whole days: from the first day's start to before the day after the last.
-        const QDate inicio = call.args[0].toDateTime().date();
-        const QDate fim = call.args[1].toDateTime().date().addDays(1);
-        // Bound one after the other: values follow the order of their marks.
-        const QString de = call.bind(QDateTime(inicio, QTime(0, 0)));
-        const QString ate = call.bind(QDateTime(fim, QTime(0, 0)));
-        return QStringLiteral("C.DATA >= %1 AND C.DATA < %2").arg(de, ate);
-    }};
+                                // Whole days: from the first day's start to before the day after the last.
+                                const QDate inicio = call.args[0].toDateTime().date();
+                                const QDate fim = call.args[1].toDateTime().date().addDays(1);
+                                // Bound one after the other: values follow the order of their marks.
+                                const QString de = call.bind(QDateTime(inicio, QTime(0, 0)));
+                                const QString ate = call.bind(QDateTime(fim, QTime(0, 0)));
+                                return QStringLiteral("C.DATA >= %1 AND C.DATA < %2").arg(de, ate);
+                            }};
     return {faturadoPor, periodo};
 }
 
@@ -176,30 +180,35 @@ TProviderDef consultasVendasPorProdutoProvider()
     p.name = QStringLiteral("dspVendasPorProduto");
     p.from = QStringLiteral("FROM CONTRATOS_PRODUTOS CP JOIN CONTRATOS C ON C.ID = CP.CONTRATO_ID"
                             " JOIN PRODUTO P ON P.PRODUTO_ID = CP.PRODUTO_ID");
-    p.fixedWhere = QStringLiteral("(:PFULL = 1 OR (C.EMPRESA IN ") + accessibleCompanies + QStringLiteral(" AND P.FATURADO_POR IN ")
-                   + accessibleCompanies + QStringLiteral("))");
+    p.fixedWhere = QStringLiteral("(:PFULL = 1 OR (C.EMPRESA IN ") + accessibleCompanies
+                   + QStringLiteral(" AND P.FATURADO_POR IN ") + accessibleCompanies + QStringLiteral("))");
     p.params = {sessionUser, sessionFull};
     p.groupBy = QStringLiteral("P.PRODUTO_ID, P.NOME, P.TEMPO");
     p.orderBy = QStringLiteral("P.NOME");
     TProviderColumn produto = col("PRODUTO_ID", "P.PRODUTO_ID", T::ftFixedChar, 38, false);
     produto.key = true;
     produto.hidden = true;
-    p.columns = {produto,
-                 consultasCol("NOME", "P.NOME", T::ftString, 50, "Produto"),
-                 consultasCol("VALOR_TOTAL", "SUM(CP.PRECO_TOTAL)", T::ftCurrency, 0, "Valor Total"),
-                 consultasCol("PRECO_MEDIO", "SUM(CP.PRECO_TOTAL)", T::ftCurrency, 0, "Preço Médio Unitário"),
-                 hidden(consultasCol("TEMPO", "P.TEMPO", T::ftInteger, 0, "Tempo")),
-                 consultasCol("QUANTIDADE_VENDIDA", "SUM(CP.QUANTIDADE_VENDIDA)", T::ftInteger, 0, "Quantidade Vendida"),
-                 consultasCol("QUANTIDADE_BONIFICADA", "SUM(CP.QUANTIDADE_BONIFICADA)", T::ftInteger, 0, "Quantidade Bonificada")};
+    p.columns = {
+        produto,
+        consultasCol("NOME", "P.NOME", T::ftString, 50, "Produto"),
+        consultasCol("VALOR_TOTAL", "SUM(CP.PRECO_TOTAL)", T::ftCurrency, 0, "Valor Total"),
+        consultasCol("PRECO_MEDIO", "SUM(CP.PRECO_TOTAL)", T::ftCurrency, 0, "Preço Médio Unitário"),
+        hidden(consultasCol("TEMPO", "P.TEMPO", T::ftInteger, 0, "Tempo")),
+        consultasCol("QUANTIDADE_VENDIDA", "SUM(CP.QUANTIDADE_VENDIDA)", T::ftInteger, 0, "Quantidade Vendida"),
+        consultasCol("QUANTIDADE_BONIFICADA", "SUM(CP.QUANTIDADE_BONIFICADA)", T::ftInteger, 0,
+                     "Quantidade Bonificada")};
     p.namedConditions = consultasCondicoesVendas();
     p.read = anySession;
     const int medio = p.columnIndex(QStringLiteral("PRECO_MEDIO"));
     const int vendida = p.columnIndex(QStringLiteral("QUANTIDADE_VENDIDA"));
     p.afterRead = [=](const TRowContext &, std::vector<TVariant> &row) {
         // The unit price of what was sold (bonuses are free), exact to the fourth decimal.
-        const std::int64_t quantidade = row[std::size_t(vendida)].isNullOrUnassigned() ? 0 : row[std::size_t(vendida)].toInt();
+        const std::int64_t quantidade =
+            row[std::size_t(vendida)].isNullOrUnassigned() ? 0 : row[std::size_t(vendida)].toInt();
         const TVariant &total = row[std::size_t(medio)];
-        row[std::size_t(medio)] = quantidade == 0 || total.isNullOrUnassigned() ? TVariant(TCurrency()) : TVariant(total.toCurrency() / quantidade);
+        row[std::size_t(medio)] = quantidade == 0 || total.isNullOrUnassigned()
+                                      ? TVariant(TCurrency())
+                                      : TVariant(total.toCurrency() / quantidade);
     };
     return p;
 }

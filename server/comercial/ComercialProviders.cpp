@@ -14,7 +14,8 @@ namespace {
 
 using namespace ProviderDecl;
 
-const TProviderParam comercialSessionCompany{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany};
+const TProviderParam comercialSessionCompany{QStringLiteral("PEMPRESA"), T::ftFixedChar,
+                                             TParamSource::psSessionCompany};
 
 TAccess comercialRight(int code)
 {
@@ -33,16 +34,17 @@ TProviderDef comercialProgramsProvider()
     p.params = {comercialSessionCompany, {QStringLiteral("PMODULO"), T::ftString, TParamSource::psClient}};
     TProviderColumn descricao = labelled(col("DESCRICAO", "P.DESCRICAO", T::ftString, 30), QStringLiteral("Descrição"));
     descricao.required = true;
-    p.columns = {hidden(keyCol("PROGRAMA_ID", "P.PROGRAMA_ID")),
-                 descricao,
-                 hidden(col("EMPRESA_ID", "P.EMPRESA_ID", T::ftFixedChar, 38)),
-                 labelled(col("HORA_INICIO", "P.HORA_INICIO", T::ftTimeStamp, 0), QStringLiteral("Hora Início")),
-                 labelled(col("HORA_FIM", "P.HORA_FIM", T::ftTimeStamp, 0), QStringLiteral("Hora Fim")),
-                 labelled(col("DIAS_SEMANA", "P.DIAS_SEMANA", T::ftFixedChar, 7), QStringLiteral("Semana")),
-                 hidden(flagCol("ROTATIVO", "P.ROTATIVO", "Rotativo")),
-                 hidden(col("MODULO", "P.MODULO", T::ftFixedChar, 1)),
-                 labelled(col("SAGAX_ABREVIACAO", "P.SAGAX_ABREVIACAO", T::ftString, 12), QStringLiteral("Abreviação Sagax")),
-                 flagCol("ATIVO", "P.ATIVO", "Ativo")};
+    p.columns = {
+        hidden(keyCol("PROGRAMA_ID", "P.PROGRAMA_ID")),
+        descricao,
+        hidden(col("EMPRESA_ID", "P.EMPRESA_ID", T::ftFixedChar, 38)),
+        labelled(col("HORA_INICIO", "P.HORA_INICIO", T::ftTimeStamp, 0), QStringLiteral("Hora Início")),
+        labelled(col("HORA_FIM", "P.HORA_FIM", T::ftTimeStamp, 0), QStringLiteral("Hora Fim")),
+        labelled(col("DIAS_SEMANA", "P.DIAS_SEMANA", T::ftFixedChar, 7), QStringLiteral("Semana")),
+        hidden(flagCol("ROTATIVO", "P.ROTATIVO", "Rotativo")),
+        hidden(col("MODULO", "P.MODULO", T::ftFixedChar, 1)),
+        labelled(col("SAGAX_ABREVIACAO", "P.SAGAX_ABREVIACAO", T::ftString, 12), QStringLiteral("Abreviação Sagax")),
+        flagCol("ATIVO", "P.ATIVO", "Ativo")};
     p.table = QStringLiteral("PROGRAMAS");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
     p.companyScope = TScope::scSession;
@@ -52,19 +54,22 @@ TProviderDef comercialProgramsProvider()
                         {QStringLiteral("ATIVO"), QStringLiteral("1")}};
     const int idCol = p.columnIndex(QStringLiteral("PROGRAMA_ID"));
     const int rotativoCol = p.columnIndex(QStringLiteral("ROTATIVO"));
-    p.beforeWrite = [idCol, rotativoCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    p.beforeWrite = [idCol, rotativoCol](const TRowContext &ctx, std::vector<TVariant> &row,
+                                         const std::vector<TVariant> &old) {
         // A company has at most one rotating program.
         if (finalValue(row, old, rotativoCol).toString() != u"1")
             return;
         const QString id = finalValue(row, old, idCol).toString();
         const QVariant others = TSqlQuery::scalar(
             ctx.db,
-            QStringLiteral("SELECT COUNT(*) FROM PROGRAMAS WHERE EMPRESA_ID = ? AND ROTATIVO = '1' AND PROGRAMA_ID <> ?"),
+            QStringLiteral(
+                "SELECT COUNT(*) FROM PROGRAMAS WHERE EMPRESA_ID = ? AND ROTATIVO = '1' AND PROGRAMA_ID <> ?"),
             {ctx.session.companyId, id});
         if (others.toInt() > 0)
-            throw EError(QStringLiteral("The %1 statement conflicted with the CHECK constraint \"CHK_PROGRAMAS_ROTATIVO\". "
-                                        "The conflict occurred in table \"PROGRAMAS\".")
-                             .arg(old.empty() ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")));
+            throw EError(
+                QStringLiteral("The %1 statement conflicted with the CHECK constraint \"CHK_PROGRAMAS_ROTATIVO\". "
+                               "The conflict occurred in table \"PROGRAMAS\".")
+                    .arg(old.empty() ? QStringLiteral("INSERT") : QStringLiteral("UPDATE")));
     };
     return p;
 }
@@ -94,11 +99,14 @@ TProviderDef comercialFormatsProvider()
     p.from = QStringLiteral("FROM FORMATOS F");
     // The formats available in a company: EMPRESA_ID when the client names one the user may
     // access (another one gives no rows), else the session's company.
-    p.fixedWhere = QStringLiteral("EXISTS (SELECT 1 FROM FORMATO_EMPRESA FE WHERE FE.FORMATO_ID = F.ID AND FE.DISPONIVEL = '1'"
-                                  " AND FE.EMPRESA_ID = COALESCE(NULLIF(:EMPRESA_ID, ''), :PEMPRESA)"
-                                  " AND (FE.EMPRESA_ID = :PEMPRESA OR :PFULL = 1 OR FE.EMPRESA_ID IN ")
-                   + accessibleCompanies + QStringLiteral("))");
-    p.params = {{QStringLiteral("EMPRESA_ID"), T::ftString, TParamSource::psClient}, comercialSessionCompany, sessionUser,
+    p.fixedWhere =
+        QStringLiteral("EXISTS (SELECT 1 FROM FORMATO_EMPRESA FE WHERE FE.FORMATO_ID = F.ID AND FE.DISPONIVEL = '1'"
+                       " AND FE.EMPRESA_ID = COALESCE(NULLIF(:EMPRESA_ID, ''), :PEMPRESA)"
+                       " AND (FE.EMPRESA_ID = :PEMPRESA OR :PFULL = 1 OR FE.EMPRESA_ID IN ")
+        + accessibleCompanies + QStringLiteral("))");
+    p.params = {{QStringLiteral("EMPRESA_ID"), T::ftString, TParamSource::psClient},
+                comercialSessionCompany,
+                sessionUser,
                 sessionFull};
     p.orderBy = QStringLiteral("F.DESCRICAO");
     TProviderColumn descricao = labelled(col("DESCRICAO", "F.DESCRICAO", T::ftString, 50), QStringLiteral("Descrição"));
@@ -111,7 +119,8 @@ TProviderDef comercialFormatsProvider()
     p.table = QStringLiteral("FORMATOS");
     p.read = anySession;
     p.insert = p.modify = p.remove = comercialRight(ComercialDireitos::AlterarFormatos);
-    p.insertDefaults = {{QStringLiteral("AO_VIVO"), QStringLiteral("0")}, {QStringLiteral("ATIVO"), QStringLiteral("1")}};
+    p.insertDefaults = {{QStringLiteral("AO_VIVO"), QStringLiteral("0")},
+                        {QStringLiteral("ATIVO"), QStringLiteral("1")}};
     return p;
 }
 
@@ -139,15 +148,20 @@ TProviderDef comercialFormatCompaniesProvider()
     p.insert = p.modify = p.remove = comercialRight(ComercialDireitos::AlterarFormatos);
     const int formatoCol = p.columnIndex(QStringLiteral("FORMATO_ID"));
     const int empresaCol = p.columnIndex(QStringLiteral("EMPRESA_ID"));
-    p.beforeWrite = [formatoCol, empresaCol](const TRowContext &ctx, std::vector<TVariant> &, const std::vector<TVariant> &old) {
+    p.beforeWrite = [formatoCol, empresaCol](const TRowContext &ctx, std::vector<TVariant> &,
+                                             const std::vector<TVariant> &old) {
         if (old.empty())
             return;
-        const QVariantList chave{old[std::size_t(formatoCol)].toString().trimmed(), old[std::size_t(empresaCol)].toString().trimmed()};
+        const QVariantList chave{old[std::size_t(formatoCol)].toString().trimmed(),
+                                 old[std::size_t(empresaCol)].toString().trimmed()};
         const QVariant guardadas = TSqlQuery::scalar(
-            ctx.db, QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA WHERE FORMATO_ID = ? AND EMPRESA_ID = ?"), chave);
+            ctx.db, QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA WHERE FORMATO_ID = ? AND EMPRESA_ID = ?"),
+            chave);
         if (guardadas.toInt() == 0)
-            TSqlQuery::exec(ctx.db, QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES (?, ?, '0')"),
-                            chave);
+            TSqlQuery::exec(
+                ctx.db,
+                QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES (?, ?, '0')"),
+                chave);
     };
     return p;
 }
@@ -162,13 +176,17 @@ TProviderDef comercialAnnouncersProvider()
     nome.required = true;
     TProviderColumn ignorar = hidden(flagCol("IGNORARCHOQUE", "L.IGNORARCHOQUE", "Ignorar Choque"));
     ignorar.required = true;
-    p.columns = {hidden(keyCol("CODIGO", "L.CODIGO", T::ftString)), nome, ignorar,
+    p.columns = {hidden(keyCol("CODIGO", "L.CODIGO", T::ftString)),
+                 nome,
+                 ignorar,
                  hidden(flagCol("SEXO", "L.SEXO", "Sexo")),
-                 hidden(col("SAGAX_ID", "L.SAGAX_ID", T::ftInteger, 0)), flagCol("ATIVO", "L.ATIVO", "Ativo")};
+                 hidden(col("SAGAX_ID", "L.SAGAX_ID", T::ftInteger, 0)),
+                 flagCol("ATIVO", "L.ATIVO", "Ativo")};
     p.table = QStringLiteral("LOCUTORES");
     p.read = anySession;
     p.insert = p.modify = p.remove = comercialRight(ComercialDireitos::AlterarLocutores);
-    p.insertDefaults = {{QStringLiteral("IGNORARCHOQUE"), QStringLiteral("0")}, {QStringLiteral("ATIVO"), QStringLiteral("1")}};
+    p.insertDefaults = {{QStringLiteral("IGNORARCHOQUE"), QStringLiteral("0")},
+                        {QStringLiteral("ATIVO"), QStringLiteral("1")}};
     return p;
 }
 
@@ -183,8 +201,10 @@ TProviderDef comercialCitiesProvider()
     cidade.required = true;
     TProviderColumn pais = labelled(col("PAIS", "C.PAIS", T::ftString, 20), QStringLiteral("País"));
     pais.required = true;
-    p.columns = {hidden(labelled(keyCol("CODIGO", "C.CODIGO", T::ftString), QStringLiteral("Codigo"))), cidade,
-                 labelled(col("UF", "C.UF", T::ftString, 2), QStringLiteral("UF")), pais,
+    p.columns = {hidden(labelled(keyCol("CODIGO", "C.CODIGO", T::ftString), QStringLiteral("Codigo"))),
+                 cidade,
+                 labelled(col("UF", "C.UF", T::ftString, 2), QStringLiteral("UF")),
+                 pais,
                  labelled(col("CODIGO_IBGE", "C.CODIGO_IBGE", T::ftString, 7), QStringLiteral("Código IBGE")),
                  labelled(col("CODIGO_SIAFI", "C.CODIGO_SIAFI", T::ftString, 6), QStringLiteral("Código SIAFI"))};
     p.table = QStringLiteral("TBL_CIDADE");

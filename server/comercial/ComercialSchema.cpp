@@ -7,7 +7,9 @@
 
 std::vector<TMigration> comercialMigrations()
 {
-    TMigration programas{4, QStringLiteral("commercial: programs, formats, announcers"),
+    TMigration programas{
+        4,
+        QStringLiteral("commercial: programs, formats, announcers"),
         {
             // Programs of the commercial (MODULO 'C') and music ('M') sides of a company.
             // DIAS_SEMANA: one character per weekday, Sunday first.
@@ -49,29 +51,30 @@ std::vector<TMigration> comercialMigrations()
                            " ATIVO CHAR(1) DEFAULT '1' NOT NULL,"
                            " CONSTRAINT UNQ_LOCUTORES_LOCUTOR UNIQUE (LOCUTOR))"),
         }};
-    TMigration cidades{5, QStringLiteral("commercial: cities with the IBGE codes, branches, client situations and kinds"),
-        {
-            QStringLiteral("CREATE TABLE TBL_CIDADE ("
-                           " CODIGO CHAR(38) NOT NULL PRIMARY KEY,"
-                           " CIDADE VARCHAR(50) NOT NULL,"
-                           " UF VARCHAR(2),"
-                           " PAIS VARCHAR(20) NOT NULL,"
-                           " CODIGO_IBGE VARCHAR(7),"
-                           " CODIGO_SIAFI VARCHAR(6),"
-                           " CONSTRAINT UNQ_TBL_CIDADE_CIDADE_UF_PAIS UNIQUE (CIDADE, UF, PAIS))"),
-            QStringLiteral("CREATE TABLE RAMO ("
-                           " RAMO_ID CHAR(38) NOT NULL PRIMARY KEY,"
-                           " DESCRICAO VARCHAR(50) NOT NULL,"
-                           " CONSTRAINT UNQ_RAMO_DESCRICAO UNIQUE (DESCRICAO))"),
-            QStringLiteral("CREATE TABLE SITUACAO_CLIENTE ("
-                           " SITUACAO_ID CHAR(38) NOT NULL PRIMARY KEY,"
-                           " SITUACAO_DESCRICAO VARCHAR(20) NOT NULL)"),
-            // Server data: the codes the invoice files carry.
-            QStringLiteral("CREATE TABLE TIPO_CLIENTE ("
-                           " TIPO_CLIENTE_ID CHAR(38) NOT NULL PRIMARY KEY,"
-                           " DESCRICAO VARCHAR(200),"
-                           " INTEGRACAO VARCHAR(10))"),
-        }};
+    TMigration cidades{5,
+                       QStringLiteral("commercial: cities with the IBGE codes, branches, client situations and kinds"),
+                       {
+                           QStringLiteral("CREATE TABLE TBL_CIDADE ("
+                                          " CODIGO CHAR(38) NOT NULL PRIMARY KEY,"
+                                          " CIDADE VARCHAR(50) NOT NULL,"
+                                          " UF VARCHAR(2),"
+                                          " PAIS VARCHAR(20) NOT NULL,"
+                                          " CODIGO_IBGE VARCHAR(7),"
+                                          " CODIGO_SIAFI VARCHAR(6),"
+                                          " CONSTRAINT UNQ_TBL_CIDADE_CIDADE_UF_PAIS UNIQUE (CIDADE, UF, PAIS))"),
+                           QStringLiteral("CREATE TABLE RAMO ("
+                                          " RAMO_ID CHAR(38) NOT NULL PRIMARY KEY,"
+                                          " DESCRICAO VARCHAR(50) NOT NULL,"
+                                          " CONSTRAINT UNQ_RAMO_DESCRICAO UNIQUE (DESCRICAO))"),
+                           QStringLiteral("CREATE TABLE SITUACAO_CLIENTE ("
+                                          " SITUACAO_ID CHAR(38) NOT NULL PRIMARY KEY,"
+                                          " SITUACAO_DESCRICAO VARCHAR(20) NOT NULL)"),
+                           // Server data: the codes the invoice files carry.
+                           QStringLiteral("CREATE TABLE TIPO_CLIENTE ("
+                                          " TIPO_CLIENTE_ID CHAR(38) NOT NULL PRIMARY KEY,"
+                                          " DESCRICAO VARCHAR(200),"
+                                          " INTEGRACAO VARCHAR(10))"),
+                       }};
     cidades.statements += ComercialSeed::cidades();
     cidades.statements += ComercialSeed::tiposCliente();
     return {programas, cidades};

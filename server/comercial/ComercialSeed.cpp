@@ -102,19 +102,23 @@ QStringList tiposCliente()
         {"2", "Industrial"},
         {"3", "Residencial/Pessoa Física"},
         {"4", "Produtor Rural"},
-        {"5", "Órgão da administração pública estadual direta e suas fundações e autarquias, quando mantidas pelo poder "
-              "público estadual e regidas por normas de direito público, nos termos definidos em convênio"},
+        {"5",
+         "Órgão da administração pública estadual direta e suas fundações e autarquias, quando mantidas pelo poder "
+         "público estadual e regidas por normas de direito público, nos termos definidos em convênio"},
         {"6", "Prestador de serviço de telecomunicação responsável pelo recolhimento do imposto incidente sobre a "
               "cessão dos meios de rede do prestador do serviço ao usuário final, nos termos definidos em convênio"},
-        {"7", "Missões Diplomáticas, Repartições Consulares e Organismos Internacionais, nos termos definidos em convênio"},
+        {"7",
+         "Missões Diplomáticas, Repartições Consulares e Organismos Internacionais, nos termos definidos em convênio"},
         {"8", "Igrejas e Templos de qualquer natureza"},
         {"99", "Outros não especificados anteriormente"},
     };
     QStringList statements;
     for (const auto &k : kinds) {
         const QString code = QString::fromLatin1(k[0]);
-        statements << QStringLiteral("INSERT INTO TIPO_CLIENTE (TIPO_CLIENTE_ID, DESCRICAO, INTEGRACAO) VALUES (%1, %2, %3)")
-                          .arg(comercialSeedLiteral(QStringLiteral("{00000000-0000-0000-0001-0000000000%1}").arg(code, 2, u'0')),
+        statements << QStringLiteral(
+                          "INSERT INTO TIPO_CLIENTE (TIPO_CLIENTE_ID, DESCRICAO, INTEGRACAO) VALUES (%1, %2, %3)")
+                          .arg(comercialSeedLiteral(
+                                   QStringLiteral("{00000000-0000-0000-0001-0000000000%1}").arg(code, 2, u'0')),
                                comercialSeedLiteral(QString::fromUtf8(k[1]).left(200)), comercialSeedLiteral(code));
     }
     return statements;

@@ -108,13 +108,16 @@ TProviderDef consultasContratosPorMes()
 QString consultasIrradiados()
 {
     const auto &areas = TServerAreas::all();
-    const bool comLogs = std::any_of(areas.begin(), areas.end(), [](const TServerArea &a) { return a.name == u"integracao"; });
-    QString irradiados = QStringLiteral("SELECT I0.ID AS ID, I0.DATAHORA AS DATAHORA, I0.TEXTO_ID AS TEXTO_ID, I0.EMPRESA_ID AS EMPRESA_ID"
-                                        " FROM CML_IRRADIADOS I0");
+    const bool comLogs =
+        std::any_of(areas.begin(), areas.end(), [](const TServerArea &a) { return a.name == u"integracao"; });
+    QString irradiados = QStringLiteral(
+        "SELECT I0.ID AS ID, I0.DATAHORA AS DATAHORA, I0.TEXTO_ID AS TEXTO_ID, I0.EMPRESA_ID AS EMPRESA_ID"
+        " FROM CML_IRRADIADOS I0");
     if (comLogs)
-        irradiados += QStringLiteral(" UNION ALL SELECT 'L' || CAST(R.DATAHORA AS VARCHAR(30)) || SUBSTR(XL.CODIGO, 2, 8), R.DATAHORA,"
-                                     " XL.CODIGO, R.EMPRESA_ID FROM IRRADIACAO R"
-                                     " JOIN TEXTOS XL ON UPPER(XL.ARQUIVO) = UPPER(R.ARQUIVO)");
+        irradiados += QStringLiteral(
+            " UNION ALL SELECT 'L' || CAST(R.DATAHORA AS VARCHAR(30)) || SUBSTR(XL.CODIGO, 2, 8), R.DATAHORA,"
+            " XL.CODIGO, R.EMPRESA_ID FROM IRRADIACAO R"
+            " JOIN TEXTOS XL ON UPPER(XL.ARQUIVO) = UPPER(R.ARQUIVO)");
     return irradiados;
 }
 
@@ -122,12 +125,12 @@ TProviderDef consultasComprovante()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspComprovanteDeIrradiacao");
-    p.from = QStringLiteral(
-        "FROM (%1) I JOIN TEXTOS X ON X.CODIGO = I.TEXTO_ID"
-        " LEFT JOIN FORMATOS F ON F.ID = X.FORMATO_ID"
-        " JOIN (SELECT DISTINCT T.CONTRATO, T.EMPRESA, TM.MATERIAL_ID FROM TITULO T"
-        "  JOIN TITULO_MATERIAL TM ON TM.TITULO_ID = T.CODIGO) TC"
-        "  ON TC.MATERIAL_ID = I.TEXTO_ID AND TC.EMPRESA = I.EMPRESA_ID").arg(consultasIrradiados());
+    p.from = QStringLiteral("FROM (%1) I JOIN TEXTOS X ON X.CODIGO = I.TEXTO_ID"
+                            " LEFT JOIN FORMATOS F ON F.ID = X.FORMATO_ID"
+                            " JOIN (SELECT DISTINCT T.CONTRATO, T.EMPRESA, TM.MATERIAL_ID FROM TITULO T"
+                            "  JOIN TITULO_MATERIAL TM ON TM.TITULO_ID = T.CODIGO) TC"
+                            "  ON TC.MATERIAL_ID = I.TEXTO_ID AND TC.EMPRESA = I.EMPRESA_ID")
+                 .arg(consultasIrradiados());
     p.fixedWhere = consultasAcessivel.arg(QStringLiteral("I.EMPRESA_ID"));
     p.params = {sessionUser, sessionFull};
     p.orderBy = QStringLiteral("I.DATAHORA");
@@ -233,14 +236,15 @@ TProviderDef consultasVendasSemana()
     static const char *const dias[] = {"SEX", "SAB", "DOM", "SEG", "TER", "QUA", "QUI"};
     QStringList somas;
     for (int i = 0; i < 7; ++i)
-        somas << QStringLiteral("SUM(CASE WHEN TP.DATA >= :PDIA%1 AND TP.DATA < :PDIA%2 THEN TP.QUANTIDADE ELSE 0 END) AS %3")
+        somas << QStringLiteral(
+                     "SUM(CASE WHEN TP.DATA >= :PDIA%1 AND TP.DATA < :PDIA%2 THEN TP.QUANTIDADE ELSE 0 END) AS %3")
                      .arg(i)
                      .arg(i + 1)
                      .arg(QString::fromLatin1(dias[i]));
-    p.from = consultasFromVendas()
-             + QStringLiteral(" LEFT JOIN (SELECT T.CONTRATO, ") + somas.join(QStringLiteral(", "))
-             + QStringLiteral(" FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID"
-                              " WHERE TP.DATA >= :PDIA0 AND TP.DATA < :PDIA7 GROUP BY T.CONTRATO) D ON D.CONTRATO = C.ID");
+    p.from =
+        consultasFromVendas() + QStringLiteral(" LEFT JOIN (SELECT T.CONTRATO, ") + somas.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID"
+                         " WHERE TP.DATA >= :PDIA0 AND TP.DATA < :PDIA7 GROUP BY T.CONTRATO) D ON D.CONTRATO = C.ID");
     p.bindFromParams = true;
     // The products sold for the chosen weeks (a row without weeks sells none).
     p.fixedWhere = QStringLiteral("C.EMPRESA = :EMPRESA_ID AND CP.SEMANA_INICIO <= :SEMANA_FIM"
@@ -261,7 +265,8 @@ TProviderDef consultasVendasSemana()
             ServerFaults::refuse(QStringLiteral("Semana inválida."));
         const QDate inicio = consultasInicioSemana(numero);
         for (int i = 0; i <= 7; ++i) {
-            setParam(params, QStringLiteral("PDIA%1").arg(i), T::ftTimeStamp, TVariant(TDateTime::fromDate(inicio.addDays(i))));
+            setParam(params, QStringLiteral("PDIA%1").arg(i), T::ftTimeStamp,
+                     TVariant(TDateTime::fromDate(inicio.addDays(i))));
         }
         if (!params.FindParam(QStringLiteral("SEMANA_FIM")))
             params.CreateParam(T::ftInteger, QStringLiteral("SEMANA_FIM")).SetValue(TVariant(std::int64_t(numero)));
@@ -270,10 +275,11 @@ TProviderDef consultasVendasSemana()
     p.columns = consultasColunasVendas();
     p.columns << consultasLido("DATAI", "C.DATAI", T::ftTimeStamp, 0, "Contrato Início")
               << consultasLido("DATAF", "C.DATAF", T::ftTimeStamp, 0, "Contrato Fim")
-              << consultasLido("SEMANA",
-                               "CASE WHEN COALESCE(CP.SEMANA_FIM, 0) <> 0 THEN CAST(CP.SEMANA_INICIO AS VARCHAR(10))"
-                               " || ' - ' || CAST(CP.SEMANA_FIM AS VARCHAR(10)) ELSE CAST(CP.SEMANA_INICIO AS VARCHAR(10)) END",
-                               T::ftString, 25, "Semana")
+              << consultasLido(
+                     "SEMANA",
+                     "CASE WHEN COALESCE(CP.SEMANA_FIM, 0) <> 0 THEN CAST(CP.SEMANA_INICIO AS VARCHAR(10))"
+                     " || ' - ' || CAST(CP.SEMANA_FIM AS VARCHAR(10)) ELSE CAST(CP.SEMANA_INICIO AS VARCHAR(10)) END",
+                     T::ftString, 25, "Semana")
               << consultasLido("PREMIERE", "CASE WHEN CP.PREMIERE = '1' THEN 1 ELSE 0 END", T::ftInteger, 0, "Premiere")
               << consultasLido("PRECO_MEDIO", "C.PRECO_MEDIO", T::ftCurrency, 0);
     for (const char *dia : dias) {
@@ -302,7 +308,8 @@ TProviderDef consultasTitulosProgramados(const char *nome, bool somenteSemMateri
         "  SELECT TP.TITULO_ID, TP.QUANTIDADE AS CONTRATADAS, 0 AS PROGRAMADAS, 0 AS CALHAUS, 0 AS SEM_MATERIAL"
         "  FROM TITULO_PROGRAMACAO TP WHERE TP.DATA = :PDATA"
         "  UNION ALL"
-        "  SELECT PC.TITULO_ID, 0, CASE WHEN PC.CALHAU = '1' THEN 0 ELSE 1 END, CASE WHEN PC.CALHAU = '1' THEN 1 ELSE 0 END,"
+        "  SELECT PC.TITULO_ID, 0, CASE WHEN PC.CALHAU = '1' THEN 0 ELSE 1 END, CASE WHEN PC.CALHAU = '1' THEN 1 ELSE "
+        "0 END,"
         "   CASE WHEN PC.TEXTO_ID IS NULL THEN 1 ELSE 0 END"
         "  FROM PROG_COMERCIAL PC WHERE PC.DATA = :PDATA AND PC.EMPRESA = :PEMPRESA AND PC.TITULO_ID IS NOT NULL) U"
         " GROUP BY U.TITULO_ID) S"
@@ -365,20 +372,24 @@ TNamedCondition contratosCondicaoContatoDaConsulta()
                     const QString u3 = call.bind(call.userId);
                     const QString empresa = call.bind(call.companyId);
                     return QStringLiteral(
-                               "(EXISTS (SELECT 1 FROM USUARIOS U WHERE U.CODIGO = %1 AND U.CONTATO IS NOT NULL AND U.CONTATO <> '')"
-                               " AND NOT EXISTS (SELECT 1 FROM GRUPOS_USUARIO G JOIN USUARIOS_GRUPO M ON M.CODIGO_GRUPO = G.CODIGO"
+                               "(EXISTS (SELECT 1 FROM USUARIOS U WHERE U.CODIGO = %1 AND U.CONTATO IS NOT NULL AND "
+                               "U.CONTATO <> '')"
+                               " AND NOT EXISTS (SELECT 1 FROM GRUPOS_USUARIO G JOIN USUARIOS_GRUPO M ON "
+                               "M.CODIGO_GRUPO = G.CODIGO"
                                "  WHERE M.CODIGO_USUARIO = %2 AND G.ACESSOTOTAL = '1')"
-                               " AND NOT EXISTS (SELECT 1 FROM DIREITOS_GRUPO D JOIN USUARIOS_GRUPO M ON M.CODIGO_GRUPO = D.CODIGO_GRUPO"
+                               " AND NOT EXISTS (SELECT 1 FROM DIREITOS_GRUPO D JOIN USUARIOS_GRUPO M ON "
+                               "M.CODIGO_GRUPO = D.CODIGO_GRUPO"
                                "  WHERE M.CODIGO_USUARIO = %3 AND D.EMPRESA = %4 AND D.CODIGO_DIREITO = 15))")
                         .arg(u1, u2, u3, empresa);
                 };
                 const QString restrito1 = restrito();
                 const QString proprio =
-                    QStringLiteral("C.VENDEDOR = (SELECT U.CONTATO FROM USUARIOS U WHERE U.CODIGO = %1)").arg(call.bind(call.userId));
+                    QStringLiteral("C.VENDEDOR = (SELECT U.CONTATO FROM USUARIOS U WHERE U.CODIGO = %1)")
+                        .arg(call.bind(call.userId));
                 const QString restrito2 = restrito();
                 const QString escolhido = call.args[0].toString().trimmed();
-                const QString livre =
-                    escolhido.isEmpty() ? QStringLiteral("1 = 1") : QStringLiteral("C.VENDEDOR = %1").arg(call.bind(escolhido));
+                const QString livre = escolhido.isEmpty() ? QStringLiteral("1 = 1")
+                                                          : QStringLiteral("C.VENDEDOR = %1").arg(call.bind(escolhido));
                 return QStringLiteral("(%1 AND %2) OR (NOT %3 AND %4)").arg(restrito1, proprio, restrito2, livre);
             }};
 }

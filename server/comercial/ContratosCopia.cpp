@@ -44,7 +44,8 @@ void contratosCopiarLinhas(TDatabase &db, const QString &tabela, const QString &
         linhas.push_back(std::move(linha));
     }
     const QString marcadores = QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(QStringLiteral(", ")), marcadores);
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, colunas.join(QStringLiteral(", ")), marcadores);
     for (QHash<QString, QVariant> &linha : linhas) {
         linha.insert(chave, Guid::create());
         for (auto it = fixos.begin(); it != fixos.end(); ++it)
@@ -97,10 +98,11 @@ QString CopiarContrato(TDatabase &db, const QString &origemId, const QString &de
                                {QStringLiteral("TITULO_ASSOCIADO"), QVariant()},
                                {QStringLiteral("ATUALIZADO_EM"), agora}},
                               [&](QHash<QString, QVariant> &l) { l.insert(QStringLiteral("CODIGO"), destinoTitulo); });
-        contratosCopiarLinhas(db, QStringLiteral("TITULO_MATERIAL"), QStringLiteral("TITULO_MATERIAL_ID"),
-                              QStringLiteral("TITULO_ID = ? AND MATERIAL_ID IN (SELECT MATERIAL_ID FROM MATERIAL_EMPRESA"
-                                             " WHERE EMPRESA_ID = ? AND DISPONIVEL = '1')"),
-                              {it.key(), destinoEmpresaId}, {{QStringLiteral("TITULO_ID"), destinoTitulo}});
+        contratosCopiarLinhas(
+            db, QStringLiteral("TITULO_MATERIAL"), QStringLiteral("TITULO_MATERIAL_ID"),
+            QStringLiteral("TITULO_ID = ? AND MATERIAL_ID IN (SELECT MATERIAL_ID FROM MATERIAL_EMPRESA"
+                           " WHERE EMPRESA_ID = ? AND DISPONIVEL = '1')"),
+            {it.key(), destinoEmpresaId}, {{QStringLiteral("TITULO_ID"), destinoTitulo}});
     }
     for (auto it = titulos.begin(); it != titulos.end(); ++it) {
         const QVariant associado =

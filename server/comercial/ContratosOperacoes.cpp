@@ -79,7 +79,8 @@ void contratosCopiar(TServerContext &context, TRpcCall &call)
     TDatabase &db = context.db();
     if (destino.isEmpty())
         ServerFaults::refuse(QStringLiteral("Selecione a empresa."));
-    const QVariant origemEmpresa = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM CONTRATOS WHERE ID = ?"), {origem});
+    const QVariant origemEmpresa =
+        TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM CONTRATOS WHERE ID = ?"), {origem});
     if (!origemEmpresa.isValid()) {
         call.setResult(RpcValue::fromBoolean(false));
         return;
@@ -112,10 +113,12 @@ void contratosChaveAnexos(TServerContext &context, TRpcCall &call)
 {
     const TSession session = context.requireSession(call.clientId());
     TDatabase &db = context.db();
-    TSqlQuery q(db,
-                QStringLiteral("SELECT C.EMPRESA, O.EMPRESA FROM CONTRATOS C LEFT JOIN CONTRATOS O ON O.ID = C.CONTRATO_COPIA_ORIGEM_ID"
-                               " WHERE C.ID = ?"),
-                {call.in().asString(QStringLiteral("ContratoID")).trimmed()});
+    TSqlQuery q(
+        db,
+        QStringLiteral(
+            "SELECT C.EMPRESA, O.EMPRESA FROM CONTRATOS C LEFT JOIN CONTRATOS O ON O.ID = C.CONTRATO_COPIA_ORIGEM_ID"
+            " WHERE C.ID = ?"),
+        {call.in().asString(QStringLiteral("ContratoID")).trimmed()});
     if (!q.next())
         ServerFaults::refuse(QStringLiteral("Contrato não encontrado."));
     const QString empresa = q.value(0).toString().trimmed();

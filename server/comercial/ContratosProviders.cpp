@@ -69,9 +69,11 @@ TProviderDef contratosProvider()
     dataf.required = true;
     TProviderColumn valor = contratosLabel(col("VALOR", "C.VALOR", T::ftCurrency, 0), "Valor");
     valor.required = true;
-    TProviderColumn faturar = hidden(contratosLabel(col("FATURAR_LIQUIDO", "C.FATURAR_LIQUIDO", T::ftFixedChar, 1), "Faturar"));
+    TProviderColumn faturar =
+        hidden(contratosLabel(col("FATURAR_LIQUIDO", "C.FATURAR_LIQUIDO", T::ftFixedChar, 1), "Faturar"));
     faturar.required = true;
-    TProviderColumn cadastrado = contratosLabel(col("CADASTRADO_EM", "C.CADASTRADO_EM", T::ftTimeStamp, 0), "Cadastrado em");
+    TProviderColumn cadastrado =
+        contratosLabel(col("CADASTRADO_EM", "C.CADASTRADO_EM", T::ftTimeStamp, 0), "Cadastrado em");
     cadastrado.required = true;
     p.columns = {
         hidden(contratosLabel(keyCol("ID", "C.ID"), "ID")),
@@ -98,7 +100,8 @@ TProviderDef contratosProvider()
         readCol("AGENCIA_NOME", "AG.NOMEFANTASIA", T::ftString, 50, "Agência"),
         hidden(contratosLabel(col("REPRESENTANTE_ID", "C.REPRESENTANTE_ID", T::ftFixedChar, 38), "REPRESENTANTE_ID")),
         readCol("REPRESENTANTE_NOME", "REP.NOMEFANTASIA", T::ftString, 50, "Representante"),
-        hidden(contratosLabel(col("REPRESENTANTE_COMISSAO", "C.REPRESENTANTE_COMISSAO", T::ftFloat, 0), "Representante Comissão")),
+        hidden(contratosLabel(col("REPRESENTANTE_COMISSAO", "C.REPRESENTANTE_COMISSAO", T::ftFloat, 0),
+                              "Representante Comissão")),
         faturar,
         hidden(contratosLabel(col("GERENTE_ID", "C.GERENTE_ID", T::ftString, 38), "GERENTE_ID")),
         readCol("GERENTE_NOME", "GER.NOMEFANTASIA", T::ftString, 50, "Gerente"),
@@ -108,8 +111,8 @@ TProviderDef contratosProvider()
         readCol("CONTATO2_NOME", "VP2.NOMEFANTASIA", T::ftString, 50, "Contato 2"),
         hidden(contratosLabel(col("CONTRATO_COPIA_ORIGEM_ID", "C.CONTRATO_COPIA_ORIGEM_ID", T::ftFixedChar, 38),
                               "CONTRATO_COPIA_ORIGEM_ID")),
-        hidden(readCol("CONTRATO_COPIA_ORIGEM_EMPRESA", "ORIG.EMPRESA", T::ftString, 38,
-                                       "CONTRATO_COPIA_ORIGEM_EMPRESA")),
+        hidden(
+            readCol("CONTRATO_COPIA_ORIGEM_EMPRESA", "ORIG.EMPRESA", T::ftString, 38, "CONTRATO_COPIA_ORIGEM_EMPRESA")),
         cadastrado,
         contratosLabel(col("ATUALIZADO_EM", "C.ATUALIZADO_EM", T::ftTimeStamp, 0), "Alterado em"),
     };
@@ -146,10 +149,11 @@ TProviderDef contratosProvider()
         // persons consult's "Tipo" filter reads these flags.
         for (const auto &[coluna, flag] : {std::pair{clienteCol, "CLIENTE"}, std::pair{agenciaCol, "AGENCIA"}})
             if (const QString pessoa = finalText(row, old, coluna).trimmed(); !pessoa.isEmpty())
-                TSqlQuery::exec(ctx.db,
-                                QStringLiteral("UPDATE CLIENTES SET %1 = '1' WHERE CODIGO = ? AND (%1 IS NULL OR %1 <> '1')")
-                                    .arg(QLatin1StringView(flag)),
-                                {pessoa});
+                TSqlQuery::exec(
+                    ctx.db,
+                    QStringLiteral("UPDATE CLIENTES SET %1 = '1' WHERE CODIGO = ? AND (%1 IS NULL OR %1 <> '1')")
+                        .arg(QLatin1StringView(flag)),
+                    {pessoa});
         ContratosServidor::RegistrarNumeroContrato(ctx.db, empresaFinal, finalText(row, old, numeroCol));
         // The period got shorter: the programming outside it goes with this save, or not at
         // all when the save fails.
@@ -202,7 +206,8 @@ TProviderDef contratosProdutosProvider()
     p.columns = {
         hidden(keyCol("CONTRATOS_PRODUTOS_ID", "CP.CONTRATOS_PRODUTOS_ID")),
         hidden(contratosLabel(col("CONTRATO_ID", "CP.CONTRATO_ID", T::ftFixedChar, 38), "Contrato")),
-        requiredCol(hidden(contratosLabel(col("TABELA_PRECO_ID", "CP.TABELA_PRECO_ID", T::ftFixedChar, 38), "Lista de Preço"))),
+        requiredCol(
+            hidden(contratosLabel(col("TABELA_PRECO_ID", "CP.TABELA_PRECO_ID", T::ftFixedChar, 38), "Lista de Preço"))),
         requiredCol(contratosLabel(col("PRECO_UNITARIO", "CP.PRECO_UNITARIO", T::ftCurrency, 0), "Preço Unitário")),
         requiredCol(hidden(contratosLabel(col("PRODUTO_ID", "CP.PRODUTO_ID", T::ftFixedChar, 38), "Produto"))),
         readCol("TABELA", "TB.NOME", T::ftString, 50, "Lista de Preço"),
@@ -210,9 +215,12 @@ TProviderDef contratosProdutosProvider()
         readCol("PRODUTO_DESCRICAO", "PR.DESCRICAO", T::ftMemo, 0, "Produto Descrição"),
         requiredCol(contratosLabel(col("PRECO_TABELA", "CP.PRECO_TABELA", T::ftCurrency, 0), "Preço Lista")),
         requiredCol(contratosLabel(col("PRECO_TOTAL", "CP.PRECO_TOTAL", T::ftCurrency, 0), "Preço Total")),
-        requiredCol(contratosLabel(col("QUANTIDADE_VENDIDA", "CP.QUANTIDADE_VENDIDA", T::ftInteger, 0), "Quantidade Vendida")),
-        requiredCol(contratosLabel(col("QUANTIDADE_BONIFICADA", "CP.QUANTIDADE_BONIFICADA", T::ftInteger, 0), "Quantidade Bonificada")),
-        requiredCol(contratosLabel(col("QUANTIDADE_COMPENSADA", "CP.QUANTIDADE_COMPENSADA", T::ftInteger, 0), "Quantidade Compensada")),
+        requiredCol(
+            contratosLabel(col("QUANTIDADE_VENDIDA", "CP.QUANTIDADE_VENDIDA", T::ftInteger, 0), "Quantidade Vendida")),
+        requiredCol(contratosLabel(col("QUANTIDADE_BONIFICADA", "CP.QUANTIDADE_BONIFICADA", T::ftInteger, 0),
+                                   "Quantidade Bonificada")),
+        requiredCol(contratosLabel(col("QUANTIDADE_COMPENSADA", "CP.QUANTIDADE_COMPENSADA", T::ftInteger, 0),
+                                   "Quantidade Compensada")),
         contratosLabel(col("SEMANA_INICIO", "CP.SEMANA_INICIO", T::ftInteger, 0), "Semana Início"),
         contratosLabel(col("SEMANA_FIM", "CP.SEMANA_FIM", T::ftInteger, 0), "Semana Fim"),
         flagCol("PREMIERE", "CP.PREMIERE", "Premiere"),
@@ -261,7 +269,8 @@ TProviderDef contratosTitulosProvider()
                             " LEFT JOIN RAMO R2 ON R2.RAMO_ID = T.RAMO2_ID"
                             " LEFT JOIN RAMO R3 ON R3.RAMO_ID = T.RAMO3_ID");
     // PEMPRESA narrows the titles to a company when given.
-    p.fixedWhere = inAccessibleCompany("T.EMPRESA") + QStringLiteral(" AND (COALESCE(:PEMPRESA, '') = '' OR T.EMPRESA = :PEMPRESA)");
+    p.fixedWhere = inAccessibleCompany("T.EMPRESA")
+                   + QStringLiteral(" AND (COALESCE(:PEMPRESA, '') = '' OR T.EMPRESA = :PEMPRESA)");
     p.params = contratosEscopo;
     p.params << TProviderParam{QStringLiteral("PEMPRESA"), T::ftString, TParamSource::psClient};
     p.orderBy = QStringLiteral("T.DESCRICAO");
@@ -288,10 +297,12 @@ TProviderDef contratosTitulosProvider()
         flagCol("REGRA_RAMO", "T.REGRA_RAMO", "Choque de Ramos"),
         flagCol("NAO_COLAR_VINHETA", "T.NAO_COLAR_VINHETA", "Não permitir colar vinheta"),
         flagCol("IGNORAR_TEMPO", "T.IGNORAR_TEMPO", "Ignorar limite de tempo do break"),
-        flagCol("IGNORAR_BREAK_OUTROS_PROGRAMAS", "T.IGNORAR_BREAK_OUTROS_PROGRAMAS", "Ignorar breaks exclusivo de programas"),
+        flagCol("IGNORAR_BREAK_OUTROS_PROGRAMAS", "T.IGNORAR_BREAK_OUTROS_PROGRAMAS",
+                "Ignorar breaks exclusivo de programas"),
         flagCol("OUTROS_TITULOS", "T.OUTROS_TITULOS", "Permitir títulos do mesmo contrato dentro do mesmo break"),
         flagCol("OUTRAS_INSERCOES", "T.OUTRAS_INSERCOES", "Permitir mais de uma inserção no mesmo break"),
-        flagCol("VARIOS_AO_VIVO_MESMO_BREAK", "T.VARIOS_AO_VIVO_MESMO_BREAK", "Permitir mais de uma inserção ao vivo no mesmo break"),
+        flagCol("VARIOS_AO_VIVO_MESMO_BREAK", "T.VARIOS_AO_VIVO_MESMO_BREAK",
+                "Permitir mais de uma inserção ao vivo no mesmo break"),
         hidden(col("CLIENTE_ID", "C.CLIENTE", T::ftFixedChar, 38, false)),
         hidden(col("TITULO_ASSOCIADO", "T.TITULO_ASSOCIADO", T::ftFixedChar, 38)),
         flagCol("TIPO_RODIZIO", "T.TIPO_RODIZIO", "Tipo de Rodízio"),
@@ -321,7 +332,8 @@ TProviderDef contratosTitulosProvider()
         // A title is of its contract's company, whatever the client sent.
         const QString empresa = contratosEmpresaDoContrato(ctx.db, finalText(row, old, contratoCol));
         // The title an insertion goes before is one of the same contract.
-        if (const QString associado = finalText(row, old, associadoCol).trimmed(); !associado.isEmpty()
+        if (const QString associado = finalText(row, old, associadoCol).trimmed();
+            !associado.isEmpty()
             && TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT CONTRATO FROM TITULO WHERE CODIGO = ?"), {associado})
                        .toString()
                        .trimmed()
@@ -456,7 +468,8 @@ TProviderDef contratosTitulosProgramarProvider()
 {
     TProviderDef p = contratosTitulosProvider();
     p.name = QStringLiteral("dspTitulosProgramar");
-    p.from += QStringLiteral(" JOIN CLIENTES CLI ON CLI.CODIGO = C.CLIENTE JOIN TITULO_PROGRAMACAO P ON P.TITULO_ID = T.CODIGO");
+    p.from += QStringLiteral(
+        " JOIN CLIENTES CLI ON CLI.CODIGO = C.CLIENTE JOIN TITULO_PROGRAMACAO P ON P.TITULO_ID = T.CODIGO");
     p.fixedWhere = QStringLiteral("P.QUANTIDADE > 0 AND T.EMPRESA = :PEMPRESA AND P.DATA = :PDATA");
     p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany},
                 {QStringLiteral("PDATA"), T::ftTimeStamp, TParamSource::psClient}};
@@ -470,11 +483,11 @@ TProviderDef contratosTitulosProgramarProvider()
     chave.key = true;
     chave.hidden = true;
     p.columns << QList<TProviderColumn>{chave,
-                      col("QUANTIDADE", "P.QUANTIDADE", T::ftInteger, 0, false),
-                      col("PROGRAMA_ID", "P.PROGRAMA_ID", T::ftFixedChar, 38, false),
-                      col("HORA_INICIO", "P.HORA_INICIO", T::ftTimeStamp, 0, false),
-                      col("HORA_FIM", "P.HORA_FIM", T::ftTimeStamp, 0, false),
-                      col("CLIENTE_NOME", "CLI.NOMEFANTASIA", T::ftString, 50, false)};
+                                        col("QUANTIDADE", "P.QUANTIDADE", T::ftInteger, 0, false),
+                                        col("PROGRAMA_ID", "P.PROGRAMA_ID", T::ftFixedChar, 38, false),
+                                        col("HORA_INICIO", "P.HORA_INICIO", T::ftTimeStamp, 0, false),
+                                        col("HORA_FIM", "P.HORA_FIM", T::ftTimeStamp, 0, false),
+                                        col("CLIENTE_NOME", "CLI.NOMEFANTASIA", T::ftString, 50, false)};
     p.table.clear();
     p.insert = p.modify = p.remove = TAccess{TAccess::akNobody};
     p.insertDefaults.clear();
@@ -628,8 +641,9 @@ TProviderDef contratosFormatosContratoProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspFormatosContrato");
-    p.from = QStringLiteral("FROM CONTRATOS_PRODUTOS CP JOIN CONTRATOS C ON C.ID = CP.CONTRATO_ID"
-                            " JOIN PRODUTO_ITEM PI ON PI.PRODUTO_ID = CP.PRODUTO_ID JOIN FORMATOS F ON F.ID = PI.FORMATO_ID");
+    p.from = QStringLiteral(
+        "FROM CONTRATOS_PRODUTOS CP JOIN CONTRATOS C ON C.ID = CP.CONTRATO_ID"
+        " JOIN PRODUTO_ITEM PI ON PI.PRODUTO_ID = CP.PRODUTO_ID JOIN FORMATOS F ON F.ID = PI.FORMATO_ID");
     p.fixedWhere = QStringLiteral("CP.CONTRATO_ID = :CONTRATO_ID AND ") + inAccessibleCompany("C.EMPRESA");
     p.params = contratosEscopo;
     p.params << TProviderParam{QStringLiteral("CONTRATO_ID"), T::ftString, TParamSource::psClient};

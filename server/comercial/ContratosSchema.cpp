@@ -10,7 +10,9 @@
 
 std::vector<TMigration> contratosMigrations()
 {
-    TMigration materiais{20, QStringLiteral("commercial: materials, the companies they are available in, live broadcasts"),
+    TMigration materiais{
+        20,
+        QStringLiteral("commercial: materials, the companies they are available in, live broadcasts"),
         {
             // One spot of a client: its text, its audio file (ARQUIVO, as the playout system names
             // it), its time in frames and its state in the studio (GRAVADO, REJEITADO with MOTIVO).
@@ -58,7 +60,9 @@ std::vector<TMigration> contratosMigrations()
             QStringLiteral("CREATE INDEX IDX_CML_IRRADIADOS_TEXTO ON CML_IRRADIADOS (TEXTO_ID, EMPRESA_ID)"),
         }};
 
-    TMigration contratos{21, QStringLiteral("commercial: contracts, their products, attachments and number sequence"),
+    TMigration contratos{
+        21,
+        QStringLiteral("commercial: contracts, their products, attachments and number sequence"),
         {
             // CLIENTE, AGENCIA, REPRESENTANTE_ID and GERENTE_ID are persons of the clients
             // register; VENDEDOR and CONTATO2_ID sales contacts. Commissions in percent.
@@ -131,7 +135,9 @@ std::vector<TMigration> contratosMigrations()
             QStringLiteral("CREATE INDEX IDX_CONTRATOS_ANEXOS_CONTRATO ON CONTRATOS_ANEXOS (CONTRATO_ID)"),
         }};
 
-    TMigration titulos{22, QStringLiteral("commercial: titles (insertion orders), their materials and programming"),
+    TMigration titulos{
+        22,
+        QStringLiteral("commercial: titles (insertion orders), their materials and programming"),
         {
             // The schedule rules of a title; POSICIONAMENTO "A" opens, "L" free, "F" closes,
             // "N" before the associated title ("D" after); TIPO_RODIZIO "S" sequential, "A"
@@ -163,7 +169,8 @@ std::vector<TMigration> contratosMigrations()
                            " BREAK_REDE CHAR(1) DEFAULT '1' NOT NULL,"
                            " BREAK_LOCAL CHAR(1) DEFAULT '1' NOT NULL,"
                            " ATUALIZADO_EM TIMESTAMP,"
-                           " CONSTRAINT CHK_TITULO_TITULO_ASSOCIADO CHECK (TITULO_ASSOCIADO IS NULL OR TITULO_ASSOCIADO <> CODIGO),"
+                           " CONSTRAINT CHK_TITULO_TITULO_ASSOCIADO CHECK (TITULO_ASSOCIADO IS NULL OR "
+                           "TITULO_ASSOCIADO <> CODIGO),"
                            " CONSTRAINT CHK_TITULO_POSICIONAMENTO CHECK (POSICIONAMENTO IN ('A', 'L', 'F', 'N', 'D')),"
                            " CONSTRAINT CHK_TITULO_TIPO_RODIZIO CHECK (TIPO_RODIZIO IN ('S', 'A')),"
                            " CONSTRAINT CHK_TITULO_POSICAO CHECK (POSICAO >= 0))"),
@@ -208,7 +215,9 @@ std::vector<TMigration> contratosMigrations()
             QStringLiteral("CREATE INDEX IDX_TITULO_PROGRAMACAO_DATA ON TITULO_PROGRAMACAO (DATA)"),
         }};
 
-    TMigration financeiro{23, QStringLiteral("finance ledger: the entries a contract bills"),
+    TMigration financeiro{
+        23,
+        QStringLiteral("finance ledger: the entries a contract bills"),
         {
             // Payable ("D") and receivable ("C") entries; a contract's instalments are its
             // receivable entries (CONTRATO). The finance ledger adds its own columns to this
@@ -252,16 +261,17 @@ std::vector<TMigration> contratosMigrations()
         }};
     // What a check and the bank leave on an entry; renegotiation and further instalments start
     // their copies without them, and an entry with a check keeps its account and value.
-    TMigration financeiroCarimbos{84, QStringLiteral("finance ledger: check and bank stamps of an entry"),
-        {
-            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN CHEQUE_ID CHAR(38)"),
-            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN CHEQUE_NUMERO VARCHAR(10)"),
-            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN ENVIADO_BANCO TIMESTAMP"),
-            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN NUMERO_BANCO VARCHAR(20)"),
-            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN REJEITADO_BANCO TIMESTAMP"),
-            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN NUMERO_BOLETO INTEGER"),
-            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN BOLETO_EMITIDO_EM TIMESTAMP"),
-            QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN BOLETO_IMPRESSO_EM TIMESTAMP"),
-        }};
+    TMigration financeiroCarimbos{84,
+                                  QStringLiteral("finance ledger: check and bank stamps of an entry"),
+                                  {
+                                      QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN CHEQUE_ID CHAR(38)"),
+                                      QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN CHEQUE_NUMERO VARCHAR(10)"),
+                                      QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN ENVIADO_BANCO TIMESTAMP"),
+                                      QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN NUMERO_BANCO VARCHAR(20)"),
+                                      QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN REJEITADO_BANCO TIMESTAMP"),
+                                      QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN NUMERO_BOLETO INTEGER"),
+                                      QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN BOLETO_EMITIDO_EM TIMESTAMP"),
+                                      QStringLiteral("ALTER TABLE FINANCEIRO ADD COLUMN BOLETO_IMPRESSO_EM TIMESTAMP"),
+                                  }};
     return {materiais, contratos, titulos, financeiro, financeiroCarimbos};
 }

@@ -55,7 +55,8 @@ void contratosGarantirSequencia(TDatabase &db, const QString &empresaId)
 
 QString contratosEmpresaDoContrato(TDatabase &db, const QString &contratoId)
 {
-    const QVariant empresa = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM CONTRATOS WHERE ID = ?"), {contratoId});
+    const QVariant empresa =
+        TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM CONTRATOS WHERE ID = ?"), {contratoId});
     if (!empresa.isValid())
         ServerFaults::refuse(QStringLiteral("Contrato não encontrado."));
     return empresa.toString().trimmed();
@@ -63,7 +64,8 @@ QString contratosEmpresaDoContrato(TDatabase &db, const QString &contratoId)
 
 QString contratosEmpresaDoTitulo(TDatabase &db, const QString &tituloId)
 {
-    const QVariant empresa = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM TITULO WHERE CODIGO = ?"), {tituloId});
+    const QVariant empresa =
+        TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM TITULO WHERE CODIGO = ?"), {tituloId});
     if (!empresa.isValid())
         ServerFaults::refuse(QStringLiteral("Título não encontrado."));
     return empresa.toString().trimmed();
@@ -145,8 +147,9 @@ int ExcluirProgramacaoForaDoPeriodo(TDatabase &db, const QString &contratoId, TD
         }
     }
     TSqlQuery del(db,
-                  QStringLiteral("DELETE FROM TITULO_PROGRAMACAO WHERE TITULO_ID IN (SELECT CODIGO FROM TITULO WHERE CONTRATO = ?)"
-                                 " AND (DATA < ? OR DATA >= ?)"),
+                  QStringLiteral(
+                      "DELETE FROM TITULO_PROGRAMACAO WHERE TITULO_ID IN (SELECT CODIGO FROM TITULO WHERE CONTRATO = ?)"
+                      " AND (DATA < ? OR DATA >= ?)"),
                   {contratoId, primeiroDia, diaSeguinte});
     return del.numRowsAffected();
 }
@@ -157,11 +160,13 @@ QString ProximoNumeroContrato(TDatabase &db, const QString &empresaId)
     // The update takes the sequence row's lock (PostgreSQL) inside the caller's writing
     // transaction (SQLite's is exclusive already), so a second caller waits here and then
     // reads the number the first one left.
-    TSqlQuery::exec(db, QStringLiteral("UPDATE CONTRATOS_NUMERACAO SET ULTIMO_NUMERO = ULTIMO_NUMERO + 1 WHERE EMPRESA_ID = ?"),
-                    {empresaId});
-    qint64 n = TSqlQuery::scalar(db, QStringLiteral("SELECT ULTIMO_NUMERO FROM CONTRATOS_NUMERACAO WHERE EMPRESA_ID = ?"),
-                                 {empresaId})
-                   .toLongLong();
+    TSqlQuery::exec(
+        db, QStringLiteral("UPDATE CONTRATOS_NUMERACAO SET ULTIMO_NUMERO = ULTIMO_NUMERO + 1 WHERE EMPRESA_ID = ?"),
+        {empresaId});
+    qint64 n =
+        TSqlQuery::scalar(db, QStringLiteral("SELECT ULTIMO_NUMERO FROM CONTRATOS_NUMERACAO WHERE EMPRESA_ID = ?"),
+                          {empresaId})
+            .toLongLong();
     // A number a user typed is never handed out again.
     while (TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CONTRATOS WHERE EMPRESA = ? AND NUMERO = ?"),
                              {empresaId, QString::number(n)})
@@ -179,8 +184,10 @@ void RegistrarNumeroContrato(TDatabase &db, const QString &empresaId, const QStr
     if (!n)
         return;
     contratosGarantirSequencia(db, empresaId);
-    TSqlQuery::exec(db, QStringLiteral("UPDATE CONTRATOS_NUMERACAO SET ULTIMO_NUMERO = ? WHERE EMPRESA_ID = ? AND ULTIMO_NUMERO < ?"),
-                    {*n, empresaId, *n});
+    TSqlQuery::exec(
+        db,
+        QStringLiteral("UPDATE CONTRATOS_NUMERACAO SET ULTIMO_NUMERO = ? WHERE EMPRESA_ID = ? AND ULTIMO_NUMERO < ?"),
+        {*n, empresaId, *n});
 }
 
 } // namespace ContratosServidor

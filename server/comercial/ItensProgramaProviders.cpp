@@ -20,8 +20,9 @@ const TProviderParam itensSessionCompany{QStringLiteral("PEMPRESA"), T::ftFixedC
 bool itensProgramaDaEmpresa(const TRowContext &ctx, const TVariant &programa)
 {
     return !programa.isNullOrUnassigned()
-           && TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT COUNT(*) FROM PROGRAMAS WHERE PROGRAMA_ID = ? AND EMPRESA_ID = ?"),
-                                {programa.toString().trimmed(), ctx.session.companyId})
+           && TSqlQuery::scalar(
+                  ctx.db, QStringLiteral("SELECT COUNT(*) FROM PROGRAMAS WHERE PROGRAMA_ID = ? AND EMPRESA_ID = ?"),
+                  {programa.toString().trimmed(), ctx.session.companyId})
                       .toInt()
                   > 0;
 }
@@ -29,10 +30,12 @@ bool itensProgramaDaEmpresa(const TRowContext &ctx, const TVariant &programa)
 bool itensItemDaEmpresa(const TRowContext &ctx, const TVariant &item)
 {
     return !item.isNullOrUnassigned()
-           && TSqlQuery::scalar(ctx.db,
-                                QStringLiteral("SELECT COUNT(*) FROM ITENS_PROGRAMA I JOIN PROGRAMAS P ON P.PROGRAMA_ID = I.CODIGOPROGRAMA"
-                                               " WHERE I.ITENS_ID = ? AND P.EMPRESA_ID = ?"),
-                                {item.toString().trimmed(), ctx.session.companyId})
+           && TSqlQuery::scalar(
+                  ctx.db,
+                  QStringLiteral(
+                      "SELECT COUNT(*) FROM ITENS_PROGRAMA I JOIN PROGRAMAS P ON P.PROGRAMA_ID = I.CODIGOPROGRAMA"
+                      " WHERE I.ITENS_ID = ? AND P.EMPRESA_ID = ?"),
+                  {item.toString().trimmed(), ctx.session.companyId})
                       .toInt()
                   > 0;
 }
@@ -46,7 +49,8 @@ TProviderDef itensProvider()
     p.fixedWhere = QStringLiteral("P.EMPRESA_ID = :PEMPRESA");
     p.orderBy = QStringLiteral("P.DESCRICAO, I.DESCRICAO");
     p.params = {itensSessionCompany};
-    TProviderColumn programa = hidden(labelled(col("CODIGOPROGRAMA", "I.CODIGOPROGRAMA", T::ftFixedChar, 38), QStringLiteral("Programa")));
+    TProviderColumn programa =
+        hidden(labelled(col("CODIGOPROGRAMA", "I.CODIGOPROGRAMA", T::ftFixedChar, 38), QStringLiteral("Programa")));
     programa.required = true;
     TProviderColumn descricao = labelled(col("DESCRICAO", "I.DESCRICAO", T::ftString, 30), QStringLiteral("Descrição"));
     descricao.required = true;
@@ -57,7 +61,8 @@ TProviderDef itensProvider()
     p.read = p.insert = p.modify = p.remove = anySession;
     const int programaCol = p.columnIndex(QStringLiteral("CODIGOPROGRAMA"));
     // The program named, before and after the change, is one of the session's company.
-    p.beforeWrite = [programaCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    p.beforeWrite = [programaCol](const TRowContext &ctx, std::vector<TVariant> &row,
+                                  const std::vector<TVariant> &old) {
         if ((!old.empty() && !itensProgramaDaEmpresa(ctx, old[std::size_t(programaCol)]))
             || !itensProgramaDaEmpresa(ctx, finalValue(row, old, programaCol)))
             ServerFaults::refuse(QStringLiteral("Programa inválido."));
@@ -80,10 +85,13 @@ TProviderDef arquivosProvider()
     p.fixedWhere = QStringLiteral("P.EMPRESA_ID = :PEMPRESA");
     p.orderBy = QStringLiteral("P.DESCRICAO, I.DESCRICAO, A.ARQUIVO");
     p.params = {itensSessionCompany};
-    TProviderColumn item = hidden(labelled(col("CODIGOITEM", "A.CODIGOITEM", T::ftFixedChar, 38), QStringLiteral("Item de Programa")));
+    TProviderColumn item =
+        hidden(labelled(col("CODIGOITEM", "A.CODIGOITEM", T::ftFixedChar, 38), QStringLiteral("Item de Programa")));
     item.required = true;
-    TProviderColumn cadastrado = labelled(col("CADASTRADO_EM", "A.CADASTRADO_EM", T::ftTimeStamp, 0), QStringLiteral("Cadastrado em"));
-    TProviderColumn atualizado = labelled(col("ATUALIZADO_EM", "A.ATUALIZADO_EM", T::ftTimeStamp, 0), QStringLiteral("Atualizado em"));
+    TProviderColumn cadastrado =
+        labelled(col("CADASTRADO_EM", "A.CADASTRADO_EM", T::ftTimeStamp, 0), QStringLiteral("Cadastrado em"));
+    TProviderColumn atualizado =
+        labelled(col("ATUALIZADO_EM", "A.ATUALIZADO_EM", T::ftTimeStamp, 0), QStringLiteral("Atualizado em"));
     p.columns = {labelled(col("PROGRAMA_DESCRICAO", "P.DESCRICAO", T::ftString, 30, false), QStringLiteral("Programa")),
                  labelled(col("ITEM_DESCRICAO", "I.DESCRICAO", T::ftString, 30, false), QStringLiteral("Item")),
                  item,

@@ -6,7 +6,9 @@
 
 std::vector<TMigration> itensProgramaMigrations()
 {
-    TMigration itens{6, QStringLiteral("commercial: program items and their audio files"),
+    TMigration itens{
+        6,
+        QStringLiteral("commercial: program items and their audio files"),
         {
             // An item belongs to one program, and so to the program's company.
             QStringLiteral("CREATE TABLE ITENS_PROGRAMA ("

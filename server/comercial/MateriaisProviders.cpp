@@ -23,7 +23,8 @@ using namespace ProviderDecl;
 
 constexpr int materiaisModuloLocutor = 5;
 
-TProviderColumn materiaisCol(const char *field, const char *sql, T type, int size, const char *label, bool writable = true)
+TProviderColumn materiaisCol(const char *field, const char *sql, T type, int size, const char *label,
+                             bool writable = true)
 {
     return labelled(col(field, sql, type, size, writable), QString::fromUtf8(label));
 }
@@ -35,7 +36,8 @@ void materiaisExigirMaterialAcessivel(const TRowContext &ctx, const QString &mat
     if (ctx.fullAccess)
         return;
     QStringList empresas;
-    TSqlQuery q(ctx.db, QStringLiteral("SELECT EMPRESA_ID FROM MATERIAL_EMPRESA WHERE MATERIAL_ID = ? AND DISPONIVEL = '1'"),
+    TSqlQuery q(ctx.db,
+                QStringLiteral("SELECT EMPRESA_ID FROM MATERIAL_EMPRESA WHERE MATERIAL_ID = ? AND DISPONIVEL = '1'"),
                 {material});
     while (q.next())
         empresas << q.value(0).toString().trimmed();
@@ -62,7 +64,8 @@ TProviderDef materiaisTextosProvider()
     p.fixedWhere = QStringLiteral(
         "(EXISTS (SELECT 1 FROM MATERIAL_EMPRESA ME WHERE ME.MATERIAL_ID = T.CODIGO AND ME.EMPRESA_ID = :PEMPRESA"
         " AND ME.DISPONIVEL = '1')"
-        " OR NOT EXISTS (SELECT 1 FROM MATERIAL_EMPRESA ME2 WHERE ME2.MATERIAL_ID = T.CODIGO AND ME2.DISPONIVEL = '1'))");
+        " OR NOT EXISTS (SELECT 1 FROM MATERIAL_EMPRESA ME2 WHERE ME2.MATERIAL_ID = T.CODIGO AND ME2.DISPONIVEL = "
+        "'1'))");
     p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany}};
     p.orderBy = QStringLiteral("CLI.NOMEFANTASIA, T.DESCRICAO");
     p.columns = {
@@ -124,7 +127,8 @@ TProviderDef materiaisEmpresaProvider()
     p.name = QStringLiteral("dspMaterialEmpresa");
     p.from = QStringLiteral("FROM EMPRESAS E CROSS JOIN TEXTOS X"
                             " LEFT JOIN MATERIAL_EMPRESA ME ON ME.EMPRESA_ID = E.CODIGO AND ME.MATERIAL_ID = X.CODIGO");
-    p.fixedWhere = QStringLiteral("X.CODIGO = :MATERIAL_ID AND (:PFULL = 1 OR E.CODIGO IN ") + accessibleCompanies + u')';
+    p.fixedWhere =
+        QStringLiteral("X.CODIGO = :MATERIAL_ID AND (:PFULL = 1 OR E.CODIGO IN ") + accessibleCompanies + u')';
     p.params = {sessionUser, sessionFull, {QStringLiteral("MATERIAL_ID"), T::ftString, TParamSource::psClient}};
     p.orderBy = QStringLiteral("E.NOME");
     p.read = anySession;
@@ -149,8 +153,8 @@ TProviderDef materiaisEmpresaEscritaProvider(const TProviderDef &leitura)
     TProviderColumn empresa = hidden(keyCol("EMPRESA_ID", "E.CODIGO"));
     TProviderColumn disponivel =
         labelled(col("DISPONIVEL", "COALESCE(ME.DISPONIVEL, '0')", T::ftFixedChar, 1), QStringLiteral("Disponível"));
-    p.columns = {empresa, disponivel, labelled(col("EMPRESA_NOME", "E.NOME", T::ftString, 50, false), QStringLiteral("Empresa")),
-                 material};
+    p.columns = {empresa, disponivel,
+                 labelled(col("EMPRESA_NOME", "E.NOME", T::ftString, 50, false), QStringLiteral("Empresa")), material};
     p.table = QStringLiteral("MATERIAL_EMPRESA");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
     p.companyScope = TScope::scAccessibleOrEmpty;
@@ -166,10 +170,11 @@ TProviderDef materiaisEmpresaEscritaProvider(const TProviderDef &leitura)
         if (!old.empty()) {
             // The listing shows companies without a row as unavailable: store that row, so the
             // change below finds what the client saw.
-            TSqlQuery::exec(ctx.db,
-                            QStringLiteral("INSERT INTO MATERIAL_EMPRESA (MATERIAL_ID, EMPRESA_ID, DISPONIVEL) VALUES (?, ?, '0')"
-                                           " ON CONFLICT (MATERIAL_ID, EMPRESA_ID) DO NOTHING"),
-                            {m, e});
+            TSqlQuery::exec(
+                ctx.db,
+                QStringLiteral("INSERT INTO MATERIAL_EMPRESA (MATERIAL_ID, EMPRESA_ID, DISPONIVEL) VALUES (?, ?, '0')"
+                               " ON CONFLICT (MATERIAL_ID, EMPRESA_ID) DO NOTHING"),
+                {m, e});
         }
         const bool antes = !old.empty() && finalText({}, old, disponivelCol) == u"1";
         const bool depois = finalText(row, old, disponivelCol) == u"1";
@@ -223,19 +228,21 @@ TProviderDef materiaisContratosProvider()
     p.from = QStringLiteral("FROM CONTRATOS C JOIN EMPRESAS E ON E.CODIGO = C.EMPRESA"
                             " JOIN TITULO T ON T.CONTRATO = C.ID JOIN TITULO_MATERIAL TM ON TM.TITULO_ID = T.CODIGO"
                             " LEFT JOIN TITULO_PROGRAMACAO TP ON TP.TITULO_ID = T.CODIGO");
-    p.fixedWhere = QStringLiteral("TM.MATERIAL_ID = :PMATERIAL_ID AND (:PFULL = 1 OR C.EMPRESA IN ") + accessibleCompanies + u')';
+    p.fixedWhere =
+        QStringLiteral("TM.MATERIAL_ID = :PMATERIAL_ID AND (:PFULL = 1 OR C.EMPRESA IN ") + accessibleCompanies + u')';
     p.params = {sessionUser, sessionFull, {QStringLiteral("PMATERIAL_ID"), T::ftString, TParamSource::psClient}};
     p.groupBy = QStringLiteral("C.ID, E.NOME, C.NUMERO, C.PI");
     p.orderBy = QStringLiteral("E.NOME, C.NUMERO");
     TProviderColumn id = col("CONTRATO_ID", "C.ID", T::ftFixedChar, 38, false);
     id.key = true;
     id.hidden = true;
-    p.columns = {id,
-                 materiaisCol("CONTRATO_EMPRESA", "E.NOME", T::ftString, 50, "Empresa", false),
-                 materiaisCol("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato", false),
-                 materiaisCol("CONTRATO_PI", "C.PI", T::ftString, 30, "PI", false),
-                 materiaisCol("PROGRAMACAO_DATA_INICIO", "MIN(TP.DATA)", T::ftTimeStamp, 0, "Início da Programação", false),
-                 materiaisCol("PROGRAMACAO_DATA_FIM", "MAX(TP.DATA)", T::ftTimeStamp, 0, "Fim da Programação", false)};
+    p.columns = {
+        id,
+        materiaisCol("CONTRATO_EMPRESA", "E.NOME", T::ftString, 50, "Empresa", false),
+        materiaisCol("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato", false),
+        materiaisCol("CONTRATO_PI", "C.PI", T::ftString, 30, "PI", false),
+        materiaisCol("PROGRAMACAO_DATA_INICIO", "MIN(TP.DATA)", T::ftTimeStamp, 0, "Início da Programação", false),
+        materiaisCol("PROGRAMACAO_DATA_FIM", "MAX(TP.DATA)", T::ftTimeStamp, 0, "Fim da Programação", false)};
     p.read = anySession;
     return p;
 }

@@ -64,12 +64,12 @@ void ocupacaoPeriodo(TProviderDef &p, const char *inicio, const char *fim)
 
 // The insertions of titles in the period, with their title, contract, client, material and
 // format (the material's, else the title's) and their time.
-const QString ocupacaoInsercoes = QStringLiteral(
-    "FROM PROG_COMERCIAL PC JOIN TITULO T ON T.CODIGO = PC.TITULO_ID"
-    " JOIN CONTRATOS C ON C.ID = T.CONTRATO"
-    " JOIN CLIENTES CLI ON CLI.CODIGO = C.CLIENTE"
-    " LEFT JOIN TEXTOS X ON X.CODIGO = PC.TEXTO_ID"
-    " LEFT JOIN FORMATOS F ON F.ID = COALESCE(X.FORMATO_ID, T.FORMATO_ID)");
+const QString ocupacaoInsercoes =
+    QStringLiteral("FROM PROG_COMERCIAL PC JOIN TITULO T ON T.CODIGO = PC.TITULO_ID"
+                   " JOIN CONTRATOS C ON C.ID = T.CONTRATO"
+                   " JOIN CLIENTES CLI ON CLI.CODIGO = C.CLIENTE"
+                   " LEFT JOIN TEXTOS X ON X.CODIGO = PC.TEXTO_ID"
+                   " LEFT JOIN FORMATOS F ON F.ID = COALESCE(X.FORMATO_ID, T.FORMATO_ID)");
 const QString ocupacaoTempo = QStringLiteral("COALESCE(X.TEMPO, F.TEMPO, 0)");
 
 // ---- occupancy per branch and per title ---------------------------------------------------
@@ -142,30 +142,31 @@ TProviderDef ocupacaoVerificarIrradiacao()
     TProviderDef p;
     p.name = QStringLiteral("dspVerificarIrradiacao");
     const QString dia = ocupacaoDia("PC.DATA");
-    p.from = QStringLiteral(
-                 "FROM ("
-                 " SELECT C.CLIENTE AS CLIENTE_ID, %1 AS DIA, PC.TEXTO_ID AS TEXTO_ID,"
-                 "  COALESCE(X.FORMATO_ID, T.FORMATO_ID) AS FORMATO_ID, PC.TITULO_ID AS TITULO_ID, 1 AS PROGRAMADO,"
-                 "  CASE WHEN PC.CALHAU = '1' THEN 1 ELSE 0 END AS CALHAU, 0 AS IRRADIADO, 0 AS CONTRATADO"
-                 " FROM PROG_COMERCIAL PC JOIN TITULO T ON T.CODIGO = PC.TITULO_ID JOIN CONTRATOS C ON C.ID = T.CONTRATO"
-                 "  LEFT JOIN TEXTOS X ON X.CODIGO = PC.TEXTO_ID"
-                 " WHERE PC.EMPRESA = :PEMPRESA AND PC.DATA >= :PINI_ AND PC.DATA < :PFIM_"
-                 " UNION ALL"
-                 " SELECT X.CLIENTE_ID, %2, X.CODIGO, X.FORMATO_ID, NULL, 0, 0, 1, 0"
-                 " FROM IRRADIACAO I JOIN TEXTOS X ON X.ARQUIVO = I.ARQUIVO"
-                 " WHERE I.EMPRESA_ID = :PEMPRESA AND I.DATAHORA >= :PINI_ AND I.DATAHORA < :PFIM_"
-                 " UNION ALL"
-                 " SELECT X.CLIENTE_ID, %3, X.CODIGO, X.FORMATO_ID, NULL, 0, 0, 1, 0"
-                 " FROM CML_IRRADIADOS L JOIN TEXTOS X ON X.CODIGO = L.TEXTO_ID"
-                 " WHERE L.EMPRESA_ID = :PEMPRESA AND L.DATAHORA >= :PINI_ AND L.DATAHORA < :PFIM_"
-                 " UNION ALL"
-                 " SELECT C.CLIENTE, %4, NULL, T.FORMATO_ID, T.CODIGO, 0, 0, 0, TP.QUANTIDADE"
-                 " FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID JOIN CONTRATOS C ON C.ID = T.CONTRATO"
-                 " WHERE T.EMPRESA = :PEMPRESA AND TP.DATA >= :PINI_ AND TP.DATA < :PFIM_"
-                 ") U JOIN CLIENTES CLI ON CLI.CODIGO = U.CLIENTE_ID"
-                 " LEFT JOIN TEXTOS M ON M.CODIGO = U.TEXTO_ID"
-                 " LEFT JOIN FORMATOS F ON F.ID = U.FORMATO_ID")
-                 .arg(dia, ocupacaoDia("I.DATAHORA"), ocupacaoDia("L.DATAHORA"), ocupacaoDia("TP.DATA"));
+    p.from =
+        QStringLiteral(
+            "FROM ("
+            " SELECT C.CLIENTE AS CLIENTE_ID, %1 AS DIA, PC.TEXTO_ID AS TEXTO_ID,"
+            "  COALESCE(X.FORMATO_ID, T.FORMATO_ID) AS FORMATO_ID, PC.TITULO_ID AS TITULO_ID, 1 AS PROGRAMADO,"
+            "  CASE WHEN PC.CALHAU = '1' THEN 1 ELSE 0 END AS CALHAU, 0 AS IRRADIADO, 0 AS CONTRATADO"
+            " FROM PROG_COMERCIAL PC JOIN TITULO T ON T.CODIGO = PC.TITULO_ID JOIN CONTRATOS C ON C.ID = T.CONTRATO"
+            "  LEFT JOIN TEXTOS X ON X.CODIGO = PC.TEXTO_ID"
+            " WHERE PC.EMPRESA = :PEMPRESA AND PC.DATA >= :PINI_ AND PC.DATA < :PFIM_"
+            " UNION ALL"
+            " SELECT X.CLIENTE_ID, %2, X.CODIGO, X.FORMATO_ID, NULL, 0, 0, 1, 0"
+            " FROM IRRADIACAO I JOIN TEXTOS X ON X.ARQUIVO = I.ARQUIVO"
+            " WHERE I.EMPRESA_ID = :PEMPRESA AND I.DATAHORA >= :PINI_ AND I.DATAHORA < :PFIM_"
+            " UNION ALL"
+            " SELECT X.CLIENTE_ID, %3, X.CODIGO, X.FORMATO_ID, NULL, 0, 0, 1, 0"
+            " FROM CML_IRRADIADOS L JOIN TEXTOS X ON X.CODIGO = L.TEXTO_ID"
+            " WHERE L.EMPRESA_ID = :PEMPRESA AND L.DATAHORA >= :PINI_ AND L.DATAHORA < :PFIM_"
+            " UNION ALL"
+            " SELECT C.CLIENTE, %4, NULL, T.FORMATO_ID, T.CODIGO, 0, 0, 0, TP.QUANTIDADE"
+            " FROM TITULO_PROGRAMACAO TP JOIN TITULO T ON T.CODIGO = TP.TITULO_ID JOIN CONTRATOS C ON C.ID = T.CONTRATO"
+            " WHERE T.EMPRESA = :PEMPRESA AND TP.DATA >= :PINI_ AND TP.DATA < :PFIM_"
+            ") U JOIN CLIENTES CLI ON CLI.CODIGO = U.CLIENTE_ID"
+            " LEFT JOIN TEXTOS M ON M.CODIGO = U.TEXTO_ID"
+            " LEFT JOIN FORMATOS F ON F.ID = U.FORMATO_ID")
+            .arg(dia, ocupacaoDia("I.DATAHORA"), ocupacaoDia("L.DATAHORA"), ocupacaoDia("TP.DATA"));
     p.bindFromParams = true;
     p.params = {ocupacaoEmpresa("PEMPRESA")};
     ocupacaoPeriodo(p, "PINICIO", "PFIM");
@@ -295,8 +296,9 @@ TProviderDef ocupacaoClienteSituacao()
                             " LEFT JOIN SITUACAO_CLIENTE S ON S.SITUACAO_ID = CLI.SITUACAO");
     p.fixedWhere = QStringLiteral("(:PFULL = 1 OR C.EMPRESA IN ") + accessibleCompanies + u')';
     p.params = {sessionUser, sessionFull};
-    p.groupBy = QStringLiteral("CLI.CODIGO, CLI.RAZAOSOCIAL, CLI.NOMEFANTASIA, CID.CIDADE, CLI.CONTATO, R.DESCRICAO, C.EMPRESA, E.NOME,"
-                               " S.SITUACAO_DESCRICAO, CLI.SITUACAO_DESCRICAO");
+    p.groupBy = QStringLiteral(
+        "CLI.CODIGO, CLI.RAZAOSOCIAL, CLI.NOMEFANTASIA, CID.CIDADE, CLI.CONTATO, R.DESCRICAO, C.EMPRESA, E.NOME,"
+        " S.SITUACAO_DESCRICAO, CLI.SITUACAO_DESCRICAO");
     p.orderBy = QStringLiteral("9, 3");
     p.columns = {
         rowKey(hidden(readCol("CODIGO", "CLI.CODIGO", T::ftFixedChar, 38))),
@@ -371,7 +373,8 @@ TNamedCondition ocupacaoCondicaoRamosFormatos()
                 const QString ramos2 = marcas(0, QString());
                 const QString ramos3 = marcas(0, QString());
                 const QString formatos = marcas(1, QStringLiteral("Selecionar um ou mais Formatos."));
-                return QStringLiteral("(CLI.RAMO_ID IN (%1) OR CLI.RAMO2_ID IN (%2) OR CLI.RAMO3_ID IN (%3)) AND F.ID IN (%4)")
+                return QStringLiteral(
+                           "(CLI.RAMO_ID IN (%1) OR CLI.RAMO2_ID IN (%2) OR CLI.RAMO3_ID IN (%3)) AND F.ID IN (%4)")
                     .arg(ramos1, ramos2, ramos3, formatos);
             }};
 }

@@ -37,9 +37,10 @@ void progComExiste(TServerContext &context, TRpcCall &call)
     const TSession session = context.requireSession(call.clientId());
     const QString empresa = progComEmpresaDaSessao(session);
     const QDate dia = call.in().asDateTime(QStringLiteral("AData")).date();
-    const QVariant n = TSqlQuery::scalar(context.db(),
-                                         QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"),
-                                         {empresa, QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))});
+    const QVariant n = TSqlQuery::scalar(
+        context.db(),
+        QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"),
+        {empresa, QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))});
     call.setResult(RpcValue::fromBoolean(n.toInt() > 0));
 }
 
@@ -63,12 +64,15 @@ void progComExcluir(TServerContext &context, TRpcCall &call)
     if (dia < agora.date() && !retroativa)
         ServerFaults::refuse(QStringLiteral("Breaks no passado não podem ser alterados!"));
     QDateTime desde(dia, QTime(0, 0));
-    if (dia == agora.date() && !retroativa && !ProgComercialRegras::ParametroEmpresa(db, empresa, "ProgramacaoComercialSemBreaks"))
+    if (dia == agora.date() && !retroativa
+        && !ProgComercialRegras::ParametroEmpresa(db, empresa, "ProgramacaoComercialSemBreaks"))
         desde = agora.addSecs(-ProgComercialRegras::ToleranciaSegundos);
     {
         TScopedTransaction tx(db);
-        TSqlQuery::exec(db, QStringLiteral("DELETE FROM PROG_COMERCIAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ? AND HORARIO >= ?"),
-                        {empresa, QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0)), desde});
+        TSqlQuery::exec(
+            db,
+            QStringLiteral("DELETE FROM PROG_COMERCIAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ? AND HORARIO >= ?"),
+            {empresa, QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0)), desde});
         tx.commit();
     }
     context.publishChange(QStringLiteral("dspComercial"), call.clientId());

@@ -15,7 +15,6 @@
 
 #include "base/DateTime.h"
 
-
 namespace {
 
 using namespace ProviderDecl;
@@ -52,9 +51,10 @@ void progComExigirGravavel(const TRowContext &ctx, const QDate &dia, const QTime
     const QDateTime agora = ProgComercialRegras::Agora();
     const int inicio = horario.msecsSinceStartOfDay() / 1000;
     const int agoraSegundos = agora.time().msecsSinceStartOfDay() / 1000;
-    const bool passado = dia < agora.date()
-                         || (dia == agora.date() && inicio + ProgComercialRegras::ToleranciaSegundos < agoraSegundos
-                             && !ProgComercialRegras::ParametroEmpresa(ctx.db, ctx.session.companyId, "ProgramacaoComercialSemBreaks"));
+    const bool passado =
+        dia < agora.date()
+        || (dia == agora.date() && inicio + ProgComercialRegras::ToleranciaSegundos < agoraSegundos
+            && !ProgComercialRegras::ParametroEmpresa(ctx.db, ctx.session.companyId, "ProgramacaoComercialSemBreaks"));
     if (passado && !ProgComercialRegras::ParametroEmpresa(ctx.db, ctx.session.companyId, "ProgramarComDataRetroativa"))
         ServerFaults::refuse(QStringLiteral("Breaks no passado não podem ser alterados!"));
 }
@@ -84,22 +84,21 @@ TProviderDef progComProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspComercial");
     // The title's contract names the client; a filler material without a title names its own.
-    p.from = QStringLiteral(
-        "FROM PROG_COMERCIAL C"
-        " LEFT JOIN PROGRAMAS P ON P.PROGRAMA_ID = C.PROGRAMA_ID"
-        " LEFT JOIN TITULO T ON T.CODIGO = C.TITULO_ID"
-        " LEFT JOIN CONTRATOS K ON K.ID = T.CONTRATO"
-        " LEFT JOIN TEXTOS X ON X.CODIGO = C.TEXTO_ID"
-        " LEFT JOIN CLIENTES CL ON CL.CODIGO = COALESCE(K.CLIENTE, X.CLIENTE_ID)"
-        " LEFT JOIN RAMO R ON R.RAMO_ID = T.RAMO_ID"
-        " LEFT JOIN LOCUTORES LC ON LC.CODIGO = X.LOCUTOR"
-        " LEFT JOIN FORMATOS F ON F.ID = T.FORMATO_ID"
-        // A vignette insertion names its vignette: the title, file and time are the vignette's.
-        " LEFT JOIN VINHETAS V ON V.CODIGO = C.VINHETA_ID AND V.EMPRESA_ID = C.EMPRESA"
-        // A filler material placed without a title carries its filler's theme (one filler per
-        // material and company), so the one-theme-per-break rule holds after a reload.
-        " LEFT JOIN CALHAU CH ON CH.MATERIAL_ID = C.TEXTO_ID AND CH.EMPRESA_ID = C.EMPRESA"
-        " AND (C.TITULO_ID IS NULL OR C.TITULO_ID = '')");
+    p.from = QStringLiteral("FROM PROG_COMERCIAL C"
+                            " LEFT JOIN PROGRAMAS P ON P.PROGRAMA_ID = C.PROGRAMA_ID"
+                            " LEFT JOIN TITULO T ON T.CODIGO = C.TITULO_ID"
+                            " LEFT JOIN CONTRATOS K ON K.ID = T.CONTRATO"
+                            " LEFT JOIN TEXTOS X ON X.CODIGO = C.TEXTO_ID"
+                            " LEFT JOIN CLIENTES CL ON CL.CODIGO = COALESCE(K.CLIENTE, X.CLIENTE_ID)"
+                            " LEFT JOIN RAMO R ON R.RAMO_ID = T.RAMO_ID"
+                            " LEFT JOIN LOCUTORES LC ON LC.CODIGO = X.LOCUTOR"
+                            " LEFT JOIN FORMATOS F ON F.ID = T.FORMATO_ID"
+                            // A vignette insertion names its vignette: the title, file and time are the vignette's.
+                            " LEFT JOIN VINHETAS V ON V.CODIGO = C.VINHETA_ID AND V.EMPRESA_ID = C.EMPRESA"
+                            // A filler material placed without a title carries its filler's theme (one filler per
+                            // material and company), so the one-theme-per-break rule holds after a reload.
+                            " LEFT JOIN CALHAU CH ON CH.MATERIAL_ID = C.TEXTO_ID AND CH.EMPRESA_ID = C.EMPRESA"
+                            " AND (C.TITULO_ID IS NULL OR C.TITULO_ID = '')");
     p.fixedWhere = QStringLiteral("C.EMPRESA = :PEMPRESA AND C.DATA >= :DATA_INICIO AND C.DATA <= :DATA_FIM"
                                   " AND C.HORARIO >= :HORARIO_INICIO AND C.HORARIO <= :HORARIO_FIM");
     p.orderBy = QStringLiteral("C.DATA, C.HORARIO, C.POSICAO");
@@ -169,7 +168,7 @@ TProviderDef progComProvider()
     const int dataCol = p.columnIndex(QStringLiteral("DATA"));
     const int horaCol = p.columnIndex(QStringLiteral("HORARIO"));
     p.beforeWrite = [idCol, dataCol, horaCol](const TRowContext &ctx, std::vector<TVariant> &row,
-                                                 const std::vector<TVariant> &old) {
+                                              const std::vector<TVariant> &old) {
         QDate dia;
         QTime horario;
         if (!old.empty()) {
@@ -180,7 +179,9 @@ TProviderDef progComProvider()
                 progComAnunciar(ctx, dia);
             }
         }
-        const TVariant novoDia = row[std::size_t(dataCol)].isUnassigned() && !old.empty() ? TVariant(TDateTime::fromDate(dia)) : finalValue(row, old, dataCol);
+        const TVariant novoDia = row[std::size_t(dataCol)].isUnassigned() && !old.empty()
+                                     ? TVariant(TDateTime::fromDate(dia))
+                                     : finalValue(row, old, dataCol);
         const TVariant novoHorario = row[std::size_t(horaCol)].isUnassigned() && !old.empty()
                                          ? TVariant(TDateTime::fromTime(horario))
                                          : finalValue(row, old, horaCol);
@@ -224,13 +225,15 @@ TProviderDef progComListasProvider()
     p.insert = p.modify = p.remove = progComDireito();
     const int codigoCol = p.columnIndex(QStringLiteral("CODIGO"));
     const int origemCol = p.columnIndex(QStringLiteral("ORIGEM_COPIA"));
-    p.beforeWrite = [codigoCol, origemCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    p.beforeWrite = [codigoCol, origemCol](const TRowContext &ctx, std::vector<TVariant> &row,
+                                           const std::vector<TVariant> &old) {
         if (!old.empty() || row[std::size_t(origemCol)].isNullOrUnassigned())
             return;
         const QString origem = row[std::size_t(origemCol)].toString().trimmed();
         if (origem.isEmpty())
             return;
-        const QVariant empresa = TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT EMPRESA_ID FROM LISTAS_BREAKS WHERE CODIGO = ?"), {origem});
+        const QVariant empresa = TSqlQuery::scalar(
+            ctx.db, QStringLiteral("SELECT EMPRESA_ID FROM LISTAS_BREAKS WHERE CODIGO = ?"), {origem});
         if (!empresa.isValid() || empresa.toString().trimmed() != ctx.session.companyId)
             ServerFaults::refuse(QStringLiteral("Lista de breaks de origem não encontrada."));
         // The breaks wait for their list's row, which the insert writes next (the reference
@@ -246,8 +249,8 @@ TProviderDef progComListasProvider()
 // The list of a break row must be one of the session's company.
 void progComExigirListaDaEmpresa(const TRowContext &ctx, const TVariant &lista)
 {
-    const QVariant empresa =
-        TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT EMPRESA_ID FROM LISTAS_BREAKS WHERE CODIGO = ?"), {lista.toString()});
+    const QVariant empresa = TSqlQuery::scalar(
+        ctx.db, QStringLiteral("SELECT EMPRESA_ID FROM LISTAS_BREAKS WHERE CODIGO = ?"), {lista.toString()});
     // A list inserted in the same call is not there yet when its breaks come first; the
     // reference is checked at the commit, and its own row is scoped by its provider.
     if (empresa.isValid() && empresa.toString().trimmed() != ctx.session.companyId)
@@ -285,7 +288,8 @@ TProviderDef progComBreaksProvider()
     p.insertDefaults = {{QStringLiteral("CONTRATO"), 1}, {QStringLiteral("REDE"), QStringLiteral("0")}};
     const int listaCol = p.columnIndex(QStringLiteral("CODIGOLISTA"));
     const int horaCol = p.columnIndex(QStringLiteral("HORA"));
-    p.beforeWrite = [listaCol, horaCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    p.beforeWrite = [listaCol, horaCol](const TRowContext &ctx, std::vector<TVariant> &row,
+                                        const std::vector<TVariant> &old) {
         if (!old.empty())
             progComExigirListaDaEmpresa(ctx, old[std::size_t(listaCol)]);
         if (!row[std::size_t(listaCol)].isUnassigned())
@@ -307,22 +311,22 @@ TProviderDef progComSaldoProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspSaldoInsercoes");
-    p.from = QStringLiteral(
-        "FROM (SELECT U.CONTRATO_ID, U.PROGRAMA_ID, U.FORMATO_ID, SUM(U.CONTRATADA) AS CONTRATADA,"
-        " SUM(U.PROGRAMADA) AS PROGRAMADA FROM ("
-        "  SELECT CP.CONTRATO_ID, PI.PROGRAMA_ID, PI.FORMATO_ID,"
-        "   (CP.QUANTIDADE_VENDIDA + CP.QUANTIDADE_BONIFICADA + CP.QUANTIDADE_COMPENSADA) * PI.QUANTIDADE AS CONTRATADA,"
-        "   0 AS PROGRAMADA"
-        "  FROM CONTRATOS_PRODUTOS CP JOIN PRODUTO_ITEM PI ON PI.PRODUTO_ID = CP.PRODUTO_ID"
-        "  UNION ALL"
-        "  SELECT T.CONTRATO, C.PROGRAMA_ID, T.FORMATO_ID, 0, 1"
-        "  FROM PROG_COMERCIAL C JOIN TITULO T ON T.CODIGO = C.TITULO_ID"
-        "  WHERE C.TIPO = '0' AND C.CALHAU = '0') U"
-        " GROUP BY U.CONTRATO_ID, U.PROGRAMA_ID, U.FORMATO_ID) S"
-        " JOIN CONTRATOS K ON K.ID = S.CONTRATO_ID"
-        " LEFT JOIN CLIENTES CL ON CL.CODIGO = K.CLIENTE"
-        " LEFT JOIN PROGRAMAS P ON P.PROGRAMA_ID = S.PROGRAMA_ID"
-        " LEFT JOIN FORMATOS F ON F.ID = S.FORMATO_ID");
+    p.from = QStringLiteral("FROM (SELECT U.CONTRATO_ID, U.PROGRAMA_ID, U.FORMATO_ID, SUM(U.CONTRATADA) AS CONTRATADA,"
+                            " SUM(U.PROGRAMADA) AS PROGRAMADA FROM ("
+                            "  SELECT CP.CONTRATO_ID, PI.PROGRAMA_ID, PI.FORMATO_ID,"
+                            "   (CP.QUANTIDADE_VENDIDA + CP.QUANTIDADE_BONIFICADA + CP.QUANTIDADE_COMPENSADA) * "
+                            "PI.QUANTIDADE AS CONTRATADA,"
+                            "   0 AS PROGRAMADA"
+                            "  FROM CONTRATOS_PRODUTOS CP JOIN PRODUTO_ITEM PI ON PI.PRODUTO_ID = CP.PRODUTO_ID"
+                            "  UNION ALL"
+                            "  SELECT T.CONTRATO, C.PROGRAMA_ID, T.FORMATO_ID, 0, 1"
+                            "  FROM PROG_COMERCIAL C JOIN TITULO T ON T.CODIGO = C.TITULO_ID"
+                            "  WHERE C.TIPO = '0' AND C.CALHAU = '0') U"
+                            " GROUP BY U.CONTRATO_ID, U.PROGRAMA_ID, U.FORMATO_ID) S"
+                            " JOIN CONTRATOS K ON K.ID = S.CONTRATO_ID"
+                            " LEFT JOIN CLIENTES CL ON CL.CODIGO = K.CLIENTE"
+                            " LEFT JOIN PROGRAMAS P ON P.PROGRAMA_ID = S.PROGRAMA_ID"
+                            " LEFT JOIN FORMATOS F ON F.ID = S.FORMATO_ID");
     p.fixedWhere = QStringLiteral("S.CONTRATO_ID = :PCONTRATO_ID AND K.EMPRESA = :PEMPRESA");
     p.orderBy = QStringLiteral("P.DESCRICAO, F.DESCRICAO");
     p.params = {progComEmpresa, {QStringLiteral("PCONTRATO_ID"), T::ftString, TParamSource::psClient}};
@@ -330,15 +334,16 @@ TProviderDef progComSaldoProvider()
     programa.key = programa.hidden = true;
     TProviderColumn formato = progComLido("FORMATO_ID", "S.FORMATO_ID", T::ftString, 38);
     formato.key = formato.hidden = true;
-    p.columns = {labelled(progComLido("CONTRATO_NUMERO", "K.NUMERO", T::ftString, 20), QStringLiteral("Contrato")),
-                 labelled(progComLido("CLIENTE", "CL.NOMEFANTASIA", T::ftString, 50), QStringLiteral("Cliente")),
-                 programa,
-                 labelled(progComLido("PROGRAMA_DESCRICAO", "P.DESCRICAO", T::ftString, 30), QStringLiteral("Programa")),
-                 formato,
-                 labelled(progComLido("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50), QStringLiteral("Formato")),
-                 labelled(progComLido("QTDE_CONTRATADA", "S.CONTRATADA", T::ftInteger, 0), QStringLiteral("Contratadas")),
-                 labelled(progComLido("QTDE_PROGRAMADA", "S.PROGRAMADA", T::ftInteger, 0), QStringLiteral("Programadas")),
-                 labelled(progComLido("SALDO", "S.CONTRATADA - S.PROGRAMADA", T::ftInteger, 0), QStringLiteral("Saldo"))};
+    p.columns = {
+        labelled(progComLido("CONTRATO_NUMERO", "K.NUMERO", T::ftString, 20), QStringLiteral("Contrato")),
+        labelled(progComLido("CLIENTE", "CL.NOMEFANTASIA", T::ftString, 50), QStringLiteral("Cliente")),
+        programa,
+        labelled(progComLido("PROGRAMA_DESCRICAO", "P.DESCRICAO", T::ftString, 30), QStringLiteral("Programa")),
+        formato,
+        labelled(progComLido("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50), QStringLiteral("Formato")),
+        labelled(progComLido("QTDE_CONTRATADA", "S.CONTRATADA", T::ftInteger, 0), QStringLiteral("Contratadas")),
+        labelled(progComLido("QTDE_PROGRAMADA", "S.PROGRAMADA", T::ftInteger, 0), QStringLiteral("Programadas")),
+        labelled(progComLido("SALDO", "S.CONTRATADA - S.PROGRAMADA", T::ftInteger, 0), QStringLiteral("Saldo"))};
     p.read = anySession;
     return p;
 }

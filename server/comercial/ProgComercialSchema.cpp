@@ -6,7 +6,9 @@
 
 std::vector<TMigration> progComercialMigrations()
 {
-    TMigration programacao{30, QStringLiteral("commercial schedule: break lists with their breaks, the day's insertions"),
+    TMigration programacao{
+        30,
+        QStringLiteral("commercial schedule: break lists with their breaks, the day's insertions"),
         {
             // The lists a weekday's breaks come from (the settings BREAKS_DOM ... BREAKS_SAB name
             // one list each).

@@ -57,8 +57,7 @@ class TProgTitJob
 {
 public:
     explicit TProgTitJob(QString clientId)
-        : m_clientId(std::move(clientId))
-        , m_cancelado(std::make_shared<std::atomic<bool>>(false))
+        : m_clientId(std::move(clientId)), m_cancelado(std::make_shared<std::atomic<bool>>(false))
     {
         TProgTitJobs &jobs = progTitJobs();
         QMutexLocker lock(&jobs.mutex);
@@ -102,7 +101,8 @@ QString progTitEmpresaDaSessao(const TSession &session)
     return session.companyId;
 }
 
-void progTitExigirAlgumDireito(TDatabase &db, const TSession &session, const QString &empresa, std::initializer_list<int> direitos)
+void progTitExigirAlgumDireito(TDatabase &db, const TSession &session, const QString &empresa,
+                               std::initializer_list<int> direitos)
 {
     TUserStore users(db);
     if (users.hasFullAccess(session.userId))
@@ -116,7 +116,8 @@ void progTitExigirAlgumDireito(TDatabase &db, const TSession &session, const QSt
 
 void progTitExigirTituloDaEmpresa(TDatabase &db, const QString &tituloId, const QString &empresa)
 {
-    const QVariant dona = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM TITULO WHERE CODIGO = ?"), {tituloId});
+    const QVariant dona =
+        TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM TITULO WHERE CODIGO = ?"), {tituloId});
     if (!dona.isValid() || dona.isNull() || dona.toString().trimmed() != empresa)
         ServerFaults::refuse(QStringLiteral("Título não encontrado: %1").arg(tituloId.left(38)));
 }
@@ -131,7 +132,8 @@ QDateTime progTitLerDataHora(const QVariant &v)
     return dt.isValid() ? dt : QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-void progTitPublicarDias(TServerContext &context, const QString &empresa, const QList<QDate> &dias, const QString &clientId)
+void progTitPublicarDias(TServerContext &context, const QString &empresa, const QList<QDate> &dias,
+                         const QString &clientId)
 {
     if (dias.isEmpty())
         return;
@@ -142,12 +144,15 @@ void progTitPublicarDias(TServerContext &context, const QString &empresa, const 
 
 // Deletes the title's insertions of writable breaks, of the days [de, ate] when given; returns
 // the days it changed.
-QList<QDate> progTitExcluir(TDatabase &db, const QString &empresa, const QString &tituloId, const QDate &de, const QDate &ate)
+QList<QDate> progTitExcluir(TDatabase &db, const QString &empresa, const QString &tituloId, const QDate &de,
+                            const QDate &ate)
 {
     const QDateTime desde = ProgComercialRegras::InicioGravavel(db, empresa);
     const QDateTime inicio = de.isValid() ? QDateTime(de, QTime(0, 0)) : QDateTime(QDate(1900, 1, 1), QTime(0, 0));
-    const QDateTime fim = ate.isValid() ? QDateTime(ate.addDays(1), QTime(0, 0)) : QDateTime(QDate(9999, 1, 1), QTime(0, 0));
-    const QString filtro = QStringLiteral(" FROM PROG_COMERCIAL WHERE EMPRESA = ? AND TITULO_ID = ? AND DATA >= ? AND DATA < ? AND HORARIO >= ?");
+    const QDateTime fim =
+        ate.isValid() ? QDateTime(ate.addDays(1), QTime(0, 0)) : QDateTime(QDate(9999, 1, 1), QTime(0, 0));
+    const QString filtro = QStringLiteral(
+        " FROM PROG_COMERCIAL WHERE EMPRESA = ? AND TITULO_ID = ? AND DATA >= ? AND DATA < ? AND HORARIO >= ?");
     const QVariantList valores{empresa, tituloId, inicio, fim, desde};
     QList<QDate> dias;
     {
@@ -208,9 +213,10 @@ bool progTitMaterialServe(const TProgTitMaterial &m, const QDateTime &quando)
 std::vector<TProgTitMaterial> progTitMateriais(TDatabase &db, const QString &tituloId)
 {
     std::vector<TProgTitMaterial> materiais;
-    TSqlQuery q(db, QStringLiteral("SELECT MATERIAL_ID, DATA_INICIO, DATA_FIM, HORA_INICIO, HORA_FIM,"
-                                   " DOM, SEG, TER, QUA, QUI, SEX, SAB, QUANTIDADE FROM TITULO_MATERIAL"
-                                   " WHERE TITULO_ID = ? AND ATIVO = '1' ORDER BY COALESCE(ORDEM, 0), TITULO_MATERIAL_ID"),
+    TSqlQuery q(db,
+                QStringLiteral("SELECT MATERIAL_ID, DATA_INICIO, DATA_FIM, HORA_INICIO, HORA_FIM,"
+                               " DOM, SEG, TER, QUA, QUI, SEX, SAB, QUANTIDADE FROM TITULO_MATERIAL"
+                               " WHERE TITULO_ID = ? AND ATIVO = '1' ORDER BY COALESCE(ORDEM, 0), TITULO_MATERIAL_ID"),
                 {tituloId});
     while (q.next()) {
         TProgTitMaterial m;
@@ -237,10 +243,11 @@ QList<QDate> progTitRodizio(TDatabase &db, const QString &empresa, const QString
                             QRandomGenerator &sorteio)
 {
     std::vector<TProgTitMaterial> materiais = progTitMateriais(db, tituloId);
-    const bool aleatorio = TSqlQuery::scalar(db, QStringLiteral("SELECT TIPO_RODIZIO FROM TITULO WHERE CODIGO = ?"), {tituloId})
-                               .toString()
-                               .trimmed()
-                           == u"A";
+    const bool aleatorio =
+        TSqlQuery::scalar(db, QStringLiteral("SELECT TIPO_RODIZIO FROM TITULO WHERE CODIGO = ?"), {tituloId})
+            .toString()
+            .trimmed()
+        == u"A";
     struct TLinha
     {
         QString id, material;
@@ -248,9 +255,11 @@ QList<QDate> progTitRodizio(TDatabase &db, const QString &empresa, const QString
     };
     std::vector<TLinha> linhas;
     {
-        TSqlQuery q(db, QStringLiteral("SELECT ID, TEXTO_ID, HORARIO FROM PROG_COMERCIAL WHERE EMPRESA = ? AND TITULO_ID = ?"
-                                       " AND TIPO = '0' AND HORARIO >= ? ORDER BY DATA, HORARIO, POSICAO, ID"),
-                    {empresa, tituloId, ProgComercialRegras::InicioGravavel(db, empresa)});
+        TSqlQuery q(
+            db,
+            QStringLiteral("SELECT ID, TEXTO_ID, HORARIO FROM PROG_COMERCIAL WHERE EMPRESA = ? AND TITULO_ID = ?"
+                           " AND TIPO = '0' AND HORARIO >= ? ORDER BY DATA, HORARIO, POSICAO, ID"),
+            {empresa, tituloId, ProgComercialRegras::InicioGravavel(db, empresa)});
         while (q.next())
             linhas.push_back({q.value(0).toString(), q.value(1).toString().trimmed(), progTitLerDataHora(q.value(2))});
     }
@@ -297,7 +306,8 @@ void progTitRodarTitulos(TServerContext &context, TRpcCall &call, const QString 
     QRandomGenerator sorteio = [] {
         TProgTitJobs &jobs = progTitJobs();
         QMutexLocker lock(&jobs.mutex);
-        return jobs.semente ? QRandomGenerator(*jobs.semente) : QRandomGenerator(QRandomGenerator::global()->generate());
+        return jobs.semente ? QRandomGenerator(*jobs.semente)
+                            : QRandomGenerator(QRandomGenerator::global()->generate());
     }();
     QList<QDate> dias;
     {
@@ -320,8 +330,9 @@ void progTitExecutarRodizioTitulo(TServerContext &context, TRpcCall &call)
 {
     const TSession session = context.requireSession(call.clientId());
     const QString empresa = progTitEmpresaDaSessao(session);
-    progTitExigirAlgumDireito(context.db(), session, empresa,
-                              {ProgComercialDireitos::AlterarProgramacaoComercial, ProgComercialDireitos::ProgramarContratos});
+    progTitExigirAlgumDireito(
+        context.db(), session, empresa,
+        {ProgComercialDireitos::AlterarProgramacaoComercial, ProgComercialDireitos::ProgramarContratos});
     QStringList titulos;
     for (const QString &t : call.in().asString(QStringLiteral("Titulos")).split(u','))
         if (!t.trimmed().isEmpty() && !titulos.contains(t.trimmed()))
@@ -336,14 +347,17 @@ void progTitExecutarRodizioMaterial(TServerContext &context, TRpcCall &call)
     const TSession session = context.requireSession(call.clientId());
     const QString empresa = progTitEmpresaDaSessao(session);
     TDatabase &db = context.db();
-    progTitExigirAlgumDireito(db, session, empresa,
-                              {ProgComercialDireitos::AlterarProgramacaoComercial, ProgComercialDireitos::ProgramarContratos});
+    progTitExigirAlgumDireito(
+        db, session, empresa,
+        {ProgComercialDireitos::AlterarProgramacaoComercial, ProgComercialDireitos::ProgramarContratos});
     const QString material = call.in().asString(QStringLiteral("MaterialID")).trimmed();
     QStringList titulos;
     {
-        TSqlQuery q(db, QStringLiteral("SELECT DISTINCT T.CODIGO FROM TITULO_MATERIAL M JOIN TITULO T ON T.CODIGO = M.TITULO_ID"
-                                       " WHERE M.MATERIAL_ID = ? AND T.EMPRESA = ? ORDER BY T.CODIGO"),
-                    {material, empresa});
+        TSqlQuery q(
+            db,
+            QStringLiteral("SELECT DISTINCT T.CODIGO FROM TITULO_MATERIAL M JOIN TITULO T ON T.CODIGO = M.TITULO_ID"
+                           " WHERE M.MATERIAL_ID = ? AND T.EMPRESA = ? ORDER BY T.CODIGO"),
+            {material, empresa});
         while (q.next())
             titulos.append(q.value(0).toString().trimmed());
     }
@@ -391,17 +405,22 @@ std::vector<TAreaOperation> progTituloOperacoes()
     // the same transaction as its own row; only writable breaks, as every deletion here.
     static std::once_flag registrado;
     std::call_once(registrado, [] {
-        ContratosServidor::AdicionarExclusaoForaDoPeriodo([](TDatabase &db, const QString &tituloId, TDateTime inicio, TDateTime fim) {
-            const QString empresa =
-                TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM TITULO WHERE CODIGO = ?"), {tituloId}).toString().trimmed();
-            if (empresa.isEmpty())
-                return;
-            TSqlQuery::exec(db,
-                            QStringLiteral("DELETE FROM PROG_COMERCIAL WHERE EMPRESA = ? AND TITULO_ID = ? AND DATA >= ? AND DATA < ?"
-                                           " AND HORARIO >= ?"),
-                            {empresa, tituloId, QDateTime(inicio.date(), QTime(0, 0)), QDateTime(fim.date(), QTime(0, 0)),
-                             ProgComercialRegras::InicioGravavel(db, empresa)});
-        });
+        ContratosServidor::AdicionarExclusaoForaDoPeriodo(
+            [](TDatabase &db, const QString &tituloId, TDateTime inicio, TDateTime fim) {
+                const QString empresa =
+                    TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM TITULO WHERE CODIGO = ?"), {tituloId})
+                        .toString()
+                        .trimmed();
+                if (empresa.isEmpty())
+                    return;
+                TSqlQuery::exec(
+                    db,
+                    QStringLiteral(
+                        "DELETE FROM PROG_COMERCIAL WHERE EMPRESA = ? AND TITULO_ID = ? AND DATA >= ? AND DATA < ?"
+                        " AND HORARIO >= ?"),
+                    {empresa, tituloId, QDateTime(inicio.date(), QTime(0, 0)), QDateTime(fim.date(), QTime(0, 0)),
+                     ProgComercialRegras::InicioGravavel(db, empresa)});
+            });
     });
     return {{progTitServico, QStringLiteral("ExcluirInsercoes"),
              [](TServerContext &c, TRpcCall &call) { progTitExcluirInsercoes(c, call, false); }},

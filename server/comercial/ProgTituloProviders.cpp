@@ -70,7 +70,8 @@ TProviderDef progTitNaoProgramadosProvider()
         if (!dia.isValid())
             dia = QDate(1900, 1, 1);
         setParam(params, QStringLiteral("P_DIA"), T::ftTimeStamp, TVariant(TDateTime::fromDate(dia)));
-        setParam(params, QStringLiteral("P_DIA_SEGUINTE"), T::ftTimeStamp, TVariant(TDateTime::fromDate(dia.addDays(1))));
+        setParam(params, QStringLiteral("P_DIA_SEGUINTE"), T::ftTimeStamp,
+                 TVariant(TDateTime::fromDate(dia.addDays(1))));
     };
     TProviderColumn titulo = progTitLido("TITULO_ID", "T.CODIGO", T::ftString, 38);
     titulo.key = true;
@@ -106,8 +107,9 @@ TProviderDef progTitReprogramaveisProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspInsercoesReprogramaveis");
     p.from = QStringLiteral("FROM PROG_COMERCIAL C JOIN TITULO T ON T.CODIGO = C.TITULO_ID");
-    p.fixedWhere = QStringLiteral("C.EMPRESA = :PEMPRESA AND C.TITULO_ID = :PTITULO_ID AND C.TIPO = '0' AND C.CALHAU = '0'"
-                                  " AND C.DATA >= :P_DE AND C.DATA < :P_ATE AND C.HORARIO >= :P_DESDE");
+    p.fixedWhere =
+        QStringLiteral("C.EMPRESA = :PEMPRESA AND C.TITULO_ID = :PTITULO_ID AND C.TIPO = '0' AND C.CALHAU = '0'"
+                       " AND C.DATA >= :P_DE AND C.DATA < :P_ATE AND C.HORARIO >= :P_DESDE");
     p.groupBy = QStringLiteral("C.PROGRAMA_ID, T.FORMATO_ID");
     p.params = {progTitEmpresa,
                 {QStringLiteral("PTITULO_ID"), T::ftString, TParamSource::psClient},
@@ -119,7 +121,8 @@ TProviderDef progTitReprogramaveisProvider()
     p.beforeRead = [](const TRowContext &ctx, TParams &params) {
         const QDate de = progTitDia(params, "PDATA_INICIO");
         const QDate ate = progTitDia(params, "PDATA_FIM");
-        setParam(params, QStringLiteral("P_DE"), T::ftTimeStamp, TVariant(TDateTime::fromDate(de.isValid() ? de : QDate(1900, 1, 1))));
+        setParam(params, QStringLiteral("P_DE"), T::ftTimeStamp,
+                 TVariant(TDateTime::fromDate(de.isValid() ? de : QDate(1900, 1, 1))));
         setParam(params, QStringLiteral("P_ATE"), T::ftTimeStamp,
                  TVariant(TDateTime::fromDate(ate.isValid() ? ate.addDays(1) : QDate(9999, 1, 1))));
         setParam(params, QStringLiteral("P_DESDE"), T::ftTimeStamp,

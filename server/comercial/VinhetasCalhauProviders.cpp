@@ -68,9 +68,10 @@ TProviderDef vinhetasProvider()
 bool calhauMaterialDaEmpresa(const TRowContext &ctx, const TVariant &material)
 {
     return !material.isNullOrUnassigned()
-           && TSqlQuery::scalar(ctx.db,
-                                QStringLiteral("SELECT COUNT(*) FROM MATERIAL_EMPRESA WHERE MATERIAL_ID = ? AND EMPRESA_ID = ?"),
-                                {material.toString().trimmed(), ctx.session.companyId})
+           && TSqlQuery::scalar(
+                  ctx.db,
+                  QStringLiteral("SELECT COUNT(*) FROM MATERIAL_EMPRESA WHERE MATERIAL_ID = ? AND EMPRESA_ID = ?"),
+                  {material.toString().trimmed(), ctx.session.companyId})
                       .toInt()
                   > 0;
 }

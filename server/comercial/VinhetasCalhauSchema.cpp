@@ -6,7 +6,9 @@
 
 std::vector<TMigration> vinhetasCalhauMigrations()
 {
-    TMigration tabelas{67, QStringLiteral("commercial: vignettes and fillers"),
+    TMigration tabelas{
+        67,
+        QStringLiteral("commercial: vignettes and fillers"),
         {
             // TEMPO, INTRODUCAO and EOM in frames; HORAINICIO/HORAFIM "hhnn"; the weekday
             // columns and ABRE/INTRA/FECHA are "1" or "0".

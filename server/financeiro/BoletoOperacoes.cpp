@@ -20,15 +20,17 @@ std::vector<TMigration> boletoMigrations()
     // One row: the last slip number handed out, shared by every company and account so that no
     // two slips ever carry the same number; it starts past any number stored. The unique index
     // keeps a number on one entry only, whoever writes it.
-    return {TMigration{140, QStringLiteral("bank slips: the slip number sequence"),
-        {
-            QStringLiteral("CREATE TABLE BOLETO_NUMERACAO ("
-                           " ID INTEGER NOT NULL PRIMARY KEY,"
-                           " ULTIMO_NUMERO INTEGER DEFAULT 0 NOT NULL)"),
-            QStringLiteral("INSERT INTO BOLETO_NUMERACAO (ID, ULTIMO_NUMERO)"
-                           " SELECT 1, COALESCE(MAX(NUMERO_BOLETO), 0) FROM FINANCEIRO"),
-            QStringLiteral("CREATE UNIQUE INDEX UNQ_FINANCEIRO_NUMERO_BOLETO ON FINANCEIRO (NUMERO_BOLETO)"),
-        }}};
+    return {
+        TMigration{140,
+                   QStringLiteral("bank slips: the slip number sequence"),
+                   {
+                       QStringLiteral("CREATE TABLE BOLETO_NUMERACAO ("
+                                      " ID INTEGER NOT NULL PRIMARY KEY,"
+                                      " ULTIMO_NUMERO INTEGER DEFAULT 0 NOT NULL)"),
+                       QStringLiteral("INSERT INTO BOLETO_NUMERACAO (ID, ULTIMO_NUMERO)"
+                                      " SELECT 1, COALESCE(MAX(NUMERO_BOLETO), 0) FROM FINANCEIRO"),
+                       QStringLiteral("CREATE UNIQUE INDEX UNQ_FINANCEIRO_NUMERO_BOLETO ON FINANCEIRO (NUMERO_BOLETO)"),
+                   }}};
 }
 
 namespace {
@@ -52,8 +54,9 @@ void boletoProximoNossoNumero(TServerContext &context, TRpcCall &call)
         // The update takes the row's lock (PostgreSQL; SQLite's writer is exclusive), so a second
         // caller waits and reads the next number.
         TScopedTransaction tx(db);
-        numero = TSqlQuery::scalar(db, QStringLiteral("UPDATE BOLETO_NUMERACAO SET ULTIMO_NUMERO = ULTIMO_NUMERO + 1 WHERE ID = 1"
-                                                      " RETURNING ULTIMO_NUMERO"))
+        numero = TSqlQuery::scalar(
+                     db, QStringLiteral("UPDATE BOLETO_NUMERACAO SET ULTIMO_NUMERO = ULTIMO_NUMERO + 1 WHERE ID = 1"
+                                        " RETURNING ULTIMO_NUMERO"))
                      .toLongLong();
         if (numero <= 0 || numero > std::numeric_limits<qint32>::max())
             ServerFaults::refuse(QStringLiteral("A numeração de boletos chegou ao fim."));

@@ -11,7 +11,8 @@ void registerFinanceiroArea()
     std::vector<TMigration> migracoes = financeiroMigrations();
     for (TMigration &m : boletoMigrations())
         migracoes.push_back(std::move(m));
-    TServerAreas::add({QStringLiteral("financeiro"), std::move(migracoes), registerFinanceiroProviders, boletoOperacoes()});
+    TServerAreas::add(
+        {QStringLiteral("financeiro"), std::move(migracoes), registerFinanceiroProviders, boletoOperacoes()});
 }
 
 void registerFinanceiroProviders(TProviderRegistry &registry)

@@ -35,9 +35,11 @@ TProviderColumn finLabel(TProviderColumn c, const char *label)
 // Refuses the deletion of a register row that a stored entry names in `colunaLancamento`.
 void finRecusarEmUso(TDatabase &db, const char *colunaLancamento, const QString &id, const char *mensagem)
 {
-    const int n = TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE %1 = ?").arg(QLatin1String(colunaLancamento)),
-                                    {id})
-                      .toInt();
+    const int n =
+        TSqlQuery::scalar(
+            db, QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE %1 = ?").arg(QLatin1String(colunaLancamento)),
+            {id})
+            .toInt();
     if (n > 0)
         ServerFaults::refuse(QString::fromUtf8(mensagem));
 }
@@ -46,11 +48,12 @@ void finRecusarEmUso(TDatabase &db, const char *colunaLancamento, const QString 
 // access), else those available to that company. Needs :PUSUARIO, :PFULL and :PEMPRESA.
 QString finContaVisivel(const char *coluna)
 {
-    return QStringLiteral("(:PFULL = 1"
-                          " OR EXISTS (SELECT 1 FROM DIREITOS_GRUPO D JOIN USUARIOS_GRUPO G ON G.CODIGO_GRUPO = D.CODIGO_GRUPO"
-                          " WHERE G.CODIGO_USUARIO = :PUSUARIO AND D.EMPRESA = :PEMPRESA AND D.CODIGO_DIREITO = %2)"
-                          " OR EXISTS (SELECT 1 FROM CONTA_POR_EMPRESA CE WHERE CE.CONTA_ID = %1"
-                          " AND CE.EMPRESA_ID = :PEMPRESA AND CE.DISPONIVEL = '1'))")
+    return QStringLiteral(
+               "(:PFULL = 1"
+               " OR EXISTS (SELECT 1 FROM DIREITOS_GRUPO D JOIN USUARIOS_GRUPO G ON G.CODIGO_GRUPO = D.CODIGO_GRUPO"
+               " WHERE G.CODIGO_USUARIO = :PUSUARIO AND D.EMPRESA = :PEMPRESA AND D.CODIGO_DIREITO = %2)"
+               " OR EXISTS (SELECT 1 FROM CONTA_POR_EMPRESA CE WHERE CE.CONTA_ID = %1"
+               " AND CE.EMPRESA_ID = :PEMPRESA AND CE.DISPONIVEL = '1'))")
         .arg(QLatin1String(coluna))
         .arg(VisualizarTodasAsContas);
 }
@@ -59,10 +62,11 @@ bool finContaVisivelPara(const TRowContext &ctx, const QString &contaId)
 {
     if (financeiroTemDireito(ctx, ctx.session.companyId, VisualizarTodasAsContas))
         return true;
-    return TSqlQuery::scalar(ctx.db,
-                             QStringLiteral("SELECT COUNT(*) FROM CONTA_POR_EMPRESA WHERE CONTA_ID = ? AND EMPRESA_ID = ?"
-                                            " AND DISPONIVEL = '1'"),
-                             {contaId, ctx.session.companyId})
+    return TSqlQuery::scalar(
+               ctx.db,
+               QStringLiteral("SELECT COUNT(*) FROM CONTA_POR_EMPRESA WHERE CONTA_ID = ? AND EMPRESA_ID = ?"
+                              " AND DISPONIVEL = '1'"),
+               {contaId, ctx.session.companyId})
                .toInt()
            > 0;
 }
@@ -106,7 +110,8 @@ TProviderDef finContasProvider()
         finLabel(col("CEDENTE_CNPJ", "C.CEDENTE_CNPJ", T::ftString, 18), "CNPJ Beneficiário"),
         finLabel(col("EMISSAO_BOLETO", "C.EMISSAO_BOLETO", T::ftString, 1, false), "Emissão do Boleto"),
         finLabel(col("FECHAMENTO_CAIXA", "C.FECHAMENTO_CAIXA", T::ftTimeStamp, 0), "Fechamento em"),
-        finLabel(col("CEDENTE_CODIGO_TRANSMISSAO", "C.CEDENTE_CODIGO_TRANSMISSAO", T::ftString, 20), "Código de Transmissão"),
+        finLabel(col("CEDENTE_CODIGO_TRANSMISSAO", "C.CEDENTE_CODIGO_TRANSMISSAO", T::ftString, 20),
+                 "Código de Transmissão"),
         finLabel(col("CONTABIL_CONTA", "C.CONTABIL_CONTA", T::ftInteger, 0), "Conta Contábil"),
         flagCol("PERMUTA", "C.PERMUTA", "Permuta"),
         flagCol("PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO", "C.PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO",
@@ -124,12 +129,12 @@ TProviderDef finContasProvider()
                         {QStringLiteral("LAYOUT_CNAB"), QStringLiteral("400")},
                         {QStringLiteral("PERMUTA"), QStringLiteral("0")},
                         {QStringLiteral("PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO"), QStringLiteral("0")}};
-    p.namedConditions = {TNamedCondition{QStringLiteral("CONTA_DISPONIVEL_NA_EMPRESA"), {T::ftString},
-                                         [](const TNamedConditionCall &call) {
-                                             return QStringLiteral("EXISTS (SELECT 1 FROM CONTA_POR_EMPRESA CE WHERE CE.CONTA_ID = C.CODIGO"
-                                                                   " AND CE.EMPRESA_ID = %1 AND CE.DISPONIVEL = '1')")
-                                                 .arg(call.bind(call.args[0]));
-                                         }}};
+    p.namedConditions = {TNamedCondition{
+        QStringLiteral("CONTA_DISPONIVEL_NA_EMPRESA"), {T::ftString}, [](const TNamedConditionCall &call) {
+            return QStringLiteral("EXISTS (SELECT 1 FROM CONTA_POR_EMPRESA CE WHERE CE.CONTA_ID = C.CODIGO"
+                                  " AND CE.EMPRESA_ID = %1 AND CE.DISPONIVEL = '1')")
+                .arg(call.bind(call.args[0]));
+        }}};
     const int codigo = p.columnIndex(QStringLiteral("CODIGO"));
     const int cnpj = p.columnIndex(QStringLiteral("CEDENTE_CNPJ"));
     const int dias = p.columnIndex(QStringLiteral("DIAS_PROTESTO"));
@@ -172,16 +177,21 @@ TProviderDef finContaPorEmpresaProvider()
     p.insert = p.modify = p.remove = finRight(AlterarContas);
     const int contaCol = p.columnIndex(QStringLiteral("CONTA_ID"));
     const int empresaCol = p.columnIndex(QStringLiteral("EMPRESA_ID"));
-    p.beforeWrite = [contaCol, empresaCol](const TRowContext &ctx, std::vector<TVariant> &, const std::vector<TVariant> &old) {
+    p.beforeWrite = [contaCol, empresaCol](const TRowContext &ctx, std::vector<TVariant> &,
+                                           const std::vector<TVariant> &old) {
         finAnunciarContasLookup(ctx);
         if (old.empty())
             return;
-        const QVariantList chave{old[std::size_t(contaCol)].toString().trimmed(), old[std::size_t(empresaCol)].toString().trimmed()};
+        const QVariantList chave{old[std::size_t(contaCol)].toString().trimmed(),
+                                 old[std::size_t(empresaCol)].toString().trimmed()};
         const QVariant guardadas = TSqlQuery::scalar(
-            ctx.db, QStringLiteral("SELECT COUNT(*) FROM CONTA_POR_EMPRESA WHERE CONTA_ID = ? AND EMPRESA_ID = ?"), chave);
+            ctx.db, QStringLiteral("SELECT COUNT(*) FROM CONTA_POR_EMPRESA WHERE CONTA_ID = ? AND EMPRESA_ID = ?"),
+            chave);
         if (guardadas.toInt() == 0)
-            TSqlQuery::exec(ctx.db, QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID, DISPONIVEL) VALUES (?, ?, '0')"),
-                            chave);
+            TSqlQuery::exec(
+                ctx.db,
+                QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID, DISPONIVEL) VALUES (?, ?, '0')"),
+                chave);
     };
     return p;
 }
@@ -192,7 +202,8 @@ TProviderDef finContasLookupProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspContasLookup");
-    p.from = QStringLiteral("FROM CONTABANCARIA C JOIN CONTA_POR_EMPRESA CE ON CE.CONTA_ID = C.CODIGO AND CE.DISPONIVEL = '1'");
+    p.from = QStringLiteral(
+        "FROM CONTABANCARIA C JOIN CONTA_POR_EMPRESA CE ON CE.CONTA_ID = C.CODIGO AND CE.DISPONIVEL = '1'");
     p.fixedWhere = QStringLiteral("(:PFULL = 1 OR CE.EMPRESA_ID IN ") + accessibleCompanies + u')';
     p.params = {sessionUser, sessionFull};
     p.orderBy = QStringLiteral("C.DESCRICAO");
@@ -211,7 +222,8 @@ TProviderDef finCategoriasProvider()
     p.name = QStringLiteral("dspCategorias");
     p.from = QStringLiteral("FROM CONTAS_CATEG CT LEFT JOIN CONTAS_CATEG G ON G.GRUPO = CT.GRUPO AND G.SUBGRUPO = 0");
     p.orderBy = QStringLiteral("CT.GRUPO, CT.SUBGRUPO");
-    TProviderColumn completa = hidden(finLabel(col("DESCRICAO_COMPLETA", "", T::ftString, 63, false), "Descrição Completa"));
+    TProviderColumn completa =
+        hidden(finLabel(col("DESCRICAO_COMPLETA", "", T::ftString, 63, false), "Descrição Completa"));
     completa.sql = QStringLiteral("CASE WHEN CT.SUBGRUPO = 0 THEN CT.DESCRICAO"
                                   " ELSE COALESCE(G.DESCRICAO, '') || ' - ' || CT.DESCRICAO END");
     p.columns = {
@@ -271,7 +283,8 @@ TProviderDef finFormaDePagamentoProvider()
     // Shared by every company: written only by the finance module's users.
     p.read = anySession;
     p.insert = p.modify = p.remove = finRight(ModuloFinanceiro);
-    p.insertDefaults = {{QStringLiteral("FATURAR"), QStringLiteral("0")}, {QStringLiteral("PERMUTA"), QStringLiteral("0")}};
+    p.insertDefaults = {{QStringLiteral("FATURAR"), QStringLiteral("0")},
+                        {QStringLiteral("PERMUTA"), QStringLiteral("0")}};
     const int codigo = p.columnIndex(QStringLiteral("CODIGO"));
     p.beforeDelete = [codigo](const TRowContext &ctx, const std::vector<TVariant> &old) {
         finRecusarEmUso(ctx.db, "TIPO", finalText({}, old, codigo), "Forma de pagamento em uso em lançamentos.");

@@ -35,8 +35,8 @@ TProviderColumn lancLabel(TProviderColumn c, const char *label)
 
 // The day money moved on a settled entry: its movement date, else its settlement date; none
 // while the entry is open.
-std::optional<TDateTime> lancDiaMovimento(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int liquidado,
-                                          int movimentacao)
+std::optional<TDateTime> lancDiaMovimento(const std::vector<TVariant> &row, const std::vector<TVariant> &old,
+                                          int liquidado, int movimentacao)
 {
     const TVariant l = finalValue(row, old, liquidado);
     if (l.isNullOrUnassigned())
@@ -142,14 +142,18 @@ TProviderDef lancamentosProvider()
                         {QStringLiteral("ACRESCIMO"), 0},
                         {QStringLiteral("COMISSIONAR_AGENCIA"), QStringLiteral("1")}};
     const auto i = [&p](const char *nome) { return p.columnIndex(QString::fromLatin1(nome)); };
-    const int contrato = i("CONTRATO"), empresa = i("EMPRESA"), atualizado = i("ATUALIZADO_EM"), excluido = i("EXCLUIDO");
-    const int liquidado = i("LIQUIDADO"), movimentacao = i("MOVIMENTACAO"), vencimento = i("VENCIMENTO"), emissao = i("EMISSAO");
+    const int contrato = i("CONTRATO"), empresa = i("EMPRESA"), atualizado = i("ATUALIZADO_EM"),
+              excluido = i("EXCLUIDO");
+    const int liquidado = i("LIQUIDADO"), movimentacao = i("MOVIMENTACAO"), vencimento = i("VENCIMENTO"),
+              emissao = i("EMISSAO");
     const int valor = i("VALOR"), valorFinal = i("VALORFINAL"), desconto = i("DESCONTO"), acrescimo = i("ACRESCIMO");
     const int conta = i("CONTA"), cheque = i("CHEQUE_ID"), cliente = i("CLIENTE"), descricao = i("DESCRICAO");
     const int numero = i("NUMERO"), movimento = i("MOVIMENTO");
     // What the account statement reads of an entry: inside a closed cash none of it changes.
-    const std::vector<int> doCaixa = {liquidado, movimentacao, conta, valor, valorFinal, desconto, acrescimo, excluido, movimento};
-    const auto exigirCaixaAberto = [=](const TRowContext &ctx, const std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    const std::vector<int> doCaixa = {liquidado, movimentacao, conta,    valor,    valorFinal,
+                                      desconto,  acrescimo,    excluido, movimento};
+    const auto exigirCaixaAberto = [=](const TRowContext &ctx, const std::vector<TVariant> &row,
+                                       const std::vector<TVariant> &old) {
         if (!old.empty()) {
             const std::optional<TDateTime> dia = lancDiaMovimento({}, old, liquidado, movimentacao);
             bool mexe = row.empty();
@@ -184,7 +188,9 @@ TProviderDef lancamentosProvider()
                 financeiroExigirDireito(ctx, e, ExcluirLancamentos);
             if (!old.empty() && writeChanges(row, old, liquidado))
                 financeiroExigirDireito(ctx, e, AlterarLiquidacao);
-            if (financeiro && (writeChanges(row, old, vencimento) || writeChanges(row, old, valor) || writeChanges(row, old, valorFinal)))
+            if (financeiro
+                && (writeChanges(row, old, vencimento) || writeChanges(row, old, valor)
+                    || writeChanges(row, old, valorFinal)))
                 financeiroExigirDireito(ctx, e, AlterarVencimentoEValores);
         }
         for (const QString &c : {finalText({}, old, contrato), finalText(row, old, contrato)})
@@ -199,7 +205,8 @@ TProviderDef lancamentosProvider()
             ServerFaults::refuse(QStringLiteral("Selecione o cliente/fornecedor ou informe uma descrição!"));
         const TVariant em = finalValue(row, old, emissao);
         const TVariant ve = finalValue(row, old, vencimento);
-        if (!em.isNullOrUnassigned() && !ve.isNullOrUnassigned() && ve.toDateTime().datePart() < em.toDateTime().datePart())
+        if (!em.isNullOrUnassigned() && !ve.isNullOrUnassigned()
+            && ve.toDateTime().datePart() < em.toDateTime().datePart())
             ServerFaults::refuse(QStringLiteral("Data de emissão maior que o vencimento!"));
         if (!finalValue(row, old, liquidado).isNullOrUnassigned() && finalText(row, old, conta).isEmpty())
             ServerFaults::refuse(QStringLiteral("Para liquidar o lançamento é necessario selecionar uma conta."));
@@ -208,9 +215,11 @@ TProviderDef lancamentosProvider()
             ServerFaults::refuse(QStringLiteral("O valor precisa ser maior ou igual a zero!"));
         if (!old.empty() && !finalText({}, old, cheque).isEmpty()) {
             if (writeChanges(row, old, conta))
-                ServerFaults::refuse(QStringLiteral("Não é permitido alterar a conta de lançamento com cheque emitido!"));
+                ServerFaults::refuse(
+                    QStringLiteral("Não é permitido alterar a conta de lançamento com cheque emitido!"));
             if (writeChanges(row, old, valor) || writeChanges(row, old, desconto) || writeChanges(row, old, acrescimo))
-                ServerFaults::refuse(QStringLiteral("Não é permitido alterar o valor de lançamento com cheque emitido!"));
+                ServerFaults::refuse(
+                    QStringLiteral("Não é permitido alterar o valor de lançamento com cheque emitido!"));
         }
         exigirCaixaAberto(ctx, row, old);
         // The number is the server's: given once, on insert.
@@ -241,7 +250,8 @@ void lancDetalhe(TProviderDef &p, const char *alias)
     p.params = {sessionUser, sessionFull};
     p.read = p.insert = p.modify = p.remove = anySession;
     const int financeiro = p.columnIndex(QStringLiteral("FINANCEIRO_ID"));
-    const auto exigir = [financeiro](const TRowContext &ctx, const std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    const auto exigir = [financeiro](const TRowContext &ctx, const std::vector<TVariant> &row,
+                                     const std::vector<TVariant> &old) {
         QStringList ids{finalText(row, old, financeiro)};
         if (!old.empty())
             ids << finalText({}, old, financeiro);
@@ -263,18 +273,21 @@ TProviderDef lancCentroCustoProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspFinanceiroCentroCusto");
-    p.from = QStringLiteral("FROM FINANCEIRO_CENTRO_CUSTO FC JOIN CENTRO_CUSTO CC ON CC.CENTRO_CUSTO_ID = FC.CENTRO_CUSTO_ID");
+    p.from = QStringLiteral(
+        "FROM FINANCEIRO_CENTRO_CUSTO FC JOIN CENTRO_CUSTO CC ON CC.CENTRO_CUSTO_ID = FC.CENTRO_CUSTO_ID");
     p.orderBy = QStringLiteral("CC.DESCRICAO");
-    p.columns = {hidden(keyCol("FINANCEIRO_CENTRO_CUSTO_ID", "FC.FINANCEIRO_CENTRO_CUSTO_ID")),
-                 requiredCol(lancLabel(col("CENTRO_CUSTO_ID", "FC.CENTRO_CUSTO_ID", T::ftFixedChar, 38), "Centro de Custo")),
-                 requiredCol(hidden(col("FINANCEIRO_ID", "FC.FINANCEIRO_ID", T::ftFixedChar, 38))),
-                 readCol("DESCRICAO", "CC.DESCRICAO", T::ftString, 50, "Descrição"),
-                 requiredCol(lancLabel(col("VALOR", "FC.VALOR", T::ftCurrency, 0), "Valor"))};
+    p.columns = {
+        hidden(keyCol("FINANCEIRO_CENTRO_CUSTO_ID", "FC.FINANCEIRO_CENTRO_CUSTO_ID")),
+        requiredCol(lancLabel(col("CENTRO_CUSTO_ID", "FC.CENTRO_CUSTO_ID", T::ftFixedChar, 38), "Centro de Custo")),
+        requiredCol(hidden(col("FINANCEIRO_ID", "FC.FINANCEIRO_ID", T::ftFixedChar, 38))),
+        readCol("DESCRICAO", "CC.DESCRICAO", T::ftString, 50, "Descrição"),
+        requiredCol(lancLabel(col("VALOR", "FC.VALOR", T::ftCurrency, 0), "Valor"))};
     p.table = QStringLiteral("FINANCEIRO_CENTRO_CUSTO");
     lancDetalhe(p, "FC");
     const int valor = p.columnIndex(QStringLiteral("VALOR"));
     const auto detalhe = p.beforeWrite;
-    p.beforeWrite = [detalhe, valor](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    p.beforeWrite = [detalhe, valor](const TRowContext &ctx, std::vector<TVariant> &row,
+                                     const std::vector<TVariant> &old) {
         detalhe(ctx, row, old);
         const TVariant v = finalValue(row, old, valor);
         if (!v.isNullOrUnassigned() && v.toCurrency() < TCurrency())
@@ -318,8 +331,9 @@ TProviderDef despesasReceitasPorMesProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspDespesasReceitasPorMes");
     p.from = QStringLiteral("FROM FINANCEIRO F LEFT JOIN CONTAS_CATEG CT ON CT.CODIGO = F.CATEGORIA");
-    p.fixedWhere = inAccessibleCompany("F.EMPRESA") +
-                   QStringLiteral(" AND F.EXCLUIDO = '0' AND F.LIQUIDADO IS NOT NULL AND COALESCE(CT.TIPO, 'R') <> 'T'");
+    p.fixedWhere =
+        inAccessibleCompany("F.EMPRESA")
+        + QStringLiteral(" AND F.EXCLUIDO = '0' AND F.LIQUIDADO IS NOT NULL AND COALESCE(CT.TIPO, 'R') <> 'T'");
     p.params = {sessionUser, sessionFull};
     const QString mes = lancParteDaData("F.LIQUIDADO", 6, 2);
     const QString ano = lancParteDaData("F.LIQUIDADO", 1, 4);
@@ -335,9 +349,9 @@ TProviderDef despesasReceitasPorMesProvider()
         cMes,
         cAno,
         readCol("DESPESAS", "SUM(CASE WHEN F.MOVIMENTO = 'D' THEN COALESCE(F.VALORFINAL, F.VALOR) ELSE 0 END)",
-                           T::ftCurrency, 0, "Despesas"),
+                T::ftCurrency, 0, "Despesas"),
         readCol("RECEITAS", "SUM(CASE WHEN F.MOVIMENTO = 'C' THEN COALESCE(F.VALORFINAL, F.VALOR) ELSE 0 END)",
-                           T::ftCurrency, 0, "Receitas"),
+                T::ftCurrency, 0, "Receitas"),
     };
     // DESPESAS_RECEITAS_DO_PERIODO('id,id', start, end): the entries of the listed companies
     // settled between the two days (both whole).

@@ -6,7 +6,9 @@ std::vector<TMigration> financeiroMigrations()
 {
     // The station's bank and cash accounts, and the companies each one serves. An account
     // without a row of a company is not available there.
-    TMigration contas{130, QStringLiteral("finance ledger: bank accounts and the companies they serve"),
+    TMigration contas{
+        130,
+        QStringLiteral("finance ledger: bank accounts and the companies they serve"),
         {
             QStringLiteral("CREATE TABLE CONTABANCARIA ("
                            " CODIGO CHAR(38) NOT NULL PRIMARY KEY,"
@@ -31,7 +33,8 @@ std::vector<TMigration> financeiroMigrations()
                            " PERMUTA CHAR(1) DEFAULT '0' NOT NULL,"
                            " PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO CHAR(1) DEFAULT '0' NOT NULL,"
                            " CONSTRAINT CHK_CONTABANCARIA_LAYOUT CHECK (LAYOUT_CNAB IN ('400', '240')),"
-                           " CONSTRAINT CHK_CONTABANCARIA_TIPO_COBRANCA CHECK (TIPO_COBRANCA IS NULL OR TIPO_COBRANCA IN ('C', 'S')),"
+                           " CONSTRAINT CHK_CONTABANCARIA_TIPO_COBRANCA CHECK (TIPO_COBRANCA IS NULL OR TIPO_COBRANCA "
+                           "IN ('C', 'S')),"
                            " CONSTRAINT CHK_CONTABANCARIA_DIAS_PROTESTO CHECK (DIAS_PROTESTO >= 0))"),
             QStringLiteral("CREATE TABLE CONTA_POR_EMPRESA ("
                            " CONTA_ID CHAR(38) NOT NULL REFERENCES CONTABANCARIA (CODIGO) ON DELETE CASCADE,"
@@ -42,43 +45,48 @@ std::vector<TMigration> financeiroMigrations()
             QStringLiteral("CREATE INDEX IDX_CONTA_POR_EMPRESA_EMPRESA ON CONTA_POR_EMPRESA (EMPRESA_ID, DISPONIVEL)"),
         }};
     // The registers that classify entries; one list for every company.
-    TMigration cadastros{131, QStringLiteral("finance ledger: categories, cost centres and payment methods"),
-        {
-            QStringLiteral("CREATE TABLE CONTAS_CATEG ("
-                           " CODIGO CHAR(38) NOT NULL PRIMARY KEY,"
-                           " GRUPO SMALLINT NOT NULL,"
-                           " SUBGRUPO SMALLINT DEFAULT 0 NOT NULL,"
-                           " DESCRICAO VARCHAR(30) NOT NULL,"
-                           " TIPO CHAR(1) NOT NULL,"
-                           " CONTABIL_CONTA INTEGER,"
-                           " CONTABIL_HISTORICO INTEGER,"
-                           " CONSTRAINT UNQ_CONTAS_CATEG UNIQUE (GRUPO, SUBGRUPO),"
-                           " CONSTRAINT CHK_CONTAS_CATEG_GRUPO CHECK (GRUPO > 0 AND SUBGRUPO >= 0),"
-                           " CONSTRAINT CHK_CONTAS_CATEG_TIPO CHECK (TIPO IN ('R', 'D', 'T')))"),
-            QStringLiteral("CREATE TABLE CENTRO_CUSTO ("
-                           " CENTRO_CUSTO_ID CHAR(38) NOT NULL PRIMARY KEY,"
-                           " DESCRICAO VARCHAR(50) NOT NULL,"
-                           " CONTABIL_CODIGO_INTEGRACAO VARCHAR(10),"
-                           " CONSTRAINT UNQ_CENTRO_CUSTO_DESCRICAO UNIQUE (DESCRICAO))"),
-            QStringLiteral("CREATE TABLE FORMA_PAGAMENTO ("
-                           " CODIGO CHAR(38) NOT NULL PRIMARY KEY,"
-                           " DESCRICAO VARCHAR(50) NOT NULL,"
-                           " FATURAR CHAR(1) DEFAULT '0' NOT NULL,"
-                           " PERMUTA CHAR(1) DEFAULT '0' NOT NULL,"
-                           " CONSTRAINT CHK_FORMA_PAGAMENTO_FATURAR CHECK (FATURAR IN ('0', '1')),"
-                           " CONSTRAINT CHK_FORMA_PAGAMENTO_PERMUTA CHECK (PERMUTA IN ('0', '1')))"),
-        }};
+    TMigration cadastros{131,
+                         QStringLiteral("finance ledger: categories, cost centres and payment methods"),
+                         {
+                             QStringLiteral("CREATE TABLE CONTAS_CATEG ("
+                                            " CODIGO CHAR(38) NOT NULL PRIMARY KEY,"
+                                            " GRUPO SMALLINT NOT NULL,"
+                                            " SUBGRUPO SMALLINT DEFAULT 0 NOT NULL,"
+                                            " DESCRICAO VARCHAR(30) NOT NULL,"
+                                            " TIPO CHAR(1) NOT NULL,"
+                                            " CONTABIL_CONTA INTEGER,"
+                                            " CONTABIL_HISTORICO INTEGER,"
+                                            " CONSTRAINT UNQ_CONTAS_CATEG UNIQUE (GRUPO, SUBGRUPO),"
+                                            " CONSTRAINT CHK_CONTAS_CATEG_GRUPO CHECK (GRUPO > 0 AND SUBGRUPO >= 0),"
+                                            " CONSTRAINT CHK_CONTAS_CATEG_TIPO CHECK (TIPO IN ('R', 'D', 'T')))"),
+                             QStringLiteral("CREATE TABLE CENTRO_CUSTO ("
+                                            " CENTRO_CUSTO_ID CHAR(38) NOT NULL PRIMARY KEY,"
+                                            " DESCRICAO VARCHAR(50) NOT NULL,"
+                                            " CONTABIL_CODIGO_INTEGRACAO VARCHAR(10),"
+                                            " CONSTRAINT UNQ_CENTRO_CUSTO_DESCRICAO UNIQUE (DESCRICAO))"),
+                             QStringLiteral("CREATE TABLE FORMA_PAGAMENTO ("
+                                            " CODIGO CHAR(38) NOT NULL PRIMARY KEY,"
+                                            " DESCRICAO VARCHAR(50) NOT NULL,"
+                                            " FATURAR CHAR(1) DEFAULT '0' NOT NULL,"
+                                            " PERMUTA CHAR(1) DEFAULT '0' NOT NULL,"
+                                            " CONSTRAINT CHK_FORMA_PAGAMENTO_FATURAR CHECK (FATURAR IN ('0', '1')),"
+                                            " CONSTRAINT CHK_FORMA_PAGAMENTO_PERMUTA CHECK (PERMUTA IN ('0', '1')))"),
+                         }};
     // What the ledger adds to the entries the contracts began: the shares of cost centres, the
     // attachments, the columns of the entry record, and the number the server gives each entry.
-    TMigration lancamentos{132, QStringLiteral("finance ledger: cost-centre shares, attachments and entry numbers"),
+    TMigration lancamentos{
+        132,
+        QStringLiteral("finance ledger: cost-centre shares, attachments and entry numbers"),
         {
             QStringLiteral("CREATE TABLE FINANCEIRO_CENTRO_CUSTO ("
                            " FINANCEIRO_CENTRO_CUSTO_ID CHAR(38) NOT NULL PRIMARY KEY,"
                            " CENTRO_CUSTO_ID CHAR(38) NOT NULL REFERENCES CENTRO_CUSTO (CENTRO_CUSTO_ID),"
                            " FINANCEIRO_ID CHAR(38) NOT NULL REFERENCES FINANCEIRO (CODIGO) ON DELETE CASCADE,"
                            " VALOR NUMERIC(18,4) DEFAULT 0 NOT NULL,"
-                           " CONSTRAINT UNQ_FINANCEIRO_CENTRO_CUSTO_FINANCEIRO_ID_CENTRO_CUSTO_ID UNIQUE (FINANCEIRO_ID, CENTRO_CUSTO_ID))"),
-            QStringLiteral("CREATE INDEX IDX_FINANCEIRO_CENTRO_CUSTO_CENTRO ON FINANCEIRO_CENTRO_CUSTO (CENTRO_CUSTO_ID)"),
+                           " CONSTRAINT UNQ_FINANCEIRO_CENTRO_CUSTO_FINANCEIRO_ID_CENTRO_CUSTO_ID UNIQUE "
+                           "(FINANCEIRO_ID, CENTRO_CUSTO_ID))"),
+            QStringLiteral(
+                "CREATE INDEX IDX_FINANCEIRO_CENTRO_CUSTO_CENTRO ON FINANCEIRO_CENTRO_CUSTO (CENTRO_CUSTO_ID)"),
             QStringLiteral("CREATE TABLE FINANCEIRO_ANEXO ("
                            " FINANCEIRO_ANEXO_ID CHAR(38) NOT NULL PRIMARY KEY,"
                            " FINANCEIRO_ID CHAR(38) NOT NULL REFERENCES FINANCEIRO (CODIGO) ON DELETE CASCADE,"

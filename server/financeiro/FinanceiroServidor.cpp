@@ -34,7 +34,9 @@ namespace FinanceiroServidor {
 
 QString EmpresaDoContrato(TDatabase &db, const QString &contratoId)
 {
-    return TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM CONTRATOS WHERE ID = ?"), {contratoId}).toString().trimmed();
+    return TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA FROM CONTRATOS WHERE ID = ?"), {contratoId})
+        .toString()
+        .trimmed();
 }
 
 QString EmpresaDoLancamento(TDatabase &db, const QString &lancamentoId)
@@ -48,8 +50,9 @@ qint64 ProximoNumeroLancamento(TDatabase &db)
 {
     // The update takes the row's lock (PostgreSQL) inside the caller's writing transaction
     // (SQLite's is exclusive already), so a second caller waits and reads the next number.
-    return TSqlQuery::scalar(db, QStringLiteral("UPDATE FINANCEIRO_NUMERACAO SET ULTIMO_NUMERO = ULTIMO_NUMERO + 1 WHERE ID = 1"
-                                                " RETURNING ULTIMO_NUMERO"))
+    return TSqlQuery::scalar(
+               db, QStringLiteral("UPDATE FINANCEIRO_NUMERACAO SET ULTIMO_NUMERO = ULTIMO_NUMERO + 1 WHERE ID = 1"
+                                  " RETURNING ULTIMO_NUMERO"))
         .toLongLong();
 }
 
@@ -57,10 +60,11 @@ bool CaixaFechadoEm(TDatabase &db, const QString &contaId, TDateTime movimento)
 {
     if (contaId.isEmpty())
         return false;
-    return TSqlQuery::scalar(db,
-                             QStringLiteral("SELECT COUNT(*) FROM CONTABANCARIA WHERE CODIGO = ? AND FECHAMENTO_CAIXA IS NOT NULL"
-                                            " AND FECHAMENTO_CAIXA >= ?"),
-                             {contaId, movimento.datePart().toDateTime()})
+    return TSqlQuery::scalar(
+               db,
+               QStringLiteral("SELECT COUNT(*) FROM CONTABANCARIA WHERE CODIGO = ? AND FECHAMENTO_CAIXA IS NOT NULL"
+                              " AND FECHAMENTO_CAIXA >= ?"),
+               {contaId, movimento.datePart().toDateTime()})
                .toInt()
            > 0;
 }

@@ -11,7 +11,6 @@
 
 #include <QString>
 
-
 class TDatabase;
 struct TRowContext;
 

@@ -40,14 +40,16 @@ TProviderDef logExportacaoProvider()
     p.fixedWhere = QStringLiteral("L.EMPRESA_ID = :PEMPRESA");
     p.orderBy = QStringLiteral("L.DATA_HORA");
     p.params = {exportacaoEmpresa};
-    const TProviderColumn dataProgramacao = requiredCol(col("DATA_PROGRAMACAO", "L.DATA_PROGRAMACAO", T::ftTimeStamp, 0));
-    p.columns = {keyCol("ID", "L.ID"),
-                 hidden(col("EMPRESA_ID", "L.EMPRESA_ID", T::ftFixedChar, 38)),
-                 labelled(col("USUARIO_ID", "L.USUARIO_ID", T::ftFixedChar, 38), QStringLiteral("Usuário")),
-                 labelled(col("DATA_HORA", "L.DATA_HORA", T::ftTimeStamp, 0), QStringLiteral("Exportada em")),
-                 labelled(dataProgramacao, QStringLiteral("Programação")),
-                 labelled(exportacaoLido("NOMECOMPLETO", "U.NOMECOMPLETO", T::ftString, 50), QStringLiteral("Exportada por")),
-                 labelled(col("LOG", "L.LOG", T::ftMemo, 0), QStringLiteral("Log"))};
+    const TProviderColumn dataProgramacao =
+        requiredCol(col("DATA_PROGRAMACAO", "L.DATA_PROGRAMACAO", T::ftTimeStamp, 0));
+    p.columns = {
+        keyCol("ID", "L.ID"),
+        hidden(col("EMPRESA_ID", "L.EMPRESA_ID", T::ftFixedChar, 38)),
+        labelled(col("USUARIO_ID", "L.USUARIO_ID", T::ftFixedChar, 38), QStringLiteral("Usuário")),
+        labelled(col("DATA_HORA", "L.DATA_HORA", T::ftTimeStamp, 0), QStringLiteral("Exportada em")),
+        labelled(dataProgramacao, QStringLiteral("Programação")),
+        labelled(exportacaoLido("NOMECOMPLETO", "U.NOMECOMPLETO", T::ftString, 50), QStringLiteral("Exportada por")),
+        labelled(col("LOG", "L.LOG", T::ftMemo, 0), QStringLiteral("Log"))};
     p.table = QStringLiteral("LOG_EXPORTACAO");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
     p.companyScope = TScope::scSession;
@@ -116,15 +118,17 @@ TProviderDef irradiacaoProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspIrradiacao");
     p.from = QStringLiteral("FROM IRRADIACAO R");
-    p.fixedWhere = QStringLiteral("R.EMPRESA_ID = :PEMPRESA AND R.DATAHORA >= :PDATA_INICIO AND R.DATAHORA < :PDATA_FIM");
+    p.fixedWhere =
+        QStringLiteral("R.EMPRESA_ID = :PEMPRESA AND R.DATAHORA >= :PDATA_INICIO AND R.DATAHORA < :PDATA_FIM");
     p.orderBy = QStringLiteral("R.DATAHORA, R.ARQUIVO");
     p.params = {exportacaoEmpresa,
                 {QStringLiteral("PDATA"), T::ftTimeStamp, TParamSource::psClient},
                 {QStringLiteral("PDATA_INICIO"), T::ftTimeStamp, TParamSource::psClient},
                 {QStringLiteral("PDATA_FIM"), T::ftTimeStamp, TParamSource::psClient}};
-    p.columns = {labelled(exportacaoLido("DATAHORA", "R.DATAHORA", T::ftTimeStamp, 0), QStringLiteral("Irradiado em")),
-                 labelled(exportacaoLido("ARQUIVO", "R.ARQUIVO", T::ftString, 260), QStringLiteral("Arquivo")),
-                 labelled(exportacaoLido("RECEBIDO_EM", "R.RECEBIDO_EM", T::ftTimeStamp, 0), QStringLiteral("Recebido em"))};
+    p.columns = {
+        labelled(exportacaoLido("DATAHORA", "R.DATAHORA", T::ftTimeStamp, 0), QStringLiteral("Irradiado em")),
+        labelled(exportacaoLido("ARQUIVO", "R.ARQUIVO", T::ftString, 260), QStringLiteral("Arquivo")),
+        labelled(exportacaoLido("RECEBIDO_EM", "R.RECEBIDO_EM", T::ftTimeStamp, 0), QStringLiteral("Recebido em"))};
     p.read = anySession;
     p.beforeRead = [](const TRowContext &, TParams &params) { integracaoDiaDoParametro(params); };
     return p;

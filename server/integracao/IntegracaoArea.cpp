@@ -20,10 +20,11 @@ void integracaoGravarAlteracao(TDatabase &db, const QString &empresa, const QStr
     if (empresa.isEmpty() || !dia.isValid())
         return;
     try {
-        TSqlQuery::exec(db,
-                        QStringLiteral("INSERT INTO PROGRAMACAO_SITUACAO (EMPRESA_ID, DATA, ALTERADA_EM) VALUES (?, ?, ?)"
-                                       " ON CONFLICT (EMPRESA_ID, DATA) DO UPDATE SET ALTERADA_EM = excluded.ALTERADA_EM"),
-                        {empresa, QDateTime(dia, QTime(0, 0)), QDateTime::currentDateTime()});
+        TSqlQuery::exec(
+            db,
+            QStringLiteral("INSERT INTO PROGRAMACAO_SITUACAO (EMPRESA_ID, DATA, ALTERADA_EM) VALUES (?, ?, ?)"
+                           " ON CONFLICT (EMPRESA_ID, DATA) DO UPDATE SET ALTERADA_EM = excluded.ALTERADA_EM"),
+            {empresa, QDateTime(dia, QTime(0, 0)), QDateTime::currentDateTime()});
     } catch (const EError &e) {
         qCWarning(lcIntegracaoArea, "schedule change of %s not recorded: %s", qPrintable(dia.toString(Qt::ISODate)),
                   qPrintable(e.message()));

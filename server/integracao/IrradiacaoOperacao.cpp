@@ -101,7 +101,7 @@ struct TRegistroLote
 {
     QByteArray arquivo;
     TDateTime quando;
-    qint64 posicao = 0;    // in the batch, from 1
+    qint64 posicao = 0; // in the batch, from 1
     bool temQuando = true; // false: the record named no moment
 };
 
@@ -159,8 +159,7 @@ class TLeitorLote
 public:
     explicit TLeitorLote(const QByteArray &cbor)
         : m_p(reinterpret_cast<const uchar *>(cbor.constData())), m_fim(m_p + cbor.size())
-    {
-    }
+    {}
 
     // The item count of the array, or -1 when the bytes do not start with a definite array.
     qint64 contagem()
@@ -276,7 +275,8 @@ private:
             ++inicio;
         while (fim > inicio && espaco(p[fim - 1]))
             --fim;
-        out = QByteArray::fromRawData(reinterpret_cast<const char *>(p + inicio), std::min<qsizetype>(fim - inicio, 260));
+        out =
+            QByteArray::fromRawData(reinterpret_cast<const char *>(p + inicio), std::min<qsizetype>(fim - inicio, 260));
         return true;
     }
 
@@ -299,7 +299,8 @@ TSession irradiacaoSessao(TServerContext &context, TRpcCall &call)
     // The commercial and the music modules import the playout logs, each with its own access
     // right in the session's company.
     TUserStore users(context.db());
-    const bool importa = session.module == IntegracaoLimites::ModuloMusical || session.module == IntegracaoLimites::ModuloComercial;
+    const bool importa =
+        session.module == IntegracaoLimites::ModuloMusical || session.module == IntegracaoLimites::ModuloComercial;
     if (!users.hasFullAccess(session.userId)
         && (!importa || !users.hasRight(session.userId, session.companyId, session.module)))
         ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));

@@ -10,20 +10,20 @@
 #include "server/Providers.h"
 #include "server/ServerAreas.h"
 
-
 namespace {
 
 using namespace ProviderDecl;
 
 std::vector<TMigration> klAudioMigrations()
 {
-    TMigration categorias{110, QStringLiteral("playout: KL Áudio categories"),
-        {
-            QStringLiteral("CREATE TABLE KL_CATEGORIA ("
-                           " KL_CAT_CODIGO VARCHAR(38) NOT NULL PRIMARY KEY,"
-                           " KL_CAT_DESCRICAO VARCHAR(50) NOT NULL,"
-                           " KL_CAT_CAMINHO VARCHAR(100))"),
-        }};
+    TMigration categorias{110,
+                          QStringLiteral("playout: KL Áudio categories"),
+                          {
+                              QStringLiteral("CREATE TABLE KL_CATEGORIA ("
+                                             " KL_CAT_CODIGO VARCHAR(38) NOT NULL PRIMARY KEY,"
+                                             " KL_CAT_DESCRICAO VARCHAR(50) NOT NULL,"
+                                             " KL_CAT_CAMINHO VARCHAR(100))"),
+                          }};
     return {categorias};
 }
 

@@ -72,12 +72,13 @@ void automacaoLogImportar(TServerContext &context, TRpcCall &call)
                 continue;
             }
             const QDateTime dia(horario.date(), QTime(0, 0));
-            TSqlQuery q(db,
-                        QStringLiteral("INSERT INTO AUTOMACAO_LOG (ID, EMPRESA_ID, MAQUINA, LOG_ID, HORARIO, DATA, HORA,"
-                                                       " ARQUIVO, ACAO, CANAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                                       " ON CONFLICT (EMPRESA_ID, MAQUINA, LOG_ID) DO NOTHING"),
-                                        {Guid::create(), session.companyId, maquina, logId, horario, dia, horario.time().hour(),
-                         r.value(QStringLiteral("ARQUIVO")).toString().trimmed().left(260), acao, canal});
+            TSqlQuery q(
+                db,
+                QStringLiteral("INSERT INTO AUTOMACAO_LOG (ID, EMPRESA_ID, MAQUINA, LOG_ID, HORARIO, DATA, HORA,"
+                               " ARQUIVO, ACAO, CANAL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                               " ON CONFLICT (EMPRESA_ID, MAQUINA, LOG_ID) DO NOTHING"),
+                {Guid::create(), session.companyId, maquina, logId, horario, dia, horario.time().hour(),
+                 r.value(QStringLiteral("ARQUIVO")).toString().trimmed().left(260), acao, canal});
             gravados += qMax(0, q.numRowsAffected());
         }
         tx.commit();
@@ -112,8 +113,10 @@ TProviderDef automacaoLogProvider()
 std::vector<TMigration> orbentaAutomacaoMigrations()
 {
     // A row of an on-air machine's log is stored once (rows from before carry no LOG_ID).
-    return {{100, QStringLiteral("playout: Orbenta Automação log rows stored once per machine and LOG_ID"),
-             {QStringLiteral("CREATE UNIQUE INDEX UNQ_AUTOMACAO_LOG_ORIGEM ON AUTOMACAO_LOG (EMPRESA_ID, MAQUINA, LOG_ID)")}}};
+    return {{100,
+             QStringLiteral("playout: Orbenta Automação log rows stored once per machine and LOG_ID"),
+             {QStringLiteral(
+                 "CREATE UNIQUE INDEX UNQ_AUTOMACAO_LOG_ORIGEM ON AUTOMACAO_LOG (EMPRESA_ID, MAQUINA, LOG_ID)")}}};
 }
 
 void registerOrbentaAutomacaoProviders(TProviderRegistry &registry)

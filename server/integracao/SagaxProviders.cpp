@@ -56,7 +56,8 @@ TProviderDef sagaxClasseProvider()
     p.name = QStringLiteral("dspSagaxClasse");
     p.from = QStringLiteral("FROM SAGAX_CLASSE C");
     p.orderBy = QStringLiteral("C.NOME");
-    p.columns = {hidden(keyCol("SAGAX_CLASSE_ID", "C.SAGAX_CLASSE_ID")), requiredCol(textCol("NOME", "C.NOME", 12, "Nome"))};
+    p.columns = {hidden(keyCol("SAGAX_CLASSE_ID", "C.SAGAX_CLASSE_ID")),
+                 requiredCol(textCol("NOME", "C.NOME", 12, "Nome"))};
     p.table = QStringLiteral("SAGAX_CLASSE");
     p.read = anySession;
     p.insert = p.modify = p.remove = sagaxCadastroWrite;
@@ -113,10 +114,13 @@ QList<TProviderColumn> sagaxConteudoColunas(bool nomesCadastros, int larguraProg
         hidden(keyCol("SAGAX_CONTEUDO_ID", "C.SAGAX_CONTEUDO_ID")),
         textCol("CODIGO", "C.CODIGO", 32, "Código"),
         hidden(col("CLIENTE_ID", "C.CLIENTE_ID", T::ftFixedChar, 38)),
-        requiredCol(labelled(col("SAGAX_PRODUTORA_ID", "C.SAGAX_PRODUTORA_ID", T::ftFixedChar, 38), QStringLiteral("Produtora"))),
-        requiredCol(labelled(col("RESPONSAVEL_ID", "C.RESPONSAVEL_ID", T::ftFixedChar, 38), QStringLiteral("Responsável"))),
+        requiredCol(labelled(col("SAGAX_PRODUTORA_ID", "C.SAGAX_PRODUTORA_ID", T::ftFixedChar, 38),
+                             QStringLiteral("Produtora"))),
+        requiredCol(
+            labelled(col("RESPONSAVEL_ID", "C.RESPONSAVEL_ID", T::ftFixedChar, 38), QStringLiteral("Responsável"))),
         requiredCol(labelled(col("SAGAX_TIPO_ID", "C.SAGAX_TIPO_ID", T::ftFixedChar, 38), QStringLiteral("Tipo"))),
-        requiredCol(labelled(col("SAGAX_CLASSE_ID", "C.SAGAX_CLASSE_ID", T::ftFixedChar, 38), QStringLiteral("Classe"))),
+        requiredCol(
+            labelled(col("SAGAX_CLASSE_ID", "C.SAGAX_CLASSE_ID", T::ftFixedChar, 38), QStringLiteral("Classe"))),
         textCol("PALAVRA_CHAVE", "C.PALAVRA_CHAVE", 50, "Palavras-chave"),
         requiredCol(sagaxData("EXPIRACAO", "C.EXPIRACAO", "Expiração")),
         sagaxData("REMOVER_STORAGE", "C.REMOVER_STORAGE", "Remover Storage"),
@@ -140,7 +144,8 @@ QList<TProviderColumn> sagaxConteudoColunas(bool nomesCadastros, int larguraProg
     };
     if (nomesCadastros)
         c << sagaxLido("PRODUTORA_NOME", "P.NOME", 30, "Produtora") << sagaxLido("CLASSE_NOME", "K.NOME", 12, "Classe")
-          << sagaxLido("TIPO_NOME", "T.NOME", 12, "Tipo") << sagaxLido("RESPONSAVEL_NOME", "R.NOMECOMPLETO", 50, "Responsável");
+          << sagaxLido("TIPO_NOME", "T.NOME", 12, "Tipo")
+          << sagaxLido("RESPONSAVEL_NOME", "R.NOMECOMPLETO", 50, "Responsável");
     const QByteArray programa = QByteArray::number(larguraPrograma);
     c << labelled(col("DURACAO", "C.DURACAO", T::ftInteger, 0, false), QStringLiteral("Duração"))
       << hidden(col("MUSICA_ID", "C.MUSICA_ID", T::ftFixedChar, 38))
@@ -162,14 +167,14 @@ QList<TProviderColumn> sagaxConteudoColunas(bool nomesCadastros, int larguraProg
     return c;
 }
 
-const QString sagaxConteudoJuncoes = QStringLiteral(
-    " LEFT JOIN CLIENTES CL ON CL.CODIGO = C.CLIENTE_ID"
-    " LEFT JOIN MUSICAS M ON M.CODIGO = C.MUSICA_ID"
-    " LEFT JOIN TEXTOS X ON X.CODIGO = C.MATERIAL_ID"
-    " LEFT JOIN ITENS_PROGRAMA_ARQUIVO IA ON IA.ARQUIVOS_ID = C.ARQUIVO_ID"
-    " LEFT JOIN ITENS_PROGRAMA IP ON IP.ITENS_ID = IA.CODIGOITEM"
-    " LEFT JOIN PROGRAMAS PR ON PR.PROGRAMA_ID = IP.CODIGOPROGRAMA"
-    " LEFT JOIN USUARIOS CP ON CP.CODIGO = C.CADASTRADO_POR");
+const QString sagaxConteudoJuncoes =
+    QStringLiteral(" LEFT JOIN CLIENTES CL ON CL.CODIGO = C.CLIENTE_ID"
+                   " LEFT JOIN MUSICAS M ON M.CODIGO = C.MUSICA_ID"
+                   " LEFT JOIN TEXTOS X ON X.CODIGO = C.MATERIAL_ID"
+                   " LEFT JOIN ITENS_PROGRAMA_ARQUIVO IA ON IA.ARQUIVOS_ID = C.ARQUIVO_ID"
+                   " LEFT JOIN ITENS_PROGRAMA IP ON IP.ITENS_ID = IA.CODIGOITEM"
+                   " LEFT JOIN PROGRAMAS PR ON PR.PROGRAMA_ID = IP.CODIGOPROGRAMA"
+                   " LEFT JOIN USUARIOS CP ON CP.CODIGO = C.CADASTRADO_POR");
 
 // The contents the session's company works with: its songs, its program files and the
 // materials available in it (or in no company).
@@ -235,7 +240,7 @@ TProviderDef sagaxConteudoProvider()
                             " LEFT JOIN SAGAX_CLASSE K ON K.SAGAX_CLASSE_ID = C.SAGAX_CLASSE_ID"
                             " LEFT JOIN SAGAX_TIPO T ON T.SAGAX_TIPO_ID = C.SAGAX_TIPO_ID"
                             " LEFT JOIN USUARIOS R ON R.CODIGO = C.RESPONSAVEL_ID")
-        + sagaxConteudoJuncoes;
+             + sagaxConteudoJuncoes;
     p.orderBy = QStringLiteral("C.CADASTRADO_EM");
     p.fixedWhere = sagaxConteudoDaEmpresa;
     p.params = {sagaxEmpresaDaSessao};

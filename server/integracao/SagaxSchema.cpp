@@ -8,7 +8,9 @@
 
 std::vector<TMigration> sagaxMigrations()
 {
-    TMigration cadastros{120, QStringLiteral("playout: Sagax producers, content types, classes and contents"),
+    TMigration cadastros{
+        120,
+        QStringLiteral("playout: Sagax producers, content types, classes and contents"),
         {
             QStringLiteral("CREATE TABLE SAGAX_TIPO ("
                            " SAGAX_TIPO_ID CHAR(38) NOT NULL PRIMARY KEY,"

@@ -99,7 +99,8 @@ TProviderDef buscaMusicaProvider()
         " AND (COALESCE(:PESTILO, '') = '' OR M.ESTILO = :PESTILO)"
         " AND (COALESCE(:PORIGEM, '') = '' OR M.ORIGEM = :PORIGEM)"
         " AND (COALESCE(:PGRAVADORA, '') = '' OR M.GRAVADORA = :PGRAVADORA)"
-        " AND (COALESCE(:PGRUPO, '') = '' OR M.CODIGO IN (SELECT MG.MUSICA FROM MUSICASGRUPO MG WHERE MG.GRUPO = :PGRUPO))"
+        " AND (COALESCE(:PGRUPO, '') = '' OR M.CODIGO IN (SELECT MG.MUSICA FROM MUSICASGRUPO MG WHERE MG.GRUPO = "
+        ":PGRUPO))"
         " AND (COALESCE(:P_ANOINI, '') = '' OR M.ANO >= :P_ANOINI)"
         " AND (COALESCE(:P_ANOFIM, '') = '' OR M.ANO <= :P_ANOFIM)"
         " AND (COALESCE(:PRITMOINI, 0) = 0 OR M.RITMO >= :PRITMOINI)"
@@ -110,25 +111,37 @@ TProviderDef buscaMusicaProvider()
         " AND (COALESCE(:PSEPARAR_OUVINTES, '') <> '1' OR M.CADASTRO_OUVINTES = '0')");
     p.orderBy = QStringLiteral("M.INTERPRETE, M.NOME");
     p.params = {buscaSessionCompany,
-                buscaParam("PTEXTO", T::ftString),        buscaParam("PCAMPO", T::ftString),
-                buscaParam("PESTILO", T::ftString),       buscaParam("PORIGEM", T::ftString),
-                buscaParam("PGRAVADORA", T::ftString),    buscaParam("PGRUPO", T::ftString),
-                buscaParam("PANOINI", T::ftInteger),      buscaParam("PANOFIM", T::ftInteger),
-                buscaParam("PRITMOINI", T::ftInteger),    buscaParam("PRITMOFIM", T::ftInteger),
-                buscaParam("PDIAS", T::ftInteger),        buscaParam("PPROGRAMAVEL", T::ftString),
-                buscaParam("PGRAVADA", T::ftString),      buscaParam("PSEPARAR_OUVINTES", T::ftString),
-                buscaParam("P_PADRAO", T::ftString),      buscaParam("P_EM_INTERPRETE", T::ftString),
-                buscaParam("P_EM_NOME", T::ftString),     buscaParam("P_ANOINI", T::ftString),
-                buscaParam("P_ANOFIM", T::ftString),      buscaParam("P_DESDE", T::ftTimeStamp)};
+                buscaParam("PTEXTO", T::ftString),
+                buscaParam("PCAMPO", T::ftString),
+                buscaParam("PESTILO", T::ftString),
+                buscaParam("PORIGEM", T::ftString),
+                buscaParam("PGRAVADORA", T::ftString),
+                buscaParam("PGRUPO", T::ftString),
+                buscaParam("PANOINI", T::ftInteger),
+                buscaParam("PANOFIM", T::ftInteger),
+                buscaParam("PRITMOINI", T::ftInteger),
+                buscaParam("PRITMOFIM", T::ftInteger),
+                buscaParam("PDIAS", T::ftInteger),
+                buscaParam("PPROGRAMAVEL", T::ftString),
+                buscaParam("PGRAVADA", T::ftString),
+                buscaParam("PSEPARAR_OUVINTES", T::ftString),
+                buscaParam("P_PADRAO", T::ftString),
+                buscaParam("P_EM_INTERPRETE", T::ftString),
+                buscaParam("P_EM_NOME", T::ftString),
+                buscaParam("P_ANOINI", T::ftString),
+                buscaParam("P_ANOFIM", T::ftString),
+                buscaParam("P_DESDE", T::ftTimeStamp)};
     TProviderColumn codigo = hidden(col("CODIGO", "M.CODIGO", T::ftFixedChar, 38, false));
     codigo.key = true;
-    p.columns = {codigo,
-                 labelled(col("INTERPRETE", "M.INTERPRETE", T::ftString, 250, false), QStringLiteral("Intérprete")),
-                 labelled(col("NOME", "M.NOME", T::ftString, 100, false), QStringLiteral("Música")),
-                 hidden(labelled(col("DISPONIVEL", "M.DISPONIVEL", T::ftFixedChar, 1, false), QStringLiteral("Disponível"))),
-                 labelled(col("ARQUIVO", "M.ARQUIVO", T::ftString, 260, false), QStringLiteral("Arquivo")),
-                 labelled(col("TEMPO", "M.TEMPO", T::ftInteger, 0, false), QStringLiteral("Tempo")),
-                 labelled(col("ULTIMA_EXECUCAO", "M.ULTIMA_EXECUCAO", T::ftTimeStamp, 0, false), QStringLiteral("Última Execução"))};
+    p.columns = {
+        codigo,
+        labelled(col("INTERPRETE", "M.INTERPRETE", T::ftString, 250, false), QStringLiteral("Intérprete")),
+        labelled(col("NOME", "M.NOME", T::ftString, 100, false), QStringLiteral("Música")),
+        hidden(labelled(col("DISPONIVEL", "M.DISPONIVEL", T::ftFixedChar, 1, false), QStringLiteral("Disponível"))),
+        labelled(col("ARQUIVO", "M.ARQUIVO", T::ftString, 260, false), QStringLiteral("Arquivo")),
+        labelled(col("TEMPO", "M.TEMPO", T::ftInteger, 0, false), QStringLiteral("Tempo")),
+        labelled(col("ULTIMA_EXECUCAO", "M.ULTIMA_EXECUCAO", T::ftTimeStamp, 0, false),
+                 QStringLiteral("Última Execução"))};
     p.read = anySession;
     p.maxRows = MusicalBusca::LimiteLinhas;
     p.maxRowsMessage = MusicalBusca::LimiteMensagem();
@@ -143,13 +156,15 @@ TProviderDef buscaMusicaProvider()
         if (!campo.isEmpty() && campo != u"TODOS" && campo != u"INTERPRETE" && campo != u"NOME")
             ServerFaults::refuse(QStringLiteral("Campo de pesquisa desconhecido: %1").arg(campo.left(40)));
         const QString texto = buscaText(params, "PTEXTO").trimmed();
-        buscaSet(params, "P_PADRAO", T::ftString, buscaTextOrNull(texto.isEmpty() ? QString() : MusicalBusca::Padrao(texto)));
+        buscaSet(params, "P_PADRAO", T::ftString,
+                 buscaTextOrNull(texto.isEmpty() ? QString() : MusicalBusca::Padrao(texto)));
         buscaSet(params, "P_EM_INTERPRETE", T::ftString, TVariant(campo != u"NOME" ? "1" : "0"));
         buscaSet(params, "P_EM_NOME", T::ftString, TVariant(campo != u"INTERPRETE" ? "1" : "0"));
         for (const auto &[from, to] : {std::pair{"PANOINI", "P_ANOINI"}, std::pair{"PANOFIM", "P_ANOFIM"}}) {
             const QString ano = buscaText(params, from);
             const int valor = ano.toInt();
-            buscaSet(params, to, T::ftString, valor > 0 ? TVariant(QStringLiteral("%1").arg(valor, 4, 10, QLatin1Char('0'))) : TVariant::null());
+            buscaSet(params, to, T::ftString,
+                     valor > 0 ? TVariant(QStringLiteral("%1").arg(valor, 4, 10, QLatin1Char('0'))) : TVariant::null());
         }
         // Days since the last play count calendar days, as the station reads them: played more
         // than N days ago is before the start of the day N days back.
@@ -171,16 +186,20 @@ TProviderDef buscaGradeExecucaoProvider()
     p.name = QStringLiteral("ProviderGradeExecucao");
     p.from = QStringLiteral("FROM PROGRAMACAO_MUSICAL PM JOIN MUSICAS M ON M.CODIGO = PM.MUSICA_ID");
     QStringList inList;
-    p.params = {buscaSessionCompany, buscaParam("PINTERPRETE_ORIGINAL", T::ftString),
-                buscaParam("PINTERPRETE_FORMATADO", T::ftString), buscaParam("PDATAINICIO", T::ftTimeStamp),
-                buscaParam("PDATAFIM", T::ftTimeStamp), buscaParam("P_ORIGINAL", T::ftString)};
+    p.params = {buscaSessionCompany,
+                buscaParam("PINTERPRETE_ORIGINAL", T::ftString),
+                buscaParam("PINTERPRETE_FORMATADO", T::ftString),
+                buscaParam("PDATAINICIO", T::ftTimeStamp),
+                buscaParam("PDATAFIM", T::ftTimeStamp),
+                buscaParam("P_ORIGINAL", T::ftString)};
     for (int i = 1; i <= partes; ++i) {
         inList << QStringLiteral(":P_PARTE%1").arg(i);
         p.params.append({QStringLiteral("P_PARTE%1").arg(i), T::ftString, TParamSource::psClient});
     }
-    p.fixedWhere = QStringLiteral("PM.EMPRESA = :PEMPRESA AND PM.CODIGO = 'M' AND PM.DATA >= :PDATAINICIO AND PM.DATA <= :PDATAFIM"
-                                  " AND (ORB_FOLD(M.INTERPRETE) = :P_ORIGINAL OR ORB_FOLD(M.INTERPRETE) IN (%1))")
-                       .arg(inList.join(QStringLiteral(", ")));
+    p.fixedWhere =
+        QStringLiteral("PM.EMPRESA = :PEMPRESA AND PM.CODIGO = 'M' AND PM.DATA >= :PDATAINICIO AND PM.DATA <= :PDATAFIM"
+                       " AND (ORB_FOLD(M.INTERPRETE) = :P_ORIGINAL OR ORB_FOLD(M.INTERPRETE) IN (%1))")
+            .arg(inList.join(QStringLiteral(", ")));
     p.orderBy = QStringLiteral("PM.DATA, PM.HORA, PM.POSICAO");
     TProviderColumn id = hidden(col("ID", "PM.ID", T::ftFixedChar, 38, false));
     id.key = true;
@@ -193,7 +212,8 @@ TProviderDef buscaGradeExecucaoProvider()
         shape.name = QStringLiteral("ProviderGradeExecucao");
         shape.params = declared;
         buscaRefuseUndeclared(shape, params);
-        buscaSet(params, "P_ORIGINAL", T::ftString, TVariant(TConditionParser::fold(buscaText(params, "PINTERPRETE_ORIGINAL").trimmed())));
+        buscaSet(params, "P_ORIGINAL", T::ftString,
+                 TVariant(TConditionParser::fold(buscaText(params, "PINTERPRETE_ORIGINAL").trimmed())));
         const QStringList parts = buscaText(params, "PINTERPRETE_FORMATADO").split(u',', Qt::SkipEmptyParts);
         for (int i = 1; i <= partes; ++i) {
             const QString name = QStringLiteral("P_PARTE%1").arg(i);
@@ -210,7 +230,8 @@ namespace MusicalBusca {
 
 QString LimiteMensagem()
 {
-    return QStringLiteral("A pesquisa encontrou mais de %1 músicas. Informe mais filtros para refinar a pesquisa.").arg(LimiteLinhas);
+    return QStringLiteral("A pesquisa encontrou mais de %1 músicas. Informe mais filtros para refinar a pesquisa.")
+        .arg(LimiteLinhas);
 }
 
 QString Padrao(const QString &texto)

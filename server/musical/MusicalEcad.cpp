@@ -64,11 +64,15 @@ QList<TProviderColumn> ecadColunas(const char *id, const char *data, const char 
 QList<TProviderParam> ecadParams()
 {
     return {{QStringLiteral("EMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany},
-            ecadParam("DATA_INICIO", T::ftTimeStamp), ecadParam("DATA_FIM", T::ftTimeStamp),
-            ecadParam("HORA_INICIO", T::ftInteger), ecadParam("HORA_FIM", T::ftInteger), ecadParam("P_ATE", T::ftTimeStamp)};
+            ecadParam("DATA_INICIO", T::ftTimeStamp),
+            ecadParam("DATA_FIM", T::ftTimeStamp),
+            ecadParam("HORA_INICIO", T::ftInteger),
+            ecadParam("HORA_FIM", T::ftInteger),
+            ecadParam("P_ATE", T::ftTimeStamp)};
 }
 
-const QString ecadJoinsMusica = QStringLiteral(" LEFT JOIN GRAVADORAS G ON G.CODIGO = M.GRAVADORA LEFT JOIN ORIGENS O ON O.CODIGO = M.ORIGEM");
+const QString ecadJoinsMusica =
+    QStringLiteral(" LEFT JOIN GRAVADORAS G ON G.CODIGO = M.GRAVADORA LEFT JOIN ORIGENS O ON O.CODIGO = M.ORIGEM");
 
 // The scheduled songs with the breaks among them, in the schedule's order; a break's duration
 // is its own, a song's the catalogue's.
@@ -76,14 +80,16 @@ TProviderDef ecadProgramacaoProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspECADProgramacao");
-    p.from = QStringLiteral("FROM PROGRAMACAO_MUSICAL PM LEFT JOIN MUSICAS M ON M.CODIGO = PM.MUSICA_ID") + ecadJoinsMusica;
+    p.from =
+        QStringLiteral("FROM PROGRAMACAO_MUSICAL PM LEFT JOIN MUSICAS M ON M.CODIGO = PM.MUSICA_ID") + ecadJoinsMusica;
     p.params = ecadParams();
     p.fixedWhere = QStringLiteral("PM.EMPRESA = :EMPRESA AND PM.DATA >= :DATA_INICIO AND PM.DATA < :P_ATE"
                                   " AND PM.HORA >= :HORA_INICIO AND PM.HORA <= :HORA_FIM"
                                   " AND ((PM.CODIGO = 'M' AND M.CODIGO IS NOT NULL) OR PM.CODIGO = 'B')");
     p.orderBy = QStringLiteral("PM.DATA, PM.HORA, PM.POSICAO");
-    p.columns = ecadColunas("PM.ID", "PM.DATA", "PM.HORA", "PM.HORARIO",
-                            "CASE WHEN PM.CODIGO = 'B' THEN COALESCE(PM.TEMPO, 0) ELSE M.TEMPO END", "PM.CODIGO", "'P'");
+    p.columns =
+        ecadColunas("PM.ID", "PM.DATA", "PM.HORA", "PM.HORARIO",
+                    "CASE WHEN PM.CODIGO = 'B' THEN COALESCE(PM.TEMPO, 0) ELSE M.TEMPO END", "PM.CODIGO", "'P'");
     p.read = anySession;
     p.beforeRead = [](const TRowContext &, TParams &params) { ecadPeriodo(params); };
     return p;
@@ -95,8 +101,9 @@ TProviderDef ecadAutomacaoProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspECADAutomacao");
-    p.from = QStringLiteral("FROM AUTOMACAO_LOG ALOG JOIN MUSICAS M ON M.EMPRESA_ID = ALOG.EMPRESA_ID AND M.ARQUIVO = ALOG.ARQUIVO"
-                            " AND M.EXCLUIDA = '0'")
+    p.from = QStringLiteral(
+                 "FROM AUTOMACAO_LOG ALOG JOIN MUSICAS M ON M.EMPRESA_ID = ALOG.EMPRESA_ID AND M.ARQUIVO = ALOG.ARQUIVO"
+                 " AND M.EXCLUIDA = '0'")
              + ecadJoinsMusica;
     p.params = ecadParams();
     p.fixedWhere = QStringLiteral("ALOG.EMPRESA_ID = :EMPRESA AND ALOG.ACAO = '>' AND ALOG.DATA >= :DATA_INICIO"
@@ -129,7 +136,8 @@ TProviderDef ecadEmissoraProvider()
 
 std::vector<TMigration> musicalEcadMigrations()
 {
-    return {{72, QStringLiteral("music: the playout system's broadcast log"),
+    return {{72,
+             QStringLiteral("music: the playout system's broadcast log"),
              {// One row per logged action of an on-air machine; the day and hour of HORARIO are
               // kept apart for the reports that read by hour.
               QStringLiteral("CREATE TABLE AUTOMACAO_LOG ("

@@ -37,7 +37,8 @@ bool musicalProximoNumeroCD(TServerContext &context, const QString &clientId, qi
 
 std::vector<TAreaOperation> musicalOperations()
 {
-    return {{QStringLiteral("MusicalService"), QStringLiteral("ProximoNumeroCD"), [](TServerContext &context, TRpcCall &call) {
+    return {{QStringLiteral("MusicalService"), QStringLiteral("ProximoNumeroCD"),
+             [](TServerContext &context, TRpcCall &call) {
                  qint32 numero = 0;
                  const bool ok = musicalProximoNumeroCD(context, call.clientId(), numero);
                  call.setResult(RpcValue::fromBoolean(ok));

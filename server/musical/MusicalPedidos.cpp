@@ -45,7 +45,8 @@ TProviderDef maisPedidasProvider()
     p.orderBy = QStringLiteral("COUNT(*) DESC, M.NOME");
     TProviderColumn codigo = hidden(col("CODIGO", "M.CODIGO", T::ftFixedChar, 38, false));
     codigo.key = true;
-    p.columns = {codigo, labelled(col("INTERPRETE", "M.INTERPRETE", T::ftString, 250, false), QStringLiteral("Intérprete")),
+    p.columns = {codigo,
+                 labelled(col("INTERPRETE", "M.INTERPRETE", T::ftString, 250, false), QStringLiteral("Intérprete")),
                  labelled(col("NOME", "M.NOME", T::ftString, 100, false), QStringLiteral("Nome")),
                  labelled(col("PEDIDOS", "COUNT(*)", T::ftInteger, 0, false), QStringLiteral("Pedidos"))};
     p.read = anySession;
@@ -62,7 +63,8 @@ TProviderDef rejeitadasProvider()
     p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany},
                 {QStringLiteral("PDATAHORAINI"), T::ftTimeStamp, TParamSource::psClient},
                 {QStringLiteral("PDATAHORAFIM"), T::ftTimeStamp, TParamSource::psClient}};
-    p.fixedWhere = QStringLiteral("R.EMPRESA_ID = :PEMPRESA AND R.DATA_HORA >= :PDATAHORAINI AND R.DATA_HORA <= :PDATAHORAFIM");
+    p.fixedWhere =
+        QStringLiteral("R.EMPRESA_ID = :PEMPRESA AND R.DATA_HORA >= :PDATAHORAINI AND R.DATA_HORA <= :PDATAHORAFIM");
     p.groupBy = QStringLiteral("M.CODIGO, M.INTERPRETE, M.NOME");
     p.orderBy = QStringLiteral("COUNT(*) DESC, M.INTERPRETE, M.NOME");
     p.beforeRead = [](const TRowContext &, TParams &params) {
@@ -75,7 +77,8 @@ TProviderDef rejeitadasProvider()
     };
     TProviderColumn codigo = hidden(col("CODIGO", "M.CODIGO", T::ftFixedChar, 38, false));
     codigo.key = true;
-    p.columns = {codigo, labelled(col("INTERPRETE", "M.INTERPRETE", T::ftString, 250, false), QStringLiteral("Intérprete")),
+    p.columns = {codigo,
+                 labelled(col("INTERPRETE", "M.INTERPRETE", T::ftString, 250, false), QStringLiteral("Intérprete")),
                  labelled(col("NOME", "M.NOME", T::ftString, 100, false), QStringLiteral("Nome")),
                  labelled(col("QTD", "COUNT(*)", T::ftInteger, 0, false), QStringLiteral("Rejeições"))};
     p.read = anySession;
@@ -86,25 +89,28 @@ TProviderDef rejeitadasProvider()
 
 std::vector<TMigration> musicalPedidosMigrations()
 {
-    return {{73, QStringLiteral("music: listener requests of songs"),
-             {// One row per request; DIA is the request's day, kept apart for the counts per day.
-              QStringLiteral("CREATE TABLE PEDIDOS_MUSICAIS ("
-                             " ID CHAR(38) NOT NULL PRIMARY KEY,"
-                             " EMPRESA_ID CHAR(38) NOT NULL REFERENCES EMPRESAS (CODIGO),"
-                             " MUSICA_ID CHAR(38) NOT NULL REFERENCES MUSICAS (CODIGO) ON DELETE CASCADE,"
-                             " OUVINTE_ID CHAR(38),"
-                             " DATA_HORA TIMESTAMP NOT NULL,"
-                             " DIA TIMESTAMP NOT NULL)"),
-              QStringLiteral("CREATE INDEX IDX_PEDIDOS_MUSICAIS_MUSICA ON PEDIDOS_MUSICAIS (EMPRESA_ID, MUSICA_ID, DIA)")}},
-            {90, QStringLiteral("music: listener rejections of songs"),
-             {// One row per rejection a listener made of a song, at DATA_HORA.
-              QStringLiteral("CREATE TABLE MUSICAS_REJEITADAS ("
-                             " ID CHAR(38) NOT NULL PRIMARY KEY,"
-                             " EMPRESA_ID CHAR(38) NOT NULL REFERENCES EMPRESAS (CODIGO),"
-                             " MUSICA_ID CHAR(38) NOT NULL REFERENCES MUSICAS (CODIGO) ON DELETE CASCADE,"
-                             " OUVINTE_ID CHAR(38),"
-                             " DATA_HORA TIMESTAMP NOT NULL)"),
-              QStringLiteral("CREATE INDEX IDX_MUSICAS_REJEITADAS_DATA ON MUSICAS_REJEITADAS (EMPRESA_ID, DATA_HORA)")}}};
+    return {
+        {73,
+         QStringLiteral("music: listener requests of songs"),
+         {// One row per request; DIA is the request's day, kept apart for the counts per day.
+          QStringLiteral("CREATE TABLE PEDIDOS_MUSICAIS ("
+                         " ID CHAR(38) NOT NULL PRIMARY KEY,"
+                         " EMPRESA_ID CHAR(38) NOT NULL REFERENCES EMPRESAS (CODIGO),"
+                         " MUSICA_ID CHAR(38) NOT NULL REFERENCES MUSICAS (CODIGO) ON DELETE CASCADE,"
+                         " OUVINTE_ID CHAR(38),"
+                         " DATA_HORA TIMESTAMP NOT NULL,"
+                         " DIA TIMESTAMP NOT NULL)"),
+          QStringLiteral("CREATE INDEX IDX_PEDIDOS_MUSICAIS_MUSICA ON PEDIDOS_MUSICAIS (EMPRESA_ID, MUSICA_ID, DIA)")}},
+        {90,
+         QStringLiteral("music: listener rejections of songs"),
+         {// One row per rejection a listener made of a song, at DATA_HORA.
+          QStringLiteral("CREATE TABLE MUSICAS_REJEITADAS ("
+                         " ID CHAR(38) NOT NULL PRIMARY KEY,"
+                         " EMPRESA_ID CHAR(38) NOT NULL REFERENCES EMPRESAS (CODIGO),"
+                         " MUSICA_ID CHAR(38) NOT NULL REFERENCES MUSICAS (CODIGO) ON DELETE CASCADE,"
+                         " OUVINTE_ID CHAR(38),"
+                         " DATA_HORA TIMESTAMP NOT NULL)"),
+          QStringLiteral("CREATE INDEX IDX_MUSICAS_REJEITADAS_DATA ON MUSICAS_REJEITADAS (EMPRESA_ID, DATA_HORA)")}}};
 }
 
 void registerMusicalPedidosProviders(TProviderRegistry &registry)

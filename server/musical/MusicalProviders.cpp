@@ -71,7 +71,8 @@ TProviderDef musicalHoursProvider()
     p.name = QStringLiteral("dspHorasExec");
     p.from = QStringLiteral("FROM HORAS_EXEC H");
     p.orderBy = QStringLiteral("H.DESCRICAO");
-    p.columns = {hidden(keyCol("CODIGO", "H.CODIGO")), requiredCol(textCol("DESCRICAO", "H.DESCRICAO", 30, "Descrição"))};
+    p.columns = {hidden(keyCol("CODIGO", "H.CODIGO")),
+                 requiredCol(textCol("DESCRICAO", "H.DESCRICAO", 30, "Descrição"))};
     for (const char *dia : {"HORASDOM", "HORASSEG", "HORASTER", "HORASQUA", "HORASQUI", "HORASSEX", "HORASSAB"}) {
         const QByteArray sql = QByteArray("H.") + dia;
         p.columns.append(hidden(col(dia, sql.constData(), T::ftFixedChar, 24)));
@@ -121,7 +122,8 @@ TProviderDef musicalSongsForGenerationProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspMusicasGeracao");
     p.from = QStringLiteral("FROM MUSICAS M");
-    p.fixedWhere = QStringLiteral("M.EMPRESA_ID = :PEMPRESA AND COALESCE(M.EXCLUIDA, '0') <> '1' AND COALESCE(M.DISPONIVEL, '1') <> '0'");
+    p.fixedWhere = QStringLiteral(
+        "M.EMPRESA_ID = :PEMPRESA AND COALESCE(M.EXCLUIDA, '0') <> '1' AND COALESCE(M.DISPONIVEL, '1') <> '0'");
     // In code order, so that a page of codes is read through the key alone.
     p.orderBy = QStringLiteral("M.CODIGO");
     p.params = {musicalSessionCompany};
@@ -156,10 +158,11 @@ TProviderDef musicalSongsProvider()
                             " LEFT JOIN ORIGENS O ON O.CODIGO = M.ORIGEM"
                             " LEFT JOIN GRAVADORAS G ON G.CODIGO = M.GRAVADORA"
                             " LEFT JOIN HORAS_EXEC H ON H.CODIGO = M.HORASEXEC");
-    p.fixedWhere = QStringLiteral(
-        "M.EMPRESA_ID = :PEMPRESA"
-        " AND (COALESCE(:PGRUPO, '') = '' OR M.CODIGO IN (SELECT MG.MUSICA FROM MUSICASGRUPO MG WHERE MG.GRUPO = :PGRUPO))"
-        " AND (COALESCE(:PLISTA, '') = '' OR M.CODIGO IN (SELECT LM.MUSICA FROM LISTAS_TRABALHO_MUSICAS LM WHERE LM.LISTA = :PLISTA))");
+    p.fixedWhere = QStringLiteral("M.EMPRESA_ID = :PEMPRESA"
+                                  " AND (COALESCE(:PGRUPO, '') = '' OR M.CODIGO IN (SELECT MG.MUSICA FROM MUSICASGRUPO "
+                                  "MG WHERE MG.GRUPO = :PGRUPO))"
+                                  " AND (COALESCE(:PLISTA, '') = '' OR M.CODIGO IN (SELECT LM.MUSICA FROM "
+                                  "LISTAS_TRABALHO_MUSICAS LM WHERE LM.LISTA = :PLISTA))");
     p.orderBy = QStringLiteral("M.INTERPRETE, M.NOME");
     p.params = {musicalSessionCompany,
                 {QStringLiteral("PGRUPO"), T::ftString, TParamSource::psClient},
@@ -172,7 +175,8 @@ TProviderDef musicalSongsProvider()
         hidden(col("ORIGEM", "M.ORIGEM", T::ftFixedChar, 38)),
         hidden(col("ESTILO", "M.ESTILO", T::ftFixedChar, 38)),
         hidden(col("GRAVADORA", "M.GRAVADORA", T::ftFixedChar, 38)),
-        requiredCol(labelled(col("CADASTRADO_EM", "M.CADASTRADO_EM", T::ftTimeStamp, 0), QStringLiteral("Cadastrado em"))),
+        requiredCol(
+            labelled(col("CADASTRADO_EM", "M.CADASTRADO_EM", T::ftTimeStamp, 0), QStringLiteral("Cadastrado em"))),
         labelled(col("ATUALIZADO_EM", "M.ATUALIZADO_EM", T::ftTimeStamp, 0, false), QStringLiteral("Atualizado em")),
         hidden(labelled(col("INFORMACOES", "M.INFORMACOES", T::ftMemo, 0), QStringLiteral("Informações"))),
         textCol("AUTOR", "M.AUTOR", 250, "Autor(es)"),
@@ -191,7 +195,8 @@ TProviderDef musicalSongsProvider()
         hidden(col("FINAL", "M.FINAL", T::ftString, 1)),
         labelled(col("RITMO", "M.RITMO", T::ftSmallint, 0), QStringLiteral("Ritmo")),
         hidden(col("HORASEXEC", "M.HORASEXEC", T::ftFixedChar, 38)),
-        hidden(labelled(col("INTERVALO", "M.INTERVALO", T::ftInteger, 0), QStringLiteral("Intervalo Mínimo de Execução"))),
+        hidden(
+            labelled(col("INTERVALO", "M.INTERVALO", T::ftInteger, 0), QStringLiteral("Intervalo Mínimo de Execução"))),
         hidden(flagCol("DISPONIVEL", "M.DISPONIVEL", "Programável")),
         textCol("CAMINHO", "M.CAMINHO", 100, "Caminho"),
         textCol("ARQUIVO", "M.ARQUIVO", 260, "Arquivo"),
@@ -203,7 +208,8 @@ TProviderDef musicalSongsProvider()
         labelled(col("ULTIMA_EXECUCAO", "M.ULTIMA_EXECUCAO", T::ftTimeStamp, 0), QStringLiteral("Última Execução")),
         labelled(col("CODIGO_ECAD_OBRA_MUSICAL", "M.CODIGO_ECAD_OBRA_MUSICAL", T::ftInteger, 0),
                  QStringLiteral("Código ECAD da Obra Musical")),
-        labelled(col("CODIGO_ECAD_FONOGRAMA", "M.CODIGO_ECAD_FONOGRAMA", T::ftInteger, 0), QStringLiteral("Código ECAD do Fonograma")),
+        labelled(col("CODIGO_ECAD_FONOGRAMA", "M.CODIGO_ECAD_FONOGRAMA", T::ftInteger, 0),
+                 QStringLiteral("Código ECAD do Fonograma")),
         textCol("CODIGO_ISWC_OBRA_MUSICAL", "M.CODIGO_ISWC_OBRA_MUSICAL", 11, "Código ISWC"),
         textCol("CODIGO_ISRC_FONOGRAMA", "M.CODIGO_ISRC_FONOGRAMA", 12, "Código ISRC"),
         flagCol("EXCLUIDA", "M.EXCLUIDA", "Excluída"),
@@ -225,7 +231,8 @@ TProviderDef musicalSongsProvider()
     const int ouvintesCol = p.columnIndex(QStringLiteral("CADASTRO_OUVINTES"));
     const int tempoCol = p.columnIndex(QStringLiteral("TEMPO"));
     // Songs need the catalogue right; the listener desk registers a requested song without it.
-    p.beforeWrite = [ouvintesCol, tempoCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    p.beforeWrite = [ouvintesCol, tempoCol](const TRowContext &ctx, std::vector<TVariant> &row,
+                                            const std::vector<TVariant> &old) {
         const bool ouvinte = old.empty() && finalValue(row, old, ouvintesCol).toString() == u"1";
         if (!ouvinte)
             musicalRequireCatalogueRight(ctx);
@@ -236,16 +243,18 @@ TProviderDef musicalSongsProvider()
     p.beforeDelete = [](const TRowContext &ctx, const std::vector<TVariant> &) { musicalRequireCatalogueRight(ctx); };
     // ARQUIVOS('a.mp3/b.mp3'): the songs whose file name is one of these, without letter case
     // (a folder import asks for the names of its folder instead of reading the catalogue).
-    p.namedConditions = {{QStringLiteral("ARQUIVOS"), {T::ftString}, [](const TNamedConditionCall &call) {
-                              QStringList marcas;
-                              const QStringList nomes = call.args.value(0).toString().split(u'/', Qt::SkipEmptyParts);
-                              if (nomes.size() > 1000)
-                                  ServerFaults::refuse(QStringLiteral("Nomes de arquivos demais numa consulta: %1.").arg(nomes.size()));
-                              for (const QString &nome : nomes)
-                                  marcas << call.bind(TConditionParser::fold(nome));
-                              return marcas.isEmpty() ? QStringLiteral("1 = 0")
-                                                      : QStringLiteral("ORB_FOLD(M.ARQUIVO) IN (%1)").arg(marcas.join(QStringLiteral(", ")));
-                          }}};
+    p.namedConditions = {
+        {QStringLiteral("ARQUIVOS"), {T::ftString}, [](const TNamedConditionCall &call) {
+             QStringList marcas;
+             const QStringList nomes = call.args.value(0).toString().split(u'/', Qt::SkipEmptyParts);
+             if (nomes.size() > 1000)
+                 ServerFaults::refuse(QStringLiteral("Nomes de arquivos demais numa consulta: %1.").arg(nomes.size()));
+             for (const QString &nome : nomes)
+                 marcas << call.bind(TConditionParser::fold(nome));
+             return marcas.isEmpty()
+                        ? QStringLiteral("1 = 0")
+                        : QStringLiteral("ORB_FOLD(M.ARQUIVO) IN (%1)").arg(marcas.join(QStringLiteral(", ")));
+         }}};
     return p;
 }
 
@@ -268,14 +277,16 @@ TProviderDef musicalSongGroupsProvider()
     const int musicaCol = p.columnIndex(QStringLiteral("MUSICA"));
     // A link is the catalogue's, except the one the listener desk gives a song it registers.
     const auto check = [musicaCol](const TRowContext &ctx, const QString &musica, bool insert) {
-        const QVariant song = TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT CADASTRO_OUVINTES FROM MUSICAS WHERE CODIGO = ? AND EMPRESA_ID = ?"),
-                                                {musica, ctx.session.companyId});
+        const QVariant song = TSqlQuery::scalar(
+            ctx.db, QStringLiteral("SELECT CADASTRO_OUVINTES FROM MUSICAS WHERE CODIGO = ? AND EMPRESA_ID = ?"),
+            {musica, ctx.session.companyId});
         if (!song.isValid() || song.isNull())
             ServerFaults::refuse(QStringLiteral("Música não encontrada."));
         if (!(insert && song.toString() == u"1"))
             musicalRequireCatalogueRight(ctx);
     };
-    p.beforeWrite = [check, musicaCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    p.beforeWrite = [check, musicaCol](const TRowContext &ctx, std::vector<TVariant> &row,
+                                       const std::vector<TVariant> &old) {
         check(ctx, finalValue(row, old, musicaCol).toString(), old.empty());
     };
     p.beforeDelete = [check, musicaCol](const TRowContext &ctx, const std::vector<TVariant> &old) {
@@ -290,8 +301,9 @@ TProviderDef musicalFreeGroupsProvider()
     TProviderDef p;
     p.name = QStringLiteral("dspGruposDisponiveis");
     p.from = QStringLiteral("FROM GRUPOS_MUSICAIS G");
-    p.fixedWhere = QStringLiteral("NOT EXISTS (SELECT 1 FROM MUSICASGRUPO MG WHERE MG.GRUPO = G.CODIGO AND MG.MUSICA = :PMUSICA"
-                                  " AND MG.EMPRESA_ID = :PEMPRESA)");
+    p.fixedWhere =
+        QStringLiteral("NOT EXISTS (SELECT 1 FROM MUSICASGRUPO MG WHERE MG.GRUPO = G.CODIGO AND MG.MUSICA = :PMUSICA"
+                       " AND MG.EMPRESA_ID = :PEMPRESA)");
     p.orderBy = QStringLiteral("G.DESCRICAO");
     p.params = {musicalSessionCompany, {QStringLiteral("PMUSICA"), T::ftString, TParamSource::psClient}};
     TProviderColumn codigo = col("CODIGO", "G.CODIGO", T::ftFixedChar, 38, false);
@@ -349,7 +361,8 @@ TProviderDef musicalProfilesProvider()
     p.insertDefaults = {{QStringLiteral("RITMOINI"), 0}, {QStringLiteral("RITMOFIM"), 0}};
     // An inverted year or rhythm range would select no song: refused as the screen refuses it.
     const int anoIni = p.columnIndex(QStringLiteral("ANOINI")), anoFim = p.columnIndex(QStringLiteral("ANOFIM"));
-    const int ritmoIni = p.columnIndex(QStringLiteral("RITMOINI")), ritmoFim = p.columnIndex(QStringLiteral("RITMOFIM"));
+    const int ritmoIni = p.columnIndex(QStringLiteral("RITMOINI")),
+              ritmoFim = p.columnIndex(QStringLiteral("RITMOFIM"));
     p.beforeWrite = [=](const TRowContext &, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         const auto numero = [&](int coluna) {
             const TVariant v = finalValue(row, old, coluna);
@@ -370,8 +383,9 @@ TProviderDef musicalPerformerGroupsProvider()
     p.name = QStringLiteral("dspGrupoInterprete");
     p.from = QStringLiteral("FROM GRUPOS_INTERPRETE GI");
     p.orderBy = QStringLiteral("GI.GRUPOINTERPRETE_CODIGO, GI.INTERPRETE");
-    p.columns = {requiredCol(labelled(keyCol("GRUPOINTERPRETE_CODIGO", "GI.GRUPOINTERPRETE_CODIGO"), QStringLiteral("Código"))),
-                 labelled(keyCol("INTERPRETE", "GI.INTERPRETE", T::ftString, 50), QStringLiteral("Intérprete"))};
+    p.columns = {
+        requiredCol(labelled(keyCol("GRUPOINTERPRETE_CODIGO", "GI.GRUPOINTERPRETE_CODIGO"), QStringLiteral("Código"))),
+        labelled(keyCol("INTERPRETE", "GI.INTERPRETE", T::ftString, 50), QStringLiteral("Intérprete"))};
     p.table = QStringLiteral("GRUPOS_INTERPRETE");
     p.read = anySession;
     p.insert = p.modify = p.remove = musicalRegisterWrite;

@@ -6,7 +6,9 @@
 
 std::vector<TMigration> musicalMigrations()
 {
-    TMigration registros{40, QStringLiteral("music: styles, origins, labels, groups, execution hours, CDs"),
+    TMigration registros{
+        40,
+        QStringLiteral("music: styles, origins, labels, groups, execution hours, CDs"),
         {
             // The small registries are one list for all companies, like the formats.
             QStringLiteral("CREATE TABLE ESTILOS ("
@@ -51,7 +53,9 @@ std::vector<TMigration> musicalMigrations()
                            " PRIMARY KEY (GRUPOINTERPRETE_CODIGO, INTERPRETE),"
                            " CONSTRAINT UNQ_GRUPOS_INTERPRETE_INTERPRETE UNIQUE (INTERPRETE))"),
         }};
-    TMigration musicas{41, QStringLiteral("music: songs, their groups, profiles, work-list songs, schedule rows"),
+    TMigration musicas{
+        41,
+        QStringLiteral("music: songs, their groups, profiles, work-list songs, schedule rows"),
         {
             // A company's songs. A CD's songs go with it (the CD form says so before deleting).
             QStringLiteral("CREATE TABLE MUSICAS ("
@@ -136,7 +140,8 @@ std::vector<TMigration> musicalMigrations()
                            " ARQUIVO_ID CHAR(38),"
                            " HORARIO TIMESTAMP,"
                            " TEMPO INTEGER)"),
-            QStringLiteral("CREATE INDEX IDX_PROGRAMACAO_MUSICAL_DIA ON PROGRAMACAO_MUSICAL (EMPRESA, DATA, HORA, POSICAO)"),
+            QStringLiteral(
+                "CREATE INDEX IDX_PROGRAMACAO_MUSICAL_DIA ON PROGRAMACAO_MUSICAL (EMPRESA, DATA, HORA, POSICAO)"),
             QStringLiteral("CREATE INDEX IDX_PROGRAMACAO_MUSICAL_MUSICA ON PROGRAMACAO_MUSICAL (MUSICA_ID)"),
         }};
     return {registros, musicas};

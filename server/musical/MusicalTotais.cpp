@@ -111,12 +111,13 @@ TProviderDef totaisMusicas(const char *nome, bool foraDaLista)
 }
 
 // The executions grouped by one attribute of the song (a register joined, or a column).
-TProviderDef totaisPor(const char *nome, const char *campo, const char *juncao, const char *expressao, T tipo, int tamanho,
-                       const char *rotulo)
+TProviderDef totaisPor(const char *nome, const char *campo, const char *juncao, const char *expressao, T tipo,
+                       int tamanho, const char *rotulo)
 {
     TProviderDef p;
     p.name = QString::fromLatin1(nome);
-    p.from = QStringLiteral("FROM PROGRAMACAO_MUSICAL PM JOIN MUSICAS M ON M.CODIGO = PM.MUSICA_ID ") + QString::fromLatin1(juncao);
+    p.from = QStringLiteral("FROM PROGRAMACAO_MUSICAL PM JOIN MUSICAS M ON M.CODIGO = PM.MUSICA_ID ")
+             + QString::fromLatin1(juncao);
     p.fixedWhere = totaisExecucoes;
     totaisParametros(p, true, false);
     p.groupBy = QString::fromLatin1(expressao);
@@ -137,8 +138,9 @@ TProviderDef totaisSemAudio()
     p.name = QStringLiteral("ProviderMusicasSemAudio");
     p.from = QStringLiteral("FROM PROGRAMACAO_MUSICAL PM JOIN MUSICAS M ON M.CODIGO = PM.MUSICA_ID"
                             " LEFT JOIN CDS CD ON CD.ID = M.CDS_ID");
-    p.fixedWhere = QStringLiteral("PM.EMPRESA = :PEMPRESA AND PM.CODIGO = 'M' AND PM.DATA >= :PDIA_INI_ AND PM.DATA < :PDIA_FIM_"
-                                  " AND (M.ARQUIVO IS NULL OR M.ARQUIVO = '')");
+    p.fixedWhere =
+        QStringLiteral("PM.EMPRESA = :PEMPRESA AND PM.CODIGO = 'M' AND PM.DATA >= :PDIA_INI_ AND PM.DATA < :PDIA_FIM_"
+                       " AND (M.ARQUIVO IS NULL OR M.ARQUIVO = '')");
     totaisParametros(p, false, false);
     p.orderBy = QStringLiteral("PM.DATA, PM.HORA, PM.POSICAO");
     p.columns = {

@@ -54,12 +54,23 @@ public:
             throwStatementError(m_query.lastError(), sql());
     }
 
-    void operator()(const QString &empresa, const QDate &dia, int hora, int posicao, const QString &codigo, const QVariant &descricao,
-                    const QVariant &musica, const QVariant &item, const QVariant &perfil, const QVariant &horario, const QVariant &tempo,
-                    const char *automatico)
+    void operator()(const QString &empresa, const QDate &dia, int hora, int posicao, const QString &codigo,
+                    const QVariant &descricao, const QVariant &musica, const QVariant &item, const QVariant &perfil,
+                    const QVariant &horario, const QVariant &tempo, const char *automatico)
     {
-        const QVariantList valores{Guid::create(), empresa, QDateTime(dia, QTime(0, 0)), hora, posicao, codigo, descricao, musica, item, perfil,
-                                   horario, tempo, QString::fromLatin1(automatico)};
+        const QVariantList valores{Guid::create(),
+                                   empresa,
+                                   QDateTime(dia, QTime(0, 0)),
+                                   hora,
+                                   posicao,
+                                   codigo,
+                                   descricao,
+                                   musica,
+                                   item,
+                                   perfil,
+                                   horario,
+                                   tempo,
+                                   QString::fromLatin1(automatico)};
         for (int i = 0; i < valores.size(); ++i)
             m_query.bindValue(i, valores[i]);
         if (!m_query.exec())
@@ -70,8 +81,10 @@ public:
 private:
     static QString sql()
     {
-        return QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID,"
-                              " ITEM_ID, PERFIL, HORARIO, TEMPO, AUTOMATICO, LOCUTOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0')");
+        return QStringLiteral(
+            "INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID,"
+            " ITEM_ID, PERFIL, HORARIO, TEMPO, AUTOMATICO, LOCUTOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "'0')");
     }
 
     QSqlQuery m_query;
@@ -88,11 +101,15 @@ void progMusOpRenumerar(TDatabase &db, const QString &empresa, const QDate &dia)
     };
     std::vector<TLinha> linhas;
     {
-        TSqlQuery q(db, QStringLiteral("SELECT ID, HORA, POSICAO, CODIGO FROM PROGRAMACAO_MUSICAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"
-                                       " ORDER BY HORA, POSICAO"),
-                    progMusOpDia(empresa, dia));
+        TSqlQuery q(
+            db,
+            QStringLiteral(
+                "SELECT ID, HORA, POSICAO, CODIGO FROM PROGRAMACAO_MUSICAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"
+                " ORDER BY HORA, POSICAO"),
+            progMusOpDia(empresa, dia));
         while (q.next())
-            linhas.push_back({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString() == u"H"});
+            linhas.push_back(
+                {q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString() == u"H"});
     }
     int hora = -1, esperada = 0;
     for (const TLinha &l : linhas) {
@@ -103,7 +120,8 @@ void progMusOpRenumerar(TDatabase &db, const QString &empresa, const QDate &dia)
         if (l.cabecalho && l.posicao == 0)
             continue;
         if (l.posicao != esperada)
-            TSqlQuery::exec(db, QStringLiteral("UPDATE PROGRAMACAO_MUSICAL SET POSICAO = ? WHERE ID = ?"), {esperada, l.id});
+            TSqlQuery::exec(db, QStringLiteral("UPDATE PROGRAMACAO_MUSICAL SET POSICAO = ? WHERE ID = ?"),
+                            {esperada, l.id});
         ++esperada;
     }
 }
@@ -207,11 +225,13 @@ void progMusOpCopiarProgramacao(TServerContext &context, TRpcCall &call)
 
 bool progMusOpRetroativa(TDatabase &db, const QString &empresa)
 {
-    const QString t = TSqlQuery::scalar(db, QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'ProgramacaoMusicalRetroativa'"
-                                                           " AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
-                                        {empresa})
-                          .toString()
-                          .trimmed();
+    const QString t =
+        TSqlQuery::scalar(db,
+                          QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'ProgramacaoMusicalRetroativa'"
+                                         " AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
+                          {empresa})
+            .toString()
+            .trimmed();
     return t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1";
 }
 
@@ -220,8 +240,9 @@ QString progMusOpModeloDoDia(TDatabase &db, const QString &empresa, const QDate 
 {
     static const char *const nomes[] = {"Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado", "Domingo"};
     const QString nome = QStringLiteral("ModeloMusical") + QLatin1String(nomes[dia.dayOfWeek() - 1]);
-    return TSqlQuery::scalar(db, QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
-                             {nome, empresa})
+    return TSqlQuery::scalar(
+               db, QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
+               {nome, empresa})
         .toString()
         .trimmed();
 }
@@ -247,12 +268,12 @@ bool CopiarProgramacao(TDatabase &db, const TCopiaProgramacao &c)
     bool criado = false;
     if (!Existe(db, c.empresaDestino, c.dataDestino)) {
         if (c.empresaDestino != c.empresaSessao)
-            ServerFaults::refuse(
-                QStringLiteral("Não existe programação na empresa destino. Você precisa criar uma programação lá antes de copiar."));
+            ServerFaults::refuse(QStringLiteral(
+                "Não existe programação na empresa destino. Você precisa criar uma programação lá antes de copiar."));
         const QString modelo = progMusOpModeloDoDia(db, c.empresaDestino, c.dataDestino);
         if (modelo.isEmpty())
-            ServerFaults::refuse(
-                QStringLiteral("Programação destino não existe e modelo não definido para criação! Verifique as configurações dos modelos."));
+            ServerFaults::refuse(QStringLiteral("Programação destino não existe e modelo não definido para criação! "
+                                                "Verifique as configurações dos modelos."));
         CriarDoModelo(db, c.empresaDestino, c.dataDestino, modelo);
         criado = true;
     }
@@ -267,12 +288,16 @@ bool CopiarProgramacao(TDatabase &db, const TCopiaProgramacao &c)
         std::vector<TLinha> out;
         QVariantList p = progMusOpDia(empresa, dia);
         p << de << ate;
-        TSqlQuery q(db, QStringLiteral("SELECT ID, HORA, POSICAO, CODIGO, DESCRICAO, AUTOMATICO, LOCUTOR, ITEM_ID, ARQUIVO_ID, MUSICA_ID,"
-                                       " HORARIO, TEMPO, PERFIL FROM PROGRAMACAO_MUSICAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"
-                                       " AND HORA >= ? AND HORA <= ? ORDER BY HORA, POSICAO"),
-                    p);
+        TSqlQuery q(
+            db,
+            QStringLiteral(
+                "SELECT ID, HORA, POSICAO, CODIGO, DESCRICAO, AUTOMATICO, LOCUTOR, ITEM_ID, ARQUIVO_ID, MUSICA_ID,"
+                " HORARIO, TEMPO, PERFIL FROM PROGRAMACAO_MUSICAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"
+                " AND HORA >= ? AND HORA <= ? ORDER BY HORA, POSICAO"),
+            p);
         while (q.next()) {
-            TLinha l{q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString().trimmed(), {}};
+            TLinha l{
+                q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString().trimmed(), {}};
             for (int i = 4; i <= 12; ++i)
                 l.valores << progMusOpLido(q.value(i));
             out.push_back(l);
@@ -283,7 +308,8 @@ bool CopiarProgramacao(TDatabase &db, const TCopiaProgramacao &c)
     std::vector<TLinha> destino = ler(c.empresaDestino, c.dataDestino, ti, tf);
     const bool mesmaEmpresa = c.empresaOrigem == c.empresaDestino;
     if (c.bloco) {
-        const auto inicio = std::find_if(destino.begin(), destino.end(), [ti](const TLinha &l) { return l.hora == ti; });
+        const auto inicio =
+            std::find_if(destino.begin(), destino.end(), [ti](const TLinha &l) { return l.hora == ti; });
         if (inicio == destino.end())
             ServerFaults::refuse(QStringLiteral("%1: Registro não encontrado!").arg(ti));
         for (const TLinha &l : destino)
@@ -293,16 +319,18 @@ bool CopiarProgramacao(TDatabase &db, const TCopiaProgramacao &c)
             if (o.codigo == u"H")
                 continue;
             const QVariantList &v = o.valores;
-            TSqlQuery::exec(db,
-                            QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO, AUTOMATICO,"
-                                           " LOCUTOR, ITEM_ID, ARQUIVO_ID, MUSICA_ID, HORARIO, TEMPO, PERFIL)"
-                                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                            {Guid::create(), c.empresaDestino, QDateTime(c.dataDestino, QTime(0, 0)), ti + (o.hora - hi), o.posicao, o.codigo,
-                             v[0], v[1].isNull() ? QVariant(QStringLiteral("0")) : v[1], v[2].isNull() ? QVariant(QStringLiteral("0")) : v[2],
-                             v[3], v[4], v[5],
-                             // A time moves with its hour onto the target day.
-                             v[6].isNull() ? QVariant() : QVariant(QDateTime(c.dataDestino, progMusOpDataHora(v[6]).time())), v[7],
-                             mesmaEmpresa ? v[8] : QVariant()});
+            TSqlQuery::exec(
+                db,
+                QStringLiteral(
+                    "INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO, AUTOMATICO,"
+                    " LOCUTOR, ITEM_ID, ARQUIVO_ID, MUSICA_ID, HORARIO, TEMPO, PERFIL)"
+                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {Guid::create(), c.empresaDestino, QDateTime(c.dataDestino, QTime(0, 0)), ti + (o.hora - hi), o.posicao,
+                 o.codigo, v[0], v[1].isNull() ? QVariant(QStringLiteral("0")) : v[1],
+                 v[2].isNull() ? QVariant(QStringLiteral("0")) : v[2], v[3], v[4], v[5],
+                 // A time moves with its hour onto the target day.
+                 v[6].isNull() ? QVariant() : QVariant(QDateTime(c.dataDestino, progMusOpDataHora(v[6]).time())), v[7],
+                 mesmaEmpresa ? v[8] : QVariant()});
         }
         return criado;
     }
@@ -323,7 +351,8 @@ bool CopiarProgramacao(TDatabase &db, const TCopiaProgramacao &c)
                 ++i;
             atual = std::max(atual, i);
         }
-        while (atual < destino.size() && (escrita[atual] || (destino[atual].codigo != u"M" && destino[atual].codigo != u"U")))
+        while (atual < destino.size()
+               && (escrita[atual] || (destino[atual].codigo != u"M" && destino[atual].codigo != u"U")))
             ++atual;
         if (atual >= destino.size())
             ServerFaults::refuse(QStringLiteral("Espaços insuficientes no destino. Cópia não pode ser realizada!"));
@@ -342,15 +371,18 @@ QString TextoEvento(const QString &empresaId, const QDate &dia, const QString &u
 
 void ExigirModeloDaEmpresa(TDatabase &db, const QString &empresaId, const QString &modeloId)
 {
-    const QVariant dono = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA_ID FROM MODELOS WHERE CODIGO = ?"), {modeloId});
+    const QVariant dono =
+        TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA_ID FROM MODELOS WHERE CODIGO = ?"), {modeloId});
     if (dono.isNull() || dono.toString() != empresaId)
         ServerFaults::refuse(QStringLiteral("Modelo não encontrado: %1").arg(modeloId.left(38)));
 }
 
 bool Existe(TDatabase &db, const QString &empresaId, const QDate &dia)
 {
-    return TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"),
-                             progMusOpDia(empresaId, dia))
+    return TSqlQuery::scalar(
+               db,
+               QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE EMPRESA = ? AND DATA >= ? AND DATA < ?"),
+               progMusOpDia(empresaId, dia))
                .toInt()
            > 0;
 }
@@ -361,7 +393,8 @@ int CriarDoModelo(TDatabase &db, const QString &empresaId, const QDate &dia, con
         ServerFaults::refuse(QStringLiteral("Modelo não especificado para criação da programação!"));
     ExigirModeloDaEmpresa(db, empresaId, modeloId);
     if (Existe(db, empresaId, dia))
-        ServerFaults::refuse(QStringLiteral("Já existe programação musical em %1!").arg(dia.toString(QStringLiteral("dd/MM/yyyy"))));
+        ServerFaults::refuse(
+            QStringLiteral("Já existe programação musical em %1!").arg(dia.toString(QStringLiteral("dd/MM/yyyy"))));
     struct TItem
     {
         int hora;
@@ -370,12 +403,21 @@ int CriarDoModelo(TDatabase &db, const QString &empresaId, const QDate &dia, con
     };
     std::vector<TItem> itens;
     {
-        TSqlQuery q(db, QStringLiteral("SELECT HORA, CODIGO, DESCRICAO, MUSICA_ID, ITEM_ID, PERFIL_ID, HORARIO, TEMPO FROM ITENS_MODELO"
-                                       " WHERE CODIGOMODELO = ? ORDER BY HORA, POSICAO"),
-                    {modeloId});
+        TSqlQuery q(
+            db,
+            QStringLiteral(
+                "SELECT HORA, CODIGO, DESCRICAO, MUSICA_ID, ITEM_ID, PERFIL_ID, HORARIO, TEMPO FROM ITENS_MODELO"
+                " WHERE CODIGOMODELO = ? ORDER BY HORA, POSICAO"),
+            {modeloId});
         while (q.next()) {
-            TItem i{q.value(0).toInt(), q.value(1).toString().trimmed(), progMusOpLido(q.value(2)), progMusOpLido(q.value(3)),
-                    progMusOpLido(q.value(4)), progMusOpLido(q.value(5)), QVariant(), progMusOpLido(q.value(7))};
+            TItem i{q.value(0).toInt(),
+                    q.value(1).toString().trimmed(),
+                    progMusOpLido(q.value(2)),
+                    progMusOpLido(q.value(3)),
+                    progMusOpLido(q.value(4)),
+                    progMusOpLido(q.value(5)),
+                    QVariant(),
+                    progMusOpLido(q.value(7))};
             // The model's times are times of day; the day's rows carry them on the day itself.
             const QDateTime h = progMusOpDataHora(q.value(6));
             if (h.isValid())
@@ -388,16 +430,16 @@ int CriarDoModelo(TDatabase &db, const QString &empresaId, const QDate &dia, con
     std::size_t proximo = 0;
     TProgMusOpInsercao inserir(db);
     for (int hora = 0; hora < 24; ++hora) {
-        inserir(empresaId, dia, hora, 0, QStringLiteral("H"), QStringLiteral("Hora %1").arg(hora, 2, 10, QLatin1Char('0')),
-                         {}, {}, {}, {}, {}, "1");
+        inserir(empresaId, dia, hora, 0, QStringLiteral("H"),
+                QStringLiteral("Hora %1").arg(hora, 2, 10, QLatin1Char('0')), {}, {}, {}, {}, {}, "1");
         ++escritas;
         int posicao = 1;
         for (; proximo < itens.size() && itens[proximo].hora == hora; ++proximo, ++posicao, ++escritas) {
             const TItem &i = itens[proximo];
             // A fixed song of the model is the station's choice, as if placed by hand; the
             // rest is the model's frame, which deleting the generated songs leaves alone.
-            inserir(empresaId, dia, hora, posicao, i.codigo, i.descricao, i.musica, i.item, i.perfil, i.horario, i.tempo,
-                             i.codigo == u"M" ? "0" : "1");
+            inserir(empresaId, dia, hora, posicao, i.codigo, i.descricao, i.musica, i.item, i.perfil, i.horario,
+                    i.tempo, i.codigo == u"M" ? "0" : "1");
         }
     }
     return escritas;
@@ -415,8 +457,9 @@ void AtualizarUltimaExecucao(TDatabase &db, const QString &musicaId, const QStri
             sem = QStringLiteral(" AND ID <> ?");
             valores << semLinha;
         }
-        TSqlQuery q(db, QStringLiteral("SELECT DATA, HORA FROM PROGRAMACAO_MUSICAL WHERE MUSICA_ID = ? AND CODIGO = 'M'") + sem
-                            + QStringLiteral(" ORDER BY DATA DESC, HORA DESC LIMIT 1"),
+        TSqlQuery q(db,
+                    QStringLiteral("SELECT DATA, HORA FROM PROGRAMACAO_MUSICAL WHERE MUSICA_ID = ? AND CODIGO = 'M'")
+                        + sem + QStringLiteral(" ORDER BY DATA DESC, HORA DESC LIMIT 1"),
                     valores);
         if (q.next()) {
             const QDateTime tocada(progMusOpDataHora(q.value(0)).date(), QTime(q.value(1).toInt(), 0));
@@ -432,7 +475,8 @@ void AvancarUltimaExecucao(TDatabase &db, const QString &musicaId, const QDateTi
 {
     if (musicaId.trimmed().isEmpty() || !tocada.isValid())
         return;
-    const QVariant atual = TSqlQuery::scalar(db, QStringLiteral("SELECT ULTIMA_EXECUCAO FROM MUSICAS WHERE CODIGO = ?"), {musicaId});
+    const QVariant atual =
+        TSqlQuery::scalar(db, QStringLiteral("SELECT ULTIMA_EXECUCAO FROM MUSICAS WHERE CODIGO = ?"), {musicaId});
     const QDateTime ultima = progMusOpDataHora(atual);
     if (ultima.isValid() && !(ultima < tocada))
         return;
@@ -447,9 +491,10 @@ int Excluir(TDatabase &db, const QString &empresaId, const QDate &dia, bool auto
     // The songs that leave the day get their last play from the rows that stay.
     QStringList musicas;
     {
-        TSqlQuery q(db, QStringLiteral("SELECT DISTINCT MUSICA_ID FROM PROGRAMACAO_MUSICAL") + onde
-                            + (automatica ? QStringLiteral(" AND CODIGO = 'M' AND AUTOMATICO = '1'") : QString())
-                            + QStringLiteral(" AND MUSICA_ID IS NOT NULL"),
+        TSqlQuery q(db,
+                    QStringLiteral("SELECT DISTINCT MUSICA_ID FROM PROGRAMACAO_MUSICAL") + onde
+                        + (automatica ? QStringLiteral(" AND CODIGO = 'M' AND AUTOMATICO = '1'") : QString())
+                        + QStringLiteral(" AND MUSICA_ID IS NOT NULL"),
                     faixa);
         while (q.next())
             musicas << q.value(0).toString();
@@ -465,13 +510,16 @@ int Excluir(TDatabase &db, const QString &empresaId, const QDate &dia, bool auto
         return antes;
     }
     if (!automatica) {
-        TSqlQuery::exec(db, QStringLiteral("DELETE FROM PROGRAMACAO_MUSICAL") + onde + QStringLiteral(" AND CODIGO <> 'H'"), faixa);
+        TSqlQuery::exec(
+            db, QStringLiteral("DELETE FROM PROGRAMACAO_MUSICAL") + onde + QStringLiteral(" AND CODIGO <> 'H'"), faixa);
     } else {
         // A generated song goes back to the empty slot of its profile; one without a profile goes.
         const QString gerada = QStringLiteral(" AND CODIGO = 'M' AND AUTOMATICO = '1'");
-        antes = TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL") + onde + gerada, faixa).toInt();
-        TSqlQuery::exec(db, QStringLiteral("UPDATE PROGRAMACAO_MUSICAL SET CODIGO = 'U', MUSICA_ID = NULL") + onde + gerada
-                                + QStringLiteral(" AND PERFIL IS NOT NULL"),
+        antes = TSqlQuery::scalar(db, QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL") + onde + gerada, faixa)
+                    .toInt();
+        TSqlQuery::exec(db,
+                        QStringLiteral("UPDATE PROGRAMACAO_MUSICAL SET CODIGO = 'U', MUSICA_ID = NULL") + onde + gerada
+                            + QStringLiteral(" AND PERFIL IS NOT NULL"),
                         faixa);
         TSqlQuery::exec(db, QStringLiteral("DELETE FROM PROGRAMACAO_MUSICAL") + onde + gerada, faixa);
     }
@@ -489,16 +537,19 @@ QString CopiarModelo(TDatabase &db, const QString &empresaId, const QString &ori
         ServerFaults::refuse(QStringLiteral("O nome do modelo pode ter no máximo 50 caracteres."));
     ExigirModeloDaEmpresa(db, empresaId, origemId);
     const QString novo = Guid::create();
-    TSqlQuery::exec(db, QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, ?)"), {novo, empresaId, descricao});
+    TSqlQuery::exec(db, QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, ?)"),
+                    {novo, empresaId, descricao});
     struct TItem
     {
         QVariantList valores;
     };
     std::vector<TItem> itens;
     {
-        TSqlQuery q(db, QStringLiteral("SELECT HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID, ITEM_ID, PERFIL_ID, HORARIO, TEMPO"
-                                       " FROM ITENS_MODELO WHERE CODIGOMODELO = ? ORDER BY HORA, POSICAO"),
-                    {origemId});
+        TSqlQuery q(
+            db,
+            QStringLiteral("SELECT HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID, ITEM_ID, PERFIL_ID, HORARIO, TEMPO"
+                           " FROM ITENS_MODELO WHERE CODIGOMODELO = ? ORDER BY HORA, POSICAO"),
+            {origemId});
         while (q.next()) {
             QVariantList v{Guid::create(), novo};
             for (int i = 0; i < 9; ++i)
@@ -507,10 +558,12 @@ QString CopiarModelo(TDatabase &db, const QString &empresaId, const QString &ori
         }
     }
     for (const TItem &i : itens)
-        TSqlQuery::exec(db,
-                        QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID, ITEM_ID,"
-                                       " PERFIL_ID, HORARIO, TEMPO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        i.valores);
+        TSqlQuery::exec(
+            db,
+            QStringLiteral(
+                "INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID, ITEM_ID,"
+                " PERFIL_ID, HORARIO, TEMPO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            i.valores);
     return novo;
 }
 

@@ -70,40 +70,41 @@ void progMusAnunciar(const TRowContext &ctx, const QDate &dia)
 
 bool progMusParametro(TDatabase &db, const QString &empresa, const char *nome)
 {
-    const QString t = TSqlQuery::scalar(db, QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
-                                        {QString::fromLatin1(nome), empresa})
-                          .toString()
-                          .trimmed();
+    const QString t =
+        TSqlQuery::scalar(
+            db, QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ? AND USUARIO_ID = ''"),
+            {QString::fromLatin1(nome), empresa})
+            .toString()
+            .trimmed();
     return t.compare(u"true", Qt::CaseInsensitive) == 0 || t == u"1";
 }
 
 // A day before today is written only where the company programs past days.
 void progMusExigirGravavel(const TRowContext &ctx, const QDate &dia)
 {
-    if (dia.isValid() && dia < QDate::currentDate() && !progMusParametro(ctx.db, ctx.session.companyId, "ProgramacaoMusicalRetroativa"))
+    if (dia.isValid() && dia < QDate::currentDate()
+        && !progMusParametro(ctx.db, ctx.session.companyId, "ProgramacaoMusicalRetroativa"))
         ServerFaults::refuse(QStringLiteral("Você não pode alterar uma programação no passado!"));
 }
 
-const char *const progMusBreakTempo =
-    "(SELECT SUM(COALESCE(X.TEMPO, F.TEMPO)) FROM PROG_COMERCIAL C"
-    " LEFT JOIN TEXTOS X ON X.CODIGO = C.TEXTO_ID"
-    " LEFT JOIN TITULO T ON T.CODIGO = C.TITULO_ID"
-    " LEFT JOIN FORMATOS F ON F.ID = T.FORMATO_ID"
-    " WHERE C.EMPRESA = P.EMPRESA AND C.HORARIO = P.HORARIO)";
+const char *const progMusBreakTempo = "(SELECT SUM(COALESCE(X.TEMPO, F.TEMPO)) FROM PROG_COMERCIAL C"
+                                      " LEFT JOIN TEXTOS X ON X.CODIGO = C.TEXTO_ID"
+                                      " LEFT JOIN TITULO T ON T.CODIGO = C.TITULO_ID"
+                                      " LEFT JOIN FORMATOS F ON F.ID = T.FORMATO_ID"
+                                      " WHERE C.EMPRESA = P.EMPRESA AND C.HORARIO = P.HORARIO)";
 
 TProviderDef progMusDiaProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspMusical");
-    p.from = QStringLiteral(
-        "FROM PROGRAMACAO_MUSICAL P"
-        " LEFT JOIN MUSICAS M ON M.CODIGO = P.MUSICA_ID"
-        " LEFT JOIN CDS CD ON CD.ID = M.CDS_ID"
-        " LEFT JOIN ESTILOS E ON E.CODIGO = M.ESTILO"
-        " LEFT JOIN ITENS_PROGRAMA I ON I.ITENS_ID = P.ITEM_ID"
-        " LEFT JOIN PROGRAMAS PR ON PR.PROGRAMA_ID = I.CODIGOPROGRAMA"
-        " LEFT JOIN ITENS_PROGRAMA_ARQUIVO A ON A.ARQUIVOS_ID = P.ARQUIVO_ID"
-        " LEFT JOIN PERFIS_MUSICAIS PF ON PF.CODIGO = P.PERFIL");
+    p.from = QStringLiteral("FROM PROGRAMACAO_MUSICAL P"
+                            " LEFT JOIN MUSICAS M ON M.CODIGO = P.MUSICA_ID"
+                            " LEFT JOIN CDS CD ON CD.ID = M.CDS_ID"
+                            " LEFT JOIN ESTILOS E ON E.CODIGO = M.ESTILO"
+                            " LEFT JOIN ITENS_PROGRAMA I ON I.ITENS_ID = P.ITEM_ID"
+                            " LEFT JOIN PROGRAMAS PR ON PR.PROGRAMA_ID = I.CODIGOPROGRAMA"
+                            " LEFT JOIN ITENS_PROGRAMA_ARQUIVO A ON A.ARQUIVOS_ID = P.ARQUIVO_ID"
+                            " LEFT JOIN PERFIS_MUSICAIS PF ON PF.CODIGO = P.PERFIL");
     p.fixedWhere = QStringLiteral("P.EMPRESA = :PEMPRESA AND P.DATA >= :PDATA_INICIO AND P.DATA < :PDATA_FIM");
     p.orderBy = QStringLiteral("P.HORA, P.POSICAO");
     p.params = {progMusEmpresa,
@@ -147,7 +148,8 @@ TProviderDef progMusDiaProvider()
     p.companyScope = TScope::scSession;
     p.read = anySession;
     p.insert = p.modify = p.remove = progMusDireito();
-    p.insertDefaults = {{QStringLiteral("AUTOMATICO"), QStringLiteral("0")}, {QStringLiteral("LOCUTOR"), QStringLiteral("0")}};
+    p.insertDefaults = {{QStringLiteral("AUTOMATICO"), QStringLiteral("0")},
+                        {QStringLiteral("LOCUTOR"), QStringLiteral("0")}};
     p.beforeRead = [](const TRowContext &, TParams &params) { progMusDiaDoParametro(params); };
     const int idCol = p.columnIndex(QStringLiteral("ID"));
     const int dataCol = p.columnIndex(QStringLiteral("DATA"));
@@ -178,8 +180,9 @@ TProviderDef progMusDiaProvider()
             return;
         const QDateTime quando(dia, QTime(std::clamp(int(hora.toInt()), 0, 23), 0));
         // The same song earlier than it was (a row moved back): its latest play may be another row's.
-        const bool recuou = antiga == nova && old[std::size_t(codigoCol)].toString().trimmed() == u"M"
-                            && QDateTime(antes, QTime(std::clamp(int(old[std::size_t(horaCol)].toInt()), 0, 23), 0)) > quando;
+        const bool recuou =
+            antiga == nova && old[std::size_t(codigoCol)].toString().trimmed() == u"M"
+            && QDateTime(antes, QTime(std::clamp(int(old[std::size_t(horaCol)].toInt()), 0, 23), 0)) > quando;
         if (recuou)
             ProgMusicalServidor::AtualizarUltimaExecucao(ctx.db, nova, id, quando);
         else
@@ -199,13 +202,12 @@ TProviderDef progMusItensModeloProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspItenModelo");
-    p.from = QStringLiteral(
-        "FROM ITENS_MODELO IM"
-        " JOIN MODELOS MO ON MO.CODIGO = IM.CODIGOMODELO"
-        " LEFT JOIN MUSICAS M ON M.CODIGO = IM.MUSICA_ID"
-        " LEFT JOIN ITENS_PROGRAMA I ON I.ITENS_ID = IM.ITEM_ID"
-        " LEFT JOIN PROGRAMAS PR ON PR.PROGRAMA_ID = I.CODIGOPROGRAMA"
-        " LEFT JOIN PERFIS_MUSICAIS PF ON PF.CODIGO = IM.PERFIL_ID");
+    p.from = QStringLiteral("FROM ITENS_MODELO IM"
+                            " JOIN MODELOS MO ON MO.CODIGO = IM.CODIGOMODELO"
+                            " LEFT JOIN MUSICAS M ON M.CODIGO = IM.MUSICA_ID"
+                            " LEFT JOIN ITENS_PROGRAMA I ON I.ITENS_ID = IM.ITEM_ID"
+                            " LEFT JOIN PROGRAMAS PR ON PR.PROGRAMA_ID = I.CODIGOPROGRAMA"
+                            " LEFT JOIN PERFIS_MUSICAIS PF ON PF.CODIGO = IM.PERFIL_ID");
     p.fixedWhere = QStringLiteral("MO.EMPRESA_ID = :PEMPRESA AND IM.CODIGOMODELO = :CODMODELO");
     p.orderBy = QStringLiteral("IM.HORA, IM.POSICAO");
     p.params = {progMusEmpresa, {QStringLiteral("CODMODELO"), T::ftString, TParamSource::psClient}};
@@ -234,11 +236,14 @@ TProviderDef progMusItensModeloProvider()
     const int modeloCol = p.columnIndex(QStringLiteral("CODIGOMODELO"));
     p.beforeWrite = [modeloCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if (!old.empty())
-            ProgMusicalServidor::ExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, old[std::size_t(modeloCol)].toString());
-        ProgMusicalServidor::ExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, finalValue(row, old, modeloCol).toString());
+            ProgMusicalServidor::ExigirModeloDaEmpresa(ctx.db, ctx.session.companyId,
+                                                       old[std::size_t(modeloCol)].toString());
+        ProgMusicalServidor::ExigirModeloDaEmpresa(ctx.db, ctx.session.companyId,
+                                                   finalValue(row, old, modeloCol).toString());
     };
     p.beforeDelete = [modeloCol](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        ProgMusicalServidor::ExigirModeloDaEmpresa(ctx.db, ctx.session.companyId, old[std::size_t(modeloCol)].toString());
+        ProgMusicalServidor::ExigirModeloDaEmpresa(ctx.db, ctx.session.companyId,
+                                                   old[std::size_t(modeloCol)].toString());
     };
     return p;
 }
@@ -261,14 +266,16 @@ TProviderDef progMusListasProvider()
     p.insert = p.modify = p.remove = progMusDireito();
     // A list's songs go with it.
     p.beforeDelete = [](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        TSqlQuery::exec(ctx.db, QStringLiteral("DELETE FROM LISTAS_TRABALHO_MUSICAS WHERE LISTA = ?"), {old[0].toString()});
+        TSqlQuery::exec(ctx.db, QStringLiteral("DELETE FROM LISTAS_TRABALHO_MUSICAS WHERE LISTA = ?"),
+                        {old[0].toString()});
     };
     return p;
 }
 
 void progMusExigirListaDaEmpresa(TDatabase &db, const QString &empresa, const QString &lista)
 {
-    const QVariant dono = TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA_ID FROM LISTAS_TRABALHO WHERE CODIGO = ?"), {lista});
+    const QVariant dono =
+        TSqlQuery::scalar(db, QStringLiteral("SELECT EMPRESA_ID FROM LISTAS_TRABALHO WHERE CODIGO = ?"), {lista});
     if (dono.isNull() || dono.toString() != empresa)
         ServerFaults::refuse(QStringLiteral("Lista de trabalho não encontrada: %1").arg(lista.left(38)));
 }
@@ -277,12 +284,11 @@ TProviderDef progMusMusicasListaProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspMusicasLista");
-    p.from = QStringLiteral(
-        "FROM LISTAS_TRABALHO_MUSICAS LM"
-        " JOIN LISTAS_TRABALHO L ON L.CODIGO = LM.LISTA"
-        " JOIN MUSICAS M ON M.CODIGO = LM.MUSICA"
-        " LEFT JOIN GRAVADORAS G ON G.CODIGO = M.GRAVADORA"
-        " LEFT JOIN ESTILOS E ON E.CODIGO = M.ESTILO");
+    p.from = QStringLiteral("FROM LISTAS_TRABALHO_MUSICAS LM"
+                            " JOIN LISTAS_TRABALHO L ON L.CODIGO = LM.LISTA"
+                            " JOIN MUSICAS M ON M.CODIGO = LM.MUSICA"
+                            " LEFT JOIN GRAVADORAS G ON G.CODIGO = M.GRAVADORA"
+                            " LEFT JOIN ESTILOS E ON E.CODIGO = M.ESTILO");
     p.fixedWhere = QStringLiteral("L.EMPRESA_ID = :PEMPRESA");
     p.orderBy = QStringLiteral("M.INTERPRETE, M.NOME");
     p.params = {progMusEmpresa};
@@ -304,7 +310,8 @@ TProviderDef progMusMusicasListaProvider()
     p.insert = p.modify = p.remove = progMusDireito();
     const int listaCol = p.columnIndex(QStringLiteral("LISTA"));
     const int execCol = p.columnIndex(QStringLiteral("EXECUCOES"));
-    p.beforeWrite = [listaCol, execCol](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+    p.beforeWrite = [listaCol, execCol](const TRowContext &ctx, std::vector<TVariant> &row,
+                                        const std::vector<TVariant> &old) {
         progMusExigirListaDaEmpresa(ctx.db, ctx.session.companyId, finalValue(row, old, listaCol).toString());
         const TVariant execucoes = finalValue(row, old, execCol);
         if (!execucoes.isNullOrUnassigned() && execucoes.toInt() < 1)
@@ -326,7 +333,8 @@ TProviderDef progMusPedidoProvider(const char *name, const char *tipo)
     p.fixedWhere = QStringLiteral("R.EMPRESA = :PEMPRESA AND R.TIPO = :PTIPO AND R.USUARIO = :PUSUARIO");
     p.params = {progMusEmpresa, sessionUser, {QStringLiteral("PTIPO"), T::ftString, TParamSource::psClient}};
     p.columns = {hidden(keyCol("ID", "R.ID")), col("DATA", "R.DATA", T::ftTimeStamp, 0),
-                 hidden(col("EMPRESA", "R.EMPRESA", T::ftString, 38)), hidden(col("USUARIO", "R.USUARIO", T::ftString, 38))};
+                 hidden(col("EMPRESA", "R.EMPRESA", T::ftString, 38)),
+                 hidden(col("USUARIO", "R.USUARIO", T::ftString, 38))};
     p.table = QStringLiteral("PROGRAMACAO_MUSICAL_PEDIDOS");
     p.companyColumn = QStringLiteral("EMPRESA");
     p.companyScope = TScope::scSession;
@@ -423,9 +431,10 @@ TProviderDef progMusIntervaloProvider()
     p.beforeRead = [](const TRowContext &ctx, TParams &params) {
         progMusDiaDoParametro(params);
         const QDate dia = params.FindParam(QStringLiteral("PDATA"))->Value().toDateTime().date();
-        const int maiorIntervalo = TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT MAX(INTERVALO) FROM MUSICAS WHERE EMPRESA_ID = ?"),
-                                                     {ctx.session.companyId})
-                                       .toInt();
+        const int maiorIntervalo =
+            TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT MAX(INTERVALO) FROM MUSICAS WHERE EMPRESA_ID = ?"),
+                              {ctx.session.companyId})
+                .toInt();
         const int dias = maiorIntervalo / 24 + 2;
         progMusSetParam(params, "PDESDE", T::ftTimeStamp, TVariant(TDateTime::fromDate(dia.addDays(-dias))));
         progMusSetParam(params, "PATE", T::ftTimeStamp, TVariant(TDateTime::fromDate(dia.addDays(dias + 1))));
@@ -449,7 +458,8 @@ TProviderDef progMusMusicasGrupoProvider()
     p.fixedWhere = QStringLiteral("MG.EMPRESA_ID = :PEMPRESA");
     p.orderBy = QStringLiteral("MG.GRUPO, MG.MUSICA");
     p.params = {progMusEmpresa};
-    p.columns = {progMusLido("GRUPO", "MG.GRUPO", T::ftString, 38), progMusLido("MUSICA", "MG.MUSICA", T::ftString, 38)};
+    p.columns = {progMusLido("GRUPO", "MG.GRUPO", T::ftString, 38),
+                 progMusLido("MUSICA", "MG.MUSICA", T::ftString, 38)};
     p.read = anySession;
     return p;
 }

@@ -20,18 +20,22 @@ QStringList progMusicalRepararPosicoes(const QString &tabela, const QStringList 
     const QString mesmaHora = mesmo.join(QStringLiteral(" AND "));
     const QString reparo = QStringLiteral("ORB_REPARO_POSICOES");
     return {
-        QStringLiteral("CREATE TABLE %1 AS SELECT P.ID AS ID FROM %2 P WHERE P.CODIGO = 'H' AND EXISTS (SELECT 1 FROM %2 Q WHERE %3"
+        QStringLiteral("CREATE TABLE %1 AS SELECT P.ID AS ID FROM %2 P WHERE P.CODIGO = 'H' AND EXISTS (SELECT 1 FROM "
+                       "%2 Q WHERE %3"
                        " AND Q.CODIGO = 'H' AND (Q.POSICAO < P.POSICAO OR (Q.POSICAO = P.POSICAO AND Q.ID < P.ID)))")
             .arg(reparo, tabela, mesmaHora),
         QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM %2)").arg(tabela, reparo),
         QStringLiteral("DROP TABLE %1").arg(reparo),
         QStringLiteral("UPDATE %1 SET POSICAO = 0 WHERE CODIGO = 'H' AND POSICAO <> 0").arg(tabela),
-        QStringLiteral("CREATE TABLE %1 AS SELECT P.ID AS ID, (SELECT COUNT(*) FROM %2 Q WHERE %3 AND Q.CODIGO <> 'H'"
-                       " AND (Q.POSICAO < P.POSICAO OR (Q.POSICAO = P.POSICAO AND Q.ID <= P.ID))) AS NOVA, P.POSICAO AS ANTIGA"
-                       " FROM %2 P WHERE P.CODIGO <> 'H'")
+        QStringLiteral(
+            "CREATE TABLE %1 AS SELECT P.ID AS ID, (SELECT COUNT(*) FROM %2 Q WHERE %3 AND Q.CODIGO <> 'H'"
+            " AND (Q.POSICAO < P.POSICAO OR (Q.POSICAO = P.POSICAO AND Q.ID <= P.ID))) AS NOVA, P.POSICAO AS ANTIGA"
+            " FROM %2 P WHERE P.CODIGO <> 'H'")
             .arg(reparo, tabela, mesmaHora),
         QStringLiteral("DELETE FROM %1 WHERE NOVA = ANTIGA").arg(reparo),
-        QStringLiteral("UPDATE %1 SET POSICAO = (SELECT R.NOVA FROM %2 R WHERE R.ID = %1.ID) WHERE ID IN (SELECT ID FROM %2)").arg(tabela, reparo),
+        QStringLiteral(
+            "UPDATE %1 SET POSICAO = (SELECT R.NOVA FROM %2 R WHERE R.ID = %1.ID) WHERE ID IN (SELECT ID FROM %2)")
+            .arg(tabela, reparo),
         QStringLiteral("DROP TABLE %1").arg(reparo),
     };
 }
@@ -40,9 +44,11 @@ QStringList progMusicalRepararPosicoes(const QString &tabela, const QStringList 
 // first (a move up used to leave two rows on one place).
 TMigration progMusicalPosicoesUnicas()
 {
-    QStringList sql = progMusicalRepararPosicoes(QStringLiteral("PROGRAMACAO_MUSICAL"), {QStringLiteral("EMPRESA"), QStringLiteral("DATA")});
+    QStringList sql = progMusicalRepararPosicoes(QStringLiteral("PROGRAMACAO_MUSICAL"),
+                                                 {QStringLiteral("EMPRESA"), QStringLiteral("DATA")});
     sql << QStringLiteral("DROP INDEX IDX_PROGRAMACAO_MUSICAL_DIA")
-        << QStringLiteral("CREATE UNIQUE INDEX UQ_PROGRAMACAO_MUSICAL_POSICAO ON PROGRAMACAO_MUSICAL (EMPRESA, DATA, HORA, POSICAO)");
+        << QStringLiteral("CREATE UNIQUE INDEX UQ_PROGRAMACAO_MUSICAL_POSICAO ON PROGRAMACAO_MUSICAL (EMPRESA, DATA, "
+                          "HORA, POSICAO)");
     sql << progMusicalRepararPosicoes(QStringLiteral("ITENS_MODELO"), {QStringLiteral("CODIGOMODELO")});
     sql << QStringLiteral("DROP INDEX IDX_ITENS_MODELO_MODELO")
         << QStringLiteral("CREATE UNIQUE INDEX UQ_ITENS_MODELO_POSICAO ON ITENS_MODELO (CODIGOMODELO, HORA, POSICAO)");
@@ -53,7 +59,8 @@ TMigration progMusicalPosicoesUnicas()
 // interval: its maximum is read from an index instead of every song of the catalogue.
 TMigration progMusicalIntervaloIndice()
 {
-    return {151, QStringLiteral("music: index of the songs' own intervals"),
+    return {151,
+            QStringLiteral("music: index of the songs' own intervals"),
             {QStringLiteral("CREATE INDEX IDX_MUSICAS_INTERVALO ON MUSICAS (EMPRESA_ID, INTERVALO)")}};
 }
 
@@ -61,7 +68,9 @@ TMigration progMusicalIntervaloIndice()
 
 std::vector<TMigration> progMusicalMigrations()
 {
-    TMigration modelos{62, QStringLiteral("music: model items, work lists, schedule creation and deletion requests"),
+    TMigration modelos{
+        62,
+        QStringLiteral("music: model items, work lists, schedule creation and deletion requests"),
         {
             // The items of a model (MODELOS holds the models themselves): the same item codes
             // and positions as the day's rows, header "H" at position 0 of each hour. ITEM_ID

@@ -5,8 +5,7 @@
 #include <QGuiApplication>
 #include <QVariantMap>
 
-TBarraTarefasProgresso::TBarraTarefasProgresso(QString desktopId)
-    : m_desktopId(std::move(desktopId))
+TBarraTarefasProgresso::TBarraTarefasProgresso(QString desktopId) : m_desktopId(std::move(desktopId))
 {
     if (m_desktopId.isEmpty())
         m_desktopId = QGuiApplication::desktopFileName();
@@ -23,9 +22,9 @@ TBarraTarefasProgresso::~TBarraTarefasProgresso()
 
 QDBusMessage TBarraTarefasProgresso::Mensagem(const QString &desktopId, int percent, bool visivel)
 {
-    QDBusMessage m = QDBusMessage::createSignal(QStringLiteral("/com/canonical/unity/launcherentry/orbenta"),
-                                                QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                QStringLiteral("Update"));
+    QDBusMessage m =
+        QDBusMessage::createSignal(QStringLiteral("/com/canonical/unity/launcherentry/orbenta"),
+                                   QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
     const QVariantMap propriedades{{QStringLiteral("progress"), qBound(0, percent, 100) / 100.0},
                                    {QStringLiteral("progress-visible"), visivel}};
     m << QStringLiteral("application://") + desktopId << propriedades;

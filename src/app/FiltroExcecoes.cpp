@@ -272,8 +272,9 @@ void TFiltroExcecoesPrograma::gravarTravamento(qint64 ms)
         QMutexLocker lock(&m_mutexCabecalho);
         texto = m_cabecalho;
     }
-    texto += QStringLiteral("Classe: Travamento\r\nMensagem: A linha principal do aplicativo não respondeu por %1 s.\r\n")
-                 .arg(ms / 1000);
+    texto +=
+        QStringLiteral("Classe: Travamento\r\nMensagem: A linha principal do aplicativo não respondeu por %1 s.\r\n")
+            .arg(ms / 1000);
     QSaveFile f(m_pendente);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(texto.toUtf8());
@@ -315,8 +316,8 @@ QString TFiltroExcecoesPrograma::NomesLegiveis(const QString &pilha)
 
 bool TFiltroExcecoesPrograma::OferecerRelatorioPendente()
 {
-    const QString pendente = m_pendente.isEmpty() ? QDir(m_relatorio->Folder()).filePath(TCrashHooks::ArquivoPendente)
-                                                  : m_pendente;
+    const QString pendente =
+        m_pendente.isEmpty() ? QDir(m_relatorio->Folder()).filePath(TCrashHooks::ArquivoPendente) : m_pendente;
     QFile f(pendente);
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return false;

@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 TFormAtualizacao::TFormAtualizacao(std::unique_ptr<TDownloader> downloader, QWidget *parent)
-    : TFormBase(parent)
-    , m_downloader(std::move(downloader))
+    : TFormBase(parent), m_downloader(std::move(downloader))
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setObjectName(QStringLiteral("FormAtualizacao"));

@@ -20,9 +20,7 @@
 #include <QVBoxLayout>
 
 TFormRelatorioErro::TFormRelatorioErro(const TCrashReport &report, bool podeEnviar, QWidget *parent)
-    : QDialog(parent)
-    , m_texto(report.Text())
-    , m_titulo(report.appName)
+    : QDialog(parent), m_texto(report.Text()), m_titulo(report.appName)
 {
     setObjectName(QStringLiteral("FormRelatorioErro"));
     setWindowTitle(report.appName);

@@ -24,8 +24,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormLogin::TFormLogin(QWidget *parent)
-    : TFormBaseDialog(parent)
+TFormLogin::TFormLogin(QWidget *parent) : TFormBaseDialog(parent)
 {
     setObjectName(QStringLiteral("FormLogin"));
     setWindowTitle(QStringLiteral("Controle de Acesso"));
@@ -128,17 +127,17 @@ void TFormLogin::configurarServidor()
 }
 
 TFormConfigurarServidor::TFormConfigurarServidor(const QString &iniPath, QWidget *parent)
-    : TFormOvbExecOkCancel(parent)
-    , m_ini(std::make_unique<TIniFile>(iniPath))
+    : TFormOvbExecOkCancel(parent), m_ini(std::make_unique<TIniFile>(iniPath))
 {
     setObjectName(QStringLiteral("FormConfigurarServidor"));
     setWindowTitle(QStringLiteral("Configurar Servidor"));
     m_ini->load();
     EditEndereco = new QLineEdit(m_ini->readString(QStringLiteral("Servidor0"), QStringLiteral("Endereco")), this);
     EditEndereco->setObjectName(QStringLiteral("EditEndereco"));
-    EditPorta = new QLineEdit(QString::number(m_ini->readInteger(QStringLiteral("Servidor0"), QStringLiteral("PortaTCP"),
-                                                                 TClientConnectionConfig::DefaultPort)),
-                              this);
+    EditPorta =
+        new QLineEdit(QString::number(m_ini->readInteger(QStringLiteral("Servidor0"), QStringLiteral("PortaTCP"),
+                                                         TClientConnectionConfig::DefaultPort)),
+                      this);
     EditPorta->setObjectName(QStringLiteral("EditPorta"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Endereço:"), EditEndereco);

@@ -42,8 +42,10 @@ TPrograma::TPrograma(QApplication &app) : m_app(app), m_filtro(std::make_unique<
     });
     // A folder the desktop's trash cannot take is deleted for good only when the user agrees.
     DefinirPerguntaExclusaoDefinitiva([](const QString &pasta) {
-        return Confirmar(QStringLiteral("Não foi possível enviar a pasta \"%1\" para a lixeira.\r\nDeseja excluí-la definitivamente?")
-                             .arg(QDir::toNativeSeparators(pasta)));
+        return Confirmar(
+            QStringLiteral(
+                "Não foi possível enviar a pasta \"%1\" para a lixeira.\r\nDeseja excluí-la definitivamente?")
+                .arg(QDir::toNativeSeparators(pasta)));
     });
     // An audio file name refused while it is resolved (a path the rules do not accept).
     TArquivoPlayer::DefinirAvisoRecusa([](const QString &mensagem) { MostrarErro(mensagem); });

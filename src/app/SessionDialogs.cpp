@@ -27,8 +27,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TFormSobre::TFormSobre(const QList<QPair<QString, QString>> &linhas, QWidget *parent)
-    : TFormBaseDialog(parent)
+TFormSobre::TFormSobre(const QList<QPair<QString, QString>> &linhas, QWidget *parent) : TFormBaseDialog(parent)
 {
     setObjectName(QStringLiteral("FormSobre"));
     setWindowTitle(QStringLiteral("Sobre o ") + AppInfo::title());
@@ -50,7 +49,8 @@ TFormSobre::TFormSobre(const QList<QPair<QString, QString>> &linhas, QWidget *pa
     ListView->sortByColumn(0, Qt::AscendingOrder);
     ListView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     const QString site = SiteFabricante();
-    LabelSite = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(site, QString(site).remove(QStringLiteral("https://"))), this);
+    LabelSite = new QLabel(
+        QStringLiteral("<a href=\"%1\">%2</a>").arg(site, QString(site).remove(QStringLiteral("https://"))), this);
     LabelSite->setObjectName(QStringLiteral("LabelSite"));
     LabelSite->setCursor(Qt::PointingHandCursor);
     LabelSite->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
@@ -78,9 +78,7 @@ QList<QPair<QString, QString>> TFormSobre::LinhasDaConexao(TNevraClientConnectio
 }
 
 TFormTrocarSenha::TFormTrocarSenha(TNevraClientConnection &connection, TParamManager &params, QWidget *parent)
-    : TFormBaseDialog(parent)
-    , m_connection(connection)
-    , m_params(params)
+    : TFormBaseDialog(parent), m_connection(connection), m_params(params)
 {
     setObjectName(QStringLiteral("FormTrocarSenha"));
     setWindowTitle(QStringLiteral("Troca de Senha"));

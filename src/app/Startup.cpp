@@ -147,13 +147,11 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     // Bank slips: the issue screen in the finance module's billing menu.
     RegistrarModulosCobranca();
     // The entries consult's "Abrir Contrato": the contract form, where instalments are renegotiated.
-    TFormLancamentosCon::SetAbrirContrato([](const QString &contrato, QWidget *parent) {
-        return (new TFormContratoMan(parent))->Editar(contrato);
-    });
+    TFormLancamentosCon::SetAbrirContrato(
+        [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });
     TFormEmpresaCategoriaSelecao::SetFonteCategorias(FinanceiroCategoriasDeReceita);
-    TBaseMainForm::SetAcaoTrocarSenha([&connection](QWidget *parent) {
-        TFormTrocarSenha(connection, GetParamManager(), parent).exec();
-    });
+    TBaseMainForm::SetAcaoTrocarSenha(
+        [&connection](QWidget *parent) { TFormTrocarSenha(connection, GetParamManager(), parent).exec(); });
     TBaseMainForm::SetAcaoSobre([&connection](QWidget *parent) {
         TFormSobre(TFormSobre::LinhasDaConexao(connection, GetParamManager()), parent).exec();
     });
@@ -163,7 +161,6 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
         return std::make_unique<TFormPrincFinanceiro>(std::make_shared<TSessaoPrincipal>());
     return CriarFormPrincipal(modulo, std::make_shared<TSessaoPrincipal>());
 }
-
 
 std::unique_ptr<ILoginPrompt> TWidgetSessionUi::CriarFormLogin()
 {
@@ -232,7 +229,8 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
     // The company's and the user's mail settings, and the user's signature (each declared once).
     RegistrarDeclaracoes(params, TEmailSettings::declaracoes());
     // The server's parameter table, through "dspParam" over the connection of the session.
-    params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(&TClientConnection::CurrentRemoteServer()); });
+    params.SetRemoteBackendFactory(
+        [] { return std::make_unique<TDataSetParams>(&TClientConnection::CurrentRemoteServer()); });
     if (m_secrets)
         params.SetSecretStore(m_secrets);
     // The settings folder is known now: the last run's fault report is offered, and faults,
@@ -255,7 +253,8 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
 
     // 6. The connection, then the login.
     m_connection = std::make_unique<TNevraClientConnection>();
-    m_core = std::make_unique<TCoreServices>(m_connection->Message(), [c = m_connection.get()] { return &c->Channel(); });
+    m_core =
+        std::make_unique<TCoreServices>(m_connection->Message(), [c = m_connection.get()] { return &c->Channel(); });
     m_ro = std::make_unique<TDmROConnection>(*m_connection);
     TWidgetSessionUi ui(*m_connection);
     const QString ini = m_iniPath.isEmpty() ? TClientConnectionConfig::ClientConnectionIniFileName() : m_iniPath;
@@ -288,7 +287,8 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
 
     // The commercial data modules call the commercial service (contract numbers, PI, copies).
     DefinirFonteServicoComercial([connection] { return connection->ComercialService(); });
-    DefinirFonteGerador([connection](const QString &nome) { return connection->DataSnapService()->GetGeneratorValue(nome); });
+    DefinirFonteGerador(
+        [connection](const QString &nome) { return connection->DataSnapService()->GetGeneratorValue(nome); });
     DefinirFonteChaveAnexos([connection](const QString &contrato) {
         return ChamarChaveAnexosContrato(connection->Message(), connection->Channel(), contrato);
     });
@@ -374,7 +374,8 @@ void TStartup::EmpresaCarregada(const QString &empresaId)
     TDmEmpresa &empresas = GetDmEmpresa();
     TAutenticacao *auth = m_auth.get();
     const int modulo = ModuloAtual();
-    empresas.SetPodeUsar([auth, modulo](const QString &id) { return auth->VerificarAutorizacaoPorEmpresa(id, modulo); });
+    empresas.SetPodeUsar(
+        [auth, modulo](const QString &id) { return auth->VerificarAutorizacaoPorEmpresa(id, modulo); });
     empresas.CarregarEmpresa(empresaId);
 }
 

@@ -39,7 +39,8 @@ TArquivoPlayer::TAvisoRecusa &avisoRecusa()
     return aviso;
 }
 
-const TSeamDeclaration seamAvisoRecusa(QStringLiteral("TArquivoPlayer::DefinirAvisoRecusa"), [] { return bool(avisoRecusa()); });
+const TSeamDeclaration seamAvisoRecusa(QStringLiteral("TArquivoPlayer::DefinirAvisoRecusa"),
+                                       [] { return bool(avisoRecusa()); });
 
 } // namespace
 

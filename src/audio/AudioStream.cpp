@@ -47,7 +47,8 @@ void TAudioStream::SetLoop(bool loop)
 bool TAudioStream::SetVolume(double volume)
 {
     if (!(volume >= 0.0 && volume <= 1.0)) {
-        TLog::Instance().LogError(QStringLiteral("Erro no AjustarVolumeCanal: volume %1 fora de 0 a 1 (%2)").arg(volume).arg(m_nomeArquivo));
+        TLog::Instance().LogError(
+            QStringLiteral("Erro no AjustarVolumeCanal: volume %1 fora de 0 a 1 (%2)").arg(volume).arg(m_nomeArquivo));
         return false;
     }
     m_volume = volume;

@@ -91,7 +91,9 @@ bool bassEntradaExiste(int dispositivo, const char *operacao)
     const int total = int(bassDispositivos(true).size());
     if (dispositivo >= 0 && dispositivo < total)
         return true;
-    TLog::Instance().LogError(QStringLiteral("Erro no %1: dispositivo de entrada %2 não existe").arg(QLatin1String(operacao)).arg(dispositivo));
+    TLog::Instance().LogError(QStringLiteral("Erro no %1: dispositivo de entrada %2 não existe")
+                                  .arg(QLatin1String(operacao))
+                                  .arg(dispositivo));
     return false;
 }
 
@@ -110,12 +112,14 @@ bool bassConfigurarEntrada(int dispositivo, bool ativa)
 std::int64_t TBassHelper::DuracaoArquivoMilissegundos(const QString &arquivo)
 {
     if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
-        TLog::Instance().LogError(QStringLiteral("Erro no DuracaoArquivoMilissegundos: arquivo não existe: %1").arg(arquivo));
+        TLog::Instance().LogError(
+            QStringLiteral("Erro no DuracaoArquivoMilissegundos: arquivo não existe: %1").arg(arquivo));
         return 0;
     }
     const TagLib::FileRef f = bassAbrir(arquivo);
     if (f.isNull() || !f.audioProperties() || f.audioProperties()->lengthInMilliseconds() <= 0) {
-        TLog::Instance().LogError(QStringLiteral("Erro no DuracaoArquivoMilissegundos: formato não suportado: %1").arg(arquivo));
+        TLog::Instance().LogError(
+            QStringLiteral("Erro no DuracaoArquivoMilissegundos: formato não suportado: %1").arg(arquivo));
         return 0;
     }
     return f.audioProperties()->lengthInMilliseconds();
@@ -225,7 +229,8 @@ bool TBassHelper::UsarDispositivo(int dispositivo)
     }
     const int total = int(bassDispositivos(false).size());
     if (dispositivo < 1 || dispositivo > total) {
-        TLog::Instance().LogError(QStringLiteral("Erro no UsarDispositivo: dispositivo %1 não existe").arg(dispositivo));
+        TLog::Instance().LogError(
+            QStringLiteral("Erro no UsarDispositivo: dispositivo %1 não existe").arg(dispositivo));
         return false;
     }
     bassDispositivo.store(dispositivo);
@@ -261,7 +266,8 @@ QString TBassHelper::ObterDeviceName(int indice)
     if (indice >= 1 && indice <= saidas.size())
         return saidas.at(indice - 1).descricao;
     TLog::Instance().LogWarning(
-        QStringLiteral("Não foi possível obter a identificação do dispositivo de saída através do índice %1").arg(indice));
+        QStringLiteral("Não foi possível obter a identificação do dispositivo de saída através do índice %1")
+            .arg(indice));
     return {};
 }
 
@@ -276,7 +282,8 @@ QString TBassHelper::ObterHashDispositivoSaida(int indice)
     const QList<TDispositivoAudio> saidas = bassDispositivos(false);
     if (indice >= 1 && indice <= saidas.size())
         return HashDispositivo(saidas.at(indice - 1).identificador);
-    TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Hash do dispositivo de saída com o índice %1").arg(indice));
+    TLog::Instance().LogWarning(
+        QStringLiteral("Não foi possível obter o Hash do dispositivo de saída com o índice %1").arg(indice));
     return {};
 }
 
@@ -285,7 +292,8 @@ QString TBassHelper::ObterHashDispositivoEntrada(int indice)
     const QList<TDispositivoAudio> entradas = bassDispositivos(true);
     if (indice >= 0 && indice < entradas.size())
         return HashDispositivo(entradas.at(indice).identificador);
-    TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Hash do dispositivo de entrada com o índice %1").arg(indice));
+    TLog::Instance().LogWarning(
+        QStringLiteral("Não foi possível obter o Hash do dispositivo de entrada com o índice %1").arg(indice));
     return {};
 }
 
@@ -296,7 +304,8 @@ int TBassHelper::ObterIndiceDispositivoSaida(const QString &hash)
         if (HashDispositivo(saidas.at(i).identificador) == hash)
             return i + 1;
     TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Índice do dispositivo de saída com o Hash %1, "
-                                               "será usado device padrão").arg(hash));
+                                               "será usado device padrão")
+                                    .arg(hash));
     return 1;
 }
 
@@ -306,8 +315,10 @@ int TBassHelper::ObterIndiceDispositivoEntrada(const QString &hash)
     for (int i = 0; i < entradas.size(); ++i)
         if (HashDispositivo(entradas.at(i).identificador) == hash)
             return i;
-    TLog::Instance().LogWarning(QStringLiteral("Não foi possível obter o Índice do dispositivo de entrada com o Hash %1, "
-                                               "será usado device padrão").arg(hash));
+    TLog::Instance().LogWarning(
+        QStringLiteral("Não foi possível obter o Índice do dispositivo de entrada com o Hash %1, "
+                       "será usado device padrão")
+            .arg(hash));
     return 0;
 }
 

@@ -79,9 +79,10 @@ void TMidia::AbrirNoPlayerDoSistema(const QString &caminho)
         const QString tipo = mime.isDefault() ? QString() : mime.name();
         const std::optional<QString> aplicativo = tipo.isEmpty() ? std::nullopt : AplicativoDoTipo(tipo);
         if (aplicativo && aplicativo->isEmpty())
-            throw EValidationError(QStringLiteral("Nenhum player de áudio está configurado no sistema para arquivos %1 (%2). "
-                                                  "Configure um programa padrão para este tipo de arquivo.")
-                                       .arg(u'.' + QFileInfo(caminho).suffix().toLower(), tipo));
+            throw EValidationError(
+                QStringLiteral("Nenhum player de áudio está configurado no sistema para arquivos %1 (%2). "
+                               "Configure um programa padrão para este tipo de arquivo.")
+                    .arg(u'.' + QFileInfo(caminho).suffix().toLower(), tipo));
     }
     const bool ok = abridor ? abridor(absoluto) : QDesktopServices::openUrl(QUrl::fromLocalFile(absoluto));
     if (!ok)
@@ -109,7 +110,8 @@ QUrl TMidia::ValidarURLStream(const QString &url)
     const QUrl u(url.trimmed(), QUrl::StrictMode);
     const QString esquema = u.scheme().toLower();
     if (!u.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")) || u.host().isEmpty())
-        throw EValidationError(QStringLiteral("Endereço de stream inválido (use http ou https): %1").arg(TextoSemCredenciais(url)));
+        throw EValidationError(
+            QStringLiteral("Endereço de stream inválido (use http ou https): %1").arg(TextoSemCredenciais(url)));
     return u;
 }
 

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 TNullAudioStream::TNullAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent, bool semFim)
-    : TAudioStream(nomeArquivo, parent), m_duracao(duracaoMs), m_semFim(semFim), m_timer(new QTimer(this)), m_fade(new QTimer(this))
+    : TAudioStream(nomeArquivo, parent), m_duracao(duracaoMs), m_semFim(semFim), m_timer(new QTimer(this)),
+      m_fade(new QTimer(this))
 {
     m_timer->setSingleShot(true);
     m_fade->setSingleShot(true);

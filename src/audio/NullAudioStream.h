@@ -16,7 +16,8 @@ class TNullAudioStream : public TAudioStream
 public:
     // `semFim`: a live stream (an address): its position grows until it is stopped, it has no
     // natural end, and only an EOM point set on it is reported.
-    TNullAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent = nullptr, bool semFim = false);
+    TNullAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent = nullptr,
+                     bool semFim = false);
     ~TNullAudioStream() override;
 
     void Fade(std::int64_t duracaoMs) override;

@@ -15,8 +15,8 @@
 #include <QVariantAnimation>
 
 TQtAudioStream::TQtAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent, bool endereco)
-    : TAudioStream(endereco ? TMidia::TextoSemCredenciais(nomeArquivo) : nomeArquivo, parent), m_duracao(duracaoMs), m_player(new QMediaPlayer(this)),
-      m_saida(new QAudioOutput(this))
+    : TAudioStream(endereco ? TMidia::TextoSemCredenciais(nomeArquivo) : nomeArquivo, parent), m_duracao(duracaoMs),
+      m_player(new QMediaPlayer(this)), m_saida(new QAudioOutput(this))
 {
     const int dispositivo = TBassHelper::DispositivoAtual();
     const QList<QAudioDevice> saidas = QMediaDevices::audioOutputs();
@@ -44,12 +44,9 @@ TQtAudioStream::~TQtAudioStream()
 TEstadoStream TQtAudioStream::GetEstado() const
 {
     switch (m_player->playbackState()) {
-    case QMediaPlayer::PlayingState:
-        return esTocando;
-    case QMediaPlayer::PausedState:
-        return esPausado;
-    default:
-        return esParado;
+    case QMediaPlayer::PlayingState: return esTocando;
+    case QMediaPlayer::PausedState: return esPausado;
+    default: return esParado;
     }
 }
 

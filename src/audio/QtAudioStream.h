@@ -16,7 +16,8 @@ class TQtAudioStream : public TAudioStream
 public:
     // `endereco`: nomeArquivo is an http or https address (checked by the caller), played as a
     // live stream; otherwise a local file.
-    TQtAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent = nullptr, bool endereco = false);
+    TQtAudioStream(const QString &nomeArquivo, std::int64_t duracaoMs, QObject *parent = nullptr,
+                   bool endereco = false);
     ~TQtAudioStream() override;
 
     void Fade(std::int64_t duracaoMs) override;

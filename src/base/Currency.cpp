@@ -11,8 +11,10 @@ std::int64_t divRoundHalfAway(std::int64_t numerator, std::int64_t denominator)
 {
     ORBENTA_ASSERT(denominator != 0);
     const bool negative = (numerator < 0) != (denominator < 0);
-    const std::uint64_t n = numerator < 0 ? 0 - static_cast<std::uint64_t>(numerator) : static_cast<std::uint64_t>(numerator);
-    const std::uint64_t d = denominator < 0 ? 0 - static_cast<std::uint64_t>(denominator) : static_cast<std::uint64_t>(denominator);
+    const std::uint64_t n =
+        numerator < 0 ? 0 - static_cast<std::uint64_t>(numerator) : static_cast<std::uint64_t>(numerator);
+    const std::uint64_t d =
+        denominator < 0 ? 0 - static_cast<std::uint64_t>(denominator) : static_cast<std::uint64_t>(denominator);
     std::uint64_t q = n / d;
     if ((n % d) * 2 >= d)
         ++q;
@@ -80,7 +82,8 @@ QString TCurrency::toString(int decimals) const
 {
     ORBENTA_ASSERT(decimals >= 0 && decimals <= 4);
     const TCurrency r = rounded(decimals);
-    const std::uint64_t absRaw = r.m_raw < 0 ? 0 - static_cast<std::uint64_t>(r.m_raw) : static_cast<std::uint64_t>(r.m_raw);
+    const std::uint64_t absRaw =
+        r.m_raw < 0 ? 0 - static_cast<std::uint64_t>(r.m_raw) : static_cast<std::uint64_t>(r.m_raw);
     QString out = r.m_raw < 0 ? QStringLiteral("-") : QString();
     out += QString::number(absRaw / Scale);
     if (decimals > 0) {

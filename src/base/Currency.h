@@ -19,7 +19,12 @@ public:
     static constexpr std::int64_t Scale = 10'000;
 
     constexpr TCurrency() = default;
-    static constexpr TCurrency fromRaw(std::int64_t raw) { TCurrency c; c.m_raw = raw; return c; }
+    static constexpr TCurrency fromRaw(std::int64_t raw)
+    {
+        TCurrency c;
+        c.m_raw = raw;
+        return c;
+    }
     static constexpr TCurrency fromInt(std::int64_t units) { return fromRaw(units * Scale); }
     // The double's shortest decimal text, read exactly and rounded half away from zero to four
     // decimals: 1.005 is taken as the decimal 1.005, not as the binary value just below it.
@@ -47,8 +52,16 @@ public:
     TCurrency operator/(std::int64_t n) const;
     // Multiplication by a rate (a percentage, an interest factor), rounded to four decimals.
     TCurrency multipliedBy(double factor) const;
-    TCurrency &operator+=(TCurrency o) { m_raw += o.m_raw; return *this; }
-    TCurrency &operator-=(TCurrency o) { m_raw -= o.m_raw; return *this; }
+    TCurrency &operator+=(TCurrency o)
+    {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    TCurrency &operator-=(TCurrency o)
+    {
+        m_raw -= o.m_raw;
+        return *this;
+    }
 
     constexpr bool isZero() const { return m_raw == 0; }
     constexpr auto operator<=>(const TCurrency &) const = default;

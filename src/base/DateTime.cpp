@@ -4,8 +4,7 @@ TDateTime TDateTime::fromDaysAndMs(std::int64_t days, std::int64_t ms)
 {
     const double fraction = static_cast<double>(ms) / static_cast<double>(MsPerDay);
     // Before the epoch the integral part counts backwards while the time still runs forwards.
-    return TDateTime(days >= 0 ? static_cast<double>(days) + fraction
-                               : static_cast<double>(days) - fraction);
+    return TDateTime(days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction);
 }
 
 TDateTime TDateTime::fromDate(const QDate &date)

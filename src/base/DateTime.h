@@ -64,4 +64,7 @@ private:
 };
 
 // The epoch of TDateTime, 30 December 1899.
-inline QDate dateTimeEpoch() { return QDate(1899, 12, 30); }
+inline QDate dateTimeEpoch()
+{
+    return QDate(1899, 12, 30);
+}

@@ -2,11 +2,7 @@
 
 #include <QFileInfo>
 
-EError::EError(QString message)
-    : m_message(std::move(message))
-    , m_what(m_message.toUtf8())
-{
-}
+EError::EError(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
 
 void EError::setMessage(const QString &message)
 {
@@ -14,16 +10,11 @@ void EError::setMessage(const QString &message)
     m_what = message.toUtf8();
 }
 
-EOrbentaError::EOrbentaError(QString message, QObject *control)
-    : EError(std::move(message))
-    , m_control(control)
-{
-}
+EOrbentaError::EOrbentaError(QString message, QObject *control) : EError(std::move(message)), m_control(control) {}
 
 void orbentaAssertFailed(const char *condition, const QString &message, const char *file, int line)
 {
     const QString text = message.isEmpty() ? QString::fromUtf8(condition) : message;
-    throw EAssertionFailed(QStringLiteral("%1 (%2, line %3)")
-                               .arg(text, QFileInfo(QString::fromUtf8(file)).fileName())
-                               .arg(line));
+    throw EAssertionFailed(
+        QStringLiteral("%1 (%2, line %3)").arg(text, QFileInfo(QString::fromUtf8(file)).fileName()).arg(line));
 }

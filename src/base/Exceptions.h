@@ -15,14 +15,14 @@
 #include <exception>
 
 // Declares an exception class with its constructors and its name.
-#define ORBENTA_EXCEPTION(Name, Base)                                                              \
-    class Name : public Base                                                                       \
-    {                                                                                              \
-    public:                                                                                        \
-        using Base::Base;                                                                          \
-        QString className() const override { return QStringLiteral(#Name); }                      \
-        [[noreturn]] void raise() const override { throw *this; }                                  \
-        Name *clone() const override { return new Name(*this); }                                   \
+#define ORBENTA_EXCEPTION(Name, Base)                                                                                  \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        QString className() const override { return QStringLiteral(#Name); }                                           \
+        [[noreturn]] void raise() const override { throw *this; }                                                      \
+        Name *clone() const override { return new Name(*this); }                                                       \
     };
 
 // Root of every exception the system raises (the run-time library's base exception).
@@ -70,18 +70,17 @@ ORBENTA_EXCEPTION(EConvertError, EError)
 // A programming error: a broken precondition, with source file and line in the message.
 ORBENTA_EXCEPTION(EAssertionFailed, EError)
 
-[[noreturn]] void orbentaAssertFailed(const char *condition, const QString &message, const char *file,
-                                      int line);
+[[noreturn]] void orbentaAssertFailed(const char *condition, const QString &message, const char *file, int line);
 
 // Checked in every build: the preconditions the design states are part of the behaviour.
-#define ORBENTA_ASSERT(cond)                                                                       \
-    do {                                                                                           \
-        if (!(cond))                                                                               \
-            orbentaAssertFailed(#cond, QString(), __FILE__, __LINE__);                            \
+#define ORBENTA_ASSERT(cond)                                                                                           \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            orbentaAssertFailed(#cond, QString(), __FILE__, __LINE__);                                                 \
     } while (false)
 
-#define ORBENTA_ASSERT_MSG(cond, msg)                                                              \
-    do {                                                                                           \
-        if (!(cond))                                                                               \
-            orbentaAssertFailed(#cond, (msg), __FILE__, __LINE__);                                \
+#define ORBENTA_ASSERT_MSG(cond, msg)                                                                                  \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            orbentaAssertFailed(#cond, (msg), __FILE__, __LINE__);                                                     \
     } while (false)

@@ -7,9 +7,9 @@
 
 namespace Guid {
 
-QString create();                       // braced, upper case, 38 characters
-QString createHex();                    // 32 lower-case hexadecimal digits, no separators
-bool isValid(const QString &text);      // exactly the braced 38-character form
-QString strip(const QString &text);     // without "-", "{" and "}"
+QString create(); // braced, upper case, 38 characters
+QString createHex(); // 32 lower-case hexadecimal digits, no separators
+bool isValid(const QString &text); // exactly the braced 38-character form
+QString strip(const QString &text); // without "-", "{" and "}"
 
 } // namespace Guid

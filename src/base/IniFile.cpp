@@ -6,11 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-TIniFile::TIniFile(QString path, Encoding encoding)
-    : m_path(std::move(path))
-    , m_encoding(encoding)
-{
-}
+TIniFile::TIniFile(QString path, Encoding encoding) : m_path(std::move(path)), m_encoding(encoding) {}
 
 QString TIniFile::decode(const QByteArray &bytes) const
 {

@@ -52,9 +52,9 @@ private:
     struct Line
     {
         enum Kind { Other, Section, Entry } kind = Other;
-        QByteArray raw;   // the line as read, without its line end
-        QString name;     // section name or key, trimmed
-        QString value;    // entry value, trimmed
+        QByteArray raw; // the line as read, without its line end
+        QString name; // section name or key, trimmed
+        QString value; // entry value, trimmed
     };
 
     QString decode(const QByteArray &bytes) const;

@@ -30,8 +30,8 @@ struct Tables
             if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1))
                 toUnicode[b] = static_cast<char16_t>(b); // undefined byte: the C1 control
             else
-                toUnicode[b] = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                                     (static_cast<unsigned char>(out[1]) << 8));
+                toUnicode[b] = static_cast<char16_t>(static_cast<unsigned char>(out[0])
+                                                     | (static_cast<unsigned char>(out[1]) << 8));
             if (b >= 0x80 && b <= 0x9F)
                 high.emplace_back(toUnicode[b], static_cast<unsigned char>(b));
         }

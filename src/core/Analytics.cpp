@@ -10,11 +10,7 @@
 
 #include <memory>
 
-TAnalytics::TAnalytics(QObject *parent)
-    : QObject(parent)
-    , m_switchFiles(DefaultSwitchFiles())
-{
-}
+TAnalytics::TAnalytics(QObject *parent) : QObject(parent), m_switchFiles(DefaultSwitchFiles()) {}
 
 QStringList TAnalytics::DefaultSwitchFiles()
 {

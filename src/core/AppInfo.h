@@ -7,8 +7,8 @@
 
 namespace AppInfo {
 
-QString productName();     // "Orbenta"
-QString version();         // "major.minor.patch"
+QString productName(); // "Orbenta"
+QString version(); // "major.minor.patch"
 // The title windows and boxes show: the module's ("Orbenta Comercial"), set at start-up; the
 // product's name before. It is not the application's display name, which the window system
 // would append to every title a second time.

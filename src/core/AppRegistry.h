@@ -40,16 +40,14 @@ public:
     void Add(const char *iid, QObject *component, bool replaceIfExists = false);
 
     // Registers a shared reference to an interface; the registry keeps it alive.
-    template<class I>
-    void AddInterface(std::shared_ptr<I> intf, bool replaceIfExists = false)
+    template <class I> void AddInterface(std::shared_ptr<I> intf, bool replaceIfExists = false)
     {
         const char *iid = qobject_interface_iid<I *>();
         addInterfaceRef(iid, std::static_pointer_cast<void>(std::move(intf)), replaceIfExists);
     }
 
     // Looks an interface up; raises "Interface %s não registrada." when there is none.
-    template<class I>
-    I *Get() const
+    template <class I> I *Get() const
     {
         const char *iid = qobject_interface_iid<I *>();
         QObject *component = nullptr;
@@ -63,21 +61,13 @@ public:
         }
         return static_cast<I *>(ref.get());
     }
-    template<class I>
-    bool Has() const
-    {
-        return hasInterface(qobject_interface_iid<I *>());
-    }
+    template <class I> bool Has() const { return hasInterface(qobject_interface_iid<I *>()); }
 
     // The first registered class, in registration order, that is or descends from `cls`.
     const QMetaObject *GetClass(const QMetaObject &cls) const;
     QObject *GetByClass(const QMetaObject &cls) const;
     QObject *FindByClass(const QMetaObject &cls) const;
-    template<class T>
-    T *GetByClass() const
-    {
-        return qobject_cast<T *>(GetByClass(T::staticMetaObject));
-    }
+    template <class T> T *GetByClass() const { return qobject_cast<T *>(GetByClass(T::staticMetaObject)); }
 
     void Remove(const char *iid);
     void Remove(QObject *obj);
@@ -87,7 +77,7 @@ public:
 private:
     struct Entry
     {
-        QString key;             // class name, or the braced interface id
+        QString key; // class name, or the braced interface id
         QPointer<QObject> obj;
     };
 

@@ -44,8 +44,9 @@ TDadosUsuario TDadosUsuario::FromUserInfo(const TUserInfo &user)
         const TCompany &c = *user.AvailableCompanies[i];
         d.empresas << TEmpresaSessao{c.CompanyID.trimmed(), c.CompanyName, true};
     }
-    std::stable_sort(d.empresas.begin(), d.empresas.end(),
-                     [](const TEmpresaSessao &a, const TEmpresaSessao &b) { return a.nome.localeAwareCompare(b.nome) < 0; });
+    std::stable_sort(d.empresas.begin(), d.empresas.end(), [](const TEmpresaSessao &a, const TEmpresaSessao &b) {
+        return a.nome.localeAwareCompare(b.nome) < 0;
+    });
     return d;
 }
 
@@ -54,7 +55,8 @@ bool TDadosUsuario::DireitoExistente(const QString &empresa, int codigoDireito) 
     if (acessoTotal)
         return true;
     return std::any_of(direitos.begin(), direitos.end(), [&](const TDireitoSessao &d) {
-        return d.codigoDireito == codigoDireito && (empresa.isEmpty() || d.empresa.compare(empresa, Qt::CaseInsensitive) == 0);
+        return d.codigoDireito == codigoDireito
+               && (empresa.isEmpty() || d.empresa.compare(empresa, Qt::CaseInsensitive) == 0);
     });
 }
 
@@ -91,10 +93,7 @@ QString ObterEmpresaInicial(const QString &lembrada, const TDadosUsuario &dados,
 }
 
 TAutenticacao::TAutenticacao(ISessaoServidor &servidor, TParamManager &params, int modulo, QObject *parent)
-    : QObject(parent)
-    , m_servidor(servidor)
-    , m_params(params)
-    , m_modulo(modulo)
+    : QObject(parent), m_servidor(servidor), m_params(params), m_modulo(modulo)
 {
     autenticacaoInstance() = this;
 }
@@ -126,7 +125,8 @@ void TAutenticacao::VerificarAutorizacaoModulo()
 
 bool TAutenticacao::VerificarAutorizacao(int codigoDireito) const
 {
-    return VerificarAutorizacaoPorEmpresa(m_params.GetParamValue(QStringLiteral("EmpresaID")).toString(), codigoDireito);
+    return VerificarAutorizacaoPorEmpresa(m_params.GetParamValue(QStringLiteral("EmpresaID")).toString(),
+                                          codigoDireito);
 }
 
 bool TAutenticacao::VerificarAutorizacaoPorEmpresa(const QString &empresa, int codigoDireito) const

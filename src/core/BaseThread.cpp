@@ -29,10 +29,7 @@ void TBaseThread::SetExceptionDisplay(ExceptionDisplay display)
     exceptionDisplay = std::move(display);
 }
 
-TBaseThread::TBaseThread(QObject *parent)
-    : QThread(parent)
-{
-}
+TBaseThread::TBaseThread(QObject *parent) : QThread(parent) {}
 
 TBaseThread::~TBaseThread()
 {
@@ -88,15 +85,18 @@ void TBaseThread::HandleException()
     if (!app)
         return;
     // Queued, not blocking: the main thread may be waiting for this thread to end.
-    QMetaObject::invokeMethod(app, [copy] {
-        ExceptionDisplay display;
-        {
-            QMutexLocker lock(&displayMutex);
-            display = exceptionDisplay;
-        }
-        if (display)
-            display(*copy);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [copy] {
+            ExceptionDisplay display;
+            {
+                QMutexLocker lock(&displayMutex);
+                display = exceptionDisplay;
+            }
+            if (display)
+                display(*copy);
+        },
+        Qt::QueuedConnection);
 }
 
 #include "moc_BaseThread.cpp"

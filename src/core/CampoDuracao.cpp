@@ -33,7 +33,8 @@ QString DuracaoComoTexto(std::optional<std::int64_t> frames, TFormatoDuracao for
 {
     if (!frames)
         return {};
-    return formato == TFormatoDuracao::fdReduzido ? TTimeFormat::IntegerToString(frames) : TTimeFormat::FramesToTimeCode(*frames);
+    return formato == TFormatoDuracao::fdReduzido ? TTimeFormat::IntegerToString(frames)
+                                                  : TTimeFormat::FramesToTimeCode(*frames);
 }
 
 std::int64_t DuracaoDigitada(const QString &texto)
@@ -74,7 +75,8 @@ void MarcarDuracao(TField &campo, TFormatoDuracao formato)
     };
     // What the grids show for every row.
     campo.OnGetValueText = [formato](const TVariant &v) {
-        return DuracaoComoTexto(v.isNullOrUnassigned() ? std::nullopt : std::optional<std::int64_t>(v.toInt()), formato);
+        return DuracaoComoTexto(v.isNullOrUnassigned() ? std::nullopt : std::optional<std::int64_t>(v.toInt()),
+                                formato);
     };
     campo.OnSetText = [](TField &f, const QString &texto) {
         if (texto.trimmed().isEmpty()) {
@@ -84,7 +86,8 @@ void MarcarDuracao(TField &campo, TFormatoDuracao formato)
         try {
             f.SetAsInteger(DuracaoDigitada(texto));
         } catch (const EConvertError &) {
-            throw EValidationError(QStringLiteral("\"%1\" não é um valor válido para \"%2\".").arg(texto.trimmed(), f.DisplayLabel()));
+            throw EValidationError(
+                QStringLiteral("\"%1\" não é um valor válido para \"%2\".").arg(texto.trimmed(), f.DisplayLabel()));
         }
     };
     TFieldDisplay d = FieldDisplay(campo);

@@ -60,9 +60,7 @@ IDataSetProvider &TClientConnection::CurrentRemoteServer()
     return provider;
 }
 
-TClientConnection::TClientConnection(QObject *parent)
-    : QObject(parent)
-    , m_user(std::make_unique<TUserInfo>())
+TClientConnection::TClientConnection(QObject *parent) : QObject(parent), m_user(std::make_unique<TUserInfo>())
 {
     LibRO::registerLibrary();
     TRpcTcpSettings tcp;
@@ -80,9 +78,9 @@ TClientConnection::TClientConnection(QObject *parent)
     m_link = new TClientConnectionLink(
         m_message, [this] { return m_channel; },
         [this]() -> TRpcServer * {
-            return m_channel == m_local.get() ? qobject_cast<TRpcServer *>(TAppRegistry::Instance().FindByClass(
-                                                    TRpcServer::staticMetaObject))
-                                              : nullptr;
+            return m_channel == m_local.get()
+                       ? qobject_cast<TRpcServer *>(TAppRegistry::Instance().FindByClass(TRpcServer::staticMetaObject))
+                       : nullptr;
         },
         this, [this](TRpcChannel &channel) { return resumeSession(channel); });
     TAppRegistry::Instance().Add(staticMetaObject, this, true);
@@ -134,7 +132,8 @@ IDataSetProvider &TClientConnection::RemoteServer()
 void TClientConnection::onFailure(const QString &reason)
 {
     TLog::Instance().LogWarning(QStringLiteral("SuperTcpChannelException: ") + reason);
-    const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool mainThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     if (!mainThread || !m_loggedIn || !m_onErroConexao)
         return;
     bool retry = false;
@@ -414,8 +413,9 @@ void TClientConnection::RefreshDataTable(const QString &ProviderName, const QStr
     for (const auto &[owner, handler] : handlers) {
         if (!owner)
             continue;
-        QMetaObject::invokeMethod(owner.data(), [handler = handler, ProviderName, SenderID] { handler(ProviderName, SenderID); },
-                                  QThread::currentThread() == owner->thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            owner.data(), [handler = handler, ProviderName, SenderID] { handler(ProviderName, SenderID); },
+            QThread::currentThread() == owner->thread() ? Qt::DirectConnection : Qt::QueuedConnection);
     }
 }
 

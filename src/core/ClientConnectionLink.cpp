@@ -3,20 +3,14 @@
 #include "rpc/RpcLocalChannel.h"
 
 TRpcRemoteChannel::TRpcRemoteChannel(TRpcChannel &shared, TRpcServer *localServer, JoinSession joinSession)
-    : m_channel(&shared)
-    , m_localServer(localServer)
-    , m_joinSession(std::move(joinSession))
-{
-}
+    : m_channel(&shared), m_localServer(localServer), m_joinSession(std::move(joinSession))
+{}
 
 TRpcRemoteChannel::TRpcRemoteChannel(std::unique_ptr<TRpcChannel> owned, TRpcServer *localServer,
                                      JoinSession joinSession)
-    : m_owned(std::move(owned))
-    , m_channel(m_owned.get())
-    , m_localServer(localServer)
-    , m_joinSession(std::move(joinSession))
-{
-}
+    : m_owned(std::move(owned)), m_channel(m_owned.get()), m_localServer(localServer),
+      m_joinSession(std::move(joinSession))
+{}
 
 TRpcRemoteChannel::~TRpcRemoteChannel() = default;
 
@@ -32,7 +26,8 @@ std::unique_ptr<IRemoteChannel> TRpcRemoteChannel::Clone() const
         copy->setTimeout(m_channel->timeout());
         if (m_joinSession) {
             TRpcChannel *raw = copy.get();
-            copy->setLoginNeededHandler([join = m_joinSession, raw](const EError &, bool &retry) { retry = join(*raw); });
+            copy->setLoginNeededHandler(
+                [join = m_joinSession, raw](const EError &, bool &retry) { retry = join(*raw); });
         }
         return std::make_unique<TRpcRemoteChannel>(std::move(copy), m_localServer, m_joinSession);
     }
@@ -42,13 +37,9 @@ std::unique_ptr<IRemoteChannel> TRpcRemoteChannel::Clone() const
 TClientConnectionLink::TClientConnectionLink(TRpcMessage &message, std::function<TRpcChannel *()> channel,
                                              std::function<TRpcServer *()> localServer, QObject *parent,
                                              TRpcRemoteChannel::JoinSession joinSession)
-    : QObject(parent)
-    , m_message(message)
-    , m_activeChannel(std::move(channel))
-    , m_localServer(std::move(localServer))
-    , m_joinSession(std::move(joinSession))
-{
-}
+    : QObject(parent), m_message(message), m_activeChannel(std::move(channel)), m_localServer(std::move(localServer)),
+      m_joinSession(std::move(joinSession))
+{}
 
 TClientConnectionLink::~TClientConnectionLink() = default;
 

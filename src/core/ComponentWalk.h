@@ -14,8 +14,7 @@
 // objects that fail the filter.
 QList<QObject *> RecursiveComponents(QObject *container, const QMetaObject *filter = nullptr);
 
-template <class T>
-QList<T *> RecursiveComponents(QObject *container)
+template <class T> QList<T *> RecursiveComponents(QObject *container)
 {
     QList<T *> result;
     for (QObject *object : RecursiveComponents(container, &T::staticMetaObject))

@@ -34,12 +34,11 @@ private:
 };
 
 TCoreServices::TCoreServices(TRpcMessage &message, ChannelGetter channel, TParamManager &params, TRefresher &refresher)
-    : m_params(params)
-    , m_refresher(refresher)
-    , m_provider(std::make_unique<TRemoteDataSetProvider>(message, std::move(channel)))
-    , m_applyCDS(std::make_shared<TApplyCDS>(*m_provider))
-    , m_servicosAnteriores(std::make_unique<TDataSetServices>(TQueryDataSet::Services()))
-    , m_parametros(std::make_unique<TParametrosDoServidor>(params))
+    : m_params(params), m_refresher(refresher),
+      m_provider(std::make_unique<TRemoteDataSetProvider>(message, std::move(channel))),
+      m_applyCDS(std::make_shared<TApplyCDS>(*m_provider)),
+      m_servicosAnteriores(std::make_unique<TDataSetServices>(TQueryDataSet::Services())),
+      m_parametros(std::make_unique<TParametrosDoServidor>(params))
 {
     TCustomDM::SetDefaultProvider(m_provider.get());
     TAppRegistry::Instance().AddInterface<IClientConnection>(m_applyCDS, true);

@@ -94,7 +94,8 @@ void aoSinal(int sinal, siginfo_t *, void *)
     if (!g_gravando.exchange(true))
         gravarRelatorio("Sinal", nomeDoSinal(sinal));
     // The process ends of the signal, as it would have without us (exit status, core dump).
-    struct sigaction padrao {};
+    struct sigaction padrao
+    {};
     padrao.sa_handler = SIG_DFL;
     sigemptyset(&padrao.sa_mask);
     sigaction(sinal, &padrao, nullptr);
@@ -145,11 +146,12 @@ void TCrashHooks::Instalar(const QString &arquivo, const QString &cabecalho)
     void *frames[4];
     backtrace(frames, 4);
 
-    stack_t pilha {};
+    stack_t pilha{};
     pilha.ss_sp = g_pilhaAlternativa;
     pilha.ss_size = sizeof g_pilhaAlternativa;
     sigaltstack(&pilha, nullptr);
-    struct sigaction sa {};
+    struct sigaction sa
+    {};
     sa.sa_sigaction = aoSinal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK;

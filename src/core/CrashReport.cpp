@@ -30,10 +30,7 @@ QString TCrashReport::Text() const
     return TLog::Instance().Redactor().RedactText(text);
 }
 
-TCrashReporter::TCrashReporter(QString folder)
-    : m_folder(std::move(folder))
-{
-}
+TCrashReporter::TCrashReporter(QString folder) : m_folder(std::move(folder)) {}
 
 TCrashReport TCrashReporter::Build(const QString &className, const QString &message, const QString &shownMessage) const
 {

@@ -24,9 +24,9 @@ struct TCrashReport
     QString appName;
     QString appVersion;
     QString className;
-    QString message;        // the exception's message
-    QString shownMessage;   // the text of the report window; empty: whether and where it was saved
-    QString intro;          // the window's first sentence before where it was saved (default: Ocorreu)
+    QString message; // the exception's message
+    QString shownMessage; // the text of the report window; empty: whether and where it was saved
+    QString intro; // the window's first sentence before where it was saved (default: Ocorreu)
     QString empresa;
     QString usuario;
     QString thread;
@@ -55,8 +55,8 @@ inline const QString Travado = QStringLiteral(
 inline const QString Ocorreu = QStringLiteral("Ocorreu um erro no aplicativo. Lamentamos o inconveniente.");
 inline const QString SalvoEm = QStringLiteral("O relatório de erro foi salvo em \"%1\".");
 inline const QString NaoSalvo = QStringLiteral("Não foi possível salvar o relatório de erro.");
-inline const QString ConviteEnvio = QStringLiteral(
-    "Use \"Enviar relatório de erro\" para enviá-lo e nos ajudar a corrigir o problema o quanto antes.");
+inline const QString ConviteEnvio =
+    QStringLiteral("Use \"Enviar relatório de erro\" para enviá-lo e nos ajudar a corrigir o problema o quanto antes.");
 inline const QString Enviar = QStringLiteral("Enviar relatório de erro");
 inline const QString Salvar = QStringLiteral("Salvar relatório de erro");
 inline const QString Exibir = QStringLiteral("Exibir relatório de erro");

@@ -24,8 +24,7 @@ void TDataModuleManager::RegistrarDataModule(const QMetaObject &AClasse)
 }
 
 void TDataModuleManager::RegistrarDataModule(const QMetaObject &AClasse, const QString &PermissaoEdicaoID,
-                                             const QString &PermissaoExclusaoID,
-                                             const QString &PermissaoRestauracaoID)
+                                             const QString &PermissaoExclusaoID, const QString &PermissaoRestauracaoID)
 {
     std::vector<const QMetaObject *> classes;
     for (const TDataModuleItem &item : m_items)

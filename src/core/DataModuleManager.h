@@ -38,8 +38,7 @@ public:
     // A new data module of the registered class that is or descends from AClasse; raises
     // "Classe de DataModule não registrada, <class>" when there is none.
     TCustomDM *InstanciarDataModule(const QMetaObject &AClasse, QObject *AOwner);
-    template <class T>
-    T *InstanciarDataModule(QObject *AOwner)
+    template <class T> T *InstanciarDataModule(QObject *AOwner)
     {
         return static_cast<T *>(InstanciarDataModule(T::staticMetaObject, AOwner));
     }

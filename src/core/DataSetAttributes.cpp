@@ -28,8 +28,7 @@ TFieldDisplayStore &store(TDataSet &ds)
     return *new TFieldDisplayStore(&ds);
 }
 
-template <typename F>
-void change(TField &field, F &&f)
+template <typename F> void change(TField &field, F &&f)
 {
     TFieldDisplay d = FieldDisplay(field);
     f(d);
@@ -106,23 +105,16 @@ std::optional<int> EffectiveDisplayWidth(const TField &field)
         return std::nullopt;
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        return 10;
+    case TFieldType::ftLargeint: return 10;
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
-    case TFieldType::ftFMTBcd:
-        return 14;
-    case TFieldType::ftDate:
-        return 12;
-    case TFieldType::ftTime:
-        return 10;
+    case TFieldType::ftFMTBcd: return 14;
+    case TFieldType::ftDate: return 12;
+    case TFieldType::ftTime: return 10;
     case TFieldType::ftDateTime:
-    case TFieldType::ftTimeStamp:
-        return field.Tag() == 15 ? 12 : 18;
+    case TFieldType::ftTimeStamp: return field.Tag() == 15 ? 12 : 18;
     case TFieldType::ftMemo:
-    case TFieldType::ftFmtMemo:
-        return 60;
-    default:
-        return std::nullopt;
+    case TFieldType::ftFmtMemo: return 60;
+    default: return std::nullopt;
     }
 }

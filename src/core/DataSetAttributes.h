@@ -18,13 +18,13 @@ class TField;
 
 struct TFieldDisplay
 {
-    QString editMask;                 // QLineEdit input mask ("99999-999;_"), empty for none
-    bool saveLiterals = true;         // false: the value keeps only what was typed ("01310100")
-    std::optional<int> displayWidth;  // characters; none: the screens' default for the type
-    bool currency = false;            // a float field shown and edited as money
-    std::optional<double> minValue;   // limits of number editors
+    QString editMask; // QLineEdit input mask ("99999-999;_"), empty for none
+    bool saveLiterals = true; // false: the value keeps only what was typed ("01310100")
+    std::optional<int> displayWidth; // characters; none: the screens' default for the type
+    bool currency = false; // a float field shown and edited as money
+    std::optional<double> minValue; // limits of number editors
     std::optional<double> maxValue;
-    bool duracao = false;             // an integer of frames shown and typed as a duration
+    bool duracao = false; // an integer of frames shown and typed as a duration
 };
 
 bool DataSetReadOnly(const TDataSet &dataSet);

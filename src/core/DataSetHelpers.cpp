@@ -209,8 +209,9 @@ TVariant TDataSetHelper::Sum(TDataSet &dataSet, const TField &field)
         TCurrency total;
         ForEach(dataSet, [&] {
             if (!field.IsNull())
-                total = total + (field.DataType() == TFieldType::ftFloat ? TCurrency::fromDouble(field.AsFloat())
-                                                                          : field.AsCurrency());
+                total = total
+                        + (field.DataType() == TFieldType::ftFloat ? TCurrency::fromDouble(field.AsFloat())
+                                                                   : field.AsCurrency());
         });
         return TVariant(total);
     }

@@ -1,14 +1,12 @@
 #include "DataSetParams.h"
 
 TDmParamClient::TDmParamClient(IDataSetProvider *provider, QObject *owner)
-    : TCustomDM(owner)
-    , cdsParam(this)
-    , NOME(cdsParam.AddField(QStringLiteral("NOME"), TFieldType::ftString, 30))
-    , EMPRESA_ID(cdsParam.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38))
-    , USUARIO_ID(cdsParam.AddField(QStringLiteral("USUARIO_ID"), TFieldType::ftFixedChar, 38))
-    , VALOR(cdsParam.AddField(QStringLiteral("VALOR"), TFieldType::ftString, 1000))
-    , DADOS(cdsParam.AddField(QStringLiteral("DADOS"), TFieldType::ftBlob))
-    , SECRETO(cdsParam.AddField(QStringLiteral("SECRETO"), TFieldType::ftFixedChar, 1))
+    : TCustomDM(owner), cdsParam(this), NOME(cdsParam.AddField(QStringLiteral("NOME"), TFieldType::ftString, 30)),
+      EMPRESA_ID(cdsParam.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38)),
+      USUARIO_ID(cdsParam.AddField(QStringLiteral("USUARIO_ID"), TFieldType::ftFixedChar, 38)),
+      VALOR(cdsParam.AddField(QStringLiteral("VALOR"), TFieldType::ftString, 1000)),
+      DADOS(cdsParam.AddField(QStringLiteral("DADOS"), TFieldType::ftBlob)),
+      SECRETO(cdsParam.AddField(QStringLiteral("SECRETO"), TFieldType::ftFixedChar, 1))
 {
     cdsParam.SetProvider(provider);
     AddDataSet(cdsParam, QStringLiteral("cdsParam"), QStringLiteral("dspParam"));
@@ -38,10 +36,7 @@ void TDmParamClient::applyPosted()
     }
 }
 
-TDataSetParams::TDataSetParams(IDataSetProvider *provider)
-    : m_dm(provider, nullptr)
-{
-}
+TDataSetParams::TDataSetParams(IDataSetProvider *provider) : m_dm(provider, nullptr) {}
 
 TDataSetParams::~TDataSetParams() = default;
 

@@ -16,8 +16,8 @@ void AbrirOuAtualizar(TDataSet &DataSet)
     if (!client)
         return; // a data set without a provider holds its own records: nothing to re-read
     if (client->ChangeCount() > 0)
-        throw EError(QStringLiteral("%1: há alterações não gravadas; grave ou cancele antes de atualizar.")
-                         .arg(client->Name()));
+        throw EError(
+            QStringLiteral("%1: há alterações não gravadas; grave ou cancele antes de atualizar.").arg(client->Name()));
     const int recNo = client->RecNo();
     client->DisableControls();
     try {
@@ -46,7 +46,9 @@ void ligar(const std::vector<TField *> &campos, QString (*mascara)(const QString
             return field.IsNull() ? QString() : mascara(field.AsString());
         };
         // The grids show other records than the current one, through the value's text.
-        f->OnGetValueText = [mascara](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : mascara(v.toString()); };
+        f->OnGetValueText = [mascara](const TVariant &v) {
+            return v.isNullOrUnassigned() ? QString() : mascara(v.toString());
+        };
         f->OnSetText = [](TField &field, const QString &text) {
             field.SetAsString(TStringUtils::SomenteNumeros(text));
         };

@@ -105,8 +105,7 @@ bool TDireitosDM::EmpresaExistente(const QString &CodigoEmpresa) const
         return true;
     if (!cdsDireitosUsuario->Active())
         return false;
-    return !cdsDireitosUsuario
-                ->Lookup(QStringLiteral("EMPRESA"), {TVariant(CodigoEmpresa)}, QStringLiteral("EMPRESA"))
+    return !cdsDireitosUsuario->Lookup(QStringLiteral("EMPRESA"), {TVariant(CodigoEmpresa)}, QStringLiteral("EMPRESA"))
                 .isNullOrUnassigned();
 }
 

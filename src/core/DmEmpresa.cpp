@@ -36,8 +36,13 @@ TDmEmpresa::TDmEmpresa(QObject *owner) : TCustomDM(owner)
     setObjectName(QStringLiteral("DmEmpresa"));
     cdsEmpresas = &AddDataSet(QStringLiteral("cdsEmpresas"), QStringLiteral("dspEmpresas"));
     TQueryDataSet &ds = *cdsEmpresas;
-    ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftFixedChar, 38).SetRequired(true).SetVisible(false).SetInKey(true);
-    ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
+    ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftFixedChar, 38)
+        .SetRequired(true)
+        .SetVisible(false)
+        .SetInKey(true);
+    ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Nome"));
     ds.AddField(QStringLiteral("LOGO"), TFieldType::ftBlob).SetDisplayLabel(QStringLiteral("Logo"));
     ds.AddField(QStringLiteral("ATIVA"), TFieldType::ftFixedChar, 1)
         .SetRequired(true)
@@ -45,12 +50,14 @@ TDmEmpresa::TDmEmpresa(QObject *owner) : TCustomDM(owner)
         .SetTag(10);
     ds.AddField(QStringLiteral("PESSOA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
     ds.AddField(QStringLiteral("PRACA"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Praça"));
-    ds.AddField(QStringLiteral("ULTIMO_ACESSO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Último Acesso"));
+    ds.AddField(QStringLiteral("ULTIMO_ACESSO_EM"), TFieldType::ftTimeStamp)
+        .SetDisplayLabel(QStringLiteral("Último Acesso"));
     ds.AddField(QStringLiteral("PALISTO_STATION_ID"), TFieldType::ftString, 10)
         .SetDisplayLabel(QStringLiteral("Palisto Station ID"));
     ds.SetPKField(QStringLiteral("CODIGO"));
     ds.SetIndexFieldNames(QStringLiteral("NOME"));
-    ds.AddErrorMessage(QStringLiteral("UNQ_EMPRESAS_PALISTO_STATION_ID"), QStringLiteral("Palisto Station Id já cadastrado."));
+    ds.AddErrorMessage(QStringLiteral("UNQ_EMPRESAS_PALISTO_STATION_ID"),
+                       QStringLiteral("Palisto Station Id já cadastrado."));
     ds.OnNewRecord = [](TDataSet &d) { d.FieldByName(QStringLiteral("ATIVA")).SetAsString(QStringLiteral("1")); };
     SetDataSet(cdsEmpresas);
 
@@ -61,7 +68,6 @@ TDmEmpresa::TDmEmpresa(QObject *owner) : TCustomDM(owner)
     cdsEmpresasDisponiveis->AddField(QStringLiteral("NOME"), TFieldType::ftString, 50)
         .SetDisplayLabel(QStringLiteral("Nome"));
     cdsEmpresasDisponiveis->SetIndexFieldNames(QStringLiteral("NOME"));
-
 }
 
 void TDmEmpresa::SeguirEventos(TClientConnection *connection)
@@ -70,9 +76,8 @@ void TDmEmpresa::SeguirEventos(TClientConnection *connection)
         m_connection->UnregisterEventHandler(this);
     m_connection = connection;
     if (m_connection)
-        m_connection->RegisterEventHandler(this, [this](const QString &provider, const QString &sender) {
-            RefreshDataTable(provider, sender);
-        });
+        m_connection->RegisterEventHandler(
+            this, [this](const QString &provider, const QString &sender) { RefreshDataTable(provider, sender); });
 }
 
 TDmEmpresa::~TDmEmpresa()
@@ -99,7 +104,8 @@ void TDmEmpresa::CarregarEmpresa(const QString &Codigo)
     if (Codigo.isEmpty() || !cdsEmpresas->Locate(QStringLiteral("CODIGO"), TVariant(Codigo)))
         throw EValidationError(QStringLiteral("Empresa inválida!"));
     TParamManager &params = GetParamManager();
-    params.SetParamValue(QStringLiteral("EmpresaID"), cdsEmpresas->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed());
+    params.SetParamValue(QStringLiteral("EmpresaID"),
+                         cdsEmpresas->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed());
     nomeImpressao() = cdsEmpresas->FieldByName(QStringLiteral("NOME")).AsString();
     CarregarEmpresasDoUsuario();
 }
@@ -119,7 +125,8 @@ void TDmEmpresa::CarregarEmpresasDoUsuario()
             continue;
         disp.Append();
         disp.FieldByName(QStringLiteral("CODIGO")).SetAsString(codigo);
-        disp.FieldByName(QStringLiteral("NOME")).SetAsString(cdsEmpresas->FieldByName(QStringLiteral("NOME")).AsString());
+        disp.FieldByName(QStringLiteral("NOME"))
+            .SetAsString(cdsEmpresas->FieldByName(QStringLiteral("NOME")).AsString());
         disp.Post();
     }
     if (cdsEmpresas->BookmarkValid(mark))

@@ -3,9 +3,7 @@
 #include "ParamManager.h"
 
 TDmLogClient::TDmLogClient(IDataSetProvider *provider, QObject *owner)
-    : TCustomDM(owner)
-    , cdsLog(this)
-    , UsuarioAtual([] { return GetParamManager().UserID(); })
+    : TCustomDM(owner), cdsLog(this), UsuarioAtual([] { return GetParamManager().UserID(); })
 {
     cdsLog.SetProvider(provider);
     AddDataSet(cdsLog, QStringLiteral("cdsLog"), QStringLiteral("dspLog"));
@@ -13,11 +11,16 @@ TDmLogClient::TDmLogClient(IDataSetProvider *provider, QObject *owner)
     cdsLog.AddField(QStringLiteral("PESSOA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
     cdsLog.AddField(QStringLiteral("DATA_HORA"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data"));
     cdsLog.AddField(QStringLiteral("PESSOA_NOME"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Pessoa"));
-    cdsLog.AddField(QStringLiteral("LOG_ACAO"), TFieldType::ftString, 30).SetRequired(true).SetDisplayLabel(QStringLiteral("Ação"));
-    cdsLog.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftMemo).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
+    cdsLog.AddField(QStringLiteral("LOG_ACAO"), TFieldType::ftString, 30)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Ação"));
+    cdsLog.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftMemo)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
     cdsLog.AddField(QStringLiteral("DIAS_PARA_EXCLUSAO"), TFieldType::ftInteger).SetVisible(false);
     cdsLog.SetPKField(QStringLiteral("LOG_ID"));
-    cdsLog.AddIndex(QStringLiteral("cdsLogIndexDATA_HORA"), QStringLiteral("DATA_HORA"), 0, QStringLiteral("DATA_HORA"));
+    cdsLog.AddIndex(QStringLiteral("cdsLogIndexDATA_HORA"), QStringLiteral("DATA_HORA"), 0,
+                    QStringLiteral("DATA_HORA"));
     cdsLog.SetIndexName(QStringLiteral("cdsLogIndexDATA_HORA"));
     SetDataSet(&cdsLog);
 }

@@ -13,10 +13,8 @@ class TProductAppServerProxy : public TAppServer_Proxy
 {
 public:
     TProductAppServerProxy(TRpcMessage &message, TRpcChannel &channel, QString service)
-        : TAppServer_Proxy(message, channel, QStringLiteral("NevraLibrary"))
-        , m_service(std::move(service))
-    {
-    }
+        : TAppServer_Proxy(message, channel, QStringLiteral("NevraLibrary")), m_service(std::move(service))
+    {}
     QString interfaceName() const override { return m_service; }
 
 private:
@@ -32,10 +30,8 @@ QPointer<TDmROConnection> &currentDmROConnection()
 } // namespace
 
 TRODataSnapConnection::TRODataSnapConnection(TClientConnection &connection, QString serviceName)
-    : m_connection(connection)
-    , m_serviceName(std::move(serviceName))
-{
-}
+    : m_connection(connection), m_serviceName(std::move(serviceName))
+{}
 
 TRpcChannel &TRODataSnapConnection::Channel() const
 {
@@ -59,12 +55,11 @@ std::vector<TProviderUpdateResult> TRODataSnapConnection::ApplyDeltas(const std:
 }
 
 TDmROConnection::TDmROConnection(TClientConnection &connection, QObject *owner)
-    : QObject(owner)
-    , RODataSnapAdmin(connection, QStringLiteral("AdminService"))
-    , RODataSnapComercial(connection, QStringLiteral("ComercialService"))
-    , RODataSnapFinanceiro(connection, QStringLiteral("FinanceiroService"))
-    , RODataSnapMusical(connection, QStringLiteral("MusicalService"))
-    , RODataSnapOuvintes(connection, QStringLiteral("OuvintesService"))
+    : QObject(owner), RODataSnapAdmin(connection, QStringLiteral("AdminService")),
+      RODataSnapComercial(connection, QStringLiteral("ComercialService")),
+      RODataSnapFinanceiro(connection, QStringLiteral("FinanceiroService")),
+      RODataSnapMusical(connection, QStringLiteral("MusicalService")),
+      RODataSnapOuvintes(connection, QStringLiteral("OuvintesService"))
 {
     setObjectName(QStringLiteral("DmROConnection"));
     currentDmROConnection() = this;

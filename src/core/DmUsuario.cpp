@@ -21,8 +21,13 @@ TDmUsuario::TDmUsuario(QObject *owner) : TCustomDM(owner)
     setObjectName(QStringLiteral("DmUsuario"));
     cdsUsuarios = &AddDataSet(QStringLiteral("cdsUsuarios"), QStringLiteral("DSPUsuarios"));
     TQueryDataSet &ds = *cdsUsuarios;
-    ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftFixedChar, 38).SetRequired(true).SetVisible(false).SetInKey(true);
-    ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Usuário"));
+    ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftFixedChar, 38)
+        .SetRequired(true)
+        .SetVisible(false)
+        .SetInKey(true);
+    ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Usuário"));
     ds.AddField(QStringLiteral("NOMECOMPLETO"), TFieldType::ftString, 50)
         .SetRequired(true)
         .SetDisplayLabel(QStringLiteral("Nome Completo"));

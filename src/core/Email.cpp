@@ -27,9 +27,7 @@ void TDestinatarios::Clear()
     CopiaOculta.Clear();
 }
 
-TEmail::TEmail(TSmtpConfig config, QObject *parent)
-    : QObject(parent)
-    , m_config(std::move(config))
+TEmail::TEmail(TSmtpConfig config, QObject *parent) : QObject(parent), m_config(std::move(config))
 {
     qRegisterMetaType<TEmailResultado>();
 }
@@ -163,7 +161,7 @@ void TEmail::sendEntry(TSmtpSession &session, const TDestinatario &entry)
         try {
             failure = sendOnce(session, mensagem, addresses + m_copias);
         } catch (const EError &e) {
-            failure = e.message();   // e.g. an attachment removed since the run began
+            failure = e.message(); // e.g. an attachment removed since the run began
         }
     }
     if (failure.isEmpty()) {
@@ -187,8 +185,7 @@ bool connectionLost(CURLcode code)
 
 } // namespace
 
-QString TEmail::sendOnce(TSmtpSession &session, const TMensagemEmail &mensagem,
-                         const QStringList &recipients)
+QString TEmail::sendOnce(TSmtpSession &session, const TMensagemEmail &mensagem, const QStringList &recipients)
 {
     CURL *h = session.handle();
     TMimeBuilder builder(h, mensagem);
@@ -207,7 +204,8 @@ QString TEmail::sendOnce(TSmtpSession &session, const TMensagemEmail &mensagem,
     // A refusal by the server (a reply of 400 or more) is an answer, not a lost link.
     if (connectionLost(code) && session.lastReplyCode() < 400) {
         logLine(QStringLiteral("Conexão perdida; reconectando ao servidor %1:%2...")
-                    .arg(m_config.host).arg(m_config.porta));
+                    .arg(m_config.host)
+                    .arg(m_config.porta));
         curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
         code = session.perform();
         curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 0L);

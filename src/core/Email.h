@@ -30,9 +30,9 @@ class TSmtpSession;
 
 struct TDestinatario
 {
-    QString Enderecos;   // one or more addresses separated by "," or ";"
-    QString Nome;        // display name given to each of them
-    QString Texto;       // the entry's own text, in individual-text mode
+    QString Enderecos; // one or more addresses separated by "," or ";"
+    QString Nome; // display name given to each of them
+    QString Texto; // the entry's own text, in individual-text mode
 };
 
 class TListaEmails
@@ -51,9 +51,9 @@ private:
 
 struct TDestinatarios
 {
-    TListaEmails Enderecos;     // each entry gets its own message
-    TListaEmails Copia;         // on every message
-    TListaEmails CopiaOculta;   // on every message, never in the headers
+    TListaEmails Enderecos; // each entry gets its own message
+    TListaEmails Copia; // on every message
+    TListaEmails CopiaOculta; // on every message, never in the headers
 
     void Clear();
 };
@@ -64,8 +64,8 @@ struct TEmailResultado
 {
     int enviados = 0;
     int falhas = 0;
-    bool cancelado = false;   // stopped by cancel() with entries left
-    QString erro;             // the fatal error that ended the run, if any
+    bool cancelado = false; // stopped by cancel() with entries left
+    QString erro; // the fatal error that ended the run, if any
 };
 Q_DECLARE_METATYPE(TEmailResultado)
 
@@ -107,8 +107,8 @@ public:
 
 signals:
     void progresso(int enviados, int falhas);
-    void enviado(const QString &enderecos);   // one entry sent: its Enderecos text
-    void erro(const QString &mensagem);       // the fatal error of the run
+    void enviado(const QString &enderecos); // one entry sent: its Enderecos text
+    void erro(const QString &mensagem); // the fatal error of the run
     void log(const QString &linha);
     void finished(const TEmailResultado &resultado);
 
@@ -118,15 +118,14 @@ private:
     void logLine(const QString &linha);
     bool prepare();
     void sendEntry(TSmtpSession &session, const TDestinatario &entry);
-    QString sendOnce(TSmtpSession &session, const TMensagemEmail &mensagem,
-                     const QStringList &recipients);
+    QString sendOnce(TSmtpSession &session, const TMensagemEmail &mensagem, const QStringList &recipients);
 
     TSmtpConfig m_config;
     TMensagemEmail m_mensagem;
     TDestinatarios m_destinatarios;
     bool m_textoIndividual = false;
     QString m_erroCriacao;
-    QStringList m_copias;   // every copy and blind-copy address, for the envelope
+    QStringList m_copias; // every copy and blind-copy address, for the envelope
     std::atomic_bool m_cancelar = false;
     TEmailResultado m_resultado;
     QThread *m_thread = nullptr;

@@ -6,8 +6,7 @@
 
 bool EmailValido(const QString &email)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[a-zA-Z0-9_.+-]+@[a-zA-Z0-9-]+\\.[a-zA-Z0-9-.]+$"));
+    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9_.+-]+@[a-zA-Z0-9-]+\\.[a-zA-Z0-9-.]+$"));
     // "$" of PCRE also matches before a final line feed; an address never ends with one.
     if (email.endsWith(QLatin1Char('\n')))
         return false;

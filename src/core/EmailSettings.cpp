@@ -115,27 +115,34 @@ const QList<TSettingDeclaration> &TEmailSettings::declaracoes()
             return TSettingDeclaration{key, def, TSettingStorage::Remote, S::Company, secret};
         };
         const auto perUser = [](const QString &key, const QVariant &def, bool secret = false) {
-            return TSettingDeclaration{chaveUsuario(key), def, TSettingStorage::Remote,
-                                       S::UserCompany, secret};
+            return TSettingDeclaration{chaveUsuario(key), def, TSettingStorage::Remote, S::UserCompany, secret};
         };
         QList<TSettingDeclaration> list = {
-            company(kHost, QString()),          company(kPorta, 587),
-            company(kAut, false),               company(kUsuario, QString()),
+            company(kHost, QString()),
+            company(kPorta, 587),
+            company(kAut, false),
+            company(kUsuario, QString()),
             // The password is a secret: enciphered at rest, sent only to an entitled session.
-            company(kSenha, QString(), true),   company(kSsl, false),
-            company(kRemetente, QString()),     company(kRemetenteNome, QString()),
-            company(kPermitirSemSsl, false),    company(kCaArquivo, QString()),
-            perUser(kHost, QString()),          perUser(kPorta, 587),
-            perUser(kAut, false),               perUser(kUsuario, QString()),
-            perUser(kSenha, QString(), true),   perUser(kRemetente, QString()),
+            company(kSenha, QString(), true),
+            company(kSsl, false),
+            company(kRemetente, QString()),
+            company(kRemetenteNome, QString()),
+            company(kPermitirSemSsl, false),
+            company(kCaArquivo, QString()),
+            perUser(kHost, QString()),
+            perUser(kPorta, 587),
+            perUser(kAut, false),
+            perUser(kUsuario, QString()),
+            perUser(kSenha, QString(), true),
+            perUser(kRemetente, QString()),
             perUser(kRemetenteNome, QString()),
         };
         // The user's TLS flag belongs to the company set of the user, not to each user alone.
-        list.append(TSettingDeclaration{chaveUsuario(kSsl), false, TSettingStorage::Remote,
-                                        S::Company, false});
+        list.append(TSettingDeclaration{chaveUsuario(kSsl), false, TSettingStorage::Remote, S::Company, false});
         list.append(TSettingDeclaration{QStringLiteral("AssinaturaEmail"), QString(), TSettingStorage::Remote,
                                         S::UserCompany, false});
-        list.append(TSettingDeclaration{ChaveRelatorioErro, QString(), TSettingStorage::Remote, S::Installation, false});
+        list.append(
+            TSettingDeclaration{ChaveRelatorioErro, QString(), TSettingStorage::Remote, S::Installation, false});
         return list;
     }();
     return table;

@@ -15,15 +15,15 @@ struct TSmtpConfig
 {
     QString host;
     int porta = 587;
-    bool ssl = false;          // TLS required: STARTTLS, or implicit TLS on port 465
+    bool ssl = false; // TLS required: STARTTLS, or implicit TLS on port 465
     bool autenticar = false;
     QString usuario;
-    QString senha;             // never logged
-    QString remetente;         // sender address
+    QString senha; // never logged
+    QString remetente; // sender address
     QString remetenteNome;
     // The administrator may allow a login on a connection without TLS (old internal servers).
     bool permitirLoginSemSsl = false;
-    QString caArquivo;         // extra trusted certificates (PEM); empty: the system's store
+    QString caArquivo; // extra trusted certificates (PEM); empty: the system's store
     int timeoutConexaoMs = 30000;
 
     // "smtp://host:port", or "smtps://host:port" for TLS on port 465.

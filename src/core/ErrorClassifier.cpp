@@ -80,7 +80,8 @@ TErrorDecision ClassificarExcecao(const TExceptionInfo &e, const TErrorContext &
     if (e.isOrbentaError || (!e.className.isEmpty() && QString(PlainMessageClasses).contains(e.className))) {
         d.handled = true;
         if (main)
-            box(e.isOrbentaError && e.hasControl ? TErrorActionKind::eaControlError : TErrorActionKind::eaErrorBox, msg);
+            box(e.isOrbentaError && e.hasControl ? TErrorActionKind::eaControlError : TErrorActionKind::eaErrorBox,
+                msg);
     }
     if (e.className == u"EDatabaseError") {
         if (msg.contains(u"must have a value")) {

@@ -9,10 +9,8 @@
 #include <QThread>
 
 TErrorFilter::TErrorFilter(IErrorPresenter &presenter, TCrashReporter &reporter)
-    : m_presenter(presenter)
-    , m_reporter(reporter)
-{
-}
+    : m_presenter(presenter), m_reporter(reporter)
+{}
 
 void TErrorFilter::TratarExcecao(const std::exception &e)
 {
@@ -52,18 +50,13 @@ void TErrorFilter::apply(const TErrorDecision &decision, const TExceptionInfo &i
             } else if (QCoreApplication *app = QCoreApplication::instance()) {
                 // Widgets live on the main thread only.
                 IErrorPresenter *presenter = &m_presenter;
-                QMetaObject::invokeMethod(app, [presenter, text] { presenter->MostrarErro(text); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    app, [presenter, text] { presenter->MostrarErro(text); }, Qt::QueuedConnection);
             }
             break;
-        case TErrorActionKind::eaWarningBox:
-            m_presenter.MostrarAlerta(text);
-            break;
-        case TErrorActionKind::eaControlError:
-            m_presenter.MostrarErroNoControle(control, text);
-            break;
-        case TErrorActionKind::eaTerminate:
-            m_presenter.TerminarProcesso();
-            break;
+        case TErrorActionKind::eaWarningBox: m_presenter.MostrarAlerta(text); break;
+        case TErrorActionKind::eaControlError: m_presenter.MostrarErroNoControle(control, text); break;
+        case TErrorActionKind::eaTerminate: m_presenter.TerminarProcesso(); break;
         }
     }
     if (decision.handled)
@@ -74,6 +67,7 @@ void TErrorFilter::apply(const TErrorDecision &decision, const TExceptionInfo &i
     } else if (QCoreApplication *app = QCoreApplication::instance()) {
         TCrashReporter *reporter = &m_reporter;
         const bool noSend = decision.disableAutoSend;
-        QMetaObject::invokeMethod(app, [reporter, report, noSend] { reporter->Report(report, noSend); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [reporter, report, noSend] { reporter->Report(report, noSend); }, Qt::QueuedConnection);
     }
 }

@@ -33,8 +33,8 @@ QString TFileUtils::SalvarArquivoTextoTemporario(const QString &conteudo, const 
         throw EFOpenError(QStringLiteral("Não foi possível criar o arquivo temporário: %1").arg(file.errorString()));
     const QByteArray bytes = conteudo.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw EFOpenError(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                              .arg(file.fileName(), file.errorString()));
+        throw EFOpenError(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(file.fileName(), file.errorString()));
     return file.fileName();
 }
 

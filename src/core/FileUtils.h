@@ -24,8 +24,7 @@ namespace TFileUtils {
 // The local files of a drop, in drop order (addresses that are not local files are left out).
 QStringList ListarNomesArquivos(const QMimeData *dados);
 // Writes the text (UTF-8) to a new file "<temp>/<prefix>XXXXXX.<extension>" and returns its path.
-QString SalvarArquivoTextoTemporario(const QString &conteudo, const QString &extensao,
-                                     const QString &prefixo);
+QString SalvarArquivoTextoTemporario(const QString &conteudo, const QString &extensao, const QString &prefixo);
 // Runs `proc`: an encoding error deletes `arquivo` and is swallowed, as is a file-open error;
 // every other exception passes on.
 void TratarErroLeituraArquivo(const std::function<void()> &proc, const QString &arquivo);

@@ -87,9 +87,8 @@ QString TIntercomHelper::CompanyID(const QString &prefixo, const TIntercomEmpres
 
 QString TIntegradorIntercom::ChaveModulo(int modulo)
 {
-    static const char *const keys[] = {"nevra_musical",  "nevra_comercial", "nevra_ouvintes",
-                                       "nevra_jornalismo", "nevra_locutor", "nevra_gravacao",
-                                       "nevra_financeiro", "nevra_admin"};
+    static const char *const keys[] = {"nevra_musical", "nevra_comercial", "nevra_ouvintes",   "nevra_jornalismo",
+                                       "nevra_locutor", "nevra_gravacao",  "nevra_financeiro", "nevra_admin"};
     if (modulo < 1 || modulo > 8)
         throw EError(QStringLiteral("Modulo não identificado, revise integração com Intercom"));
     return QString::fromLatin1(keys[modulo - 1]);
@@ -100,8 +99,8 @@ QString TIntegradorIntercom::FormatarData(const QDateTime &local)
     const QDateTime utc = local.toUTC();
     const QDate d = utc.date();
     const QTime t = utc.time();
-    return QString::asprintf("%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%dZ", d.year(), d.month(), d.day(), t.hour(),
-                             t.minute(), t.second(), t.msec());
+    return QString::asprintf("%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%dZ", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                             t.second(), t.msec());
 }
 
 std::optional<QByteArray> TIntegradorIntercom::MontarUsuario(const TIntercomUsuario &usuario,
@@ -235,10 +234,11 @@ bool TIntercomRESTClient::Enviar(const QByteArray &json, const TIntercomConfig &
         return true;
     } catch (const EError &e) {
         // The body goes with the failure, the person's data masked.
-        TLog::Instance().LogWarning(QStringLiteral("Intercom: ") + e.message() + QStringLiteral(" ") + CorpoParaLog(corpo));
-    } catch (const std::exception &e) {
-        TLog::Instance().LogWarning(QStringLiteral("Intercom: ") + QString::fromLocal8Bit(e.what()) + QStringLiteral(" ")
+        TLog::Instance().LogWarning(QStringLiteral("Intercom: ") + e.message() + QStringLiteral(" ")
                                     + CorpoParaLog(corpo));
+    } catch (const std::exception &e) {
+        TLog::Instance().LogWarning(QStringLiteral("Intercom: ") + QString::fromLocal8Bit(e.what())
+                                    + QStringLiteral(" ") + CorpoParaLog(corpo));
     }
     return false;
 }

@@ -23,7 +23,7 @@ struct TIntercomUsuario
 {
     QString codigo;
     QString nomeCompleto;
-    std::optional<QString> email;   // null: never registered
+    std::optional<QString> email; // null: never registered
     QString celular;
 };
 
@@ -31,18 +31,18 @@ struct TIntercomEmpresa
 {
     QString codigo;
     QString nome;
-    QString palistoStationId;                 // the station id at the listener service, if any
-    std::optional<QDateTime> cadastradoEm;    // of the company's person record, if it has one
+    QString palistoStationId; // the station id at the listener service, if any
+    std::optional<QDateTime> cadastradoEm; // of the company's person record, if it has one
 };
 
 struct TIntercomConfig
 {
-    QString apiUrl;        // base address of the service's API
-    QString ipInfoUrl;     // base address of the IP-information service; empty: not asked
+    QString apiUrl; // base address of the service's API
+    QString ipInfoUrl; // base address of the IP-information service; empty: not asked
     QString appId;
-    QString accessToken;   // secret
+    QString accessToken; // secret
     QString unificadoAppId;
-    QString unificadoAccessToken;   // secret
+    QString unificadoAccessToken; // secret
 
     static TIntercomConfig fromSettings(const TSettingsSource &settings);
 };
@@ -64,8 +64,8 @@ QString ChaveModulo(int modulo);
 // UTC, "yyyy-MM-ddTHH:mm:ss.<milliseconds unpadded>Z".
 QString FormatarData(const QDateTime &local);
 // The user object, or nothing for a user who is not registered (no e-mail, the support team).
-std::optional<QByteArray> MontarUsuario(const TIntercomUsuario &usuario, const TIntercomEmpresa &empresa,
-                                        int modulo, const QString &prefixo, const QDateTime &agora);
+std::optional<QByteArray> MontarUsuario(const TIntercomUsuario &usuario, const TIntercomEmpresa &empresa, int modulo,
+                                        const QString &prefixo, const QDateTime &agora);
 const QList<TSettingDeclaration> &declaracoes();
 
 } // namespace TIntegradorIntercom

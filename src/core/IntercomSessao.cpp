@@ -13,11 +13,9 @@
 #include <QDateTime>
 
 TIntercomSessao::TIntercomSessao(TParamManager &params, QObject *parent)
-    : QObject(parent)
-    , m_params(params)
-    , m_sender([](const QByteArray &json, const TIntercomConfig &config) {
-        TIntercomRESTClient::instance().RegistrarUsuario(json, config);
-    })
+    : QObject(parent), m_params(params), m_sender([](const QByteArray &json, const TIntercomConfig &config) {
+          TIntercomRESTClient::instance().RegistrarUsuario(json, config);
+      })
 {
     RegistrarDeclaracoes(params, TIntegradorIntercom::declaracoes());
     TNotificationService::Instance().Subscribe(MsgEmpresaAlterada, this, &TIntercomSessao::EmpresaTrocada);
@@ -80,7 +78,9 @@ void TIntercomSessao::RegistrarUsuario(const QString &usuarioId, const QString &
         }
     }
 
-    const TSettingsSink sink = [&params](const QString &key, const QVariant &value) { params.SetParamValue(key, value); };
+    const TSettingsSink sink = [&params](const QString &key, const QVariant &value) {
+        params.SetParamValue(key, value);
+    };
     const QString prefixo = TIntercomHelper::Prefixo(settings, sink);
     const auto payload =
         TIntegradorIntercom::MontarUsuario(usuario, empresa, ModuloAtual(), prefixo, QDateTime::currentDateTime());

@@ -9,10 +9,7 @@ namespace {
 class TConexao : public IConexaoInternet
 {
 public:
-    explicit TConexao(qint64 maxBytes)
-        : m_maxBytes(maxBytes)
-    {
-    }
+    explicit TConexao(qint64 maxBytes) : m_maxBytes(maxBytes) {}
 
     QString ObterConteudoURL(const QString &url) override
     {

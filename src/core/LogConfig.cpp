@@ -23,11 +23,16 @@ std::optional<bool> parseBool(const QString &text)
 std::optional<TLogLevel> parseLevel(const QString &text)
 {
     const QString t = text.toLower();
-    if (t == u"trace") return TLogLevel::llTrace;
-    if (t == u"debug") return TLogLevel::llDebug;
-    if (t == u"info") return TLogLevel::llInfo;
-    if (t == u"warning" || t == u"warn") return TLogLevel::llWarning;
-    if (t == u"error") return TLogLevel::llError;
+    if (t == u"trace")
+        return TLogLevel::llTrace;
+    if (t == u"debug")
+        return TLogLevel::llDebug;
+    if (t == u"info")
+        return TLogLevel::llInfo;
+    if (t == u"warning" || t == u"warn")
+        return TLogLevel::llWarning;
+    if (t == u"error")
+        return TLogLevel::llError;
     return std::nullopt;
 }
 
@@ -88,8 +93,7 @@ QString Find(const QString &executablePath, const QString &configFolder)
     QStringList candidates{QDir(exe.absolutePath()).filePath(QStringLiteral("log.sic")),
                            QDir(exe.absolutePath()).filePath(ownName)};
     if (!configFolder.isEmpty()) {
-        candidates << QDir(configFolder).filePath(QStringLiteral("log.sic"))
-                   << QDir(configFolder).filePath(ownName);
+        candidates << QDir(configFolder).filePath(QStringLiteral("log.sic")) << QDir(configFolder).filePath(ownName);
     }
     for (const QString &c : candidates) {
         if (QFileInfo(c).isFile())

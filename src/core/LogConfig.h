@@ -21,8 +21,8 @@ struct TLogConfig
 {
     bool enabled = false;
     TLogLevel level = TLogLevel::llInfo;
-    QString file;            // absolute once loaded from a file; empty: next to the configuration
-    QStringList problems;    // lines that could not be understood, "line N: ..."
+    QString file; // absolute once loaded from a file; empty: next to the configuration
+    QStringList problems; // lines that could not be understood, "line N: ..."
 };
 
 namespace LogConfig {

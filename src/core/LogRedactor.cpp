@@ -7,9 +7,8 @@ const QString TLogRedactor::Mask = QStringLiteral("***");
 namespace {
 
 // Words that make a name secret, in upper case.
-const char *const SecretWords[] = {"SENHA", "PASSWORD", "PASSWD", "PWD", "TOKEN", "SECRET",
-                                   "APIKEY", "API_KEY", "PRIVATEKEY", "PRIVATE_KEY", "CREDENCIAL",
-                                   "CREDENTIAL"};
+const char *const SecretWords[] = {"SENHA",  "PASSWORD", "PASSWD",     "PWD",         "TOKEN",      "SECRET",
+                                   "APIKEY", "API_KEY",  "PRIVATEKEY", "PRIVATE_KEY", "CREDENCIAL", "CREDENTIAL"};
 
 bool hasSecretWord(const QString &upperName)
 {
@@ -106,7 +105,8 @@ QVariant TLogRedactor::RedactValue(const QString &name, const QVariant &value) c
     return value;
 }
 
-std::vector<std::pair<QString, QVariant>> TLogRedactor::RedactFields(std::vector<std::pair<QString, QVariant>> fields) const
+std::vector<std::pair<QString, QVariant>>
+TLogRedactor::RedactFields(std::vector<std::pair<QString, QVariant>> fields) const
 {
     // A row of the settings table names its setting in one column and holds its value in
     // another: a row that names a secret has its value columns masked.

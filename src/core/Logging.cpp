@@ -112,10 +112,22 @@ void TLog::write(TLogLevel level, const QString &text)
     logger->log(toSpd(level), "{}", m_redactor.RedactText(text).toStdString());
 }
 
-void TLog::LogDebug(const QString &text) { write(TLogLevel::llDebug, text); }
-void TLog::LogMessage(const QString &text) { write(TLogLevel::llInfo, text); }
-void TLog::LogWarning(const QString &text) { write(TLogLevel::llWarning, text); }
-void TLog::LogError(const QString &text) { write(TLogLevel::llError, text); }
+void TLog::LogDebug(const QString &text)
+{
+    write(TLogLevel::llDebug, text);
+}
+void TLog::LogMessage(const QString &text)
+{
+    write(TLogLevel::llInfo, text);
+}
+void TLog::LogWarning(const QString &text)
+{
+    write(TLogLevel::llWarning, text);
+}
+void TLog::LogError(const QString &text)
+{
+    write(TLogLevel::llError, text);
+}
 
 void TLog::LogException(const QString &title, const EError &e)
 {
@@ -125,7 +137,8 @@ void TLog::LogException(const QString &title, const EError &e)
 void TLog::LogValue(const QString &name, const QVariant &value)
 {
     const QVariant shown = m_redactor.RedactValue(name, value);
-    write(TLogLevel::llDebug, QStringLiteral("%1 = %2").arg(name, shown.isNull() ? QStringLiteral("(null)") : shown.toString()));
+    write(TLogLevel::llDebug,
+          QStringLiteral("%1 = %2").arg(name, shown.isNull() ? QStringLiteral("(null)") : shown.toString()));
 }
 
 void TLog::LogFields(const QString &title, const std::vector<std::pair<QString, QVariant>> &fields)
@@ -150,9 +163,7 @@ void TLog::LeaveMethod(const QString &className, const QString &method)
 }
 
 TLogMethod::TLogMethod(QString className, QString method, TLog &log)
-    : m_log(log)
-    , m_class(std::move(className))
-    , m_method(std::move(method))
+    : m_log(log), m_class(std::move(className)), m_method(std::move(method))
 {
     m_log.EnterMethod(m_class, m_method);
 }

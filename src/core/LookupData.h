@@ -42,21 +42,9 @@ public:
     TCustomDM *Obter(const QMetaObject &Classe);
     TCustomDM *Clonar(const QMetaObject &Classe, QObject *AOwner);
     TCustomDM *Copiar(const QMetaObject &Classe, QObject *AOwner);
-    template <class T>
-    T *Obter()
-    {
-        return static_cast<T *>(Obter(T::staticMetaObject));
-    }
-    template <class T>
-    T *Clonar(QObject *AOwner)
-    {
-        return static_cast<T *>(Clonar(T::staticMetaObject, AOwner));
-    }
-    template <class T>
-    T *Copiar(QObject *AOwner)
-    {
-        return static_cast<T *>(Copiar(T::staticMetaObject, AOwner));
-    }
+    template <class T> T *Obter() { return static_cast<T *>(Obter(T::staticMetaObject)); }
+    template <class T> T *Clonar(QObject *AOwner) { return static_cast<T *>(Clonar(T::staticMetaObject, AOwner)); }
+    template <class T> T *Copiar(QObject *AOwner) { return static_cast<T *>(Copiar(T::staticMetaObject, AOwner)); }
     void Remover(TCustomDM *Instancia);
 
     // The session switched company (MsgEmpresaAlterada).

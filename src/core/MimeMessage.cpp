@@ -110,8 +110,8 @@ QList<QByteArray> TMimeBuilder::cabecalhos(const TMensagemEmail &mensagem, const
     headers.append("Subject: " + encodeWord(mensagem.assunto));
     headers.append("Date: " + data.toString(Qt::RFC2822Date).toLatin1());
     const QString domain = mensagem.remetente.endereco.section(QLatin1Char('@'), 1);
-    headers.append("Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1()
-                   + '@' + (domain.isEmpty() ? QByteArray("orbenta") : domain.toLatin1()) + '>');
+    headers.append("Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@'
+                   + (domain.isEmpty() ? QByteArray("orbenta") : domain.toLatin1()) + '>');
     return headers;
 }
 
@@ -123,17 +123,15 @@ void TMimeBuilder::verificarArquivos(const TMensagemEmail &mensagem)
     for (const QString &path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw EValidationError(QStringLiteral("Não foi possível ler o arquivo %1: %2")
-                                       .arg(path, file.errorString()));
+            throw EValidationError(
+                QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, file.errorString()));
     }
 }
 
-TMimeBuilder::TMimeBuilder(CURL *curl, const TMensagemEmail &mensagem)
-    : m_curl(curl)
-    , m_mensagem(mensagem)
+TMimeBuilder::TMimeBuilder(CURL *curl, const TMensagemEmail &mensagem) : m_curl(curl), m_mensagem(mensagem)
 {
     verificarArquivos(mensagem);
-    m_root = newMime();   // the top level is multipart/mixed
+    m_root = newMime(); // the top level is multipart/mixed
     try {
         if (mensagem.imagens.isEmpty()) {
             addBody(m_root);
@@ -200,7 +198,7 @@ void TMimeBuilder::addFile(curl_mime *parent, const QString &path, const QString
     curl_mimepart *part = curl_mime_addpart(parent);
     if (curl_mime_filedata(part, QFile::encodeName(path).constData()) != CURLE_OK)
         throw EValidationError(QStringLiteral("Não foi possível ler o arquivo %1.").arg(path));
-    curl_mime_filename(part, nullptr);   // the disposition below names the file
+    curl_mime_filename(part, nullptr); // the disposition below names the file
     curl_mime_type(part, (type.toLatin1() + "; name=" + parameterValue(name)).constData());
     curl_mime_encoder(part, "base64");
     QByteArray disposition = contentId.isEmpty() ? "attachment" : "inline";

@@ -35,12 +35,12 @@ struct TMensagemEmail
 {
     TEnderecoEmail remetente;
     QList<TEnderecoEmail> para;
-    QList<TEnderecoEmail> copia;      // shown in "Cc"; blind copies never reach the headers
+    QList<TEnderecoEmail> copia; // shown in "Cc"; blind copies never reach the headers
     QString assunto;
-    QString texto;                    // plain-text body or alternative
+    QString texto; // plain-text body or alternative
     QString html;
     QList<THTMLFile> imagens;
-    QStringList anexos;               // file paths
+    QStringList anexos; // file paths
 };
 
 class TMimeBuilder
@@ -59,8 +59,8 @@ public:
     static void verificarArquivos(const TMensagemEmail &mensagem);
 
     // Header helpers, exposed for the tests of their edge cases.
-    static QByteArray encodeWord(const QString &text);                // RFC 2047, folded
-    static QByteArray formatAddress(const TEnderecoEmail &address);   // "Nome" <a@b.c>
+    static QByteArray encodeWord(const QString &text); // RFC 2047, folded
+    static QByteArray formatAddress(const TEnderecoEmail &address); // "Nome" <a@b.c>
 
 private:
     curl_mime *newMime();

@@ -74,7 +74,8 @@ TModule &TModuleManager::GetModule(const QMetaObject &ModuleClass) const
     for (const auto &m : m_modules)
         if (m->metaObject()->inherits(&ModuleClass))
             return *m;
-    orbentaAssertFailed("GetModule", QStringLiteral("Módulo não registrado: %1").arg(QLatin1StringView(ModuleClass.className())),
+    orbentaAssertFailed("GetModule",
+                        QStringLiteral("Módulo não registrado: %1").arg(QLatin1StringView(ModuleClass.className())),
                         __FILE__, __LINE__);
 }
 

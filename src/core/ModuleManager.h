@@ -28,8 +28,7 @@ struct TConfigItem
     TConfigItem(const QMetaObject *configFrameClass, QString tabCaption, QString id, bool requirePermission)
         : ConfigFrameClass(configFrameClass), TabCaption(std::move(tabCaption)), ID(std::move(id)),
           RequirePermission(requirePermission)
-    {
-    }
+    {}
     const QMetaObject *ConfigFrameClass;
     QString TabCaption;
     QString ID;
@@ -103,11 +102,7 @@ public:
     void RegisterModule(TModule *AModule);
     // The first module that is of the class or of a descendant (assertion when none).
     TModule &GetModule(const QMetaObject &ModuleClass) const;
-    template <class T>
-    T &GetModule() const
-    {
-        return static_cast<T &>(GetModule(T::staticMetaObject));
-    }
+    template <class T> T &GetModule() const { return static_cast<T &>(GetModule(T::staticMetaObject)); }
     TModule *FindModule(const QString &id) const;
     int ModuleCount() const { return int(m_modules.size()); }
     TModule &Modules(int index) const { return *m_modules[std::size_t(index)]; }

@@ -19,10 +19,10 @@ TModulo linha(const char *palavra, int numero, const char *titulo)
 const QList<TModulo> &TabelaModulos()
 {
     static const QList<TModulo> tabela = {
-        linha("musical", 1, "Orbenta Musical"),       linha("comercial", 2, "Orbenta Comercial"),
-        linha("ouvintes", 3, "Orbenta Ouvintes"),     linha("jornalismo", 4, "Orbenta Jornalismo"),
-        linha("locutor", 5, "Orbenta Locutor"),       linha("financeiro", 7, "Orbenta Financeiro"),
-        linha("gravacao", 6, "Orbenta Gravação"),     linha("admin", 8, "Orbenta Admin"),
+        linha("musical", 1, "Orbenta Musical"),   linha("comercial", 2, "Orbenta Comercial"),
+        linha("ouvintes", 3, "Orbenta Ouvintes"), linha("jornalismo", 4, "Orbenta Jornalismo"),
+        linha("locutor", 5, "Orbenta Locutor"),   linha("financeiro", 7, "Orbenta Financeiro"),
+        linha("gravacao", 6, "Orbenta Gravação"), linha("admin", 8, "Orbenta Admin"),
     };
     return tabela;
 }

@@ -13,10 +13,10 @@
 
 struct TModulo
 {
-    QString palavra;   // the switch word: "comercial"
-    int numero = 0;    // 2
-    QString titulo;    // "Orbenta Comercial"
-    QString icone;     // "ORBENTACOMERCIAL"
+    QString palavra; // the switch word: "comercial"
+    int numero = 0; // 2
+    QString titulo; // "Orbenta Comercial"
+    QString icone; // "ORBENTACOMERCIAL"
 };
 
 // Rows in the order the switches are tested ("financeiro" before "gravacao").

@@ -16,8 +16,7 @@ QString VersaoCliente()
     return v.isEmpty() ? QStringLiteral("Não disponível!") : v;
 }
 
-TNevraClientConnection::TNevraClientConnection(QObject *parent)
-    : TClientConnection(parent)
+TNevraClientConnection::TNevraClientConnection(QObject *parent) : TClientConnection(parent)
 {
     // One minute without traffic takes the link for dead; the channel pings while idle.
     TLog::Instance().LogValue(QStringLiteral("SuperTcpChannel.IdleTimeoutMinutes"), 1);
@@ -77,8 +76,8 @@ void TNevraClientConnection::ServerLogin(const QString &userName, const QString 
     // companies he may use in the module, which the start company is chosen from.
     auto user = std::make_unique<TUsuario>();
     bool newer = false;
-    NevraLoginService()->Login2(userName, password, ModuloAtual(), QSysInfo::machineHostName(), VersaoCliente(),
-                                *user, newer);
+    NevraLoginService()->Login2(userName, password, ModuloAtual(), QSysInfo::machineHostName(), VersaoCliente(), *user,
+                                newer);
     GetParamManager().SetUserID(user->UserID);
     SetLoggedUser(std::move(user), newer);
 }

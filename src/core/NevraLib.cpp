@@ -37,14 +37,10 @@ bool HorarioValido(const QString &texto)
         return false;
     switch (n) {
     case 4:
-    case 5:
-        return parteValida(texto, static_cast<int>(n) - 2, 59);
-    case 6:
-        return parteValida(texto, 2, 59) && parteValida(texto, 4, 59);
-    case 8:
-        return parteValida(texto, 3, 59) && parteValida(texto, 6, 59);
-    default:
-        return false;
+    case 5: return parteValida(texto, static_cast<int>(n) - 2, 59);
+    case 6: return parteValida(texto, 2, 59) && parteValida(texto, 4, 59);
+    case 8: return parteValida(texto, 3, 59) && parteValida(texto, 6, 59);
+    default: return false;
     }
 }
 
@@ -57,9 +53,9 @@ QString SignoDoZodiaco(const QDate &data)
         const char16_t *antes; // the sign of the days before this one
     };
     static const Inicio inicios[] = {
-        {1, 21, u"Capricórnio"}, {2, 20, u"Aquário"},  {3, 21, u"Peixes"},    {4, 21, u"Áries"},
-        {5, 21, u"Touro"},       {6, 21, u"Gêmeos"},   {7, 22, u"Câncer"},    {8, 23, u"Leão"},
-        {9, 23, u"Virgem"},      {10, 23, u"Libra"},   {11, 22, u"Escorpião"}, {12, 22, u"Sagitário"},
+        {1, 21, u"Capricórnio"}, {2, 20, u"Aquário"}, {3, 21, u"Peixes"},     {4, 21, u"Áries"},
+        {5, 21, u"Touro"},       {6, 21, u"Gêmeos"},  {7, 22, u"Câncer"},     {8, 23, u"Leão"},
+        {9, 23, u"Virgem"},      {10, 23, u"Libra"},  {11, 22, u"Escorpião"}, {12, 22, u"Sagitário"},
     };
     for (const Inicio &i : inicios) {
         if (data < QDate(data.year(), i.mes, i.dia))
@@ -70,8 +66,9 @@ QString SignoDoZodiaco(const QDate &data)
 
 QString NomeArquivoLocucao(int hora, int sequencia, const QDate &data, const QString &prefixo)
 {
-    const QString nome = data.toString(QStringLiteral("ddMM"))
-                         + QStringLiteral(".%1.%2").arg(hora, 2, 10, QLatin1Char('0')).arg(sequencia, 2, 10, QLatin1Char('0'));
+    const QString nome =
+        data.toString(QStringLiteral("ddMM"))
+        + QStringLiteral(".%1.%2").arg(hora, 2, 10, QLatin1Char('0')).arg(sequencia, 2, 10, QLatin1Char('0'));
     ORBENTA_ASSERT_MSG(nome.size() == 10, QStringLiteral("Nome de arquivo de locução inválido: %1").arg(nome));
     return prefixo + nome;
 }
@@ -83,9 +80,8 @@ QString MascaraDiaSemana(const QDate &data)
     return mascara;
 }
 
-QString StatusMaterialTexto(const QString &ativo, const QString &rejeitado, const QString &gravado,
-                            TDateTime dataFim, TDateTime dataInicio, bool novo, const QString &aoVivo,
-                            TDateTime hoje)
+QString StatusMaterialTexto(const QString &ativo, const QString &rejeitado, const QString &gravado, TDateTime dataFim,
+                            TDateTime dataInicio, bool novo, const QString &aoVivo, TDateTime hoje)
 {
     const TDateTime dia = hoje.datePart();
     if (novo)

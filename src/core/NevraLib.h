@@ -38,8 +38,8 @@ QString MascaraDiaSemana(const QDate &data);
 
 // The caption of the state of a material: "Novo", "Inativo", "Rejeitado", "Vencido", "Gravar",
 // "Antecipado" or "No Ar". Flags are the texts "1" and "0"; a date of 0 is no date.
-QString StatusMaterialTexto(const QString &ativo, const QString &rejeitado, const QString &gravado,
-                            TDateTime dataFim, TDateTime dataInicio, bool novo, const QString &aoVivo,
+QString StatusMaterialTexto(const QString &ativo, const QString &rejeitado, const QString &gravado, TDateTime dataFim,
+                            TDateTime dataInicio, bool novo, const QString &aoVivo,
                             TDateTime hoje = TDateTime::today());
 
 // Clears the list; with `comTodos` first "[ Todos ]"; then the years from `anoAtual` down to 1950.

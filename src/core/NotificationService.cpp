@@ -10,8 +10,8 @@ TNotificationService &TNotificationService::Instance()
     return instance;
 }
 
-void TNotificationService::subscribe(const QUuid &messageId, const void *obj, const QByteArray &method,
-                                     QObject *qobj, Handler handler)
+void TNotificationService::subscribe(const QUuid &messageId, const void *obj, const QByteArray &method, QObject *qobj,
+                                     Handler handler)
 {
     QMutexLocker lock(&m_mutex);
     for (auto it = m_subscribers.begin(); it != m_subscribers.end(); ++it) {

@@ -46,14 +46,12 @@ public:
 
     // Subscribes `method` of `obj`; a subscription of the same method of the same object moves
     // to the new message.
-    template<class T>
-    void Subscribe(const QUuid &messageId, T *obj, void (T::*method)(QObject *sender))
+    template <class T> void Subscribe(const QUuid &messageId, T *obj, void (T::*method)(QObject *sender))
     {
         subscribe(messageId, obj, methodKey(method), qobjectOf(obj),
                   [obj, method](QObject *sender) { (obj->*method)(sender); });
     }
-    template<class T>
-    void UnSubscribe(T *obj, void (T::*method)(QObject *sender))
+    template <class T> void UnSubscribe(T *obj, void (T::*method)(QObject *sender))
     {
         unsubscribe(obj, methodKey(method));
     }
@@ -69,23 +67,21 @@ private:
     struct Subscription
     {
         const void *obj = nullptr;
-        QByteArray method;              // the member-function pointer's bytes
-        QPointer<QObject> alive;        // set when the subscriber is a QObject
+        QByteArray method; // the member-function pointer's bytes
+        QPointer<QObject> alive; // set when the subscriber is a QObject
         bool isQObject = false;
         QUuid messageId;
         Handler handler;
-        quint64 serial = 0;             // tells a re-subscription from the one in a snapshot
+        quint64 serial = 0; // tells a re-subscription from the one in a snapshot
     };
 
-    template<class M>
-    static QByteArray methodKey(M method)
+    template <class M> static QByteArray methodKey(M method)
     {
         QByteArray key(int(sizeof(M)), '\0');
         std::memcpy(key.data(), &method, sizeof(M));
         return key;
     }
-    template<class T>
-    static QObject *qobjectOf(T *obj)
+    template <class T> static QObject *qobjectOf(T *obj)
     {
         if constexpr (std::is_base_of_v<QObject, T>)
             return obj;
@@ -93,8 +89,7 @@ private:
             return nullptr;
     }
 
-    void subscribe(const QUuid &messageId, const void *obj, const QByteArray &method, QObject *qobj,
-                   Handler handler);
+    void subscribe(const QUuid &messageId, const void *obj, const QByteArray &method, QObject *qobj, Handler handler);
     void unsubscribe(const void *obj, const QByteArray &method);
     bool stillSubscribed(quint64 serial) const;
 

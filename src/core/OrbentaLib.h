@@ -63,8 +63,7 @@ bool ErroDeConexao(const std::exception &e);
 
 // Runs the procedure; an exception of class E (or one derived from it) is swallowed, any other
 // goes on.
-template <typename E, typename F>
-void IgnorarExcecao(F &&procedimento)
+template <typename E, typename F> void IgnorarExcecao(F &&procedimento)
 {
     try {
         procedimento();

@@ -117,9 +117,8 @@ void ListarArquivos(const QString &mascara, QStringList *lista)
     const QString prefixo = pastaDe(mascara);
     const QString filtro = mascara.mid(prefixo.size());
     const QDir pasta(prefixo.isEmpty() ? QStringLiteral(".") : prefixo);
-    const QStringList nomes = pasta.entryList(QStringList{filtro},
-                                              QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                              QDir::Name);
+    const QStringList nomes = pasta.entryList(
+        QStringList{filtro}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &nome : nomes)
         lista->append(prefixo + nome);
 }
@@ -155,7 +154,8 @@ QString ArquivoTemporario(const QString &prefixo)
     const int fd = ::mkstemps(modelo.data(), 4);
     if (fd < 0) {
         const int codigo = errno;
-        throw EError(QStringLiteral("Win32 Error %1: %2").arg(codigo).arg(QString::fromLocal8Bit(std::strerror(codigo))));
+        throw EError(
+            QStringLiteral("Win32 Error %1: %2").arg(codigo).arg(QString::fromLocal8Bit(std::strerror(codigo))));
     }
     ::close(fd);
     return QFile::decodeName(modelo);
@@ -173,12 +173,8 @@ QString MoverArquivo(const QString &origem, const QString &pastaDestino, TPoliti
         switch (politica) {
         case TPoliticaArquivoExistente::paeErro:
             throw EError(QStringLiteral("Arquivo destino já existe: %1").arg(destino));
-        case TPoliticaArquivoExistente::paeSubstituir:
-            substituirAtomicamente(origem, destino);
-            return destino;
-        case TPoliticaArquivoExistente::paeRenomear:
-            destino = NomeArquivoUnico(destino);
-            break;
+        case TPoliticaArquivoExistente::paeSubstituir: substituirAtomicamente(origem, destino); return destino;
+        case TPoliticaArquivoExistente::paeRenomear: destino = NomeArquivoUnico(destino); break;
         }
     }
     // QFile::rename never overwrites and copies across file systems.

@@ -13,9 +13,9 @@
 
 // What MoverArquivo does when the target folder already has a file of that name.
 enum class TPoliticaArquivoExistente {
-    paeErro = 0,        // raise "Arquivo destino já existe: ..."
-    paeSubstituir = 1,  // replace it (atomically: the old file stays until the new one is in place)
-    paeRenomear = 2,    // take the first free "name-2.ext", "name-3.ext", ...
+    paeErro = 0, // raise "Arquivo destino já existe: ..."
+    paeSubstituir = 1, // replace it (atomically: the old file stays until the new one is in place)
+    paeRenomear = 2, // take the first free "name-2.ext", "name-3.ext", ...
 };
 
 // The full path of the running executable.

@@ -14,13 +14,10 @@ QString FromValue(const QVariant &value)
     if (value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 17);
-    default:
-        return value.toString();
+    case QMetaType::Float: return QString::number(value.toDouble(), 'g', 17);
+    default: return value.toString();
     }
 }
 
@@ -54,8 +51,7 @@ QVariant ToValue(const QString &text, const QVariant &defaultValue)
             return d;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return text;
 }
@@ -81,10 +77,7 @@ bool isNullValue(const QVariant &v)
 
 } // namespace
 
-TParamItem::TParamItem(TParamManager &manager)
-    : m_manager(manager)
-{
-}
+TParamItem::TParamItem(TParamManager &manager) : m_manager(manager) {}
 
 QVariant TParamItem::Value() const
 {

@@ -11,11 +11,7 @@
 
 const QString TParamManager::UserSuffix = QStringLiteral("_USUARIO");
 
-TParamManager::TParamManager(QObject *parent)
-    : QObject(parent)
-    , m_remote(std::make_unique<TRemoteParamStore>(*this))
-{
-}
+TParamManager::TParamManager(QObject *parent) : QObject(parent), m_remote(std::make_unique<TRemoteParamStore>(*this)) {}
 
 TParamManager::~TParamManager() = default;
 
@@ -128,7 +124,8 @@ ISecretStore &TParamManager::SecretStore()
 {
     QMutexLocker lock(&m_lock);
     if (!m_secrets)
-        m_secrets = std::make_shared<TKeychainSecretStore>(m_companyFolder.isEmpty() ? QStringLiteral("Orbenta") : m_companyFolder);
+        m_secrets = std::make_shared<TKeychainSecretStore>(m_companyFolder.isEmpty() ? QStringLiteral("Orbenta")
+                                                                                     : m_companyFolder);
     return *m_secrets;
 }
 

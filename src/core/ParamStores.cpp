@@ -38,10 +38,8 @@ bool runJob(QKeychain::Job &job, int timeoutMs)
 } // namespace
 
 TKeychainSecretStore::TKeychainSecretStore(QString service, int timeoutMs)
-    : m_service(std::move(service))
-    , m_timeoutMs(timeoutMs)
-{
-}
+    : m_service(std::move(service)), m_timeoutMs(timeoutMs)
+{}
 
 std::optional<QString> TKeychainSecretStore::ReadSecret(const QString &key)
 {
@@ -84,10 +82,7 @@ void TKeychainSecretStore::DeleteSecret(const QString &key)
 
 // --- server table -------------------------------------------------------------------------
 
-TRemoteParamStore::TRemoteParamStore(TParamManager &manager)
-    : m_manager(manager)
-{
-}
+TRemoteParamStore::TRemoteParamStore(TParamManager &manager) : m_manager(manager) {}
 
 TRemoteParamStore::~TRemoteParamStore() = default;
 
@@ -139,8 +134,7 @@ void TRemoteParamStore::CheckScope(TParamSystemScope scope) const
         if (!company || !user)
             throw EUserCompanyNotSet(QStringLiteral("User or Company not set."));
         break;
-    case ssGlobal:
-        break;
+    case ssGlobal: break;
     }
 }
 
@@ -206,7 +200,8 @@ void TRemoteParamStore::Store(const TParamRow &row)
     // thread, and Refresh waits until it has.
     keep(row);
     ++m_pending;
-    QMetaObject::invokeMethod(&m_manager, [this, row] { applyQueued(row); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_manager, [this, row] { applyQueued(row); }, Qt::QueuedConnection);
 }
 
 void TRemoteParamStore::applyQueued(const TParamRow &row)
@@ -214,13 +209,15 @@ void TRemoteParamStore::applyQueued(const TParamRow &row)
     QMutexLocker lock(&m_manager.Lock());
     --m_pending;
     if (!m_backend) {
-        TLog::Instance().LogError(QStringLiteral("Parameter %1 not saved on the server: the store was closed").arg(row.nome));
+        TLog::Instance().LogError(
+            QStringLiteral("Parameter %1 not saved on the server: the store was closed").arg(row.nome));
         return;
     }
     try {
         m_backend->Apply(row);
     } catch (const EError &e) {
-        TLog::Instance().LogError(QStringLiteral("Parameter %1 not saved on the server: %2").arg(row.nome, e.message()));
+        TLog::Instance().LogError(
+            QStringLiteral("Parameter %1 not saved on the server: %2").arg(row.nome, e.message()));
         // The loaded rows go back to what the server holds.
         if (m_pending == 0) {
             try {

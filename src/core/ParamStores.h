@@ -23,12 +23,12 @@
 // One row of the server's parameter table.
 struct TParamRow
 {
-    QString nome;                   // NOME
-    QString empresaId;              // EMPRESA_ID, empty for global and user rows
-    QString usuarioId;              // USUARIO_ID, empty for global and company rows
-    std::optional<QString> valor;   // VALOR; nullopt is NULL
-    std::optional<QByteArray> dados;// DADOS (blob); nullopt is NULL
-    bool secret = false;            // the server keeps VALOR encrypted at rest
+    QString nome; // NOME
+    QString empresaId; // EMPRESA_ID, empty for global and user rows
+    QString usuarioId; // USUARIO_ID, empty for global and company rows
+    std::optional<QString> valor; // VALOR; nullopt is NULL
+    std::optional<QByteArray> dados; // DADOS (blob); nullopt is NULL
+    bool secret = false; // the server keeps VALOR encrypted at rest
 
     bool operator==(const TParamRow &) const = default;
 };

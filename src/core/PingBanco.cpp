@@ -17,10 +17,7 @@ class TPingTrabalho : public QObject
 {
 public:
     TPingTrabalho(TPingBanco &dono, const TRpcMessage &message, TRpcChannel &channel)
-        : m_dono(&dono)
-        , m_message(message.copy())
-        , m_channel(channel)
-        , m_timer(this)
+        : m_dono(&dono), m_message(message.copy()), m_channel(channel), m_timer(this)
     {
         m_timer.setInterval(TPingBanco::DefaultIntervalMs);
         connect(&m_timer, &QTimer::timeout, this, [this] { ping(); });
@@ -104,8 +101,7 @@ private:
 };
 
 TPingBanco::TPingBanco(const TRpcMessage &message, TRpcChannel &channel, QObject *parent)
-    : QObject(parent)
-    , m_channel(channel)
+    : QObject(parent), m_channel(channel)
 {
     m_onError = [](const std::exception &e) { TLog::Instance().LogError(QString::fromUtf8(e.what())); };
     TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasAtivadas, this, &TPingBanco::remoteRequestsOn);
@@ -115,7 +111,8 @@ TPingBanco::TPingBanco(const TRpcMessage &message, TRpcChannel &channel, QObject
     m_thread.setObjectName(QStringLiteral("TPingBanco"));
     connect(&m_thread, &QThread::finished, m_trabalho, &QObject::deleteLater);
     m_thread.start();
-    QMetaObject::invokeMethod(m_trabalho, [t = m_trabalho] { t->iniciarTimer(true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_trabalho, [t = m_trabalho] { t->iniciarTimer(true); }, Qt::QueuedConnection);
     Ping();
 }
 
@@ -130,13 +127,17 @@ TPingBanco::~TPingBanco()
 void TPingBanco::SetTempos(int intervaloMs, int timeoutMs, int reconexaoMs)
 {
     QMetaObject::invokeMethod(
-        m_trabalho, [t = m_trabalho, intervaloMs, timeoutMs, reconexaoMs] { t->definirTempos(intervaloMs, timeoutMs, reconexaoMs); },
+        m_trabalho,
+        [t = m_trabalho, intervaloMs, timeoutMs, reconexaoMs] {
+            t->definirTempos(intervaloMs, timeoutMs, reconexaoMs);
+        },
         Qt::QueuedConnection);
 }
 
 void TPingBanco::Ping()
 {
-    QMetaObject::invokeMethod(m_trabalho, [t = m_trabalho] { t->ping(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_trabalho, [t = m_trabalho] { t->ping(); }, Qt::QueuedConnection);
 }
 
 void TPingBanco::respondido()
@@ -213,7 +214,8 @@ void TPingBanco::remoteRequestsOff(QObject *sender)
     if (sender == this)
         return;
     m_ativo = false;
-    QMetaObject::invokeMethod(m_trabalho, [t = m_trabalho] { t->iniciarTimer(false); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_trabalho, [t = m_trabalho] { t->iniciarTimer(false); }, Qt::QueuedConnection);
 }
 
 #include "moc_PingBanco.cpp"

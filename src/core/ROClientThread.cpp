@@ -2,14 +2,12 @@
 
 #include "AppRegistry.h"
 
-TROClientThread::TROClientThread(QObject *parent)
-    : TBaseThread(parent)
+TROClientThread::TROClientThread(QObject *parent) : TBaseThread(parent)
 {
     setUp(*TAppRegistry::Instance().Get<IRemoteLink>());
 }
 
-TROClientThread::TROClientThread(IRemoteLink &link, QObject *parent)
-    : TBaseThread(parent)
+TROClientThread::TROClientThread(IRemoteLink &link, QObject *parent) : TBaseThread(parent)
 {
     setUp(link);
 }

@@ -37,7 +37,7 @@ using TConstraintLookup = std::function<std::optional<TConstraintMessage>(const 
 struct TReconcileMessage
 {
     bool validation = true; // EValidationError; otherwise a plain error
-    bool cancel = false;    // the refused record's action becomes cancel
+    bool cancel = false; // the refused record's action becomes cancel
     QString text;
 
     bool operator==(const TReconcileMessage &) const = default;

@@ -33,8 +33,7 @@ struct TControlsGuard
 
 } // namespace
 
-TRefresher::TRefresher(QObject *parent)
-    : QObject(parent)
+TRefresher::TRefresher(QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(DefaultIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &TRefresher::Tick);
@@ -137,8 +136,9 @@ void TRefresher::refreshOrThrow(const QString &providerName)
             if (!follows(*ds, providerName))
                 continue;
             if (!ds->CanRefresh()) {
-                TLog::Instance().LogWarning(QStringLiteral("DataSet %1.%2 não será atualizado. CanRefresh retornou False.")
-                                                .arg(module->ClassName(), ds->Name()));
+                TLog::Instance().LogWarning(
+                    QStringLiteral("DataSet %1.%2 não será atualizado. CanRefresh retornou False.")
+                        .arg(module->ClassName(), ds->Name()));
                 continue;
             }
             TControlsGuard guard(*ds);
@@ -180,8 +180,8 @@ void TRefresher::report(const QString &providerName, const std::exception &e)
 {
     // Reported once: a provider that keeps failing would otherwise show a box every minute.
     if (!m_reported.insert(providerName.toUpper()).second) {
-        TLog::Instance().LogWarning(QStringLiteral("Refresh de %1 falhou novamente: %2")
-                                        .arg(providerName, QString::fromUtf8(e.what())));
+        TLog::Instance().LogWarning(
+            QStringLiteral("Refresh de %1 falhou novamente: %2").arg(providerName, QString::fromUtf8(e.what())));
         return;
     }
     m_onError(e);

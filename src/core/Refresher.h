@@ -67,8 +67,8 @@ private:
     void report(const QString &providerName, const std::exception &e);
 
     std::vector<IRefreshableModule *> m_modules;
-    QStringList m_pending;          // sorted, case-insensitive, no duplicates
-    std::set<QString> m_reported;   // upper-case provider names whose failure was reported
+    QStringList m_pending; // sorted, case-insensitive, no duplicates
+    std::set<QString> m_reported; // upper-case provider names whose failure was reported
     QTimer m_timer;
     std::function<QString()> m_ownClientId;
     std::function<void(const std::exception &)> m_onError;

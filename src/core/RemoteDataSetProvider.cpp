@@ -28,15 +28,12 @@ private:
 } // namespace
 
 TRemoteDataSetProvider::TRemoteDataSetProvider(TRpcMessage &message, ChannelGetter channel)
-    : m_message(message)
-    , m_channel(std::move(channel))
-{
-}
+    : m_message(message), m_channel(std::move(channel))
+{}
 
 TRemoteDataSetProvider::TRemoteDataSetProvider(TRpcMessage &message, TRpcChannel &channel)
     : TRemoteDataSetProvider(message, [&channel] { return &channel; })
-{
-}
+{}
 
 TRpcChannel &TRemoteDataSetProvider::channel() const
 {
@@ -104,8 +101,8 @@ std::vector<TProviderUpdateResult> TRemoteDataSetProvider::ApplyDeltas(const std
     // The same changes as a save whose answer never came keep that save's id: the server may
     // have stored them, and then answers from its result instead of storing them twice.
     const QByteArray fingerprint = QCborValue(request.toCbor()).toCbor() + QByteArray::number(maxErrors);
-    const quint64 id = m_unanswered && m_unanswered->fingerprint == fingerprint ? m_unanswered->requestId
-                                                                                : c.reserveRequestId();
+    const quint64 id =
+        m_unanswered && m_unanswered->fingerprint == fingerprint ? m_unanswered->requestId : c.reserveRequestId();
     const TPinnedRequestId pinned(m_message, id);
     TUpdateResultArray answer;
     for (m_lastAttempts = 1;; ++m_lastAttempts) {

@@ -6,16 +6,12 @@
 #include <QFileInfo>
 
 ERestHttpError::ERestHttpError(int code, QByteArray body, const QString &message)
-    : EExpectedError(message)
-    , m_code(code)
-    , m_body(std::move(body))
-{
-}
+    : EExpectedError(message), m_code(code), m_body(std::move(body))
+{}
 
 TBaseAutenticacaoREST::TBaseAutenticacaoREST(TClock clock)
     : m_clock(clock ? std::move(clock) : TClock([] { return QDateTime::currentDateTimeUtc(); }))
-{
-}
+{}
 
 bool TBaseAutenticacaoREST::TokenInvalido() const
 {
@@ -57,7 +53,7 @@ size_t writeBody(char *data, size_t size, size_t count, void *user)
     const size_t bytes = size * count;
     if (sink->response->body.size() + qint64(bytes) > sink->max) {
         sink->overflow = true;
-        return 0;   // makes curl stop with CURLE_WRITE_ERROR
+        return 0; // makes curl stop with CURLE_WRITE_ERROR
     }
     sink->response->body.append(data, qsizetype(bytes));
     return bytes;
@@ -65,10 +61,7 @@ size_t writeBody(char *data, size_t size, size_t count, void *user)
 
 } // namespace
 
-TRestClientOrbenta::TRestClientOrbenta()
-    : m_onError(&TRestClientOrbenta::tokenRetryHandler)
-{
-}
+TRestClientOrbenta::TRestClientOrbenta() : m_onError(&TRestClientOrbenta::tokenRetryHandler) {}
 
 TRestClientOrbenta::~TRestClientOrbenta() = default;
 
@@ -121,15 +114,15 @@ void TRestClientOrbenta::logRequest(const TRestRequest &request) const
     // Request bodies never reach the log: they may hold personal data or keys.
     TLog::Instance().LogDebug(
         QStringLiteral("[RestClient] Request Method: %1\r\nURL: %2\r\nAcceptTypes: %3\r\n"
-                          "ContentTypes: %4\r\nAcceptedLanguages: %5\r\nConnect Timeout: %6\r\n"
-                          "Send Timeout: %7\r\nReceive Timeout: %8\r\nProxy Credentials Informed: %9\r\n"
-                          "Async: False\r\nContent: [CONTEÚDO PROTEGIDO/BINÁRIO]")
-               // One call for every value: a chained arg() would read a "%3D" of the URL as a
-               // place marker of the next value.
-               .arg(QString::fromLatin1(methodName(request.method)), request.url, request.accept,
-                    request.contentType, request.acceptLanguage, QString::number(m_connectMs),
-                    QString::number(m_sendMs), QString::number(m_receiveMs),
-                    m_proxyUser.isEmpty() ? QStringLiteral("False") : QStringLiteral("True")));
+                       "ContentTypes: %4\r\nAcceptedLanguages: %5\r\nConnect Timeout: %6\r\n"
+                       "Send Timeout: %7\r\nReceive Timeout: %8\r\nProxy Credentials Informed: %9\r\n"
+                       "Async: False\r\nContent: [CONTEÚDO PROTEGIDO/BINÁRIO]")
+            // One call for every value: a chained arg() would read a "%3D" of the URL as a
+            // place marker of the next value.
+            .arg(QString::fromLatin1(methodName(request.method)), request.url, request.accept, request.contentType,
+                 request.acceptLanguage, QString::number(m_connectMs), QString::number(m_sendMs),
+                 QString::number(m_receiveMs),
+                 m_proxyUser.isEmpty() ? QStringLiteral("False") : QStringLiteral("True")));
 }
 
 TRestResponse TRestClientOrbenta::perform(const TRestRequest &request)
@@ -194,11 +187,11 @@ TRestResponse TRestClientOrbenta::perform(const TRestRequest &request)
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
     if (connectStatus == 407)
-        status = 407;   // the proxy refused the tunnel
+        status = 407; // the proxy refused the tunnel
     if (code != CURLE_OK && status != 407) {
         if (sink.overflow)
-            throw ERestError(QStringLiteral("A resposta de %1 excede o limite de %2 bytes.")
-                                 .arg(request.url).arg(m_maxBytes));
+            throw ERestError(
+                QStringLiteral("A resposta de %1 excede o limite de %2 bytes.").arg(request.url).arg(m_maxBytes));
         throw ERestError(QStringLiteral("Falha na comunicação com %1: %2").arg(request.url, curl.errorText(code)));
     }
     response.code = int(status);
@@ -225,10 +218,9 @@ TRestResponse TRestClientOrbenta::execute(TRestRequest request)
         if (!isError(response.code))
             return response;
     }
-    throw ERestHttpError(response.code, response.body,
-                         QStringLiteral("O serviço respondeu com o erro HTTP %1 (%2).")
-                             .arg(response.code)
-                             .arg(request.url));
+    throw ERestHttpError(
+        response.code, response.body,
+        QStringLiteral("O serviço respondeu com o erro HTTP %1 (%2).").arg(response.code).arg(request.url));
 }
 
 QString TRestClientConfigurador::mensagemFalhaProxy()
@@ -238,8 +230,8 @@ QString TRestClientConfigurador::mensagemFalhaProxy()
                           "Se o problema persistir, contate nossa equipe de suporte");
 }
 
-void TRestClientConfigurador::OnError(TRestClientOrbenta &client, TRestRequest &request,
-                                      const TRestResponse &response, bool &retry)
+void TRestClientConfigurador::OnError(TRestClientOrbenta &client, TRestRequest &request, const TRestResponse &response,
+                                      bool &retry)
 {
     if (response.code == 407)
         throw EValidationError(mensagemFalhaProxy());

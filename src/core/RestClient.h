@@ -35,8 +35,8 @@ struct TRestRequest
     QString contentType = QStringLiteral("application/json");
     QString accept = QStringLiteral("application/json");
     QString acceptLanguage;
-    QString authorization;                            // value of the "Authorization" header
-    QList<QPair<QByteArray, QByteArray>> headers;     // further headers, name and value
+    QString authorization; // value of the "Authorization" header
+    QList<QPair<QByteArray, QByteArray>> headers; // further headers, name and value
 };
 
 struct TRestResponse
@@ -72,7 +72,7 @@ struct TToken
 {
     QString UsuarioID;
     QString Nome;
-    QString Token;     // sent as the "Authorization" header
+    QString Token; // sent as the "Authorization" header
     QDateTime Criacao;
 };
 
@@ -130,8 +130,8 @@ public:
 
     static bool isError(int code) { return code >= 400 && code != 422; }
     // The client's own handler: renews a refused token and asks for one repetition.
-    static void tokenRetryHandler(TRestClientOrbenta &client, TRestRequest &request,
-                                  const TRestResponse &response, bool &retry);
+    static void tokenRetryHandler(TRestClientOrbenta &client, TRestRequest &request, const TRestResponse &response,
+                                  bool &retry);
 
 private:
     TRestResponse perform(const TRestRequest &request);

@@ -27,7 +27,9 @@ bool recusaDeLogin(const EError &e)
     if (e.className() == QLatin1String("ELoginError") || e.className() == QLatin1String("EModuloNaoAutorizado"))
         return true;
     const auto *remoto = dynamic_cast<const EROServerException *>(&e);
-    return remoto && (remoto->faultClass() == QLatin1String("ELoginError") || remoto->faultClass() == QLatin1String("EModuloNaoAutorizado"));
+    return remoto
+           && (remoto->faultClass() == QLatin1String("ELoginError")
+               || remoto->faultClass() == QLatin1String("EModuloNaoAutorizado"));
 }
 
 // The password was right but the user has no right for the module: the program ends after the

@@ -41,8 +41,7 @@ public:
 class TSessionInit
 {
 public:
-    static bool Login(TClientConnection &connection, ISessionUi &ui, TParamManager &params,
-                      const QString &iniPath);
+    static bool Login(TClientConnection &connection, ISessionUi &ui, TParamManager &params, const QString &iniPath);
 
     // The text shown for a host that could not be reached, and for one that failed otherwise.
     static QString TextoFalhaConexao(const QString &host);

@@ -21,7 +21,7 @@ struct TSettingDeclaration
     QVariant defaultValue;
     TSettingStorage storage = TSettingStorage::Remote;
     TSettingScope scope = TSettingScope::Company;
-    bool secret = false;   // enciphered at rest, never logged
+    bool secret = false; // enciphered at rest, never logged
 };
 
 // Reads one setting by name; an unknown or unset name gives its default (or an invalid QVariant).

@@ -2,8 +2,7 @@
 
 #include <QFileInfo>
 
-TSmtpSession::TSmtpSession(TSmtpConfig config)
-    : m_config(std::move(config))
+TSmtpSession::TSmtpSession(TSmtpConfig config) : m_config(std::move(config))
 {
     CURL *h = m_curl.handle();
     curl_easy_setopt(h, CURLOPT_URL, m_config.url().toUtf8().constData());
@@ -70,8 +69,8 @@ void TSmtpSession::serverLine(const QByteArray &line)
 
 namespace {
 
-const QString kAutenticacaoFalhou = QStringLiteral(
-    "Não foi possível autenticar com o servidor. Verifique se o servidor requer conexão segura (SSL).");
+const QString kAutenticacaoFalhou =
+    QStringLiteral("Não foi possível autenticar com o servidor. Verifique se o servidor requer conexão segura (SSL).");
 
 } // namespace
 
@@ -82,9 +81,9 @@ void TSMTPUtils::validarConfiguracao(const TSmtpConfig &config)
     if (config.usuario.isEmpty())
         throw EErroAoConectarSMTP(QStringLiteral("Usuário para envio de e-mail não especificado."));
     if (!config.ssl && !config.permitirLoginSemSsl)
-        throw EErroAoConectarSMTP(QStringLiteral(
-            "A autenticação sem conexão segura (SSL) não é permitida. Ative o SSL nas "
-            "configurações de e-mail."));
+        throw EErroAoConectarSMTP(
+            QStringLiteral("A autenticação sem conexão segura (SSL) não é permitida. Ative o SSL nas "
+                           "configurações de e-mail."));
 }
 
 EErroAoConectarSMTP TSMTPUtils::erroConexao(const TSmtpSession &session, CURLcode code)
@@ -98,20 +97,21 @@ EErroAoConectarSMTP TSMTPUtils::erroConexao(const TSmtpSession &session, CURLcod
             return EErroAoConectarSMTP(session.lastReply());
         return EErroAoConectarSMTP(kAutenticacaoFalhou);
     case CURLE_USE_SSL_FAILED:
-        return EErroAoConectarSMTP(
-            QStringLiteral("O servidor não oferece conexão segura (STARTTLS)."));
+        return EErroAoConectarSMTP(QStringLiteral("O servidor não oferece conexão segura (STARTTLS)."));
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
-        return EErroAoConectarSMTP(QStringLiteral("O certificado do servidor não é válido: %1")
-                                       .arg(session.errorText(code)));
+        return EErroAoConectarSMTP(
+            QStringLiteral("O certificado do servidor não é válido: %1").arg(session.errorText(code)));
     case CURLE_COULDNT_RESOLVE_HOST:
         return EErroAoConectarSMTP(QStringLiteral("Servidor %1 não encontrado.").arg(session.config().host));
     case CURLE_COULDNT_CONNECT:
         return EErroAoConectarSMTP(QStringLiteral("Não foi possível conectar a %1:%2.")
-                                       .arg(session.config().host).arg(session.config().porta));
+                                       .arg(session.config().host)
+                                       .arg(session.config().porta));
     case CURLE_OPERATION_TIMEDOUT:
         return EErroAoConectarSMTP(QStringLiteral("O servidor %1:%2 não respondeu a tempo.")
-                                       .arg(session.config().host).arg(session.config().porta));
+                                       .arg(session.config().host)
+                                       .arg(session.config().porta));
     default:
         if (reply >= 400)
             return EErroAoConectarSMTP(session.lastReply());

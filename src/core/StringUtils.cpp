@@ -203,8 +203,7 @@ QString TStringUtils::RTFParaTexto(const QString &texto)
 {
     if (texto.isEmpty())
         return texto;
-    static const QRegularExpression controle(
-        QStringLiteral(R"(\{\*?\\[^{}]+}|[{}]|\\\n?[A-Za-z]+\n?(?:-?\d+)?[ ]?)"));
+    static const QRegularExpression controle(QStringLiteral(R"(\{\*?\\[^{}]+}|[{}]|\\\n?[A-Za-z]+\n?(?:-?\d+)?[ ]?)"));
     QString result = texto;
     return result.remove(controle);
 }

@@ -22,10 +22,10 @@ public:
     // Lower case with the first letter and every letter after a blank upper-cased; the text's
     // last character stays lower case.
     static QString FirstUpper(const QString &str);
-    static QString FormatarCEP(const QString &cep);           // "12345-678"
-    static QString FormatarCPF(const QString &cpf);           // "999.999.999-99"
-    static QString FormatarCNPJ(const QString &cnpj);         // "99.999.999/9999-99"
-    static QString FormatarCPFCNPJ(const QString &cpfCnpj);   // by the trimmed length, 11 or 14
+    static QString FormatarCEP(const QString &cep); // "12345-678"
+    static QString FormatarCPF(const QString &cpf); // "999.999.999-99"
+    static QString FormatarCNPJ(const QString &cnpj); // "99.999.999/9999-99"
+    static QString FormatarCPFCNPJ(const QString &cpfCnpj); // by the trimmed length, 11 or 14
     // "#Date(<serial>)#": the form in which the server carries dates in its messages.
     static QString FormatarDataComTag(TDateTime data);
     // Every "#Date(<serial>)#" replaced by that date in the default locale's short format; a tag

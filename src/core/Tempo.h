@@ -45,10 +45,10 @@ public:
     TDateTime AsDateTime() const;
     void SetAsDateTime(TDateTime valor);
 
-    QString AsStringHHMMComPontos() const;     // "hh:mm"
-    QString AsStringHHMMSemPontos() const;     // "hhmm"
-    QString AsStringHHMMSSComPontos() const;   // "hh:mm:ss"
-    QString ToStringMMSSComPontos() const;     // "mm:ss"
+    QString AsStringHHMMComPontos() const; // "hh:mm"
+    QString AsStringHHMMSemPontos() const; // "hhmm"
+    QString AsStringHHMMSSComPontos() const; // "hh:mm:ss"
+    QString ToStringMMSSComPontos() const; // "mm:ss"
 
 private:
     void Ler(const QString &texto);

@@ -20,7 +20,8 @@ std::uint64_t absoluto(std::int64_t value)
 // "%.Nd": at least `digits` digits, the sign in front of them.
 QString numero(std::int64_t value, int digits = 2)
 {
-    const QString text = QStringLiteral("%1").arg(static_cast<qulonglong>(absoluto(value)), digits, 10, QLatin1Char('0'));
+    const QString text =
+        QStringLiteral("%1").arg(static_cast<qulonglong>(absoluto(value)), digits, 10, QLatin1Char('0'));
     return value < 0 ? u'-' + text : text;
 }
 
@@ -88,10 +89,7 @@ struct TTimeFormat::Taxa
         partes(f, h, m, s);
         return (f < 0 ? QStringLiteral("-") : QString()) + numero(h) + u':' + numero(m) + u':' + numero(s);
     }
-    QString mmss(std::int64_t f) const
-    {
-        return numero(f % hora() / minuto()) + u':' + numero(f % minuto() / segundo);
-    }
+    QString mmss(std::int64_t f) const { return numero(f % hora() / minuto()) + u':' + numero(f % minuto() / segundo); }
 };
 
 void TTimeFormat::DefinirUnidadesPorSegundo(int rate)
@@ -106,12 +104,30 @@ void TTimeFormat::SetDropFrame(bool dropFrame)
     g_dropFrame.store(dropFrame);
 }
 
-std::int64_t TTimeFormat::FramesPorSegundo() { return Taxa().segundo; }
-std::int64_t TTimeFormat::FramesPorMinuto() { return Taxa().minuto(); }
-std::int64_t TTimeFormat::FramesPorHora() { return Taxa().hora(); }
-std::int64_t TTimeFormat::FramesPorDia() { return Taxa().segundo * 86400; }
-int TTimeFormat::DigitosFrame() { return Taxa().digitos(); }
-bool TTimeFormat::DropFrame() { return g_dropFrame.load(); }
+std::int64_t TTimeFormat::FramesPorSegundo()
+{
+    return Taxa().segundo;
+}
+std::int64_t TTimeFormat::FramesPorMinuto()
+{
+    return Taxa().minuto();
+}
+std::int64_t TTimeFormat::FramesPorHora()
+{
+    return Taxa().hora();
+}
+std::int64_t TTimeFormat::FramesPorDia()
+{
+    return Taxa().segundo * 86400;
+}
+int TTimeFormat::DigitosFrame()
+{
+    return Taxa().digitos();
+}
+bool TTimeFormat::DropFrame()
+{
+    return g_dropFrame.load();
+}
 
 std::int64_t TTimeFormat::DateTimeToFrames(TDateTime t)
 {
@@ -124,10 +140,24 @@ std::int64_t TTimeFormat::DateTimeToFrames(const QTime &t)
     return t.hour() * taxa.hora() + t.minute() * taxa.minuto() + t.second() * taxa.segundo;
 }
 
-std::int64_t TTimeFormat::ExtractHora(std::int64_t f) { return f / Taxa().hora(); }
-std::int64_t TTimeFormat::ExtractMinuto(std::int64_t f) { const Taxa t; return f % t.hora() / t.minuto(); }
-std::int64_t TTimeFormat::ExtractSegundo(std::int64_t f) { const Taxa t; return f % t.minuto() / t.segundo; }
-std::int64_t TTimeFormat::ExtractFrames(std::int64_t f) { return f % Taxa().segundo; }
+std::int64_t TTimeFormat::ExtractHora(std::int64_t f)
+{
+    return f / Taxa().hora();
+}
+std::int64_t TTimeFormat::ExtractMinuto(std::int64_t f)
+{
+    const Taxa t;
+    return f % t.hora() / t.minuto();
+}
+std::int64_t TTimeFormat::ExtractSegundo(std::int64_t f)
+{
+    const Taxa t;
+    return f % t.minuto() / t.segundo;
+}
+std::int64_t TTimeFormat::ExtractFrames(std::int64_t f)
+{
+    return f % Taxa().segundo;
+}
 
 TDateTime TTimeFormat::FramesToDateTime(std::int64_t f)
 {

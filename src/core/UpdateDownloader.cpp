@@ -29,11 +29,8 @@ const char ChaveHex[] = "f18fc3d77a34a0777cf5ffb8ec895d68aa0400b2bc1c2883522bae9
 const QByteArray TDownloader::ChavePublicaAtualizacao = QByteArray::fromHex(ChaveHex);
 
 TDownloader::TDownloader(const TRpcMessage &message, TRpcChannel &channel, QObject *parent)
-    : TBaseDownloader(parent)
-    , m_message(message.copy())
-    , m_channel(channel)
-    , m_chave(ChavePublicaAtualizacao)
-    , m_launcher(&TDownloader::IniciarInstalador)
+    : TBaseDownloader(parent), m_message(message.copy()), m_channel(channel), m_chave(ChavePublicaAtualizacao),
+      m_launcher(&TDownloader::IniciarInstalador)
 {
     if (QCoreApplication::instance())
         m_args = QCoreApplication::arguments().mid(1);
@@ -114,9 +111,8 @@ void TDownloader::downloadUpdate()
         throw EValidationError(file.errorString());
 
     qint64 received = 0;
-    if (!receber(file, chunk, fileSize, received, [&](qint64 seq, QByteArray &c, qint64 &size) {
-            service->Update(qint32(seq), c, size);
-        })) {
+    if (!receber(file, chunk, fileSize, received,
+                 [&](qint64 seq, QByteArray &c, qint64 &size) { service->Update(qint32(seq), c, size); })) {
         emit erro(FalhaDownload);
         return;
     }
@@ -144,7 +140,8 @@ void TDownloader::downloadUpdate()
     if (!instalador.open(QIODevice::WriteOnly)
         || instalador.write(reinterpret_cast<const char *>(pacote) + crypto_sign_BYTES, file.size() - crypto_sign_BYTES)
                != file.size() - crypto_sign_BYTES)
-        throw EValidationError(QStringLiteral("Não foi possível renomear o arquivo %1 para %2.").arg(file.fileName(), programa));
+        throw EValidationError(
+            QStringLiteral("Não foi possível renomear o arquivo %1 para %2.").arg(file.fileName(), programa));
     instalador.close();
     file.unmap(const_cast<uchar *>(pacote));
     file.close();

@@ -2,9 +2,7 @@
 
 #include <chrono>
 
-TVigiaTravamento::TVigiaTravamento(int limiteMs, QObject *parent)
-    : QObject(parent)
-    , m_limiteMs(limiteMs)
+TVigiaTravamento::TVigiaTravamento(int limiteMs, QObject *parent) : QObject(parent), m_limiteMs(limiteMs)
 {
     m_batida.setInterval(qMax(1, limiteMs / 4));
     connect(&m_batida, &QTimer::timeout, this, &TVigiaTravamento::bater);
@@ -52,7 +50,8 @@ void TVigiaTravamento::bater()
     // Queued: the report may open a modal window, and a timer does not fire again while its own
     // slot runs, so the beats must go on meanwhile.
     if (desde != 0 && m_aoRetomar)
-        QMetaObject::invokeMethod(this, [this, ms = agora - desde] { m_aoRetomar(ms); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ms = agora - desde] { m_aoRetomar(ms); }, Qt::QueuedConnection);
 }
 
 void TVigiaTravamento::vigiar()

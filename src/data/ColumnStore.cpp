@@ -85,8 +85,7 @@ TVariant TColumnStore::value(int col, std::uint32_t slot) const
     const Column &c = m_columns[col];
     const TFieldType type = m_defs[col].type;
     switch (c.kind) {
-    case TStorageKind::Int32:
-        return TVariant(std::int64_t(c.i32[slot]));
+    case TStorageKind::Int32: return TVariant(std::int64_t(c.i32[slot]));
     case TStorageKind::Int64:
         if (type == TFieldType::ftLargeint)
             return TVariant(c.i64[slot]);
@@ -95,12 +94,9 @@ TVariant TColumnStore::value(int col, std::uint32_t slot) const
         if (type == TFieldType::ftFloat)
             return TVariant(c.f64[slot]);
         return TVariant(TDateTime(c.f64[slot]));
-    case TStorageKind::Bool:
-        return TVariant(c.u8[slot] != 0);
-    case TStorageKind::Text:
-        return TVariant(text(col, slot).toString());
-    case TStorageKind::Bytes:
-        return TVariant(c.bytes[slot]);
+    case TStorageKind::Bool: return TVariant(c.u8[slot] != 0);
+    case TStorageKind::Text: return TVariant(text(col, slot).toString());
+    case TStorageKind::Bytes: return TVariant(c.bytes[slot]);
     }
     return TVariant::null();
 }
@@ -178,16 +174,13 @@ void TColumnStore::setValue(int col, std::uint32_t slot, const TVariant &v)
     switch (c.kind) {
     case TStorageKind::Int32:
     case TStorageKind::Int64:
-        setInt64(col, slot, type == TFieldType::ftCurrency || type == TFieldType::ftFMTBcd
-                                ? v.toCurrency().raw()
-                                : v.toInt());
+        setInt64(col, slot,
+                 type == TFieldType::ftCurrency || type == TFieldType::ftFMTBcd ? v.toCurrency().raw() : v.toInt());
         break;
     case TStorageKind::Double:
         setDouble(col, slot, type == TFieldType::ftFloat ? v.toDouble() : v.toDateTime().value());
         break;
-    case TStorageKind::Bool:
-        setBool(col, slot, v.toBool());
-        break;
+    case TStorageKind::Bool: setBool(col, slot, v.toBool()); break;
     case TStorageKind::Text: {
         const QString s = v.toString();
         QChar *out = beginText(col, slot, s.size());
@@ -198,9 +191,7 @@ void TColumnStore::setValue(int col, std::uint32_t slot, const TVariant &v)
             compactArena(c);
         break;
     }
-    case TStorageKind::Bytes:
-        setBytes(col, slot, v.toBytes());
-        break;
+    case TStorageKind::Bytes: setBytes(col, slot, v.toBytes()); break;
     }
 }
 
@@ -224,18 +215,13 @@ int TColumnStore::compareCells(int col, std::uint32_t a, std::uint32_t b, bool c
         return an == bn ? 0 : (an ? -1 : 1);
     const Column &c = m_columns[col];
     switch (c.kind) {
-    case TStorageKind::Int32:
-        return c.i32[a] < c.i32[b] ? -1 : (c.i32[a] > c.i32[b] ? 1 : 0);
-    case TStorageKind::Int64:
-        return c.i64[a] < c.i64[b] ? -1 : (c.i64[a] > c.i64[b] ? 1 : 0);
-    case TStorageKind::Double:
-        return c.f64[a] < c.f64[b] ? -1 : (c.f64[a] > c.f64[b] ? 1 : 0);
-    case TStorageKind::Bool:
-        return int(c.u8[a]) - int(c.u8[b]);
+    case TStorageKind::Int32: return c.i32[a] < c.i32[b] ? -1 : (c.i32[a] > c.i32[b] ? 1 : 0);
+    case TStorageKind::Int64: return c.i64[a] < c.i64[b] ? -1 : (c.i64[a] > c.i64[b] ? 1 : 0);
+    case TStorageKind::Double: return c.f64[a] < c.f64[b] ? -1 : (c.f64[a] > c.f64[b] ? 1 : 0);
+    case TStorageKind::Bool: return int(c.u8[a]) - int(c.u8[b]);
     case TStorageKind::Text:
         return text(col, a).compare(text(col, b), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    case TStorageKind::Bytes:
-        return c.bytes[a] < c.bytes[b] ? -1 : (c.bytes[a] == c.bytes[b] ? 0 : 1);
+    case TStorageKind::Bytes: return c.bytes[a] < c.bytes[b] ? -1 : (c.bytes[a] == c.bytes[b] ? 0 : 1);
     }
     return 0;
 }

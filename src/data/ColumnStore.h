@@ -36,10 +36,7 @@ public:
 
     TVariant value(int col, std::uint32_t slot) const;
     void setValue(int col, std::uint32_t slot, const TVariant &value);
-    bool isNull(int col, std::uint32_t slot) const
-    {
-        return (m_columns[col].nulls[slot >> 6] >> (slot & 63)) & 1u;
-    }
+    bool isNull(int col, std::uint32_t slot) const { return (m_columns[col].nulls[slot >> 6] >> (slot & 63)) & 1u; }
     // Direct reads for the hot paths (sorting, filtering, encoding); the cell must not be Null.
     QStringView text(int col, std::uint32_t slot) const
     {

@@ -98,20 +98,15 @@ QCborValue cellToCbor(TFieldType type, const TVariant &v)
     if (v.isNull())
         return QCborValue(nullptr);
     switch (storageKindOf(type)) {
-    case TStorageKind::Int32:
-        return QCborValue(qint64(v.toInt()));
+    case TStorageKind::Int32: return QCborValue(qint64(v.toInt()));
     case TStorageKind::Int64:
         if (type == TFieldType::ftLargeint)
             return QCborValue(qint64(v.toInt()));
         return QCborValue(qint64(v.toCurrency().raw()));
-    case TStorageKind::Double:
-        return QCborValue(type == TFieldType::ftFloat ? v.toDouble() : v.toDateTime().value());
-    case TStorageKind::Bool:
-        return QCborValue(v.toBool());
-    case TStorageKind::Text:
-        return QCborValue(v.toString());
-    case TStorageKind::Bytes:
-        return QCborValue(v.toBytes());
+    case TStorageKind::Double: return QCborValue(type == TFieldType::ftFloat ? v.toDouble() : v.toDateTime().value());
+    case TStorageKind::Bool: return QCborValue(v.toBool());
+    case TStorageKind::Text: return QCborValue(v.toString());
+    case TStorageKind::Bytes: return QCborValue(v.toBytes());
     }
     return QCborValue(nullptr);
 }
@@ -122,9 +117,7 @@ TVariant cellFromCbor(TFieldType type, const QCborValue &cell, const QString &fi
         return TVariant();
     if (cell.isNull())
         return TVariant::null();
-    auto wrong = [&]() -> TVariant {
-        fail(QStringLiteral("valor de tipo inesperado no campo \"%1\"").arg(fieldName));
-    };
+    auto wrong = [&]() -> TVariant { fail(QStringLiteral("valor de tipo inesperado no campo \"%1\"").arg(fieldName)); };
     switch (storageKindOf(type)) {
     case TStorageKind::Int32:
         if (!cell.isInteger())
@@ -234,21 +227,11 @@ public:
         }
         switch (storageKindOf(store.fieldDefs()[col].type)) {
         case TStorageKind::Int32:
-        case TStorageKind::Int64:
-            integer(store.integer(col, slot));
-            break;
-        case TStorageKind::Double:
-            real(store.real(col, slot));
-            break;
-        case TStorageKind::Bool:
-            boolean(store.integer(col, slot) != 0);
-            break;
-        case TStorageKind::Text:
-            text(store.text(col, slot));
-            break;
-        case TStorageKind::Bytes:
-            bytes(store.value(col, slot).toBytes());
-            break;
+        case TStorageKind::Int64: integer(store.integer(col, slot)); break;
+        case TStorageKind::Double: real(store.real(col, slot)); break;
+        case TStorageKind::Bool: boolean(store.integer(col, slot) != 0); break;
+        case TStorageKind::Text: text(store.text(col, slot)); break;
+        case TStorageKind::Bytes: bytes(store.value(col, slot).toBytes()); break;
         }
     }
 

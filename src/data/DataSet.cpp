@@ -93,7 +93,8 @@ void TDataSet::bindFields()
             if (f->m_column < 0)
                 dataSetError(QStringLiteral("%1: Campo '%2' não encontrado nos dados.").arg(Name(), f->FieldName()));
             if (storageKindOf(store.fieldDefs()[f->m_column].type) != storageKindOf(f->DataType()))
-                dataSetError(QStringLiteral("%1: Tipo do campo '%2' não confere com os dados.").arg(Name(), f->FieldName()));
+                dataSetError(
+                    QStringLiteral("%1: Tipo do campo '%2' não confere com os dados.").arg(Name(), f->FieldName()));
         } else {
             f->m_calcIndex = int(m_calcFields.size());
             m_calcFields.push_back(f.get());
@@ -1289,11 +1290,9 @@ TVariant TDataSet::Aggregate(const TField &field, TSummaryKind kind) const
         }
     }
     switch (kind) {
-    case TSummaryKind::skCount:
-        return TVariant(count);
+    case TSummaryKind::skCount: return TVariant(count);
     case TSummaryKind::skMin:
-    case TSummaryKind::skMax:
-        return best;
+    case TSummaryKind::skMax: return best;
     case TSummaryKind::skSum:
         if (count == 0)
             return TVariant::null();
@@ -1314,17 +1313,61 @@ TVariant TDataSet::Aggregate(const TField &field, TSummaryKind kind) const
 
 // ---- steps ----------------------------------------------------------------------------------
 
-void TDataSet::DoBeforeOpen() { if (BeforeOpen) BeforeOpen(*this); }
-void TDataSet::DoAfterOpen() { if (AfterOpen) AfterOpen(*this); }
-void TDataSet::DoBeforeClose() { if (BeforeClose) BeforeClose(*this); }
-void TDataSet::DoAfterClose() { if (AfterClose) AfterClose(*this); }
-void TDataSet::DoBeforePost() { if (BeforePost) BeforePost(*this); }
-void TDataSet::DoAfterPost() { if (AfterPost) AfterPost(*this); }
-void TDataSet::DoBeforeDelete() { if (BeforeDelete) BeforeDelete(*this); }
-void TDataSet::DoAfterDelete() { if (AfterDelete) AfterDelete(*this); }
-void TDataSet::DoBeforeCancel() { if (BeforeCancel) BeforeCancel(*this); }
-void TDataSet::DoAfterCancel() { if (AfterCancel) AfterCancel(*this); }
-void TDataSet::DoOnNewRecord() { if (OnNewRecord) OnNewRecord(*this); }
+void TDataSet::DoBeforeOpen()
+{
+    if (BeforeOpen)
+        BeforeOpen(*this);
+}
+void TDataSet::DoAfterOpen()
+{
+    if (AfterOpen)
+        AfterOpen(*this);
+}
+void TDataSet::DoBeforeClose()
+{
+    if (BeforeClose)
+        BeforeClose(*this);
+}
+void TDataSet::DoAfterClose()
+{
+    if (AfterClose)
+        AfterClose(*this);
+}
+void TDataSet::DoBeforePost()
+{
+    if (BeforePost)
+        BeforePost(*this);
+}
+void TDataSet::DoAfterPost()
+{
+    if (AfterPost)
+        AfterPost(*this);
+}
+void TDataSet::DoBeforeDelete()
+{
+    if (BeforeDelete)
+        BeforeDelete(*this);
+}
+void TDataSet::DoAfterDelete()
+{
+    if (AfterDelete)
+        AfterDelete(*this);
+}
+void TDataSet::DoBeforeCancel()
+{
+    if (BeforeCancel)
+        BeforeCancel(*this);
+}
+void TDataSet::DoAfterCancel()
+{
+    if (AfterCancel)
+        AfterCancel(*this);
+}
+void TDataSet::DoOnNewRecord()
+{
+    if (OnNewRecord)
+        OnNewRecord(*this);
+}
 
 void TDataSet::DoAfterScroll()
 {

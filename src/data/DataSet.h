@@ -141,7 +141,11 @@ public:
     QString IndexName() const { return m_indexName; }
     void SetFilter(const QString &text);
     // Stores a filter text without applying it (a text being built in steps).
-    void SetFilterText(const QString &text) { m_filterText = text; m_filterParsed = false; }
+    void SetFilterText(const QString &text)
+    {
+        m_filterText = text;
+        m_filterParsed = false;
+    }
     QString Filter() const { return m_filterText; }
     virtual void SetFiltered(bool filtered);
     bool Filtered() const { return m_filtered; }
@@ -180,8 +184,8 @@ public:
     std::function<void(TDataSet &, const EError &)> OnPostError;
 
 signals:
-    void dataSetChanged();          // rows, order or membership changed; re-read everything
-    void rowChanged(int row);       // the values of one row changed
+    void dataSetChanged(); // rows, order or membership changed; re-read everything
+    void rowChanged(int row); // the values of one row changed
     void recordChanged(TField *field); // a field of the record being edited changed
     void stateChanged();
     void scrolled();

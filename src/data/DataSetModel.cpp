@@ -130,8 +130,7 @@ QVariant TDataSetModel::toQVariant(const TVariant &v)
 {
     switch (v.kind()) {
     case TVariant::Kind::Unassigned:
-    case TVariant::Kind::Null:
-        return {};
+    case TVariant::Kind::Null: return {};
     case TVariant::Kind::Bool: return v.toBool();
     case TVariant::Kind::Int: return qlonglong(v.toInt());
     case TVariant::Kind::Float: return v.toDouble();

@@ -18,14 +18,14 @@
 struct TProviderDelta
 {
     QString provider;
-    QByteArray delta;   // TDelta::encode()
+    QByteArray delta; // TDelta::encode()
     TVariant ownerData; // what the data set's before-apply step put there
 };
 
 // The answer for one TProviderDelta, in the same order.
 struct TProviderUpdateResult
 {
-    QByteArray data;    // TReconcilePacket::encode()
+    QByteArray data; // TReconcilePacket::encode()
     QString providerName;
     int errorCount = 0;
     TVariant ownerData;
@@ -38,5 +38,6 @@ public:
     // The data packet of `provider` for the parameters and the WHERE text in `ownerData`.
     virtual QByteArray GetRecords(const QString &provider, const TParams &params, const QString &ownerData) = 0;
     // Applies every delta in one transaction; one answer per delta.
-    virtual std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &deltas, int maxErrors) = 0;
+    virtual std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &deltas,
+                                                           int maxErrors) = 0;
 };

@@ -51,8 +51,7 @@ class EReconcileError : public EError
 public:
     EReconcileError(const TReconcileError &error, QStringList fieldNames, std::vector<TVariant> values)
         : EError(error.message), m_error(error), m_fieldNames(std::move(fieldNames)), m_values(std::move(values))
-    {
-    }
+    {}
     const TReconcileError &error() const { return m_error; }
     int errorCode() const { return m_error.errorCode; }
     TUpdateKind updateKind() const { return m_error.kind; }

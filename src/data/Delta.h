@@ -31,10 +31,10 @@ QString updateKindName(TUpdateKind kind); // "modify", "insert", "delete"
 struct TDeltaChange
 {
     TUpdateKind kind = TUpdateKind::ukModify;
-    std::int64_t id = 0;                 // the client's record id, echoed by the answer
-    std::vector<TVariant> key;           // values of the key fields (old values for modify/delete)
-    std::vector<TVariant> oldValues;     // every field; empty for an insert
-    std::vector<TVariant> newValues;     // every field, unassigned when not written; empty for a delete
+    std::int64_t id = 0; // the client's record id, echoed by the answer
+    std::vector<TVariant> key; // values of the key fields (old values for modify/delete)
+    std::vector<TVariant> oldValues; // every field; empty for an insert
+    std::vector<TVariant> newValues; // every field, unassigned when not written; empty for a delete
 };
 
 struct TDelta

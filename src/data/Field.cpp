@@ -6,8 +6,7 @@
 
 TField::TField(TDataSet *dataSet, TFieldDef def, TFieldKind kind)
     : m_dataSet(dataSet), m_def(std::move(def)), m_kind(kind)
-{
-}
+{}
 
 TVariant TField::Value() const
 {
@@ -66,10 +65,8 @@ QString TField::DisplayText() const
         return {};
     const QLocale locale;
     switch (m_def.type) {
-    case TFieldType::ftDate:
-        return locale.toString(v.toDateTime().date(), QLocale::ShortFormat);
-    case TFieldType::ftTime:
-        return locale.toString(v.toDateTime().time(), QLocale::LongFormat);
+    case TFieldType::ftDate: return locale.toString(v.toDateTime().date(), QLocale::ShortFormat);
+    case TFieldType::ftTime: return locale.toString(v.toDateTime().time(), QLocale::LongFormat);
     case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp: {
         const TDateTime dt = v.toDateTime();
@@ -78,15 +75,11 @@ QString TField::DisplayText() const
         return locale.toString(dt.date(), QLocale::ShortFormat) + u' '
                + locale.toString(dt.time(), QStringLiteral("HH:mm:ss"));
     }
-    case TFieldType::ftFloat:
-        return locale.toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case TFieldType::ftFloat: return locale.toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     case TFieldType::ftCurrency:
-    case TFieldType::ftFMTBcd:
-        return locale.toString(v.toCurrency().toDouble(), 'f', 2);
-    case TFieldType::ftBoolean:
-        return v.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
-    default:
-        return v.toString();
+    case TFieldType::ftFMTBcd: return locale.toString(v.toCurrency().toDouble(), 'f', 2);
+    case TFieldType::ftBoolean: return v.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
+    default: return v.toString();
     }
 }
 
@@ -104,12 +97,9 @@ TVariant coerceToFieldType(TFieldType type, const TVariant &v)
         if (type == TFieldType::ftFloat)
             return TVariant(v.toDouble());
         return TVariant(v.toDateTime());
-    case TStorageKind::Bool:
-        return TVariant(v.toBool());
-    case TStorageKind::Text:
-        return v.kind() == TVariant::Kind::String ? v : TVariant(v.toString());
-    case TStorageKind::Bytes:
-        return TVariant(v.toBytes());
+    case TStorageKind::Bool: return TVariant(v.toBool());
+    case TStorageKind::Text: return v.kind() == TVariant::Kind::String ? v : TVariant(v.toString());
+    case TStorageKind::Bytes: return TVariant(v.toBytes());
     }
     return v;
 }

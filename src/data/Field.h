@@ -35,21 +35,49 @@ public:
     int Index() const { return m_index; }
 
     const QString &Origin() const { return m_def.origin; }
-    TField &SetOrigin(const QString &origin) { m_def.origin = origin; return *this; }
+    TField &SetOrigin(const QString &origin)
+    {
+        m_def.origin = origin;
+        return *this;
+    }
     int Tag() const { return m_def.tag; }
-    TField &SetTag(int tag) { m_def.tag = tag; return *this; }
+    TField &SetTag(int tag)
+    {
+        m_def.tag = tag;
+        return *this;
+    }
     bool Required() const { return m_def.required; }
-    TField &SetRequired(bool required) { m_def.required = required; return *this; }
+    TField &SetRequired(bool required)
+    {
+        m_def.required = required;
+        return *this;
+    }
     bool ReadOnly() const { return m_def.readOnly; }
-    TField &SetReadOnly(bool readOnly) { m_def.readOnly = readOnly; return *this; }
+    TField &SetReadOnly(bool readOnly)
+    {
+        m_def.readOnly = readOnly;
+        return *this;
+    }
     bool Visible() const { return m_def.visible; }
-    TField &SetVisible(bool visible) { m_def.visible = visible; return *this; }
+    TField &SetVisible(bool visible)
+    {
+        m_def.visible = visible;
+        return *this;
+    }
     bool InKey() const { return m_def.inKey; }
-    TField &SetInKey(bool inKey) { m_def.inKey = inKey; return *this; }
+    TField &SetInKey(bool inKey)
+    {
+        m_def.inKey = inKey;
+        return *this;
+    }
     // The label screens and messages show; the field name when none was given.
     QString DisplayLabel() const { return m_def.displayLabel.isEmpty() ? m_def.name : m_def.displayLabel; }
     bool HasDisplayLabel() const { return !m_def.displayLabel.isEmpty(); }
-    TField &SetDisplayLabel(const QString &label) { m_def.displayLabel = label; return *this; }
+    TField &SetDisplayLabel(const QString &label)
+    {
+        m_def.displayLabel = label;
+        return *this;
+    }
 
     // The current record's value; Null when the data set has no record.
     TVariant Value() const;
@@ -68,7 +96,10 @@ public:
     TCurrency AsCurrency() const { return Value().toCurrency(); }
     bool AsBoolean() const { return Value().toBool(); }
     TDateTime AsDateTime() const { return Value().toDateTime(); }
-    void SetAsString(const QString &v) { SetValue(v.isEmpty() && !isTextType(m_def.type) ? TVariant::null() : TVariant(v)); }
+    void SetAsString(const QString &v)
+    {
+        SetValue(v.isEmpty() && !isTextType(m_def.type) ? TVariant::null() : TVariant(v));
+    }
     void SetAsInteger(std::int64_t v) { SetValue(TVariant(v)); }
     void SetAsFloat(double v) { SetValue(TVariant(v)); }
     void SetAsCurrency(TCurrency v) { SetValue(TVariant(v)); }
@@ -109,7 +140,7 @@ private:
     TFieldDef m_def;
     TFieldKind m_kind;
     int m_index = -1;
-    int m_column = -1;    // column of the record store, data fields only
+    int m_column = -1; // column of the record store, data fields only
     int m_calcIndex = -1; // slot of the calculated buffer, calculated fields only
 };
 

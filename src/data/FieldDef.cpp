@@ -6,15 +6,24 @@
 namespace {
 
 constexpr std::array<std::pair<TFieldType, const char16_t *>, 19> typeNames{{
-    {TFieldType::ftString, u"string"},     {TFieldType::ftFixedChar, u"fixedchar"},
-    {TFieldType::ftWideString, u"widestring"}, {TFieldType::ftSmallint, u"smallint"},
-    {TFieldType::ftInteger, u"integer"},   {TFieldType::ftLargeint, u"largeint"},
-    {TFieldType::ftFloat, u"float"},       {TFieldType::ftCurrency, u"currency"},
-    {TFieldType::ftFMTBcd, u"fmtbcd"},     {TFieldType::ftBoolean, u"boolean"},
-    {TFieldType::ftDate, u"date"},         {TFieldType::ftTime, u"time"},
-    {TFieldType::ftDateTime, u"datetime"}, {TFieldType::ftTimeStamp, u"timestamp"},
-    {TFieldType::ftMemo, u"memo"},         {TFieldType::ftFmtMemo, u"fmtmemo"},
-    {TFieldType::ftBlob, u"blob"},         {TFieldType::ftGuid, u"guid"},
+    {TFieldType::ftString, u"string"},
+    {TFieldType::ftFixedChar, u"fixedchar"},
+    {TFieldType::ftWideString, u"widestring"},
+    {TFieldType::ftSmallint, u"smallint"},
+    {TFieldType::ftInteger, u"integer"},
+    {TFieldType::ftLargeint, u"largeint"},
+    {TFieldType::ftFloat, u"float"},
+    {TFieldType::ftCurrency, u"currency"},
+    {TFieldType::ftFMTBcd, u"fmtbcd"},
+    {TFieldType::ftBoolean, u"boolean"},
+    {TFieldType::ftDate, u"date"},
+    {TFieldType::ftTime, u"time"},
+    {TFieldType::ftDateTime, u"datetime"},
+    {TFieldType::ftTimeStamp, u"timestamp"},
+    {TFieldType::ftMemo, u"memo"},
+    {TFieldType::ftFmtMemo, u"fmtmemo"},
+    {TFieldType::ftBlob, u"blob"},
+    {TFieldType::ftGuid, u"guid"},
     {TFieldType::ftUnknown, u"unknown"},
 }};
 
@@ -24,24 +33,18 @@ TStorageKind storageKindOf(TFieldType type)
 {
     switch (type) {
     case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-        return TStorageKind::Int32;
+    case TFieldType::ftInteger: return TStorageKind::Int32;
     case TFieldType::ftLargeint:
     case TFieldType::ftCurrency:
-    case TFieldType::ftFMTBcd:
-        return TStorageKind::Int64;
+    case TFieldType::ftFMTBcd: return TStorageKind::Int64;
     case TFieldType::ftFloat:
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
-    case TFieldType::ftTimeStamp:
-        return TStorageKind::Double;
-    case TFieldType::ftBoolean:
-        return TStorageKind::Bool;
-    case TFieldType::ftBlob:
-        return TStorageKind::Bytes;
-    default:
-        return TStorageKind::Text;
+    case TFieldType::ftTimeStamp: return TStorageKind::Double;
+    case TFieldType::ftBoolean: return TStorageKind::Bool;
+    case TFieldType::ftBlob: return TStorageKind::Bytes;
+    default: return TStorageKind::Text;
     }
 }
 

@@ -223,8 +223,8 @@ private:
             }
             return negate ? make(Op::Not, std::move(in)) : std::move(in);
         }
-        static const std::pair<const char16_t *, Op> ops[] = {{u"=", Op::Eq},  {u"<>", Op::Ne}, {u"!=", Op::Ne},
-                                                              {u">", Op::Gt},  {u"<", Op::Lt},  {u">=", Op::Ge},
+        static const std::pair<const char16_t *, Op> ops[] = {{u"=", Op::Eq}, {u"<>", Op::Ne}, {u"!=", Op::Ne},
+                                                              {u">", Op::Gt}, {u"<", Op::Lt},  {u">=", Op::Ge},
                                                               {u"<=", Op::Le}};
         for (const auto &[s, op] : ops)
             if (symbol(s)) {
@@ -242,7 +242,8 @@ private:
     // A text literal compared with a typed field is read as that field's type once, here.
     void typeLiteral(const Node *fieldNode, Node *literal)
     {
-        if (fieldNode->op != Op::FieldRef || literal->op != Op::Const || literal->value.kind() != TVariant::Kind::String)
+        if (fieldNode->op != Op::FieldRef || literal->op != Op::Const
+            || literal->value.kind() != TVariant::Kind::String)
             return;
         const TFieldType type = fieldNode->field->DataType();
         if (isTextType(type))
@@ -258,9 +259,7 @@ private:
     {
         auto n = std::make_unique<Node>();
         switch (m_tok.kind) {
-        case Token::String:
-            n->value = TVariant(m_tok.text);
-            break;
+        case Token::String: n->value = TVariant(m_tok.text); break;
         case Token::Number: {
             bool ok = false;
             const qlonglong i = m_tok.text.toLongLong(&ok);
@@ -289,7 +288,8 @@ private:
             }
             break;
         default:
-            fail(m_tok.kind == Token::End ? QStringLiteral("fim inesperado") : QStringLiteral("\"%1\" inesperado").arg(m_tok.text));
+            fail(m_tok.kind == Token::End ? QStringLiteral("fim inesperado")
+                                          : QStringLiteral("\"%1\" inesperado").arg(m_tok.text));
         }
         advance();
         return n;
@@ -308,20 +308,13 @@ TVariant operandValue(const Node *n, const TFilterExpression::Reader &reader)
 bool evaluate(const Node *n, const TFilterExpression::Reader &reader, bool ci)
 {
     switch (n->op) {
-    case Op::And:
-        return evaluate(n->kids[0].get(), reader, ci) && evaluate(n->kids[1].get(), reader, ci);
-    case Op::Or:
-        return evaluate(n->kids[0].get(), reader, ci) || evaluate(n->kids[1].get(), reader, ci);
-    case Op::Not:
-        return !evaluate(n->kids[0].get(), reader, ci);
-    case Op::IsNull:
-        return operandValue(n->kids[0].get(), reader).isNullOrUnassigned();
-    case Op::IsNotNull:
-        return !operandValue(n->kids[0].get(), reader).isNullOrUnassigned();
-    case Op::FieldRef:
-        return reader(n->field).toBool();
-    case Op::Const:
-        return n->value.toBool();
+    case Op::And: return evaluate(n->kids[0].get(), reader, ci) && evaluate(n->kids[1].get(), reader, ci);
+    case Op::Or: return evaluate(n->kids[0].get(), reader, ci) || evaluate(n->kids[1].get(), reader, ci);
+    case Op::Not: return !evaluate(n->kids[0].get(), reader, ci);
+    case Op::IsNull: return operandValue(n->kids[0].get(), reader).isNullOrUnassigned();
+    case Op::IsNotNull: return !operandValue(n->kids[0].get(), reader).isNullOrUnassigned();
+    case Op::FieldRef: return reader(n->field).toBool();
+    case Op::Const: return n->value.toBool();
     case Op::Like:
     case Op::NotLike: {
         const TVariant a = operandValue(n->kids[0].get(), reader);
@@ -446,10 +439,8 @@ std::optional<TVariant> literalForFieldType(TFieldType type, const QString &text
         if (t == u"0" || t.compare(u"false", Qt::CaseInsensitive) == 0)
             return TVariant(false);
         return std::nullopt;
-    case TStorageKind::Text:
-        return TVariant(text);
-    case TStorageKind::Bytes:
-        return std::nullopt;
+    case TStorageKind::Text: return TVariant(text);
+    case TStorageKind::Bytes: return std::nullopt;
     }
     return std::nullopt;
 }

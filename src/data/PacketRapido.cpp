@@ -15,11 +15,9 @@ class TPacketRapidoLeitor
 {
 public:
     explicit TPacketRapidoLeitor(const QByteArray &bytes)
-        : m_p(reinterpret_cast<const unsigned char *>(bytes.constData()))
-        , m_fim(m_p + bytes.size())
-        , m_tamanho(bytes.size())
-    {
-    }
+        : m_p(reinterpret_cast<const unsigned char *>(bytes.constData())), m_fim(m_p + bytes.size()),
+          m_tamanho(bytes.size())
+    {}
 
     bool ler(TColumnStore &out)
     {
@@ -117,8 +115,7 @@ private:
         switch (major) {
         case 0:
         case 1:
-        case 7:
-            return true;
+        case 7: return true;
         case 2:
         case 3:
             if (quint64(m_fim - m_p) < n)
@@ -135,8 +132,7 @@ private:
                     return false;
             return true;
         }
-        default:
-            return pular(profundidade + 1);
+        default: return pular(profundidade + 1);
         }
     }
 

@@ -453,7 +453,8 @@ void TQueryDataSet::AddLookup(TField &ForeignKeyField, TField &FieldToUpdate, TF
     ORBENTA_ASSERT_MSG(!ForeignKeyField.OnChange || ownsHandler,
                        QStringLiteral("Campo já tem OnChange: ") + ForeignKeyField.FieldName());
     auto *lookup = qobject_cast<TQueryDataSet *>(LookupResultField.DataSet());
-    ORBENTA_ASSERT_MSG(lookup && lookup->PKField(), QStringLiteral("Lookup sem PKField: ") + LookupResultField.FieldName());
+    ORBENTA_ASSERT_MSG(lookup && lookup->PKField(),
+                       QStringLiteral("Lookup sem PKField: ") + LookupResultField.FieldName());
     ForeignKeyField.OnChange = [this](TField &key) { onLookupKeyChanged(key); };
     m_lookups.push_back({&ForeignKeyField, &FieldToUpdate, &LookupResultField, std::move(Condition)});
 }

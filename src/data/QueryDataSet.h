@@ -41,7 +41,17 @@ enum TQueryCondition {
     qcAuto
 };
 enum TQueryOperator { qoAND, qoOR };
-enum TFilterCondition { fcEqual, fcNotEqual, fcMajor, fcLess, fcMajorOrEqual, fcLessOrEqual, fcLike, fcIsNull, fcIsNotNull };
+enum TFilterCondition {
+    fcEqual,
+    fcNotEqual,
+    fcMajor,
+    fcLess,
+    fcMajorOrEqual,
+    fcLessOrEqual,
+    fcLike,
+    fcIsNull,
+    fcIsNotNull
+};
 
 // The connection's apply of several data sets in one call (see TProviderConnection).
 class IClientConnection
@@ -136,7 +146,7 @@ public:
                       bool SkipIfEmptyValue = true);
     void AddCondition(const QString &FieldName, TQueryCondition Condition, const std::vector<TVariant> &Values,
                       bool SkipIfEmptyValue = true);
-    void AddCondition(TField &Field, TQueryCondition Condition);        // qcIsNull, qcIsNotNull
+    void AddCondition(TField &Field, TQueryCondition Condition); // qcIsNull, qcIsNotNull
     void AddCondition(const QString &FieldName, TQueryCondition Condition);
     void AddCondition(TField &Field, const QStringList &Values, bool SkipIfEmptyValue = true);
     void AddCondition(TField &Field, TDataSet &ADataSet, TField &AField, bool SkipIfEmptyValue = true);

@@ -99,8 +99,7 @@ QString TQueryDataSet::ValueText(const TVariant &value)
     const QLocale locale;
     switch (value.kind()) {
     case TVariant::Kind::Unassigned:
-    case TVariant::Kind::Null:
-        return {};
+    case TVariant::Kind::Null: return {};
     case TVariant::Kind::DateTime: {
         const TDateTime dt = value.toDateTime();
         QString text = locale.toString(dt.date(), QLocale::ShortFormat);
@@ -112,10 +111,8 @@ QString TQueryDataSet::ValueText(const TVariant &value)
         return locale.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest).remove(locale.groupSeparator());
     case TVariant::Kind::Currency:
         return TSQLUtilsMSSQL().Currency(value.toCurrency()).replace(u'.', locale.decimalPoint());
-    case TVariant::Kind::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return value.toString();
+    case TVariant::Kind::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return value.toString();
     }
 }
 
@@ -149,8 +146,7 @@ std::optional<QString> TQueryDataSet::SqlLiteral(const TField &field, const QStr
     case TFieldType::ftWideString:
     case TFieldType::ftGuid:
     case TFieldType::ftMemo:
-    case TFieldType::ftFmtMemo:
-        return QuotedStr(text);
+    case TFieldType::ftFmtMemo: return QuotedStr(text);
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftLargeint:
@@ -168,10 +164,8 @@ std::optional<QString> TQueryDataSet::SqlLiteral(const TField &field, const QStr
             return sql.Hora(*t);
         return std::nullopt;
     case TFieldType::ftDateTime:
-    case TFieldType::ftTimeStamp:
-        return dateLiteral(true);
-    default:
-        return std::nullopt;
+    case TFieldType::ftTimeStamp: return dateLiteral(true);
+    default: return std::nullopt;
     }
 }
 
@@ -202,8 +196,7 @@ std::optional<QString> TQueryDataSet::FilterLiteral(const TField &field, const Q
             out += u' ' + locale.toString(dt->time(), QStringLiteral("HH:mm:ss"));
         return QuotedStr(out);
     }
-    default:
-        return SqlLiteral(field, text, false);
+    default: return SqlLiteral(field, text, false);
     }
 }
 
@@ -234,8 +227,8 @@ void TQueryDataSet::StartGroupConditions()
 {
     m_groupStarts.emplace_back(m_where.size(), m_firstInGroup);
     m_inGroup = true;
-    const QString joiner = !m_firstInGroup ? (DefaultOperator == qoOR ? QStringLiteral(" OR ") : QStringLiteral(" AND "))
-                                           : QString();
+    const QString joiner =
+        !m_firstInGroup ? (DefaultOperator == qoOR ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) : QString();
     m_firstInGroup = true;
     if (m_where.isEmpty())
         m_where = QStringLiteral("(");
@@ -318,8 +311,8 @@ void TQueryDataSet::AddCondition(const QString &FieldName, TQueryCondition Condi
     AddCondition(*f, Condition);
 }
 
-void TQueryDataSet::addGeneral(TField &Field, TQueryCondition Condition, const TVariant &Value1,
-                               const TVariant &Value2, bool SkipIfEmptyValue)
+void TQueryDataSet::addGeneral(TField &Field, TQueryCondition Condition, const TVariant &Value1, const TVariant &Value2,
+                               bool SkipIfEmptyValue)
 {
     QString v1 = ValueText(Value1);
     QString v2 = ValueText(Value2);
@@ -367,18 +360,10 @@ void TQueryDataSet::addGeneral(TField &Field, TQueryCondition Condition, const T
         else
             text = QStringLiteral("%1 BETWEEN %2 AND %3").arg(f, v1, v2);
         break;
-    case qcContaining:
-        text = containingText(f, v1);
-        break;
-    case qcLike:
-        text = QStringLiteral("%1 LIKE %2").arg(f, v1);
-        break;
-    case qcIsNull:
-        text = f + QStringLiteral(" IS NULL");
-        break;
-    case qcIsNotNull:
-        text = f + QStringLiteral(" IS NOT NULL");
-        break;
+    case qcContaining: text = containingText(f, v1); break;
+    case qcLike: text = QStringLiteral("%1 LIKE %2").arg(f, v1); break;
+    case qcIsNull: text = f + QStringLiteral(" IS NULL"); break;
+    case qcIsNotNull: text = f + QStringLiteral(" IS NOT NULL"); break;
     case qcIn: {
         // The value is a list of values, never SQL: each item becomes a literal of the field's type.
         std::vector<QString> literals;
@@ -394,8 +379,7 @@ void TQueryDataSet::addGeneral(TField &Field, TQueryCondition Condition, const T
         addInLiterals(Field, std::move(literals), dateLike);
         return;
     }
-    default:
-        throw EValidationError(QStringLiteral("Condição inválida!"));
+    default: throw EValidationError(QStringLiteral("Condição inválida!"));
     }
     joinCondition(text);
 }
@@ -403,15 +387,15 @@ void TQueryDataSet::addGeneral(TField &Field, TQueryCondition Condition, const T
 QString TQueryDataSet::containingText(const QString &column, const QString &value) const
 {
     if (value.size() > MaxSearchLength)
-        throw EValidationError(QStringLiteral("Texto de pesquisa muito longo: use no máximo %1 caracteres.")
-                                   .arg(MaxSearchLength));
+        throw EValidationError(
+            QStringLiteral("Texto de pesquisa muito longo: use no máximo %1 caracteres.").arg(MaxSearchLength));
     const TSQLUtils &sql = GetSQLUtils();
     if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
         return sql.FormatarContaining(column, value.mid(1, value.size() - 2));
     const QStringList words = value.split(u' ', Qt::SkipEmptyParts);
     if (words.size() > MaxSearchWords)
-        throw EValidationError(QStringLiteral("Pesquisa com palavras demais: use no máximo %1 palavras.")
-                                   .arg(MaxSearchWords));
+        throw EValidationError(
+            QStringLiteral("Pesquisa com palavras demais: use no máximo %1 palavras.").arg(MaxSearchWords));
     QStringList parts;
     for (const QString &w : words)
         parts.append(sql.FormatarContaining(column, w));
@@ -514,7 +498,8 @@ std::vector<TField *> TQueryDataSet::CamposPesquisaveis() const
         TField &f = Fields(i);
         if (!f.Visible() || f.FieldKind() != TFieldKind::fkData)
             continue;
-        if (std::find(m_camposNaoPesquisaveis.begin(), m_camposNaoPesquisaveis.end(), &f) != m_camposNaoPesquisaveis.end())
+        if (std::find(m_camposNaoPesquisaveis.begin(), m_camposNaoPesquisaveis.end(), &f)
+            != m_camposNaoPesquisaveis.end())
             continue;
         out.push_back(&f);
     }
@@ -524,8 +509,8 @@ std::vector<TField *> TQueryDataSet::CamposPesquisaveis() const
 void TQueryDataSet::AddConditionForAllFields(const QString &Texto)
 {
     if (Texto.size() > MaxSearchLength)
-        throw EValidationError(QStringLiteral("Texto de pesquisa muito longo: use no máximo %1 caracteres.")
-                                   .arg(MaxSearchLength));
+        throw EValidationError(
+            QStringLiteral("Texto de pesquisa muito longo: use no máximo %1 caracteres.").arg(MaxSearchLength));
     ClearConditions();
     StartGroupConditions();
     DefaultOperator = qoOR;

@@ -189,7 +189,8 @@ TDelta TRecordData::delta(const QStringList &keyFields) const
         TDeltaChange c;
         c.id = slot;
         const Status s = status(slot);
-        c.kind = s == rsInserted ? TUpdateKind::ukInsert : (s == rsDeleted ? TUpdateKind::ukDelete : TUpdateKind::ukModify);
+        c.kind =
+            s == rsInserted ? TUpdateKind::ukInsert : (s == rsDeleted ? TUpdateKind::ukDelete : TUpdateKind::ukModify);
         if (c.kind != TUpdateKind::ukInsert)
             c.oldValues = p.original;
         if (c.kind != TUpdateKind::ukDelete) {

@@ -24,8 +24,8 @@ public:
     struct Pending
     {
         std::vector<TVariant> original; // as loaded; empty for an inserted record
-        std::vector<bool> assigned;     // fields written since
-        TReconcileError error;          // the last error the server gave, message empty if none
+        std::vector<bool> assigned; // fields written since
+        TReconcileError error; // the last error the server gave, message empty if none
     };
 
     explicit TRecordData(TColumnStore store);

@@ -8,8 +8,8 @@ namespace {
 
 [[noreturn]] void cannotConvert(const TVariant &v, const char *to)
 {
-    throw EConvertError(QStringLiteral("Não é possível converter '%1' para %2.")
-                            .arg(v.toString(), QString::fromLatin1(to)));
+    throw EConvertError(
+        QStringLiteral("Não é possível converter '%1' para %2.").arg(v.toString(), QString::fromLatin1(to)));
 }
 
 // Reads an ISO date or date-time ("2024-02-29", "2024-02-29T10:30:00[.zzz]", "2024-02-29 10:30").
@@ -39,14 +39,10 @@ bool TVariant::isEmpty() const
 {
     switch (m_kind) {
     case Kind::Unassigned:
-    case Kind::Null:
-        return true;
-    case Kind::String:
-        return m_s.trimmed().isEmpty();
-    case Kind::Bytes:
-        return m_b.isEmpty();
-    default:
-        return false;
+    case Kind::Null: return true;
+    case Kind::String: return m_s.trimmed().isEmpty();
+    case Kind::Bytes: return m_b.isEmpty();
+    default: return false;
     }
 }
 
@@ -54,16 +50,12 @@ bool TVariant::toBool() const
 {
     switch (m_kind) {
     case Kind::Unassigned:
-    case Kind::Null:
-        return false;
-    case Kind::Bool:
-        return m_u.b;
+    case Kind::Null: return false;
+    case Kind::Bool: return m_u.b;
     case Kind::Int:
-    case Kind::Currency:
-        return m_u.i != 0;
+    case Kind::Currency: return m_u.i != 0;
     case Kind::Float:
-    case Kind::DateTime:
-        return m_u.d != 0.0;
+    case Kind::DateTime: return m_u.d != 0.0;
     case Kind::String: {
         const QString t = m_s.trimmed();
         if (t == u"1" || t.compare(u"true", Qt::CaseInsensitive) == 0)
@@ -72,8 +64,7 @@ bool TVariant::toBool() const
             return false;
         cannotConvert(*this, "Boolean");
     }
-    case Kind::Bytes:
-        break;
+    case Kind::Bytes: break;
     }
     cannotConvert(*this, "Boolean");
 }
@@ -82,17 +73,12 @@ std::int64_t TVariant::toInt() const
 {
     switch (m_kind) {
     case Kind::Unassigned:
-    case Kind::Null:
-        return 0;
-    case Kind::Bool:
-        return m_u.b ? 1 : 0;
-    case Kind::Int:
-        return m_u.i;
-    case Kind::Currency:
-        return divRoundHalfAway(m_u.i, TCurrency::Scale);
+    case Kind::Null: return 0;
+    case Kind::Bool: return m_u.b ? 1 : 0;
+    case Kind::Int: return m_u.i;
+    case Kind::Currency: return divRoundHalfAway(m_u.i, TCurrency::Scale);
     case Kind::Float:
-    case Kind::DateTime:
-        return static_cast<std::int64_t>(std::llround(m_u.d));
+    case Kind::DateTime: return static_cast<std::int64_t>(std::llround(m_u.d));
     case Kind::String: {
         bool ok = false;
         const qlonglong n = m_s.trimmed().toLongLong(&ok);
@@ -100,8 +86,7 @@ std::int64_t TVariant::toInt() const
             return n;
         break;
     }
-    case Kind::Bytes:
-        break;
+    case Kind::Bytes: break;
     }
     cannotConvert(*this, "Integer");
 }
@@ -110,17 +95,12 @@ double TVariant::toDouble() const
 {
     switch (m_kind) {
     case Kind::Unassigned:
-    case Kind::Null:
-        return 0.0;
-    case Kind::Bool:
-        return m_u.b ? 1.0 : 0.0;
-    case Kind::Int:
-        return static_cast<double>(m_u.i);
-    case Kind::Currency:
-        return TCurrency::fromRaw(m_u.i).toDouble();
+    case Kind::Null: return 0.0;
+    case Kind::Bool: return m_u.b ? 1.0 : 0.0;
+    case Kind::Int: return static_cast<double>(m_u.i);
+    case Kind::Currency: return TCurrency::fromRaw(m_u.i).toDouble();
     case Kind::Float:
-    case Kind::DateTime:
-        return m_u.d;
+    case Kind::DateTime: return m_u.d;
     case Kind::String: {
         bool ok = false;
         const double d = m_s.trimmed().toDouble(&ok);
@@ -128,8 +108,7 @@ double TVariant::toDouble() const
             return d;
         break;
     }
-    case Kind::Bytes:
-        break;
+    case Kind::Bytes: break;
     }
     cannotConvert(*this, "Float");
 }
@@ -137,19 +116,15 @@ double TVariant::toDouble() const
 TCurrency TVariant::toCurrency() const
 {
     switch (m_kind) {
-    case Kind::Currency:
-        return TCurrency::fromRaw(m_u.i);
-    case Kind::Int:
-        return TCurrency::fromInt(m_u.i);
+    case Kind::Currency: return TCurrency::fromRaw(m_u.i);
+    case Kind::Int: return TCurrency::fromInt(m_u.i);
     case Kind::Float:
-    case Kind::DateTime:
-        return TCurrency::fromDouble(m_u.d);
+    case Kind::DateTime: return TCurrency::fromDouble(m_u.d);
     case Kind::String:
         if (auto c = TCurrency::tryParse(m_s.trimmed()))
             return *c;
         cannotConvert(*this, "Currency");
-    default:
-        return TCurrency::fromRaw(toInt() * TCurrency::Scale);
+    default: return TCurrency::fromRaw(toInt() * TCurrency::Scale);
     }
 }
 
@@ -157,21 +132,17 @@ TDateTime TVariant::toDateTime() const
 {
     switch (m_kind) {
     case Kind::DateTime:
-    case Kind::Float:
-        return TDateTime(m_u.d);
-    case Kind::Int:
-        return TDateTime(static_cast<double>(m_u.i));
+    case Kind::Float: return TDateTime(m_u.d);
+    case Kind::Int: return TDateTime(static_cast<double>(m_u.i));
     case Kind::Unassigned:
-    case Kind::Null:
-        return TDateTime();
+    case Kind::Null: return TDateTime();
     case Kind::String: {
         TDateTime out;
         if (parseIsoDateTime(m_s, out))
             return out;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     cannotConvert(*this, "DateTime");
 }
@@ -180,14 +151,10 @@ QString TVariant::toString() const
 {
     switch (m_kind) {
     case Kind::Unassigned:
-    case Kind::Null:
-        return {};
-    case Kind::Bool:
-        return m_u.b ? QStringLiteral("1") : QStringLiteral("0");
-    case Kind::Int:
-        return QString::number(m_u.i);
-    case Kind::Float:
-        return QString::number(m_u.d, 'g', QLocale::FloatingPointShortest);
+    case Kind::Null: return {};
+    case Kind::Bool: return m_u.b ? QStringLiteral("1") : QStringLiteral("0");
+    case Kind::Int: return QString::number(m_u.i);
+    case Kind::Float: return QString::number(m_u.d, 'g', QLocale::FloatingPointShortest);
     case Kind::Currency: {
         // General format: no trailing zeros, "." separator.
         QString t = TCurrency::fromRaw(m_u.i).toString(4);
@@ -203,10 +170,8 @@ QString TVariant::toString() const
             return dt.date().toString(Qt::ISODate);
         return dt.toIsoString();
     }
-    case Kind::String:
-        return m_s;
-    case Kind::Bytes:
-        return QString::fromLatin1(m_b.toHex());
+    case Kind::String: return m_s;
+    case Kind::Bytes: return QString::fromLatin1(m_b.toHex());
     }
     return {};
 }
@@ -225,20 +190,14 @@ bool TVariant::operator==(const TVariant &o) const
     if (m_kind == o.m_kind) {
         switch (m_kind) {
         case Kind::Unassigned:
-        case Kind::Null:
-            return true;
-        case Kind::Bool:
-            return m_u.b == o.m_u.b;
+        case Kind::Null: return true;
+        case Kind::Bool: return m_u.b == o.m_u.b;
         case Kind::Int:
-        case Kind::Currency:
-            return m_u.i == o.m_u.i;
+        case Kind::Currency: return m_u.i == o.m_u.i;
         case Kind::Float:
-        case Kind::DateTime:
-            return m_u.d == o.m_u.d;
-        case Kind::String:
-            return m_s == o.m_s;
-        case Kind::Bytes:
-            return m_b == o.m_b;
+        case Kind::DateTime: return m_u.d == o.m_u.d;
+        case Kind::String: return m_s == o.m_s;
+        case Kind::Bytes: return m_b == o.m_b;
         }
     }
     if (isNumeric() && o.isNumeric())
@@ -255,19 +214,14 @@ int TVariant::compare(const TVariant &a, const TVariant &b, bool caseInsensitive
     if (a.m_kind == b.m_kind) {
         switch (a.m_kind) {
         case Kind::Int:
-        case Kind::Currency:
-            return a.m_u.i < b.m_u.i ? -1 : (a.m_u.i > b.m_u.i ? 1 : 0);
+        case Kind::Currency: return a.m_u.i < b.m_u.i ? -1 : (a.m_u.i > b.m_u.i ? 1 : 0);
         case Kind::Float:
-        case Kind::DateTime:
-            return a.m_u.d < b.m_u.d ? -1 : (a.m_u.d > b.m_u.d ? 1 : 0);
-        case Kind::Bool:
-            return int(a.m_u.b) - int(b.m_u.b);
+        case Kind::DateTime: return a.m_u.d < b.m_u.d ? -1 : (a.m_u.d > b.m_u.d ? 1 : 0);
+        case Kind::Bool: return int(a.m_u.b) - int(b.m_u.b);
         case Kind::String:
             return QString::compare(a.m_s, b.m_s, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-        case Kind::Bytes:
-            return a.m_b < b.m_b ? -1 : (a.m_b == b.m_b ? 0 : 1);
-        default:
-            return 0;
+        case Kind::Bytes: return a.m_b < b.m_b ? -1 : (a.m_b == b.m_b ? 0 : 1);
+        default: return 0;
         }
     }
     if (a.isNumeric() && b.isNumeric()) {

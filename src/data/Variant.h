@@ -22,7 +22,12 @@ public:
     enum class Kind : std::uint8_t { Unassigned, Null, Bool, Int, Float, Currency, DateTime, String, Bytes };
 
     TVariant() = default; // unassigned
-    static TVariant null() { TVariant v; v.m_kind = Kind::Null; return v; }
+    static TVariant null()
+    {
+        TVariant v;
+        v.m_kind = Kind::Null;
+        return v;
+    }
     TVariant(bool b) : m_kind(Kind::Bool) { m_u.b = b; }
     TVariant(int i) : m_kind(Kind::Int) { m_u.i = i; }
     TVariant(std::int64_t i) : m_kind(Kind::Int) { m_u.i = i; }
@@ -61,12 +66,13 @@ public:
 private:
     bool isNumeric() const
     {
-        return m_kind == Kind::Int || m_kind == Kind::Float || m_kind == Kind::Currency
-               || m_kind == Kind::DateTime || m_kind == Kind::Bool;
+        return m_kind == Kind::Int || m_kind == Kind::Float || m_kind == Kind::Currency || m_kind == Kind::DateTime
+               || m_kind == Kind::Bool;
     }
 
     Kind m_kind = Kind::Unassigned;
-    union {
+    union
+    {
         bool b;
         std::int64_t i;
         double d;

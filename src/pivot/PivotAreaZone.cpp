@@ -46,7 +46,8 @@ void TPivotFieldChip::setFiltered(bool filtered)
     QFont f = m_label->font();
     f.setItalic(filtered);
     m_label->setFont(f);
-    m_filterButton->setToolTip(filtered ? QStringLiteral("Filtrar valores (filtro ativo)") : QStringLiteral("Filtrar valores"));
+    m_filterButton->setToolTip(filtered ? QStringLiteral("Filtrar valores (filtro ativo)")
+                                        : QStringLiteral("Filtrar valores"));
 }
 
 void TPivotFieldChip::mousePressEvent(QMouseEvent *event)
@@ -79,7 +80,8 @@ void TPivotFieldChip::mouseMoveEvent(QMouseEvent *event)
 
 void TPivotFieldChip::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && !m_dragged && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        m_pressed && !m_dragged && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     QFrame::mouseReleaseEvent(event);
     if (click)

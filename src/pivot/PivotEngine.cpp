@@ -28,13 +28,10 @@ std::uint8_t numericKind(const QVariant &value)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
-    case QMetaType::ULong:
-        return TPivotAccumulator::kInt;
+    case QMetaType::ULong: return TPivotAccumulator::kInt;
     case QMetaType::Double:
-    case QMetaType::Float:
-        return TPivotAccumulator::kDouble;
-    default:
-        return value.metaType() == QMetaType::fromType<TCurrency>() ? TPivotAccumulator::kCurrency : 0;
+    case QMetaType::Float: return TPivotAccumulator::kDouble;
+    default: return value.metaType() == QMetaType::fromType<TCurrency>() ? TPivotAccumulator::kCurrency : 0;
     }
 }
 
@@ -133,8 +130,7 @@ QVariant TPivotAccumulator::result(TPivotSummary summary) const
             return QVariant::fromValue(TCurrency::fromRaw(isMin ? minI : maxI));
         return QVariant(isMin ? minD : maxD);
     }
-    case stCount:
-        break;
+    case stCount: break;
     }
     return {};
 }
@@ -222,10 +218,22 @@ void TPivotEngine::moveField(int index, TPivotArea area, int position)
         normalizeArea(from);
 }
 
-void TPivotEngine::setFieldVisible(int index, bool visible) { m_fields.at(index).visible = visible; }
-void TPivotEngine::setFieldSortOrder(int index, TPivotSortOrder order) { m_fields.at(index).sortOrder = order; }
-void TPivotEngine::setFieldSummary(int index, TPivotSummary summary) { m_fields.at(index).summary = summary; }
-void TPivotEngine::setFieldWidth(int index, int width) { m_fields.at(index).width = width; }
+void TPivotEngine::setFieldVisible(int index, bool visible)
+{
+    m_fields.at(index).visible = visible;
+}
+void TPivotEngine::setFieldSortOrder(int index, TPivotSortOrder order)
+{
+    m_fields.at(index).sortOrder = order;
+}
+void TPivotEngine::setFieldSummary(int index, TPivotSummary summary)
+{
+    m_fields.at(index).summary = summary;
+}
+void TPivotEngine::setFieldWidth(int index, int width)
+{
+    m_fields.at(index).width = width;
+}
 
 void TPivotEngine::setFieldFilter(int index, TPivotFilterType type, const QSet<TPivotKey> &values)
 {
@@ -455,8 +463,8 @@ void TPivotEngine::applyCollapsed(TPivotAxisKind kind)
     TPivotAxis &a = mutableAxis(kind);
     const QSet<QList<TPivotKey>> &collapsed = collapsedSet(kind);
     for (int n = 1; n < int(a.nodes.size()); ++n)
-        a.nodes[n].expanded = collapsed.isEmpty() || a.nodes[n].children.empty()
-                              || !collapsed.contains(nodePath(kind, n));
+        a.nodes[n].expanded =
+            collapsed.isEmpty() || a.nodes[n].children.empty() || !collapsed.contains(nodePath(kind, n));
 }
 
 TPivotKey TPivotEngine::nodeKey(TPivotAxisKind kind, int node) const
@@ -495,8 +503,7 @@ int TPivotEngine::findNode(TPivotAxisKind kind, const QList<TPivotKey> &path) co
         const int f = a.fields[a.nodes[node].depth];
         const int code = m_dictionaries[f].codes.value(key, -1);
         const auto &children = a.nodes[node].children;
-        const auto it = std::find_if(children.begin(), children.end(),
-                                     [&](int c) { return a.nodes[c].code == code; });
+        const auto it = std::find_if(children.begin(), children.end(), [&](int c) { return a.nodes[c].code == code; });
         if (code < 0 || it == children.end())
             return -1;
         node = *it;
@@ -511,8 +518,7 @@ QVariant TPivotEngine::cellValue(int rowNode, int columnNode, int dataPos) const
     const int cell = m_cells.value(pack(rowNode, columnNode), -1);
     if (cell < 0)
         return {};
-    return m_accumulators[size_t(cell) * m_dataFields.size() + dataPos].result(
-        m_fields[m_dataFields[dataPos]].summary);
+    return m_accumulators[size_t(cell) * m_dataFields.size() + dataPos].result(m_fields[m_dataFields[dataPos]].summary);
 }
 
 bool TPivotEngine::isWithin(const TPivotAxis &axis, int ancestor, int node)

@@ -33,16 +33,16 @@ enum TPivotAxisKind { axRows, axColumns };
 
 struct TPivotNode
 {
-    int parent = -1;  // -1 for the root (the grand total)
-    int depth = 0;    // 0 for the root; n for a value of the n-th field of the axis
-    int code = -1;    // the value's code in its field's dictionary
+    int parent = -1; // -1 for the root (the grand total)
+    int depth = 0; // 0 for the root; n for a value of the n-th field of the axis
+    int code = -1; // the value's code in its field's dictionary
     bool expanded = true;
     std::vector<int> children; // sorted by the field's sort order
 };
 
 struct TPivotAxis
 {
-    std::vector<int> fields;       // field indexes, outermost first
+    std::vector<int> fields; // field indexes, outermost first
     std::vector<TPivotNode> nodes; // nodes[0] is the root
 };
 
@@ -50,7 +50,7 @@ struct TPivotOptions
 {
     bool showRowGrandTotals = true;
     bool showColumnGrandTotals = true;
-    bool showColumnTotals = true;  // a sub total column after the children of an expanded value
+    bool showColumnTotals = true; // a sub total column after the children of an expanded value
 };
 
 // The running summary of one data field in one cell.
@@ -58,10 +58,10 @@ struct TPivotAccumulator
 {
     enum Kind : std::uint8_t { kInt = 1, kDouble = 2, kCurrency = 4 };
 
-    std::int64_t count = 0;        // values that are not null
+    std::int64_t count = 0; // values that are not null
     std::int64_t numericCount = 0;
     std::int64_t intSum = 0;
-    std::int64_t currencySum = 0;  // raw ten-thousandths
+    std::int64_t currencySum = 0; // raw ten-thousandths
     double doubleSum = 0.0;
     double minD = 0.0, maxD = 0.0; // every numeric value, as a double
     std::int64_t minI = 0, maxI = 0; // integers or raw money, when only one of them is seen
@@ -169,7 +169,7 @@ private:
     QHash<std::uint64_t, int> m_cells;
     std::vector<std::pair<int, int>> m_cellNodes; // (row node, column node) of each cell
     std::vector<TPivotAccumulator> m_accumulators; // cell * dataFields + dataPos
-    std::vector<int> m_rowLeaf;    // per source row: its row leaf, -1 when filtered out
+    std::vector<int> m_rowLeaf; // per source row: its row leaf, -1 when filtered out
     std::vector<int> m_columnLeaf;
 
     QSet<QList<TPivotKey>> m_collapsedRows;

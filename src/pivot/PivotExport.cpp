@@ -100,10 +100,8 @@ int decimalsOf(const QVariant &value, int fieldDecimals)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return 0;
-    default:
-        return 2;
+    case QMetaType::ULongLong: return 0;
+    default: return 2;
     }
 }
 
@@ -124,15 +122,15 @@ QString SalvarArquivoErro(const QString &reason)
 QString htmlText(const TPivotMatrix &matrix, const QString &title)
 {
     QString out;
-    out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
-           + title.toHtmlEscaped() + QStringLiteral("</title>\n<style>\n"
-           "table { border-collapse: collapse; font-family: sans-serif; font-size: 10pt; }\n"
-           "th, td { border: 1px solid #a0a0a0; padding: 2px 6px; }\n"
-           "th { background: #e8e8e8; }\n"
-           "th.r { background: #f4f4f4; text-align: left; font-weight: normal; }\n"
-           "td { text-align: right; }\n"
-           ".t { font-weight: bold; }\n"
-           "</style>\n</head>\n<body>\n");
+    out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") + title.toHtmlEscaped()
+           + QStringLiteral("</title>\n<style>\n"
+                            "table { border-collapse: collapse; font-family: sans-serif; font-size: 10pt; }\n"
+                            "th, td { border: 1px solid #a0a0a0; padding: 2px 6px; }\n"
+                            "th { background: #e8e8e8; }\n"
+                            "th.r { background: #f4f4f4; text-align: left; font-weight: normal; }\n"
+                            "td { text-align: right; }\n"
+                            ".t { font-weight: bold; }\n"
+                            "</style>\n</head>\n<body>\n");
     if (!title.isEmpty())
         out += QStringLiteral("<h3>") + title.toHtmlEscaped() + QStringLiteral("</h3>\n");
     out += QStringLiteral("<table>\n");
@@ -142,13 +140,10 @@ QString htmlText(const TPivotMatrix &matrix, const QString &title)
             const TPivotMatrixCell &cell = matrix.cell(r, c);
             const QString text = cell.text.toHtmlEscaped();
             switch (cell.kind) {
-            case ckCovered:
-                break;
+            case ckCovered: break;
             case ckCorner:
             case ckColumnHeader:
-            case ckDataHeader:
-                out += QStringLiteral("<th%1>%2</th>").arg(spans(cell), text);
-                break;
+            case ckDataHeader: out += QStringLiteral("<th%1>%2</th>").arg(spans(cell), text); break;
             case ckRowHeader:
                 out += QStringLiteral("<th class=\"r%1\" style=\"padding-left: %2em\">%3</th>")
                            .arg(cell.total || cell.grandTotal ? QStringLiteral(" t") : QString())
@@ -210,7 +205,8 @@ QString xmlText(const TPivotMatrix &matrix, const QString &title)
             if (cell.kind == ckRowHeader)
                 xml.writeAttribute(QStringLiteral("level"), QString::number(cell.level));
             if (cell.total || cell.grandTotal)
-                xml.writeAttribute(QStringLiteral("total"), cell.grandTotal ? QStringLiteral("grand") : QStringLiteral("sub"));
+                xml.writeAttribute(QStringLiteral("total"),
+                                   cell.grandTotal ? QStringLiteral("grand") : QStringLiteral("sub"));
             if (cell.kind == ckData && cell.value.isValid() && !cell.value.isNull()) {
                 const int decimals = decimalsOf(cell.value, cell.decimals);
                 xml.writeAttribute(QStringLiteral("value"), QString::number(numberOf(cell.value), 'f', decimals));
@@ -261,7 +257,8 @@ void ExportarXlsx(const TPivotMatrix &matrix, const QString &path, const QString
     QString sheetName = title.left(31);
     for (QChar bad : QStringLiteral("[]:*?/\\"))
         sheetName.remove(bad);
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.isEmpty() ? nullptr : sheetName.toUtf8().constData());
+    lxw_worksheet *sheet =
+        workbook_add_worksheet(workbook, sheetName.isEmpty() ? nullptr : sheetName.toUtf8().constData());
     if (!sheet)
         sheet = workbook_add_worksheet(workbook, nullptr);
     worksheet_set_column(sheet, 0, 0, 32, nullptr);
@@ -275,8 +272,7 @@ void ExportarXlsx(const TPivotMatrix &matrix, const QString &path, const QString
             const auto row = lxw_row_t(r);
             const auto col = lxw_col_t(c);
             switch (cell.kind) {
-            case ckCovered:
-                break;
+            case ckCovered: break;
             case ckCorner:
             case ckColumnHeader:
             case ckDataHeader:
@@ -315,18 +311,10 @@ void ExportarPivot(const TPivotEngine &engine, TPivotExportKind kind, const QStr
 {
     const TPivotMatrix matrix = TPivotMatrix::build(engine, true);
     switch (kind) {
-    case ekXlsx:
-        ExportarXlsx(matrix, path, title);
-        break;
-    case ekHtml:
-        ExportarHtml(matrix, path, title);
-        break;
-    case ekTexto:
-        ExportarTexto(matrix, path);
-        break;
-    case ekXml:
-        ExportarXml(matrix, path, title);
-        break;
+    case ekXlsx: ExportarXlsx(matrix, path, title); break;
+    case ekHtml: ExportarHtml(matrix, path, title); break;
+    case ekTexto: ExportarTexto(matrix, path); break;
+    case ekXml: ExportarXml(matrix, path, title); break;
     }
 }
 

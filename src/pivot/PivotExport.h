@@ -27,7 +27,6 @@ void ExportarHtml(const TPivotMatrix &matrix, const QString &path, const QString
 void ExportarTexto(const TPivotMatrix &matrix, const QString &path);
 void ExportarXml(const TPivotMatrix &matrix, const QString &path, const QString &title = {});
 void ExportarXlsx(const TPivotMatrix &matrix, const QString &path, const QString &title = {});
-void ExportarPivot(const TPivotEngine &engine, TPivotExportKind kind, const QString &path,
-                   const QString &title = {});
+void ExportarPivot(const TPivotEngine &engine, TPivotExportKind kind, const QString &path, const QString &title = {});
 
 } // namespace TPivotExport

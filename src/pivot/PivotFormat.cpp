@@ -30,10 +30,8 @@ QString keyText(const TPivotKey &key, TPivotGroupInterval interval, const QLocal
 {
     const QVariant v = key.toVariant();
     switch (key.kind()) {
-    case TPivotKey::kNull:
-        return {};
-    case TPivotKey::kBool:
-        return v.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
+    case TPivotKey::kNull: return {};
+    case TPivotKey::kBool: return v.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
     case TPivotKey::kInt:
         if (interval == giMonth) {
             const QString month = locale.standaloneMonthName(int(v.toLongLong()));
@@ -44,16 +42,11 @@ QString keyText(const TPivotKey &key, TPivotGroupInterval interval, const QLocal
         if (interval == giYear)
             return QString::number(v.toLongLong());
         return locale.toString(v.toLongLong());
-    case TPivotKey::kDouble:
-        return locale.toString(v.toDouble(), 'g', 15);
-    case TPivotKey::kCurrency:
-        return moneyText(v.value<TCurrency>(), 2, locale);
-    case TPivotKey::kDate:
-        return locale.toString(v.toDate(), QLocale::ShortFormat);
-    case TPivotKey::kDateTime:
-        return locale.toString(v.toDateTime(), QLocale::ShortFormat);
-    case TPivotKey::kText:
-        return v.toString();
+    case TPivotKey::kDouble: return locale.toString(v.toDouble(), 'g', 15);
+    case TPivotKey::kCurrency: return moneyText(v.value<TCurrency>(), 2, locale);
+    case TPivotKey::kDate: return locale.toString(v.toDate(), QLocale::ShortFormat);
+    case TPivotKey::kDateTime: return locale.toString(v.toDateTime(), QLocale::ShortFormat);
+    case TPivotKey::kText: return v.toString();
     }
     return {};
 }
@@ -66,10 +59,8 @@ bool isNumeric(const QVariant &value)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return value.metaType() == QMetaType::fromType<TCurrency>();
+    case QMetaType::Float: return true;
+    default: return value.metaType() == QMetaType::fromType<TCurrency>();
     }
 }
 
@@ -88,10 +79,8 @@ QString valueText(const QVariant &value, int decimals, const QLocale &locale)
             return locale.toString(value.toDouble(), 'f', decimals);
         return locale.toString(value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return locale.toString(value.toDouble(), 'f', decimals < 0 ? 2 : decimals);
-    default:
-        return value.toString();
+    case QMetaType::Float: return locale.toString(value.toDouble(), 'f', decimals < 0 ? 2 : decimals);
+    default: return value.toString();
     }
 }
 

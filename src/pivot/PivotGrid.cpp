@@ -47,7 +47,8 @@ public:
         QRect textRect = full.adjusted(kind == ckRowHeader || expandable ? indent : 2, 0, -2, 0);
         painter->save();
         painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(
+            opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         if (const QVariant fg = index.data(Qt::ForegroundRole); fg.isValid() && !(opt.state & QStyle::State_Selected))
             painter->setPen(fg.value<QColor>());
         const Qt::Alignment align = kind == ckRowHeader ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
@@ -92,11 +93,10 @@ TPivotGrid::TPivotGrid(QWidget *parent)
     areas->setColumnStretch(1, 1);
     for (TPivotAreaZone *zone : m_zones) {
         zone->setObjectName(QStringLiteral("zone%1").arg(int(zone->area())));
-        connect(zone, &TPivotAreaZone::fieldDropped, this,
-                [this](const QString &name, TPivotArea area, int position) {
-                    moveField(name, area, position);
-                    emit fieldsChanged();
-                });
+        connect(zone, &TPivotAreaZone::fieldDropped, this, [this](const QString &name, TPivotArea area, int position) {
+            moveField(name, area, position);
+            emit fieldsChanged();
+        });
     }
 
     auto *layout = new QVBoxLayout(this);

@@ -45,7 +45,11 @@ public:
     // The header areas (the consult's "Avançado" switch).
     void setAreasVisible(bool visible);
     bool areasVisible() const { return m_areasVisible; }
-    void setUserSortingEnabled(bool enabled) { m_userSorting = enabled; refreshChips(); }
+    void setUserSortingEnabled(bool enabled)
+    {
+        m_userSorting = enabled;
+        refreshChips();
+    }
     void setCellStyle(std::function<void(const TPivotMatrixCell &, TPivotCellStyle &)> style);
 
     void moveField(const QString &name, TPivotArea area, int position = -1);

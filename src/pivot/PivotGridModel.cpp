@@ -6,8 +6,7 @@
 
 TPivotGridModel::TPivotGridModel(const TPivotEngine *engine, QObject *parent)
     : QAbstractTableModel(parent), m_engine(engine)
-{
-}
+{}
 
 void TPivotGridModel::refresh()
 {
@@ -59,8 +58,7 @@ TPivotCellStyle TPivotGridModel::styleOf(const TPivotMatrixCell &cell) const
             style.foreground = palette.color(QPalette::Text);
         }
         break;
-    case ckCovered:
-        break;
+    case ckCovered: break;
     }
     if (m_style)
         m_style(cell, style);
@@ -73,10 +71,8 @@ QVariant TPivotGridModel::data(const QModelIndex &index, int role) const
         return {};
     const TPivotMatrixCell &cell = m_matrix.cell(index.row(), index.column());
     switch (role) {
-    case Qt::DisplayRole:
-        return cell.text;
-    case Qt::EditRole:
-        return cell.kind == ckData ? cell.value : QVariant(cell.text);
+    case Qt::DisplayRole: return cell.text;
+    case Qt::EditRole: return cell.kind == ckData ? cell.value : QVariant(cell.text);
     case Qt::TextAlignmentRole:
         if (cell.kind == ckData)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -106,8 +102,7 @@ QVariant TPivotGridModel::data(const QModelIndex &index, int role) const
     case ExpandableRole: return cell.expandable;
     case ExpandedRole: return cell.expanded;
     case TotalRole: return cell.total || cell.grandTotal;
-    default:
-        return {};
+    default: return {};
     }
 }
 

@@ -22,9 +22,15 @@ std::int64_t doubleBits(double d)
     return std::bit_cast<std::int64_t>(d);
 }
 
-double bitsDouble(std::int64_t bits) { return std::bit_cast<double>(bits); }
+double bitsDouble(std::int64_t bits)
+{
+    return std::bit_cast<double>(bits);
+}
 
-template <typename T> int cmp(const T &a, const T &b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int cmp(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 } // namespace
 
@@ -83,9 +89,7 @@ TPivotKey TPivotKey::fromVariant(const QVariant &value, TPivotGroupInterval inte
         k.m_kind = kText;
         k.m_text = value.toString();
         return k;
-    case QMetaType::QDate:
-        date = value.toDate();
-        break;
+    case QMetaType::QDate: date = value.toDate(); break;
     case QMetaType::QDateTime:
         dateTime = value.toDateTime();
         date = dateTime.date();
@@ -108,18 +112,14 @@ TPivotKey TPivotKey::fromVariant(const QVariant &value, TPivotGroupInterval inte
     if (!date.isValid())
         return k;
     switch (interval) {
-    case giYear:
-        return integer(date.year());
-    case giQuarter:
-        return integer((date.month() - 1) / 3 + 1);
-    case giMonth:
-        return integer(date.month());
+    case giYear: return integer(date.year());
+    case giQuarter: return integer((date.month() - 1) / 3 + 1);
+    case giMonth: return integer(date.month());
     case giDate:
         k.m_kind = kDate;
         k.m_num = date.toJulianDay();
         return k;
-    case giValue:
-        break;
+    case giValue: break;
     }
     if (dateTime.isValid()) {
         k.m_kind = kDateTime;
@@ -151,18 +151,15 @@ int TPivotKey::compare(const TPivotKey &a, const TPivotKey &b, const QCollator *
     if (a.m_kind != b.m_kind)
         return cmp(a.m_kind, b.m_kind);
     switch (a.m_kind) {
-    case kNull:
-        return 0;
-    case kDouble:
-        return cmp(bitsDouble(a.m_num), bitsDouble(b.m_num));
+    case kNull: return 0;
+    case kDouble: return cmp(bitsDouble(a.m_num), bitsDouble(b.m_num));
     case kText:
         if (collator) {
             const int c = collator->compare(a.m_text, b.m_text);
             return c != 0 ? (c < 0 ? -1 : 1) : cmp(a.m_text, b.m_text);
         }
         return cmp(a.m_text, b.m_text);
-    default:
-        return cmp(a.m_num, b.m_num);
+    default: return cmp(a.m_num, b.m_num);
     }
 }
 
@@ -189,8 +186,7 @@ std::optional<TPivotKey> TPivotKey::fromStorage(const QString &text)
     TPivotKey k;
     bool ok = true;
     switch (text.at(0).unicode()) {
-    case 'n':
-        return k;
+    case 'n': return k;
     case 'b':
         k.m_kind = kBool;
         k.m_num = body.toLongLong(&ok) != 0;
@@ -226,8 +222,7 @@ std::optional<TPivotKey> TPivotKey::fromStorage(const QString &text)
         k.m_kind = kText;
         k.m_text = body;
         break;
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
     if (!ok)
         return std::nullopt;

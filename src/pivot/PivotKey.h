@@ -58,6 +58,6 @@ public:
 
 private:
     Kind m_kind = kNull;
-    std::int64_t m_num = 0;   // integer, double bits, currency raw, Julian day, ms since epoch
+    std::int64_t m_num = 0; // integer, double bits, currency raw, Julian day, ms since epoch
     QString m_text;
 };

@@ -17,9 +17,8 @@ const QString FieldPrefix = QStringLiteral("PivotField ");
 
 const std::array<QString, 5> AreaNames = {QStringLiteral("none"), QStringLiteral("row"), QStringLiteral("column"),
                                           QStringLiteral("data"), QStringLiteral("filter")};
-const std::array<QString, 5> SummaryNames = {QStringLiteral("sum"), QStringLiteral("count"),
-                                             QStringLiteral("average"), QStringLiteral("min"),
-                                             QStringLiteral("max")};
+const std::array<QString, 5> SummaryNames = {QStringLiteral("sum"), QStringLiteral("count"), QStringLiteral("average"),
+                                             QStringLiteral("min"), QStringLiteral("max")};
 
 template <size_t N> int nameIndex(const std::array<QString, N> &names, const QString &text, int def)
 {
@@ -30,8 +29,14 @@ template <size_t N> int nameIndex(const std::array<QString, N> &names, const QSt
 }
 
 // Values are percent-encoded: the INI trims values and a key may hold any text.
-QString encode(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
-QString decode(const QString &text) { return QUrl::fromPercentEncoding(text.toLatin1()); }
+QString encode(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+QString decode(const QString &text)
+{
+    return QUrl::fromPercentEncoding(text.toLatin1());
+}
 
 QString encodePath(const QList<TPivotKey> &path)
 {
@@ -69,8 +74,8 @@ void restorePaths(TPivotEngine &engine, const TIniFile &ini, TPivotAxisKind kind
     QList<QList<TPivotKey>> paths;
     const int count = ini.readInteger(ExpansionSection, prefix + QStringLiteral("CollapsedCount"), 0);
     for (int i = 0; i < count; ++i) {
-        const auto path = decodePath(
-            ini.readString(ExpansionSection, prefix + QStringLiteral("Collapsed") + QString::number(i)));
+        const auto path =
+            decodePath(ini.readString(ExpansionSection, prefix + QStringLiteral("Collapsed") + QString::number(i)));
         if (path)
             paths.append(*path);
     }
@@ -82,7 +87,8 @@ void restorePaths(TPivotEngine &engine, const TIniFile &ini, TPivotAxisKind kind
 void Store(const TPivotEngine &engine, TIniFile &ini)
 {
     for (const QString &section : ini.sections())
-        if (section.startsWith(FieldPrefix, Qt::CaseInsensitive) || section.compare(ExpansionSection, Qt::CaseInsensitive) == 0)
+        if (section.startsWith(FieldPrefix, Qt::CaseInsensitive)
+            || section.compare(ExpansionSection, Qt::CaseInsensitive) == 0)
             ini.eraseSection(section);
     for (int i = 0; i < engine.fieldCount(); ++i) {
         const TPivotField &f = engine.field(i);
@@ -126,8 +132,8 @@ void Restore(TPivotEngine &engine, const TIniFile &ini)
         const int area = nameIndex(AreaNames, ini.readString(section, QStringLiteral("Area")), f.area);
         areas[area].push_back({i, true, ini.readInteger(section, QStringLiteral("Index"), 0)});
         engine.setFieldVisible(i, ini.readBool(section, QStringLiteral("Visible"), f.visible));
-        engine.setFieldSortOrder(i, ini.readString(section, QStringLiteral("Sort")) == QLatin1String("desc")
-                                        ? soDescending : soAscending);
+        engine.setFieldSortOrder(
+            i, ini.readString(section, QStringLiteral("Sort")) == QLatin1String("desc") ? soDescending : soAscending);
         engine.setFieldSummary(
             i, TPivotSummary(nameIndex(SummaryNames, ini.readString(section, QStringLiteral("Summary")), f.summary)));
         engine.setFieldWidth(i, ini.readInteger(section, QStringLiteral("Width"), f.width));
@@ -163,11 +169,13 @@ QString NomeArquivoIniPivot(const QString &pasta, const QString &prefixo, const 
     const auto limpo = [](const QString &text) {
         QString out;
         for (const QChar c : text)
-            if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-')
+            if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+                || c == u'-')
                 out += c;
         return out;
     };
-    return QStringLiteral("%1%2%3_%4_%5.ini").arg(pasta, limpo(prefixo), limpo(formName), limpo(pivotName), QStringLiteral("v1"));
+    return QStringLiteral("%1%2%3_%4_%5.ini")
+        .arg(pasta, limpo(prefixo), limpo(formName), limpo(pivotName), QStringLiteral("v1"));
 }
 
 bool StoreToIniFile(const TPivotEngine &engine, const QString &path)

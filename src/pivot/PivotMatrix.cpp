@@ -133,8 +133,7 @@ TPivotMatrix TPivotMatrix::build(const TPivotEngine &engine, bool expandAll)
         if (entry.node == 0) {
             own.grandTotal = true;
             own.total = true;
-            own.text = levels == 0 && dataCount == 1 ? engine.field(dataFields[0]).displayCaption()
-                                                     : grandTotalText();
+            own.text = levels == 0 && dataCount == 1 ? engine.field(dataFields[0]).displayCaption() : grandTotalText();
         } else if (entry.total) {
             own.total = true;
             own.text = totalText(engine.nodeText(axColumns, entry.node));

@@ -22,17 +22,17 @@ struct TPivotMatrixCell
 {
     TPivotCellKind kind = ckCovered; // ckCovered: inside another cell's span
     QString text;
-    QVariant value;                  // data cells: the typed summary
+    QVariant value; // data cells: the typed summary
     int rowSpan = 1;
     int columnSpan = 1;
-    int rowNode = -1;                // row headers and data cells
-    int columnNode = -1;             // column headers and data cells
-    int dataPos = -1;                // data cells and data captions
-    int decimals = -1;               // data cells: the field's decimals (-1: by the value's type)
-    int level = 0;                   // row headers: depth in the tree, from 0
+    int rowNode = -1; // row headers and data cells
+    int columnNode = -1; // column headers and data cells
+    int dataPos = -1; // data cells and data captions
+    int decimals = -1; // data cells: the field's decimals (-1: by the value's type)
+    int level = 0; // row headers: depth in the tree, from 0
     bool expandable = false;
     bool expanded = false;
-    bool total = false;              // a sub total (or its header)
+    bool total = false; // a sub total (or its header)
     bool grandTotal = false;
 };
 

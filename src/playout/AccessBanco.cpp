@@ -64,7 +64,8 @@ QStringList PartesConexao(const QString &conexao)
             continue;
         } else if (c == QLatin1Char('=')) {
             noValor = true;
-        } else if (noValor && (c == QLatin1Char('"') || c == QLatin1Char('\'')) && atual.section(QLatin1Char('='), 1).trimmed().isEmpty()) {
+        } else if (noValor && (c == QLatin1Char('"') || c == QLatin1Char('\''))
+                   && atual.section(QLatin1Char('='), 1).trimmed().isEmpty()) {
             aspas = c;
         }
         atual += c;
@@ -77,17 +78,17 @@ QStringList PartesConexao(const QString &conexao)
 QString ValorParteConexao(const QString &parte)
 {
     QString valor = parte.mid(parte.indexOf(QLatin1Char('=')) + 1).trimmed();
-    if (valor.size() >= 2 && (valor.startsWith(QLatin1Char('"')) || valor.startsWith(QLatin1Char('\''))) &&
-        valor.endsWith(valor.at(0)))
+    if (valor.size() >= 2 && (valor.startsWith(QLatin1Char('"')) || valor.startsWith(QLatin1Char('\'')))
+        && valor.endsWith(valor.at(0)))
         valor = valor.mid(1, valor.size() - 2);
     return valor;
 }
 
 bool ChaveSenhaConexao(const QString &chave)
 {
-    return chave.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
-           chave.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0 ||
-           chave.compare(QLatin1String("Jet OLEDB:Database Password"), Qt::CaseInsensitive) == 0;
+    return chave.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+           || chave.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0
+           || chave.compare(QLatin1String("Jet OLEDB:Database Password"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -163,17 +164,12 @@ QList<TRegistroLeitorMdb> TAccessBanco::DecodificarRegistros(const QByteArray &s
             break; // a record without its line break: the reader did not finish it
         ++pos;
         switch (tag) {
-        case 'O':
-            inicio = true;
-            break;
+        case 'O': inicio = true; break;
         case 'E':
             throw EError(campos.isEmpty() ? QStringLiteral("Falha ao ler o banco de dados Access.")
                                           : campos.first().toString());
-        case 'F':
-            fim = true;
-            break;
-        default:
-            break;
+        case 'F': fim = true; break;
+        default: break;
         }
         registros.append({tag, campos});
     }
@@ -213,8 +209,7 @@ TTabelaAccess TAccessBanco::DecodificarSaida(const QByteArray &saida)
     for (TRegistroLeitorMdb &registro : DecodificarRegistros(saida)) {
         QVariantList &campos = registro.Campos;
         switch (registro.Tag) {
-        case 'O':
-            break;
+        case 'O': break;
         case 'H':
             if (campos.size() % 2 != 0)
                 throw EError(QStringLiteral("Resposta inválida do leitor de bancos Access."));
@@ -253,8 +248,7 @@ TTabelaAccess TAccessBanco::DecodificarSaida(const QByteArray &saida)
             if (campos.isEmpty() || campos.first().toString().toLongLong() != tabela.Linhas())
                 throw EError(QStringLiteral("Resposta inválida do leitor de bancos Access."));
             break;
-        default:
-            throw EError(QStringLiteral("Resposta inválida do leitor de bancos Access."));
+        default: throw EError(QStringLiteral("Resposta inválida do leitor de bancos Access."));
         }
     }
     return tabela;
@@ -266,7 +260,8 @@ QString TAccessBanco::ProgramaLeitor()
     if (!ambiente.isEmpty())
         return ambiente;
     if (QCoreApplication::instance()) {
-        const QString junto = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orbenta-leitor-mdb"));
+        const QString junto =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orbenta-leitor-mdb"));
         if (QFileInfo(junto).isExecutable())
             return junto;
     }
@@ -370,8 +365,8 @@ QString TAccessBanco::ComporConexao(const QString &conexao, const QString &arqui
     if (conexao.contains(QLatin1Char('='))) {
         for (const QString &parte : PartesConexao(conexao)) {
             const QString chave = ChaveParteConexao(parte);
-            if (parte.trimmed().isEmpty() || ChaveSenhaConexao(chave) ||
-                chave.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
+            if (parte.trimmed().isEmpty() || ChaveSenhaConexao(chave)
+                || chave.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
                 continue;
             partes << parte.trimmed();
         }
@@ -397,7 +392,8 @@ QString TAccessBanco::MascararConexao(const QString &conexao)
 bool TAccessBanco::ConexaoComSenha(const QString &conexao)
 {
     for (const QString &parte : PartesConexao(conexao))
-        if (ChaveSenhaConexao(ChaveParteConexao(parte)) && !parte.mid(parte.indexOf(QLatin1Char('=')) + 1).trimmed().isEmpty())
+        if (ChaveSenhaConexao(ChaveParteConexao(parte))
+            && !parte.mid(parte.indexOf(QLatin1Char('=')) + 1).trimmed().isEmpty())
             return true;
     return false;
 }

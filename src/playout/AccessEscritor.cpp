@@ -105,7 +105,8 @@ Tabela EscritorTabelaDeDef(Versao versao, const TTabelaAccessDef &def)
             if (t.Colunas.at(i).Nome.compare(def.ChavePrimaria, Qt::CaseInsensitive) == 0)
                 t.Chave = int(i);
         if (t.Chave < 0)
-            throw EError(QStringLiteral("A chave primária %1 não é uma coluna da tabela %2.").arg(def.ChavePrimaria, def.Nome));
+            throw EError(
+                QStringLiteral("A chave primária %1 não é uma coluna da tabela %2.").arg(def.ChavePrimaria, def.Nome));
         if (!def.NomeIndice.isEmpty()) {
             EscritorValidarNome(versao, def.NomeIndice, QStringLiteral("índice"));
             t.NomeIndice = def.NomeIndice;
@@ -122,8 +123,7 @@ QByteArray EscritorLE(std::uint64_t v, int bytes)
     return b;
 }
 
-template <typename T>
-QByteArray EscritorBytes(T v)
+template <typename T> QByteArray EscritorBytes(T v)
 {
     QByteArray b(int(sizeof v), '\0');
     std::memcpy(b.data(), &v, sizeof v);
@@ -194,8 +194,13 @@ Valor EscritorCodificar(Versao versao, const Tabela &t, int linha, const Coluna 
     case AccessJet::Byte:
     case AccessJet::Inteiro16:
     case AccessJet::Inteiro32: {
-        const qint64 minimo = c.Tipo == AccessJet::Byte ? 0 : (c.Tipo == AccessJet::Inteiro16 ? -32768 : std::numeric_limits<std::int32_t>::min());
-        const qint64 maximo = c.Tipo == AccessJet::Byte ? 255 : (c.Tipo == AccessJet::Inteiro16 ? 32767 : std::numeric_limits<std::int32_t>::max());
+        const qint64 minimo =
+            c.Tipo == AccessJet::Byte
+                ? 0
+                : (c.Tipo == AccessJet::Inteiro16 ? -32768 : std::numeric_limits<std::int32_t>::min());
+        const qint64 maximo = c.Tipo == AccessJet::Byte
+                                  ? 255
+                                  : (c.Tipo == AccessJet::Inteiro16 ? 32767 : std::numeric_limits<std::int32_t>::max());
         if (!EscritorInteiro(v, n))
             EscritorRecusar(t, linha, c, QStringLiteral("valor não é um número inteiro: %1").arg(v.toString()));
         if (n < minimo || n > maximo)
@@ -237,9 +242,14 @@ Valor EscritorCodificar(Versao versao, const Tabela &t, int linha, const Coluna 
             EscritorRecusar(t, linha, c, QStringLiteral("valor não é um texto"));
         const QString texto = v.toString();
         if (!AccessJet::TextoCabe(versao, texto))
-            EscritorRecusar(t, linha, c, QStringLiteral("o texto tem caracteres que um banco Access 97 não guarda: %1").arg(texto));
+            EscritorRecusar(t, linha, c,
+                            QStringLiteral("o texto tem caracteres que um banco Access 97 não guarda: %1").arg(texto));
         if (c.Tipo == AccessJet::Texto && texto.size() > c.Tamanho)
-            EscritorRecusar(t, linha, c, QStringLiteral("texto com %1 caracteres numa coluna de %2: %3").arg(texto.size()).arg(c.Tamanho).arg(texto));
+            EscritorRecusar(t, linha, c,
+                            QStringLiteral("texto com %1 caracteres numa coluna de %2: %3")
+                                .arg(texto.size())
+                                .arg(c.Tamanho)
+                                .arg(texto));
         const bool memo = c.Tipo == AccessJet::Memo;
         const QByteArray bytes = AccessJet::CodificarTexto(versao, texto, memo);
         return {false, memo ? AccessJet::MemoEmLinha(bytes) : bytes};
@@ -247,13 +257,14 @@ Valor EscritorCodificar(Versao versao, const Tabela &t, int linha, const Coluna 
     case AccessJet::Binario:
     case AccessJet::RepId: {
         bool ok = true;
-        const QByteArray bytes = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : EscritorHexParaBytes(v.toString(), ok);
-        if (!ok || (c.Tipo == AccessJet::RepId && bytes.size() != 16) || (c.Tipo == AccessJet::Binario && bytes.size() > c.Tamanho))
+        const QByteArray bytes =
+            v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : EscritorHexParaBytes(v.toString(), ok);
+        if (!ok || (c.Tipo == AccessJet::RepId && bytes.size() != 16)
+            || (c.Tipo == AccessJet::Binario && bytes.size() > c.Tamanho))
             EscritorRecusar(t, linha, c, QStringLiteral("valor binário inválido"));
         return {false, bytes};
     }
-    default:
-        EscritorRecusar(t, linha, c, QStringLiteral("tipo de coluna que este sistema não grava"));
+    default: EscritorRecusar(t, linha, c, QStringLiteral("tipo de coluna que este sistema não grava"));
     }
 }
 
@@ -319,7 +330,9 @@ void EscritorVerificarLinhas(Versao versao, const Tabela &t)
         try {
             AccessJet::CodificarLinha(versao, t, t.Linhas.at(i));
         } catch (const EError &) {
-            throw EError(QStringLiteral("Tabela %1, linha %2: a linha é longa demais para um banco Access.").arg(t.Nome).arg(i + 1));
+            throw EError(QStringLiteral("Tabela %1, linha %2: a linha é longa demais para um banco Access.")
+                             .arg(t.Nome)
+                             .arg(i + 1));
         }
     }
 }
@@ -359,15 +372,18 @@ public:
             throw EError(QStringLiteral("Banco de dados Access não encontrado: %1").arg(arquivo));
         for (const QString &ldb : EscritorArquivosBloqueio(arquivo))
             if (QFileInfo::exists(ldb))
-                throw EBancoAccessEmUso(QStringLiteral("O banco de dados %1 está aberto pelo sistema de playout (arquivo de bloqueio %2)"
-                                                       " e não foi alterado; tente de novo quando ele o liberar.")
-                                            .arg(arquivo, QFileInfo(ldb).fileName()));
+                throw EBancoAccessEmUso(
+                    QStringLiteral("O banco de dados %1 está aberto pelo sistema de playout (arquivo de bloqueio %2)"
+                                   " e não foi alterado; tente de novo quando ele o liberar.")
+                        .arg(arquivo, QFileInfo(ldb).fileName()));
         m_fd = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CLOEXEC);
         if (m_fd < 0)
-            throw EBancoAccessEmUso(QStringLiteral("O banco de dados %1 não pode ser aberto com exclusividade (%2) e não foi alterado;"
-                                                   " tente de novo quando o sistema de playout o liberar.")
-                                        .arg(arquivo, QString::fromLocal8Bit(std::strerror(errno))));
-        struct flock trava {};
+            throw EBancoAccessEmUso(
+                QStringLiteral("O banco de dados %1 não pode ser aberto com exclusividade (%2) e não foi alterado;"
+                               " tente de novo quando o sistema de playout o liberar.")
+                    .arg(arquivo, QString::fromLocal8Bit(std::strerror(errno))));
+        struct flock trava
+        {};
         trava.l_type = F_WRLCK;
         trava.l_whence = SEEK_SET;
         // An open-file-description lock where there is one: it conflicts with every other open of
@@ -380,8 +396,10 @@ public:
         if (::fcntl(m_fd, comando, &trava) != 0) {
             ::close(m_fd);
             m_fd = -1;
-            throw EBancoAccessEmUso(QStringLiteral("O banco de dados %1 está em uso pelo sistema de playout e não foi alterado;"
-                                                   " tente de novo quando ele o liberar.").arg(arquivo));
+            throw EBancoAccessEmUso(
+                QStringLiteral("O banco de dados %1 está em uso pelo sistema de playout e não foi alterado;"
+                               " tente de novo quando ele o liberar.")
+                    .arg(arquivo));
         }
         m_tamanho = info.size();
         m_alterado = info.lastModified().toMSecsSinceEpoch();
@@ -400,17 +418,23 @@ public:
         QFileInfo info(m_arquivo);
         info.refresh();
         if (info.size() != m_tamanho || info.lastModified().toMSecsSinceEpoch() != m_alterado)
-            throw EBancoAccessEmUso(QStringLiteral("O banco de dados %1 foi alterado pelo sistema de playout durante a gravação e não"
-                                                   " foi substituído; tente de novo.").arg(m_arquivo));
+            throw EBancoAccessEmUso(
+                QStringLiteral("O banco de dados %1 foi alterado pelo sistema de playout durante a gravação e não"
+                               " foi substituído; tente de novo.")
+                    .arg(m_arquivo));
         for (const QString &ldb : EscritorArquivosBloqueio(m_arquivo))
             if (QFileInfo::exists(ldb))
-                throw EBancoAccessEmUso(QStringLiteral("O banco de dados %1 foi aberto pelo sistema de playout durante a gravação"
-                                                       " (arquivo de bloqueio %2) e não foi alterado; tente de novo.")
-                                            .arg(m_arquivo, QFileInfo(ldb).fileName()));
+                throw EBancoAccessEmUso(
+                    QStringLiteral("O banco de dados %1 foi aberto pelo sistema de playout durante a gravação"
+                                   " (arquivo de bloqueio %2) e não foi alterado; tente de novo.")
+                        .arg(m_arquivo, QFileInfo(ldb).fileName()));
     }
 
     // The locked file's descriptor, for a change made in its own pages.
-    int Descritor() const { return m_fd; }
+    int Descritor() const
+    {
+        return m_fd;
+    }
 
 private:
     QString m_arquivo;
@@ -425,18 +449,22 @@ void EscritorGravar(const QString &arquivo, const EscritorBanco &banco, const Es
     // The new file is written beside the old one and renamed over it only when complete.
     QSaveFile saida(arquivo);
     if (!saida.open(QIODevice::WriteOnly) || saida.write(bytes) != bytes.size())
-        throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access %1: %2").arg(arquivo, saida.errorString()));
+        throw EError(
+            QStringLiteral("Não foi possível gravar o banco de dados Access %1: %2").arg(arquivo, saida.errorString()));
     if (bloqueio)
         bloqueio->VerificarInalterado();
     if (!saida.commit())
-        throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access %1: %2").arg(arquivo, saida.errorString()));
+        throw EError(
+            QStringLiteral("Não foi possível gravar o banco de dados Access %1: %2").arg(arquivo, saida.errorString()));
 }
 
 void EscritorRecusarObjetos(const QString &arquivo, const EscritorBanco &banco)
 {
     if (!banco.Recusados.isEmpty())
-        throw EError(QStringLiteral("O banco de dados Access %1 tem objetos que este sistema não regrava (%2); ele não foi alterado.")
-                         .arg(arquivo, banco.Recusados.join(QStringLiteral(", "))));
+        throw EError(
+            QStringLiteral(
+                "O banco de dados Access %1 tem objetos que este sistema não regrava (%2); ele não foi alterado.")
+                .arg(arquivo, banco.Recusados.join(QStringLiteral(", "))));
 }
 
 // Deletes rows of a table without indexes in the file's own pages: each row's entry in its data
@@ -454,10 +482,13 @@ bool EscritorExcluirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
     // 4-byte field before the table's row count.
     const int contagem = jet4 ? 0x0C : 0x08;
     const int linhasTabela = jet4 ? 16 : 12;
-    const auto le16 = [](const QByteArray &p, int pos) { return int(std::uint8_t(p.at(pos))) | (int(std::uint8_t(p.at(pos + 1))) << 8); };
+    const auto le16 = [](const QByteArray &p, int pos) {
+        return int(std::uint8_t(p.at(pos))) | (int(std::uint8_t(p.at(pos + 1))) << 8);
+    };
     const auto le32 = [](const QByteArray &p, int pos) {
         return std::uint32_t(std::uint8_t(p.at(pos))) | (std::uint32_t(std::uint8_t(p.at(pos + 1))) << 8)
-               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16) | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
+               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16)
+               | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
     };
     QHash<int, QByteArray> paginas;
     const auto pagina = [&](int numero) -> QByteArray * {
@@ -477,7 +508,8 @@ bool EscritorExcluirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
             return false;
         const auto [numero, linha] = lugar.Linhas.at(i);
         QByteArray *p = pagina(numero);
-        if (!p || p->at(0) != 0x01 || le32(*p, 4) != std::uint32_t(lugar.PaginaDefinicao) || linha < 0 || linha >= le16(*p, contagem))
+        if (!p || p->at(0) != 0x01 || le32(*p, 4) != std::uint32_t(lugar.PaginaDefinicao) || linha < 0
+            || linha >= le16(*p, contagem))
             return false;
         const int pos = contagem + 2 + 2 * linha;
         const int deslocamento = le16(*p, pos);
@@ -500,8 +532,10 @@ bool EscritorExcluirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
         (*tdef)[linhasTabela + b] = char((restantes >> (8 * b)) & 0xFF);
     bloqueio.VerificarInalterado();
     for (auto it = paginas.cbegin(); it != paginas.cend(); ++it)
-        if (::pwrite(bloqueio.Descritor(), it.value().constData(), size_t(tamanho), off_t(it.key()) * off_t(tamanho)) != tamanho)
-            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (::pwrite(bloqueio.Descritor(), it.value().constData(), size_t(tamanho), off_t(it.key()) * off_t(tamanho))
+            != tamanho)
+            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
     ::fsync(bloqueio.Descritor());
     return true;
 }
@@ -520,18 +554,22 @@ bool EscritorInserirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
     const int contagem = jet4 ? 0x0C : 0x08;
     const int linhasTabela = jet4 ? 16 : 12;
     const int maximoPorPagina = 255;
-    const auto le16 = [](const QByteArray &p, int pos) { return int(std::uint8_t(p.at(pos))) | (int(std::uint8_t(p.at(pos + 1))) << 8); };
+    const auto le16 = [](const QByteArray &p, int pos) {
+        return int(std::uint8_t(p.at(pos))) | (int(std::uint8_t(p.at(pos + 1))) << 8);
+    };
     const auto por16 = [](QByteArray &p, int pos, int v) {
         p[pos] = char(v & 0xFF);
         p[pos + 1] = char((v >> 8) & 0xFF);
     };
     const auto le32 = [](const QByteArray &p, int pos) {
         return std::uint32_t(std::uint8_t(p.at(pos))) | (std::uint32_t(std::uint8_t(p.at(pos + 1))) << 8)
-               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16) | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
+               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16)
+               | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
     };
     const auto ler = [&](int numero, QByteArray &p) {
         p = QByteArray(tamanho, '\0');
-        return numero > 0 && ::pread(bloqueio.Descritor(), p.data(), size_t(tamanho), off_t(numero) * off_t(tamanho)) == tamanho;
+        return numero > 0
+               && ::pread(bloqueio.Descritor(), p.data(), size_t(tamanho), off_t(numero) * off_t(tamanho)) == tamanho;
     };
     // The table's data pages, the last one first (where Jet appends).
     QList<int> numeros;
@@ -584,8 +622,10 @@ bool EscritorInserirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
     mudadas.insert(lugar.PaginaDefinicao);
     bloqueio.VerificarInalterado();
     for (const int n : std::as_const(mudadas))
-        if (::pwrite(bloqueio.Descritor(), paginas.value(n).constData(), size_t(tamanho), off_t(n) * off_t(tamanho)) != tamanho)
-            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (::pwrite(bloqueio.Descritor(), paginas.value(n).constData(), size_t(tamanho), off_t(n) * off_t(tamanho))
+            != tamanho)
+            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
     ::fsync(bloqueio.Descritor());
     return true;
 }
@@ -610,11 +650,13 @@ bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, 
     };
     const auto le32 = [](const QByteArray &p, int pos) {
         return std::uint32_t(std::uint8_t(p.at(pos))) | (std::uint32_t(std::uint8_t(p.at(pos + 1))) << 8)
-               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16) | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
+               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16)
+               | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
     };
     const auto ler = [&](int numero, QByteArray &p) {
         p = QByteArray(tamanho, '\0');
-        return numero > 0 && ::pread(bloqueio.Descritor(), p.data(), size_t(tamanho), off_t(numero) * off_t(tamanho)) == tamanho;
+        return numero > 0
+               && ::pread(bloqueio.Descritor(), p.data(), size_t(tamanho), off_t(numero) * off_t(tamanho)) == tamanho;
     };
     QList<int> numeros;
     for (const auto &l : lugar.Linhas)
@@ -662,7 +704,8 @@ bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, 
     bloqueio.VerificarInalterado();
     const auto gravar = [&](int n, const QByteArray &p) {
         if (::pwrite(bloqueio.Descritor(), p.constData(), size_t(tamanho), off_t(n) * off_t(tamanho)) != tamanho)
-            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            throw EError(QStringLiteral("Não foi possível gravar o banco de dados Access: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
     };
     for (qsizetype i = 0; i < paginas.size(); ++i)
         gravar(numeros.at(i), paginas.at(i));
@@ -676,8 +719,8 @@ bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, 
 // in Recusados for the caller (a change in place keeps it).
 EscritorBanco EscritorLerBanco(const QString &arquivo, bool paraReescrever = true)
 {
-    const QList<TRegistroLeitorMdb> registros =
-        TAccessBanco::DecodificarRegistros(TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), QFileInfo(arquivo).absoluteFilePath()}));
+    const QList<TRegistroLeitorMdb> registros = TAccessBanco::DecodificarRegistros(
+        TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), QFileInfo(arquivo).absoluteFilePath()}));
     const auto invalida = []() { return EError(QStringLiteral("Resposta inválida do leitor de bancos Access.")); };
     EscritorBanco banco;
     QList<Tabela> &tabelas = banco.Tabelas;
@@ -694,8 +737,10 @@ EscritorBanco EscritorLerBanco(const QString &arquivo, bool paraReescrever = tru
             else if (v == QLatin1String("4"))
                 banco.Formato = Versao::Jet4;
             else
-                throw EError(QStringLiteral("O banco de dados Access %1 é de uma versão do Access (2007 ou posterior) que este "
-                                            "sistema não regrava; ele não foi alterado.").arg(arquivo));
+                throw EError(
+                    QStringLiteral("O banco de dados Access %1 é de uma versão do Access (2007 ou posterior) que este "
+                                   "sistema não regrava; ele não foi alterado.")
+                        .arg(arquivo));
             versaoLida = true;
             break;
         }
@@ -708,12 +753,14 @@ EscritorBanco EscritorLerBanco(const QString &arquivo, bool paraReescrever = tru
         case 'P':
             if (tabelas.isEmpty() || r.Campos.size() != 2)
                 throw invalida();
-            banco.Lugares[tabelas.last().Nome] = {r.Campos.at(0).toString().toInt(), r.Campos.at(1).toString().toInt(), {}};
+            banco.Lugares[tabelas.last().Nome] = {
+                r.Campos.at(0).toString().toInt(), r.Campos.at(1).toString().toInt(), {}};
             break;
         case 'L':
             if (tabelas.isEmpty() || r.Campos.size() != 2)
                 throw invalida();
-            banco.Lugares[tabelas.last().Nome].Linhas.append({r.Campos.at(0).toString().toInt(), r.Campos.at(1).toString().toInt()});
+            banco.Lugares[tabelas.last().Nome].Linhas.append(
+                {r.Campos.at(0).toString().toInt(), r.Campos.at(1).toString().toInt()});
             break;
         case 'T':
             if (r.Campos.size() != 1)
@@ -725,8 +772,9 @@ EscritorBanco EscritorLerBanco(const QString &arquivo, bool paraReescrever = tru
                 throw invalida();
             const int tipo = r.Campos.at(1).toString().toInt();
             const Coluna c{r.Campos.at(0).toString(), std::uint8_t(tipo), r.Campos.at(2).toString().toInt()};
-            if (tipo == AccessJet::Ole || (AccessJet::TamanhoFixo(std::uint8_t(tipo)) < 0 && tipo != AccessJet::Texto &&
-                                            tipo != AccessJet::Memo && tipo != AccessJet::Binario))
+            if (tipo == AccessJet::Ole
+                || (AccessJet::TamanhoFixo(std::uint8_t(tipo)) < 0 && tipo != AccessJet::Texto
+                    && tipo != AccessJet::Memo && tipo != AccessJet::Binario))
                 throw EError(QStringLiteral("A tabela %1 tem uma coluna (%2) de um tipo que este sistema não regrava.")
                                  .arg(tabelas.last().Nome, c.Nome));
             tabelas.last().Colunas.append(c);
@@ -741,8 +789,10 @@ EscritorBanco EscritorLerBanco(const QString &arquivo, bool paraReescrever = tru
             if (r.Campos.size() == 2 && !r.Campos.at(1).toString().isEmpty())
                 tabelas.last().NomeIndice = r.Campos.at(1).toString();
             // A primary index this writer cannot lay out (a text key) would be lost.
-            if (tabelas.last().Chave >= 0 && !AccessJet::ChaveIndexavel(tabelas.last().Colunas.at(tabelas.last().Chave).Tipo))
-                recusados.append(QStringLiteral("chave primária %1 da tabela %2").arg(tabelas.last().NomeIndice, tabelas.last().Nome));
+            if (tabelas.last().Chave >= 0
+                && !AccessJet::ChaveIndexavel(tabelas.last().Colunas.at(tabelas.last().Chave).Tipo))
+                recusados.append(QStringLiteral("chave primária %1 da tabela %2")
+                                     .arg(tabelas.last().NomeIndice, tabelas.last().Nome));
             break;
         case 'R': {
             if (tabelas.isEmpty())
@@ -755,8 +805,7 @@ EscritorBanco EscritorLerBanco(const QString &arquivo, bool paraReescrever = tru
             t.Linhas.append(EscritorLinha(banco.Formato, t, int(t.Linhas.size()), valores));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     banco.Recusados = recusados;
@@ -806,7 +855,8 @@ TFormatoAccess TAccessEscritor::Formato(const QString &arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
-        throw EError(QStringLiteral("Não foi possível abrir o banco de dados Access %1: %2").arg(arquivo, f.errorString()));
+        throw EError(
+            QStringLiteral("Não foi possível abrir o banco de dados Access %1: %2").arg(arquivo, f.errorString()));
     const QByteArray inicio = f.read(0x18);
     if (inicio.size() < 0x18 || inicio.at(0) != 0 || inicio.mid(4, 15) != QByteArrayLiteral("Standard Jet DB"))
         throw EError(QStringLiteral("O arquivo não é um banco de dados Access (Jet): %1").arg(arquivo));
@@ -815,7 +865,8 @@ TFormatoAccess TAccessEscritor::Formato(const QString &arquivo)
     case 0x01: return TFormatoAccess::Jet4;
     default:
         throw EError(QStringLiteral("O banco de dados Access %1 é de uma versão do Access (2007 ou posterior) que este "
-                                    "sistema não grava.").arg(arquivo));
+                                    "sistema não grava.")
+                         .arg(arquivo));
     }
 }
 

@@ -86,8 +86,7 @@ public:
     // an invalid QVariant for a null, a date-time as a TDateTime (or its double). A text longer
     // than its column or a value of the wrong type raises EError naming the row and the column,
     // and nothing is written.
-    static void InserirLinhas(const QString &arquivo, const QString &tabela,
-                              const QList<QVariantList> &linhas);
+    static void InserirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas);
 
     // Deletes the rows for which `excluir` answers true; it gets each row's values the way
     // TTabelaAccess holds them (text, a double for a date-time, an invalid QVariant for a null).
@@ -97,6 +96,5 @@ public:
 
     // "DELETE FROM <tabela>" and the rows given appended, as one change: either both happen or
     // the file stays as it was.
-    static void SubstituirLinhas(const QString &arquivo, const QString &tabela,
-                                 const QList<QVariantList> &linhas);
+    static void SubstituirLinhas(const QString &arquivo, const QString &tabela, const QList<QVariantList> &linhas);
 };

@@ -208,8 +208,8 @@ QList<QByteArray> JetPaginasDados(const JetFormato &f, const QList<QByteArray> &
     };
     abrir();
     for (const QByteArray &l : linhas) {
-        if (quantas > 0 && (f.CabecalhoDados + 2 * (quantas + 1) + usado + l.size() > f.Pagina ||
-                            quantas >= MaximoLinhasPagina)) {
+        if (quantas > 0
+            && (f.CabecalhoDados + 2 * (quantas + 1) + usado + l.size() > f.Pagina || quantas >= MaximoLinhasPagina)) {
             fechar();
             abrir();
         }
@@ -231,8 +231,8 @@ QList<QByteArray> JetPaginasDados(const JetFormato &f, const QList<QByteArray> &
 
 struct JetLayout
 {
-    QList<int> Fixos;      // per column: offset in the fixed part, -1 for a variable column
-    QList<int> Variaveis;  // per column: its position among the variable ones, -1 for a fixed one
+    QList<int> Fixos; // per column: offset in the fixed part, -1 for a variable column
+    QList<int> Variaveis; // per column: its position among the variable ones, -1 for a fixed one
     int TamanhoFixos = 0;
     int QuantasVariaveis = 0;
 };
@@ -639,7 +639,8 @@ QByteArray CodificarLinha(Versao versao, const Tabela &tabela, const QList<Valor
     r += nulos;
     if (f.CabecalhoDados + 2 + r.size() > f.Pagina)
         throw EError(QStringLiteral("Uma linha da tabela %1 não cabe numa página do banco Access (%2 bytes).")
-                         .arg(tabela.Nome).arg(r.size()));
+                         .arg(tabela.Nome)
+                         .arg(r.size()));
     return r;
 }
 
@@ -647,14 +648,14 @@ QByteArray Gerar(Versao versao, const QList<Tabela> &tabelas, double dataCriacao
 {
     const JetFormato f = JetFormatoDe(versao);
     const QList<Coluna> colunasObjetos{
-        {QStringLiteral("Id"), Inteiro32, 0},         {QStringLiteral("ParentId"), Inteiro32, 0},
-        {QStringLiteral("Name"), Texto, 255},         {QStringLiteral("Type"), Inteiro16, 0},
-        {QStringLiteral("DateCreate"), DataHora, 0},  {QStringLiteral("DateUpdate"), DataHora, 0},
-        {QStringLiteral("Owner"), Binario, 255},      {QStringLiteral("Flags"), Inteiro32, 0},
-        {QStringLiteral("Database"), Memo, 0},        {QStringLiteral("Connect"), Memo, 0},
-        {QStringLiteral("ForeignName"), Texto, 255},  {QStringLiteral("RmtInfoShort"), Binario, 255},
-        {QStringLiteral("RmtInfoLong"), Ole, 0},      {QStringLiteral("Lv"), Ole, 0},
-        {QStringLiteral("LvProp"), Ole, 0},           {QStringLiteral("LvModule"), Ole, 0},
+        {QStringLiteral("Id"), Inteiro32, 0},        {QStringLiteral("ParentId"), Inteiro32, 0},
+        {QStringLiteral("Name"), Texto, 255},        {QStringLiteral("Type"), Inteiro16, 0},
+        {QStringLiteral("DateCreate"), DataHora, 0}, {QStringLiteral("DateUpdate"), DataHora, 0},
+        {QStringLiteral("Owner"), Binario, 255},     {QStringLiteral("Flags"), Inteiro32, 0},
+        {QStringLiteral("Database"), Memo, 0},       {QStringLiteral("Connect"), Memo, 0},
+        {QStringLiteral("ForeignName"), Texto, 255}, {QStringLiteral("RmtInfoShort"), Binario, 255},
+        {QStringLiteral("RmtInfoLong"), Ole, 0},     {QStringLiteral("Lv"), Ole, 0},
+        {QStringLiteral("LvProp"), Ole, 0},          {QStringLiteral("LvModule"), Ole, 0},
         {QStringLiteral("LvExtra"), Ole, 0}};
     QList<JetTabelaPronta> todas;
     auto sistema = [&](const Tabela &t) {
@@ -664,19 +665,26 @@ QByteArray Gerar(Versao versao, const QList<Tabela> &tabelas, double dataCriacao
         todas.append(p);
     };
     sistema(JetSistema(QStringLiteral("MSysObjects"), colunasObjetos));
-    sistema(JetSistema(QStringLiteral("MSysACEs"),
-                       {{QStringLiteral("ACM"), Inteiro32, 0}, {QStringLiteral("FInheritable"), Booleano, 0},
-                        {QStringLiteral("ObjectId"), Inteiro32, 0}, {QStringLiteral("SID"), Binario, 255}}));
-    sistema(JetSistema(QStringLiteral("MSysQueries"),
-                       {{QStringLiteral("Attribute"), Byte, 0}, {QStringLiteral("Expression"), Memo, 0},
-                        {QStringLiteral("Flag"), Inteiro16, 0}, {QStringLiteral("LvExtra"), Ole, 0},
-                        {QStringLiteral("Name1"), Memo, 0}, {QStringLiteral("Name2"), Memo, 0},
-                        {QStringLiteral("ObjectId"), Inteiro32, 0}, {QStringLiteral("Order"), Binario, 255}}));
-    sistema(JetSistema(QStringLiteral("MSysRelationships"),
-                       {{QStringLiteral("ccolumn"), Inteiro32, 0}, {QStringLiteral("grbit"), Inteiro32, 0},
-                        {QStringLiteral("icolumn"), Inteiro32, 0}, {QStringLiteral("szColumn"), Texto, 64},
-                        {QStringLiteral("szObject"), Texto, 64}, {QStringLiteral("szReferencedColumn"), Texto, 64},
-                        {QStringLiteral("szReferencedObject"), Texto, 64}, {QStringLiteral("szRelationship"), Texto, 64}}));
+    sistema(JetSistema(QStringLiteral("MSysACEs"), {{QStringLiteral("ACM"), Inteiro32, 0},
+                                                    {QStringLiteral("FInheritable"), Booleano, 0},
+                                                    {QStringLiteral("ObjectId"), Inteiro32, 0},
+                                                    {QStringLiteral("SID"), Binario, 255}}));
+    sistema(JetSistema(QStringLiteral("MSysQueries"), {{QStringLiteral("Attribute"), Byte, 0},
+                                                       {QStringLiteral("Expression"), Memo, 0},
+                                                       {QStringLiteral("Flag"), Inteiro16, 0},
+                                                       {QStringLiteral("LvExtra"), Ole, 0},
+                                                       {QStringLiteral("Name1"), Memo, 0},
+                                                       {QStringLiteral("Name2"), Memo, 0},
+                                                       {QStringLiteral("ObjectId"), Inteiro32, 0},
+                                                       {QStringLiteral("Order"), Binario, 255}}));
+    sistema(JetSistema(QStringLiteral("MSysRelationships"), {{QStringLiteral("ccolumn"), Inteiro32, 0},
+                                                             {QStringLiteral("grbit"), Inteiro32, 0},
+                                                             {QStringLiteral("icolumn"), Inteiro32, 0},
+                                                             {QStringLiteral("szColumn"), Texto, 64},
+                                                             {QStringLiteral("szObject"), Texto, 64},
+                                                             {QStringLiteral("szReferencedColumn"), Texto, 64},
+                                                             {QStringLiteral("szReferencedObject"), Texto, 64},
+                                                             {QStringLiteral("szRelationship"), Texto, 64}}));
     for (const Tabela &t : tabelas) {
         JetTabelaPronta p;
         p.Def = t;
@@ -754,9 +762,9 @@ QByteArray Gerar(Versao versao, const QList<Tabela> &tabelas, double dataCriacao
             QList<JetEntradaIndice> acima;
             for (int k = 0; k < quantas; ++k) {
                 const QList<JetEntradaIndice> parte = entradas.mid(qsizetype(k) * porPagina, porPagina);
-                const int pagina = acrescentar(JetPaginaIndice(f, tipo, std::uint32_t(t.PaginaTdef), parte,
-                                                               k > 0 ? primeira + k - 1 : 0,
-                                                               k + 1 < quantas ? primeira + k + 1 : 0));
+                const int pagina =
+                    acrescentar(JetPaginaIndice(f, tipo, std::uint32_t(t.PaginaTdef), parte,
+                                                k > 0 ? primeira + k - 1 : 0, k + 1 < quantas ? primeira + k + 1 : 0));
                 t.PaginasIndice.append(pagina);
                 if (!parte.isEmpty())
                     acima.append({parte.last().Chave, parte.last().Ponteiro, pagina});
@@ -784,7 +792,8 @@ QByteArray Gerar(Versao versao, const QList<Tabela> &tabelas, double dataCriacao
     for (const QByteArray &m : paginasMapas)
         numerosMapas.append(acrescentar(m));
     auto ponteiro = [&](int k) {
-        return std::uint32_t(numerosMapas.at(posicoesMapas.at(k).first)) << 8 | std::uint32_t(posicoesMapas.at(k).second);
+        return std::uint32_t(numerosMapas.at(posicoesMapas.at(k).first)) << 8
+               | std::uint32_t(posicoesMapas.at(k).second);
     };
     int k = 0;
     for (JetTabelaPronta &t : todas) {

@@ -45,13 +45,15 @@ void TArquivoTextoPlayout::Salvar(const QString &caminho, const QStringList &lin
     QSaveFile arquivo(caminho);
     const QByteArray bytes = Codificar(linhas);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
-        throw EExpectedError(QStringLiteral("Não foi possível salvar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+        throw EExpectedError(
+            QStringLiteral("Não foi possível salvar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
 }
 
 QStringList TArquivoTextoPlayout::Ler(const QString &caminho)
 {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw EExpectedError(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+        throw EExpectedError(
+            QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, arquivo.errorString()));
     return Decodificar(arquivo.readAll());
 }

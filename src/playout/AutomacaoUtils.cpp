@@ -56,8 +56,8 @@ bool TAutomacaoUtils::IsCanalRede(const QString &codigo)
 
 bool TAutomacaoUtils::IsComandoAutomacao(const QString &codigo)
 {
-    return IsComandoHoraCerta(codigo) || IsComandoTemperatura(codigo) || IsSincronismo(codigo) || IsBreak(codigo) ||
-           IsCanalRede(codigo) || codigo == OutroComando || codigo == Stop;
+    return IsComandoHoraCerta(codigo) || IsComandoTemperatura(codigo) || IsSincronismo(codigo) || IsBreak(codigo)
+           || IsCanalRede(codigo) || codigo == OutroComando || codigo == Stop;
 }
 
 QChar LetraMes(const QDate &data)

@@ -149,8 +149,8 @@ QString TMapeamentoCaminhos::LocalizarArquivo(const QString &caminho)
             continue;
         const bool ultima = i == partes.size() - 1;
         const QDir pasta(atual);
-        const QStringList nomes = pasta.entryList(
-            (ultima ? QDir::Files : QDir::Dirs) | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList nomes =
+            pasta.entryList((ultima ? QDir::Files : QDir::Dirs) | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         QString achado;
         for (const QString &nome : nomes) {
             if (nome.compare(parte, Qt::CaseInsensitive) == 0) {
@@ -180,16 +180,18 @@ bool TMapeamentoCaminhos::CaminhoWindows(const QString &caminho)
 #endif
 }
 
-QString TMapeamentoCaminhos::CaminhoDoParametro(const QString &caminho, const QString &parametro, const QList<TMapeamento> &tabela)
+QString TMapeamentoCaminhos::CaminhoDoParametro(const QString &caminho, const QString &parametro,
+                                                const QList<TMapeamento> &tabela)
 {
     const QString c = caminho.trimmed();
     if (c.isEmpty())
         return {};
     const QString local = CaminhoLocal(c, tabela);
     if (local == c && CaminhoWindows(c))
-        throw EExpectedError(QStringLiteral("O caminho \"%1\" de \"%2\" (Configuração, Integração Automação) não corresponde a"
-                                            " nenhuma pasta desta estação: inclua o compartilhamento em \"Pastas desta estação...\".")
-                                 .arg(c, Rotulo(parametro)));
+        throw EExpectedError(
+            QStringLiteral("O caminho \"%1\" de \"%2\" (Configuração, Integração Automação) não corresponde a"
+                           " nenhuma pasta desta estação: inclua o compartilhamento em \"Pastas desta estação...\".")
+                .arg(c, Rotulo(parametro)));
     return local;
 }
 

@@ -4,7 +4,8 @@
 
 QString TValidadorArquivo::NomeSemExtensao(const QString &nomeArquivo)
 {
-    const qsizetype barra = std::max(nomeArquivo.lastIndexOf(QLatin1Char('/')), nomeArquivo.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype barra =
+        std::max(nomeArquivo.lastIndexOf(QLatin1Char('/')), nomeArquivo.lastIndexOf(QLatin1Char('\\')));
     const qsizetype ponto = nomeArquivo.lastIndexOf(QLatin1Char('.'));
     if (ponto > barra)
         return nomeArquivo.left(ponto);
@@ -29,7 +30,7 @@ bool TValidadorArquivo::ValidarNomeArquivo(const QString &nomeArquivo, QStringLi
                 resultado.append(QStringLiteral("Não pode conter o caractere '%1'").arg(c));
         }
     }
-    TLog::Instance().LogDebug(QStringLiteral("Validador de Arquivo: ") + nomeArquivo + QStringLiteral(" ") +
-                              resultado.join(QLatin1Char(',')));
+    TLog::Instance().LogDebug(QStringLiteral("Validador de Arquivo: ") + nomeArquivo + QStringLiteral(" ")
+                              + resultado.join(QLatin1Char(',')));
     return resultado.isEmpty();
 }

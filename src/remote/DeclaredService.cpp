@@ -20,9 +20,9 @@ void TDeclaredService::checkRequest(const TRemoteOperation &operation, const TRp
 {
     const QStringList expected = operation.inNames();
     if (in.names() != expected)
-        throw ERpcProtocolError(QStringLiteral("%1 expects the parameters (%2), not (%3)")
-                                    .arg(operation.name, expected.join(QStringLiteral(", ")),
-                                         in.names().join(QStringLiteral(", "))));
+        throw ERpcProtocolError(
+            QStringLiteral("%1 expects the parameters (%2), not (%3)")
+                .arg(operation.name, expected.join(QStringLiteral(", ")), in.names().join(QStringLiteral(", "))));
     for (const auto &param : operation.params) {
         if (param.isWritten() && !in.param(param.name).conforms(param.type))
             throw ERpcProtocolError(QStringLiteral("Parameter \"%1\" of %2 is not %3")
@@ -34,7 +34,8 @@ void TDeclaredService::invoke(TRpcCall &call)
 {
     const TRemoteOperation *operation = m_declaration->operation(call.operation());
     if (!operation || !hasOperation(call.operation()))
-        throw EROUnknownOperation(QStringLiteral("Unknown operation %1.%2").arg(m_declaration->interfaceName, call.operation()));
+        throw EROUnknownOperation(
+            QStringLiteral("Unknown operation %1.%2").arg(m_declaration->interfaceName, call.operation()));
     checkRequest(*operation, call.in());
     TRpcService::invoke(call);
 

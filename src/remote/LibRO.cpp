@@ -9,13 +9,20 @@
 using namespace RpcValue;
 
 namespace {
-QString s(const QCborMap &m, const char *name) { return toString(m.value(QLatin1String(name)), QLatin1String(name)); }
-QCborValue text(const QString &v) { return fromString(v); }
+QString s(const QCborMap &m, const char *name)
+{
+    return toString(m.value(QLatin1String(name)), QLatin1String(name));
+}
+QCborValue text(const QString &v)
+{
+    return fromString(v);
+}
 } // namespace
 
 void TCompany::writeFields(TFields &f) const
 {
-    f << std::pair{QStringLiteral("CompanyID"), text(CompanyID)} << std::pair{QStringLiteral("CompanyName"), text(CompanyName)};
+    f << std::pair{QStringLiteral("CompanyID"), text(CompanyID)}
+      << std::pair{QStringLiteral("CompanyName"), text(CompanyName)};
 }
 
 void TCompany::fromCbor(const QCborMap &m)
@@ -26,7 +33,8 @@ void TCompany::fromCbor(const QCborMap &m)
 
 void TPrivileges::writeFields(TFields &f) const
 {
-    f << std::pair{QStringLiteral("PrivilegeID"), text(PrivilegeID)} << std::pair{QStringLiteral("CompanyID"), text(CompanyID)};
+    f << std::pair{QStringLiteral("PrivilegeID"), text(PrivilegeID)}
+      << std::pair{QStringLiteral("CompanyID"), text(CompanyID)};
 }
 
 void TPrivileges::fromCbor(const QCborMap &m)
@@ -50,8 +58,10 @@ void TDeltaToApply::fromCbor(const QCborMap &m)
 
 void TUpdateResult::writeFields(TFields &f) const
 {
-    f << std::pair{QStringLiteral("Data"), fromBinary(Data)} << std::pair{QStringLiteral("ProviderName"), text(ProviderName)}
-      << std::pair{QStringLiteral("ErrorCount"), fromInteger(ErrorCount)} << std::pair{QStringLiteral("OwnerData"), OwnerData};
+    f << std::pair{QStringLiteral("Data"), fromBinary(Data)}
+      << std::pair{QStringLiteral("ProviderName"), text(ProviderName)}
+      << std::pair{QStringLiteral("ErrorCount"), fromInteger(ErrorCount)}
+      << std::pair{QStringLiteral("OwnerData"), OwnerData};
 }
 
 void TUpdateResult::fromCbor(const QCborMap &m)
@@ -68,7 +78,8 @@ void TUserInfo::writeFields(TFields &f) const
       << std::pair{QStringLiteral("FullName"), text(FullName)}
       << std::pair{QStringLiteral("Privileges"), QCborValue(Privileges.toCbor())}
       << std::pair{QStringLiteral("FullAccess"), fromBoolean(FullAccess)}
-      << std::pair{QStringLiteral("CompanyID"), text(CompanyID)} << std::pair{QStringLiteral("CompanyName"), text(CompanyName)}
+      << std::pair{QStringLiteral("CompanyID"), text(CompanyID)}
+      << std::pair{QStringLiteral("CompanyName"), text(CompanyName)}
       << std::pair{QStringLiteral("AvailableCompanies"), QCborValue(AvailableCompanies.toCbor())}
       << std::pair{QStringLiteral("Email"), text(Email)};
 }
@@ -82,7 +93,8 @@ void TUserInfo::fromCbor(const QCborMap &m)
     FullAccess = toBoolean(m.value(QLatin1String("FullAccess")), QStringLiteral("FullAccess"));
     CompanyID = s(m, "CompanyID");
     CompanyName = s(m, "CompanyName");
-    AvailableCompanies.fromCbor(toArray(m.value(QLatin1String("AvailableCompanies")), QStringLiteral("AvailableCompanies")));
+    AvailableCompanies.fromCbor(
+        toArray(m.value(QLatin1String("AvailableCompanies")), QStringLiteral("AvailableCompanies")));
     Email = s(m, "Email");
 }
 
@@ -102,7 +114,8 @@ void registerLibrary()
         faults.registerClass<EClientOutdated>();
         faults.registerClass<ELoginError>();
         faults.registerClass<EServerValidationError>();
-        TRpcEventInvokerRegistry::instance().registerInvoker(QStringLiteral("Events"), std::make_shared<TEvents_Invoker>());
+        TRpcEventInvokerRegistry::instance().registerInvoker(QStringLiteral("Events"),
+                                                             std::make_shared<TEvents_Invoker>());
     });
 }
 

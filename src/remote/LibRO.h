@@ -78,10 +78,14 @@ protected:
     void writeFields(TFields &fields) const override;
 };
 
-class TCompanyArray : public TROArray<TCompany> {};
-class TPrivilegesArray : public TROArray<TPrivileges> {};
-class TDeltaArray : public TROArray<TDeltaToApply> {};
-class TUpdateResultArray : public TROArray<TUpdateResult> {};
+class TCompanyArray : public TROArray<TCompany>
+{};
+class TPrivilegesArray : public TROArray<TPrivileges>
+{};
+class TDeltaArray : public TROArray<TDeltaToApply>
+{};
+class TUpdateResultArray : public TROArray<TUpdateResult>
+{};
 
 // The logged-in user as the base login returns it.
 class TUserInfo : public TROComplexType

@@ -17,18 +17,15 @@ void TEvents_Invoker::invoke(const TRpcPacket &event, IRpcEventSink *handler)
     target->RefreshDataTable(provider, sender);
 }
 
-TEvents_Writer::TEvents_Writer(TRpcServer &server)
-    : m_server(server)
-{
-}
+TEvents_Writer::TEvents_Writer(TRpcServer &server) : m_server(server) {}
 
 void TEvents_Writer::RefreshDataTable(const QString &ProviderName, const QString &SenderID)
 {
     TRpcParams params;
     params.add(QStringLiteral("ProviderName"), RpcValue::fromString(ProviderName));
     params.add(QStringLiteral("SenderID"), RpcValue::fromString(SenderID));
-    const TRpcPacket event = TRpcPacket::event(LibRO::LibraryName, TEvents_Invoker::EventName,
-                                               QStringLiteral("RefreshDataTable"), params);
+    const TRpcPacket event =
+        TRpcPacket::event(LibRO::LibraryName, TEvents_Invoker::EventName, QStringLiteral("RefreshDataTable"), params);
     if (m_sessions.isEmpty()) {
         m_server.pushEventToAll(event);
     } else if (m_exclude) {

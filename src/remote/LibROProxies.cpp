@@ -4,7 +4,10 @@ using namespace RpcValue;
 
 namespace {
 const QString Result = QStringLiteral("Result");
-QCborValue text(const QString &v) { return fromString(v); }
+QCborValue text(const QString &v)
+{
+    return fromString(v);
+}
 } // namespace
 
 // --- IAppServer ---
@@ -171,8 +174,7 @@ bool TLoginService_Proxy::Reconectar(const QString &SessionID)
 
 TBaseDataSnapService_Proxy::TBaseDataSnapService_Proxy(TRpcMessage &message, TRpcChannel &channel)
     : TAppServer_Proxy(message, channel, LibRO::LibraryName)
-{
-}
+{}
 
 void TBaseDataSnapService_Proxy::GerarLog(const QString &ID, const QString &MensagemLog)
 {
@@ -183,13 +185,13 @@ void TBaseDataSnapService_Proxy::GerarLog(const QString &ID, const QString &Mens
 
 TDataSnapService_Proxy::TDataSnapService_Proxy(TRpcMessage &message, TRpcChannel &channel)
     : TBaseDataSnapService_Proxy(message, channel)
-{
-}
+{}
 
 TUpdateResultArray TDataSnapService_Proxy::ApplyDeltas(const TDeltaArray &ADeltaArray, qint32 MaxErrors)
 {
     TRpcParams in;
-    in.add(QStringLiteral("ADeltaArray"), QCborValue(ADeltaArray.toCbor())).add(QStringLiteral("MaxErrors"), fromInteger(MaxErrors));
+    in.add(QStringLiteral("ADeltaArray"), QCborValue(ADeltaArray.toCbor()))
+        .add(QStringLiteral("MaxErrors"), fromInteger(MaxErrors));
     TUpdateResultArray results;
     results.fromCbor(call(QStringLiteral("ApplyDeltas"), in).asArray(Result));
     return results;

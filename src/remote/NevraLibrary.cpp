@@ -22,11 +22,15 @@ QByteArray TRegistroIrradicaoArray::encoded() const
         }
         // The fields in the order of their names, as a record's map has them.
         appendCborHead(out, 5, 2);
-        out.append("\x67" "Arquivo", 8);
+        out.append("\x67"
+                   "Arquivo",
+                   8);
         const QByteArray arquivo = r->Arquivo.toUtf8();
         appendCborHead(out, 3, quint64(arquivo.size()));
         out.append(arquivo);
-        out.append("\x68" "DataHora", 9);
+        out.append("\x68"
+                   "DataHora",
+                   9);
         appendCborHead(out, 6, quint64(RpcValue::DateTimeTag));
         const double dia = r->DataHora.value();
         quint64 bits = 0;

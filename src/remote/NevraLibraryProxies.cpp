@@ -15,11 +15,17 @@ TRpcParams P(std::initializer_list<std::pair<const char *, QCborValue>> items)
     return params;
 }
 
-QCborValue text(const QString &v) { return fromString(v); }
-QCborValue when(TDateTime v) { return fromDateTime(v); }
+QCborValue text(const QString &v)
+{
+    return fromString(v);
+}
+QCborValue when(TDateTime v)
+{
+    return fromDateTime(v);
+}
 
-TRpcParams productLogin(const QString &NomeUsuario, const QString &Senha, qint32 ModuloID, const QString &NomeComputador,
-                        const QString &VersaoCliente)
+TRpcParams productLogin(const QString &NomeUsuario, const QString &Senha, qint32 ModuloID,
+                        const QString &NomeComputador, const QString &VersaoCliente)
 {
     return P({{"NomeUsuario", text(NomeUsuario)},
               {"Senha", text(Senha)},
@@ -34,12 +40,12 @@ TRpcParams productLogin(const QString &NomeUsuario, const QString &Senha, qint32
 
 TAdminService_Proxy::TAdminService_Proxy(TRpcMessage &message, TRpcChannel &channel)
     : TAppServer_Proxy(message, channel, NevraLibrary::LibraryName)
-{
-}
+{}
 
 bool TAdminService_Proxy::TrocarSenha(const QString &SenhaAtual, const QString &SenhaNova, QString &MensagemErro)
 {
-    const TRpcParams out = call(QStringLiteral("TrocarSenha"), P({{"SenhaAtual", text(SenhaAtual)}, {"SenhaNova", text(SenhaNova)}}));
+    const TRpcParams out =
+        call(QStringLiteral("TrocarSenha"), P({{"SenhaAtual", text(SenhaAtual)}, {"SenhaNova", text(SenhaNova)}}));
     const bool result = out.asBoolean(Result);
     MensagemErro = out.asString(QStringLiteral("MensagemErro"));
     return result;
@@ -78,7 +84,8 @@ TAutomacaoService_Proxy::TAutomacaoService_Proxy(TRpcMessage &message, TRpcChann
     LibRO::registerLibrary();
 }
 
-void TAutomacaoService_Proxy::ConsultarMetadados(const QString &AccessToken, const QString &CodigosArquivos, QString &Metadados)
+void TAutomacaoService_Proxy::ConsultarMetadados(const QString &AccessToken, const QString &CodigosArquivos,
+                                                 QString &Metadados)
 {
     const TRpcParams out = call(QStringLiteral("ConsultarMetadados"),
                                 P({{"AccessToken", text(AccessToken)}, {"CodigosArquivos", text(CodigosArquivos)}}));
@@ -89,15 +96,15 @@ void TAutomacaoService_Proxy::ConsultarMetadados(const QString &AccessToken, con
 
 TComercialService_Proxy::TComercialService_Proxy(TRpcMessage &message, TRpcChannel &channel)
     : TAppServer_Proxy(message, channel, NevraLibrary::LibraryName)
-{
-}
+{}
 
 void TComercialService_Proxy::ExcluirInsercoes(const QString &TituloID)
 {
     call(QStringLiteral("ExcluirInsercoes"), P({{"TituloID", text(TituloID)}}));
 }
 
-void TComercialService_Proxy::ExcluirInsercoesPorPeriodo(const QString &TituloID, TDateTime DataInicio, TDateTime DataFim)
+void TComercialService_Proxy::ExcluirInsercoesPorPeriodo(const QString &TituloID, TDateTime DataInicio,
+                                                         TDateTime DataFim)
 {
     call(QStringLiteral("ExcluirInsercoesPorPeriodo"),
          P({{"TituloID", text(TituloID)}, {"DataInicio", when(DataInicio)}, {"DataFim", when(DataFim)}}));
@@ -105,7 +112,9 @@ void TComercialService_Proxy::ExcluirInsercoesPorPeriodo(const QString &TituloID
 
 bool TComercialService_Proxy::ImportarIrradicao(const TRegistroIrradicaoArray &Registros)
 {
-    return call(QStringLiteral("ImportarIrradicao"), TRpcParams().addEncoded(QStringLiteral("Registros"), Registros.encoded())).asBoolean(Result);
+    return call(QStringLiteral("ImportarIrradicao"),
+                TRpcParams().addEncoded(QStringLiteral("Registros"), Registros.encoded()))
+        .asBoolean(Result);
 }
 
 QString TComercialService_Proxy::ObterEmailCliente(const QString &CodigoCliente)
@@ -115,7 +124,8 @@ QString TComercialService_Proxy::ObterEmailCliente(const QString &CodigoCliente)
 
 bool TComercialService_Proxy::ContratoPiExiste(const QString &Contrato, const QString &PI)
 {
-    return call(QStringLiteral("ContratoPiExiste"), P({{"Contrato", text(Contrato)}, {"PI", text(PI)}})).asBoolean(Result);
+    return call(QStringLiteral("ContratoPiExiste"), P({{"Contrato", text(Contrato)}, {"PI", text(PI)}}))
+        .asBoolean(Result);
 }
 
 bool TComercialService_Proxy::ExecutarRodizioTitulo(const QString &Titulos)
@@ -140,7 +150,8 @@ bool TComercialService_Proxy::ExisteProgComercial(TDateTime AData)
 
 void TComercialService_Proxy::AlterarUnidadesPorSegundo(qint32 ANovaUnidadePorSegundo)
 {
-    call(QStringLiteral("AlterarUnidadesPorSegundo"), P({{"ANovaUnidadePorSegundo", fromInteger(ANovaUnidadePorSegundo)}}));
+    call(QStringLiteral("AlterarUnidadesPorSegundo"),
+         P({{"ANovaUnidadePorSegundo", fromInteger(ANovaUnidadePorSegundo)}}));
 }
 
 bool TComercialService_Proxy::ObterProximoNumeroContrato(QString &ANumeroFormatado, const QString &AEmpresa)
@@ -231,7 +242,8 @@ QStringList TComercialService_AsyncProxy::Retrieve_AS_GetProviderNames()
 
 void TComercialService_AsyncProxy::Invoke_AS_GetParams(const QString &ProviderName, const QString &OwnerData)
 {
-    beginCall(QStringLiteral("AS_GetParams"), P({{"ProviderName", text(ProviderName)}, {"OwnerData", text(OwnerData)}}));
+    beginCall(QStringLiteral("AS_GetParams"),
+              P({{"ProviderName", text(ProviderName)}, {"OwnerData", text(OwnerData)}}));
 }
 
 QByteArray TComercialService_AsyncProxy::Retrieve_AS_GetParams(QString &OwnerData)
@@ -287,7 +299,8 @@ void TComercialService_AsyncProxy::Invoke_ExcluirInsercoesPorPeriodo(const QStri
 
 void TComercialService_AsyncProxy::Invoke_ImportarIrradicao(const TRegistroIrradicaoArray &Registros)
 {
-    beginCall(QStringLiteral("ImportarIrradicao"), TRpcParams().addEncoded(QStringLiteral("Registros"), Registros.encoded()));
+    beginCall(QStringLiteral("ImportarIrradicao"),
+              TRpcParams().addEncoded(QStringLiteral("Registros"), Registros.encoded()));
 }
 
 bool TComercialService_AsyncProxy::Retrieve_ImportarIrradicao()
@@ -352,7 +365,8 @@ bool TComercialService_AsyncProxy::Retrieve_ExisteProgComercial()
 
 void TComercialService_AsyncProxy::Invoke_AlterarUnidadesPorSegundo(qint32 ANovaUnidadePorSegundo)
 {
-    beginCall(QStringLiteral("AlterarUnidadesPorSegundo"), P({{"ANovaUnidadePorSegundo", fromInteger(ANovaUnidadePorSegundo)}}));
+    beginCall(QStringLiteral("AlterarUnidadesPorSegundo"),
+              P({{"ANovaUnidadePorSegundo", fromInteger(ANovaUnidadePorSegundo)}}));
 }
 
 void TComercialService_AsyncProxy::Invoke_ObterProximoNumeroContrato(const QString &AEmpresa)
@@ -368,7 +382,8 @@ bool TComercialService_AsyncProxy::Retrieve_ObterProximoNumeroContrato(QString &
     return result;
 }
 
-void TComercialService_AsyncProxy::Invoke_CopiarContrato(const QString &AOrigemContratoID, const QString &ADestinoEmpresaID)
+void TComercialService_AsyncProxy::Invoke_CopiarContrato(const QString &AOrigemContratoID,
+                                                         const QString &ADestinoEmpresaID)
 {
     beginCall(QStringLiteral("CopiarContrato"),
               P({{"AOrigemContratoID", text(AOrigemContratoID)}, {"ADestinoEmpresaID", text(ADestinoEmpresaID)}}));
@@ -383,8 +398,7 @@ bool TComercialService_AsyncProxy::Retrieve_CopiarContrato()
 
 TFinanceiroService_Proxy::TFinanceiroService_Proxy(TRpcMessage &message, TRpcChannel &channel)
     : TAppServer_Proxy(message, channel, NevraLibrary::LibraryName)
-{
-}
+{}
 
 qint32 TFinanceiroService_Proxy::ProximoNossoNumero()
 {
@@ -395,8 +409,7 @@ qint32 TFinanceiroService_Proxy::ProximoNossoNumero()
 
 TMusicalService_Proxy::TMusicalService_Proxy(TRpcMessage &message, TRpcChannel &channel)
     : TAppServer_Proxy(message, channel, NevraLibrary::LibraryName)
-{
-}
+{}
 
 void TMusicalService_Proxy::CopiarModelo(const QString &CodigoOrigem, const QString &NomeModelo)
 {
@@ -405,7 +418,8 @@ void TMusicalService_Proxy::CopiarModelo(const QString &CodigoOrigem, const QStr
 
 bool TMusicalService_Proxy::ExisteProgMusical(TDateTime Data, const QString &EmpresaID)
 {
-    return call(QStringLiteral("ExisteProgMusical"), P({{"Data", when(Data)}, {"EmpresaID", text(EmpresaID)}})).asBoolean(Result);
+    return call(QStringLiteral("ExisteProgMusical"), P({{"Data", when(Data)}, {"EmpresaID", text(EmpresaID)}}))
+        .asBoolean(Result);
 }
 
 bool TMusicalService_Proxy::ProximoNumeroCD(qint32 &Numero)
@@ -416,27 +430,26 @@ bool TMusicalService_Proxy::ProximoNumeroCD(qint32 &Numero)
     return result;
 }
 
-void TMusicalService_Proxy::CopiarProgramacao(const QString &EmpresaOrigem, TDateTime DataOrigem, qint32 HoraInicioOrigem,
-                                              qint32 HoraFimOrigem, const QString &EmpresaDestino, TDateTime DataDestino,
+void TMusicalService_Proxy::CopiarProgramacao(const QString &EmpresaOrigem, TDateTime DataOrigem,
+                                              qint32 HoraInicioOrigem, qint32 HoraFimOrigem,
+                                              const QString &EmpresaDestino, TDateTime DataDestino,
                                               qint32 HoraInicioDestino, bool Bloco)
 {
-    call(QStringLiteral("CopiarProgramacao"),
-         P({{"EmpresaOrigem", text(EmpresaOrigem)},
-            {"DataOrigem", when(DataOrigem)},
-            {"HoraInicioOrigem", fromInteger(HoraInicioOrigem)},
-            {"HoraFimOrigem", fromInteger(HoraFimOrigem)},
-            {"EmpresaDestino", text(EmpresaDestino)},
-            {"DataDestino", when(DataDestino)},
-            {"HoraInicioDestino", fromInteger(HoraInicioDestino)},
-            {"Bloco", fromBoolean(Bloco)}}));
+    call(QStringLiteral("CopiarProgramacao"), P({{"EmpresaOrigem", text(EmpresaOrigem)},
+                                                 {"DataOrigem", when(DataOrigem)},
+                                                 {"HoraInicioOrigem", fromInteger(HoraInicioOrigem)},
+                                                 {"HoraFimOrigem", fromInteger(HoraFimOrigem)},
+                                                 {"EmpresaDestino", text(EmpresaDestino)},
+                                                 {"DataDestino", when(DataDestino)},
+                                                 {"HoraInicioDestino", fromInteger(HoraInicioDestino)},
+                                                 {"Bloco", fromBoolean(Bloco)}}));
 }
 
 // --- OuvintesService ---
 
 TOuvintesService_Proxy::TOuvintesService_Proxy(TRpcMessage &message, TRpcChannel &channel)
     : TAppServer_Proxy(message, channel, NevraLibrary::LibraryName)
-{
-}
+{}
 
 void TOuvintesService_Proxy::IncluirOuvinteEmPromocao(const QString &Ouvinte, const QString &Promocao,
                                                       const QString &InfoAdicional)
@@ -452,7 +465,8 @@ void TOuvintesService_Proxy::AtualizarEstoque()
 
 void TOuvintesService_Proxy::ImportarParticipacoes(const QString &Participacoes, QString &Erros)
 {
-    Erros = call(QStringLiteral("ImportarParticipacoes"), P({{"Participacoes", text(Participacoes)}})).asString(QStringLiteral("Erros"));
+    Erros = call(QStringLiteral("ImportarParticipacoes"), P({{"Participacoes", text(Participacoes)}}))
+                .asString(QStringLiteral("Erros"));
 }
 
 // --- NevraLoginService ---
@@ -466,7 +480,8 @@ TNevraLoginService_Proxy::TNevraLoginService_Proxy(TRpcMessage &message, TRpcCha
 void TNevraLoginService_Proxy::Login(const QString &NomeUsuario, const QString &Senha, qint32 ModuloID,
                                      const QString &NomeComputador, const QString &VersaoCliente, TUsuario &Usuario)
 {
-    const TRpcParams out = call(QStringLiteral("Login"), productLogin(NomeUsuario, Senha, ModuloID, NomeComputador, VersaoCliente));
+    const TRpcParams out =
+        call(QStringLiteral("Login"), productLogin(NomeUsuario, Senha, ModuloID, NomeComputador, VersaoCliente));
     TUsuario user;
     user.fromCbor(out.asRecord(QStringLiteral("Usuario")));
     Usuario = std::move(user);
@@ -476,7 +491,8 @@ void TNevraLoginService_Proxy::Login2(const QString &NomeUsuario, const QString 
                                       const QString &NomeComputador, const QString &VersaoCliente, TUsuario &Usuario,
                                       bool &NovaVersaoDisponivel)
 {
-    const TRpcParams out = call(QStringLiteral("Login2"), productLogin(NomeUsuario, Senha, ModuloID, NomeComputador, VersaoCliente));
+    const TRpcParams out =
+        call(QStringLiteral("Login2"), productLogin(NomeUsuario, Senha, ModuloID, NomeComputador, VersaoCliente));
     TUsuario user;
     user.fromCbor(out.asRecord(QStringLiteral("Usuario")));
     const bool newer = out.asBoolean(QStringLiteral("NovaVersaoDisponivel"));
@@ -493,7 +509,8 @@ void TNevraLoginService_Proxy::Login3(const QString &NomeUsuario, const QString 
                                       const QString &NomeComputador, const QString &VersaoCliente, QString &UsuarioID,
                                       bool &NovaVersaoDisponivel)
 {
-    const TRpcParams out = call(QStringLiteral("Login3"), productLogin(NomeUsuario, Senha, ModuloID, NomeComputador, VersaoCliente));
+    const TRpcParams out =
+        call(QStringLiteral("Login3"), productLogin(NomeUsuario, Senha, ModuloID, NomeComputador, VersaoCliente));
     const QString id = out.asString(QStringLiteral("UsuarioID"));
     const bool newer = out.asBoolean(QStringLiteral("NovaVersaoDisponivel"));
     UsuarioID = id;
@@ -502,14 +519,35 @@ void TNevraLoginService_Proxy::Login3(const QString &NomeUsuario, const QString 
 
 // --- factories ---
 
-std::unique_ptr<IAdminService> CoAdminService::Create(TRpcMessage &m, TRpcChannel &c) { return std::make_unique<TAdminService_Proxy>(m, c); }
-std::unique_ptr<IAutomacaoService> CoAutomacaoService::Create(TRpcMessage &m, TRpcChannel &c) { return std::make_unique<TAutomacaoService_Proxy>(m, c); }
-std::unique_ptr<IComercialService> CoComercialService::Create(TRpcMessage &m, TRpcChannel &c) { return std::make_unique<TComercialService_Proxy>(m, c); }
+std::unique_ptr<IAdminService> CoAdminService::Create(TRpcMessage &m, TRpcChannel &c)
+{
+    return std::make_unique<TAdminService_Proxy>(m, c);
+}
+std::unique_ptr<IAutomacaoService> CoAutomacaoService::Create(TRpcMessage &m, TRpcChannel &c)
+{
+    return std::make_unique<TAutomacaoService_Proxy>(m, c);
+}
+std::unique_ptr<IComercialService> CoComercialService::Create(TRpcMessage &m, TRpcChannel &c)
+{
+    return std::make_unique<TComercialService_Proxy>(m, c);
+}
 std::unique_ptr<IComercialService_Async> CoComercialService_Async::Create(TRpcMessage &m, TRpcChannel &c)
 {
     return std::make_unique<TComercialService_AsyncProxy>(m, c);
 }
-std::unique_ptr<IFinanceiroService> CoFinanceiroService::Create(TRpcMessage &m, TRpcChannel &c) { return std::make_unique<TFinanceiroService_Proxy>(m, c); }
-std::unique_ptr<IMusicalService> CoMusicalService::Create(TRpcMessage &m, TRpcChannel &c) { return std::make_unique<TMusicalService_Proxy>(m, c); }
-std::unique_ptr<IOuvintesService> CoOuvintesService::Create(TRpcMessage &m, TRpcChannel &c) { return std::make_unique<TOuvintesService_Proxy>(m, c); }
-std::unique_ptr<INevraLoginService> CoNevraLoginService::Create(TRpcMessage &m, TRpcChannel &c) { return std::make_unique<TNevraLoginService_Proxy>(m, c); }
+std::unique_ptr<IFinanceiroService> CoFinanceiroService::Create(TRpcMessage &m, TRpcChannel &c)
+{
+    return std::make_unique<TFinanceiroService_Proxy>(m, c);
+}
+std::unique_ptr<IMusicalService> CoMusicalService::Create(TRpcMessage &m, TRpcChannel &c)
+{
+    return std::make_unique<TMusicalService_Proxy>(m, c);
+}
+std::unique_ptr<IOuvintesService> CoOuvintesService::Create(TRpcMessage &m, TRpcChannel &c)
+{
+    return std::make_unique<TOuvintesService_Proxy>(m, c);
+}
+std::unique_ptr<INevraLoginService> CoNevraLoginService::Create(TRpcMessage &m, TRpcChannel &c)
+{
+    return std::make_unique<TNevraLoginService_Proxy>(m, c);
+}

@@ -57,7 +57,8 @@ public:
                                         const QString &OwnerData) = 0;
     virtual QByteArray Retrieve_AS_ApplyUpdates(qint32 &ErrorCount, QString &OwnerData) = 0;
     virtual void Invoke_AS_GetRecords(const QString &ProviderName, qint32 Count, qint32 Options,
-                                      const QString &CommandText, const QByteArray &Params, const QString &OwnerData) = 0;
+                                      const QString &CommandText, const QByteArray &Params,
+                                      const QString &OwnerData) = 0;
     virtual QByteArray Retrieve_AS_GetRecords(qint32 &RecsOut, QByteArray &Params, QString &OwnerData) = 0;
     virtual void Invoke_AS_DataRequest(const QString &ProviderName, const QByteArray &Data) = 0;
     virtual QByteArray Retrieve_AS_DataRequest() = 0;
@@ -73,7 +74,8 @@ public:
     virtual void Retrieve_AS_Execute(QByteArray &Params, QString &OwnerData) = 0;
 
     virtual void Invoke_ExcluirInsercoes(const QString &TituloID) = 0;
-    virtual void Invoke_ExcluirInsercoesPorPeriodo(const QString &TituloID, TDateTime DataInicio, TDateTime DataFim) = 0;
+    virtual void Invoke_ExcluirInsercoesPorPeriodo(const QString &TituloID, TDateTime DataInicio,
+                                                   TDateTime DataFim) = 0;
     virtual void Invoke_ImportarIrradicao(const TRegistroIrradicaoArray &Registros) = 0;
     virtual bool Retrieve_ImportarIrradicao() = 0;
     virtual void Invoke_ObterEmailCliente(const QString &CodigoCliente) = 0;
@@ -106,14 +108,16 @@ public:
     virtual void CopiarModelo(const QString &CodigoOrigem, const QString &NomeModelo) = 0;
     virtual bool ExisteProgMusical(TDateTime Data, const QString &EmpresaID) = 0;
     virtual bool ProximoNumeroCD(qint32 &Numero) = 0;
-    virtual void CopiarProgramacao(const QString &EmpresaOrigem, TDateTime DataOrigem, qint32 HoraInicioOrigem, qint32 HoraFimOrigem,
-                                   const QString &EmpresaDestino, TDateTime DataDestino, qint32 HoraInicioDestino, bool Bloco) = 0;
+    virtual void CopiarProgramacao(const QString &EmpresaOrigem, TDateTime DataOrigem, qint32 HoraInicioOrigem,
+                                   qint32 HoraFimOrigem, const QString &EmpresaDestino, TDateTime DataDestino,
+                                   qint32 HoraInicioDestino, bool Bloco) = 0;
 };
 
 class IOuvintesService : public virtual IAppServer
 {
 public:
-    virtual void IncluirOuvinteEmPromocao(const QString &Ouvinte, const QString &Promocao, const QString &InfoAdicional) = 0;
+    virtual void IncluirOuvinteEmPromocao(const QString &Ouvinte, const QString &Promocao,
+                                          const QString &InfoAdicional) = 0;
     virtual void AtualizarEstoque() = 0;
     virtual void ImportarParticipacoes(const QString &Participacoes, QString &Erros) = 0;
 };
@@ -123,11 +127,13 @@ class INevraLoginService : public IROService
 public:
     virtual void Login(const QString &NomeUsuario, const QString &Senha, qint32 ModuloID, const QString &NomeComputador,
                        const QString &VersaoCliente, TUsuario &Usuario) = 0;
-    virtual void Login2(const QString &NomeUsuario, const QString &Senha, qint32 ModuloID, const QString &NomeComputador,
-                        const QString &VersaoCliente, TUsuario &Usuario, bool &NovaVersaoDisponivel) = 0;
+    virtual void Login2(const QString &NomeUsuario, const QString &Senha, qint32 ModuloID,
+                        const QString &NomeComputador, const QString &VersaoCliente, TUsuario &Usuario,
+                        bool &NovaVersaoDisponivel) = 0;
     virtual void Logout() = 0;
-    virtual void Login3(const QString &NomeUsuario, const QString &Senha, qint32 ModuloID, const QString &NomeComputador,
-                        const QString &VersaoCliente, QString &UsuarioID, bool &NovaVersaoDisponivel) = 0;
+    virtual void Login3(const QString &NomeUsuario, const QString &Senha, qint32 ModuloID,
+                        const QString &NomeComputador, const QString &VersaoCliente, QString &UsuarioID,
+                        bool &NovaVersaoDisponivel) = 0;
 };
 
 // --- proxies ---
@@ -241,8 +247,9 @@ public:
     void CopiarModelo(const QString &CodigoOrigem, const QString &NomeModelo) override;
     bool ExisteProgMusical(TDateTime Data, const QString &EmpresaID) override;
     bool ProximoNumeroCD(qint32 &Numero) override;
-    void CopiarProgramacao(const QString &EmpresaOrigem, TDateTime DataOrigem, qint32 HoraInicioOrigem, qint32 HoraFimOrigem,
-                           const QString &EmpresaDestino, TDateTime DataDestino, qint32 HoraInicioDestino, bool Bloco) override;
+    void CopiarProgramacao(const QString &EmpresaOrigem, TDateTime DataOrigem, qint32 HoraInicioOrigem,
+                           qint32 HoraFimOrigem, const QString &EmpresaDestino, TDateTime DataDestino,
+                           qint32 HoraInicioDestino, bool Bloco) override;
 };
 
 class TOuvintesService_Proxy : public TAppServer_Proxy, public IOuvintesService
@@ -251,7 +258,8 @@ public:
     TOuvintesService_Proxy(TRpcMessage &message, TRpcChannel &channel);
     QString interfaceName() const override { return QStringLiteral("OuvintesService"); }
 
-    void IncluirOuvinteEmPromocao(const QString &Ouvinte, const QString &Promocao, const QString &InfoAdicional) override;
+    void IncluirOuvinteEmPromocao(const QString &Ouvinte, const QString &Promocao,
+                                  const QString &InfoAdicional) override;
     void AtualizarEstoque() override;
     void ImportarParticipacoes(const QString &Participacoes, QString &Erros) override;
 };
@@ -273,14 +281,35 @@ public:
 
 // --- factories ---
 
-struct CoAdminService { static std::unique_ptr<IAdminService> Create(TRpcMessage &message, TRpcChannel &channel); };
-struct CoAutomacaoService { static std::unique_ptr<IAutomacaoService> Create(TRpcMessage &message, TRpcChannel &channel); };
-struct CoComercialService { static std::unique_ptr<IComercialService> Create(TRpcMessage &message, TRpcChannel &channel); };
+struct CoAdminService
+{
+    static std::unique_ptr<IAdminService> Create(TRpcMessage &message, TRpcChannel &channel);
+};
+struct CoAutomacaoService
+{
+    static std::unique_ptr<IAutomacaoService> Create(TRpcMessage &message, TRpcChannel &channel);
+};
+struct CoComercialService
+{
+    static std::unique_ptr<IComercialService> Create(TRpcMessage &message, TRpcChannel &channel);
+};
 struct CoComercialService_Async
 {
     static std::unique_ptr<IComercialService_Async> Create(TRpcMessage &message, TRpcChannel &channel);
 };
-struct CoFinanceiroService { static std::unique_ptr<IFinanceiroService> Create(TRpcMessage &message, TRpcChannel &channel); };
-struct CoMusicalService { static std::unique_ptr<IMusicalService> Create(TRpcMessage &message, TRpcChannel &channel); };
-struct CoOuvintesService { static std::unique_ptr<IOuvintesService> Create(TRpcMessage &message, TRpcChannel &channel); };
-struct CoNevraLoginService { static std::unique_ptr<INevraLoginService> Create(TRpcMessage &message, TRpcChannel &channel); };
+struct CoFinanceiroService
+{
+    static std::unique_ptr<IFinanceiroService> Create(TRpcMessage &message, TRpcChannel &channel);
+};
+struct CoMusicalService
+{
+    static std::unique_ptr<IMusicalService> Create(TRpcMessage &message, TRpcChannel &channel);
+};
+struct CoOuvintesService
+{
+    static std::unique_ptr<IOuvintesService> Create(TRpcMessage &message, TRpcChannel &channel);
+};
+struct CoNevraLoginService
+{
+    static std::unique_ptr<INevraLoginService> Create(TRpcMessage &message, TRpcChannel &channel);
+};

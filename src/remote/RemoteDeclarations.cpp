@@ -19,7 +19,8 @@ TRemoteParam inOut(const char *name, T type = T::rtAnsiString, const char *typeN
 {
     return {QString::fromLatin1(name), D::rdInOut, type, QString::fromLatin1(typeName)};
 }
-TRemoteOperation op(const char *name, QList<TRemoteParam> params = {}, T result = T::rtNone, const char *resultTypeName = "")
+TRemoteOperation op(const char *name, QList<TRemoteParam> params = {}, T result = T::rtNone,
+                    const char *resultTypeName = "")
 {
     return {QString::fromLatin1(name), std::move(params), result, QString::fromLatin1(resultTypeName)};
 }
@@ -61,30 +62,28 @@ QList<TRemoteInterface> build()
     all << iface(LibRO, "ILoginService", "LoginService", "{5489F56A-79BC-496D-BFF3-29D047353807}", "IROService",
                  {op("Login", loginIn + QList<TRemoteParam>{out("LoggedUser", T::rtRecord, "TUserInfo")}),
                   op("Login2", loginIn2 + QList<TRemoteParam>{out("LoggedUser", T::rtRecord, "TUserInfo")}),
-                  op("Login3", loginIn2 + QList<TRemoteParam>{out("LoggedUser", T::rtRecord, "TUserInfo"),
-                                                               out("NewVersionAvailable", T::rtBoolean)}),
-                  op("Logout"),
-                  op("InformacoesServidor", {}, T::rtWideString),
+                  op("Login3", loginIn2
+                                   + QList<TRemoteParam>{out("LoggedUser", T::rtRecord, "TUserInfo"),
+                                                         out("NewVersionAvailable", T::rtBoolean)}),
+                  op("Logout"), op("InformacoesServidor", {}, T::rtWideString),
                   // A new connection joins the session with the secret its login answered.
                   op("Reconectar", {in("SessionID")}, T::rtBoolean)});
     all << iface(LibRO, "IBaseDataSnapService", "BaseDataSnapService", "{07B5E9C7-821E-4479-80F6-A7DBF762FFA8}",
                  "IAppServer", baseDataSnapOperations());
-    all << iface(LibRO, "IDataSnapService", "DataSnapService", "{92C30DE7-C77B-42B6-A88D-3B2C0CB39BA6}",
-                 "IBaseDataSnapService",
-                 baseDataSnapOperations()
-                     + QList<TRemoteOperation>{
-                         op("ApplyDeltas", {in("ADeltaArray", T::rtArray, "TDeltaArray"), in("MaxErrors", T::rtInteger)},
-                            T::rtArray, "TUpdateResultArray"),
-                         op("GetGeneratorValue", {in("GeneratorName")}, T::rtInteger),
-                         op("ExecuteSQL", {in("SQL")}),
-                         op("GetServerDateTime", {}, T::rtDateTime),
-                         op("GetDatabaseDateTime", {}, T::rtDateTime),
-                         op("DisableNotifications"),
-                         op("EnableNotifications")});
-    all << iface(LibRO, "IDownloadService", "DownloadService", "{44D087F7-0CDD-4184-BCB2-CCF8047BCE8C}", "IROService",
-                 {op("Update", {in("Sequence", T::rtInteger), out("FileData", T::rtBinary), out("FileSize", T::rtInt64)}),
-                  op("Backup", {in("Sequence", T::rtInt64), out("FilaData", T::rtBinary), out("FileSize", T::rtInt64)},
-                     T::rtBoolean)});
+    all << iface(
+        LibRO, "IDataSnapService", "DataSnapService", "{92C30DE7-C77B-42B6-A88D-3B2C0CB39BA6}", "IBaseDataSnapService",
+        baseDataSnapOperations()
+            + QList<TRemoteOperation>{
+                op("ApplyDeltas", {in("ADeltaArray", T::rtArray, "TDeltaArray"), in("MaxErrors", T::rtInteger)},
+                   T::rtArray, "TUpdateResultArray"),
+                op("GetGeneratorValue", {in("GeneratorName")}, T::rtInteger), op("ExecuteSQL", {in("SQL")}),
+                op("GetServerDateTime", {}, T::rtDateTime), op("GetDatabaseDateTime", {}, T::rtDateTime),
+                op("DisableNotifications"), op("EnableNotifications")});
+    all << iface(
+        LibRO, "IDownloadService", "DownloadService", "{44D087F7-0CDD-4184-BCB2-CCF8047BCE8C}", "IROService",
+        {op("Update", {in("Sequence", T::rtInteger), out("FileData", T::rtBinary), out("FileSize", T::rtInt64)}),
+         op("Backup", {in("Sequence", T::rtInt64), out("FilaData", T::rtBinary), out("FileSize", T::rtInt64)},
+            T::rtBoolean)});
     TRemoteInterface events = iface(LibRO, "IEvents", "Events", "{E871A25D-C7A8-47E6-866B-2E2ADEB26437}",
                                     "IROEventSink", {op("RefreshDataTable", {in("ProviderName"), in("SenderID")})});
     events.isEventSink = true;
@@ -93,15 +92,15 @@ QList<TRemoteInterface> build()
     // NevraLibrary
     all << iface(NevraLibrary, "IAdminService", "AdminService", "{5560FD09-77CD-4336-973A-26C2E035494E}", "IAppServer",
                  {op("TrocarSenha", {in("SenhaAtual"), in("SenhaNova"), out("MensagemErro")}, T::rtBoolean),
-                  op("TrocarEmpresa", {in("EmpresaID")}),
-                  op("Ping"),
+                  op("TrocarEmpresa", {in("EmpresaID")}), op("Ping"),
                   op("IncluirUsuarioGrupo", {in("Usuario"), in("Grupo")}),
                   op("ExcluirUsuarioGrupo", {in("Usuario"), in("Grupo")}),
                   // The mail sender's way to the SMTP password of the session's company, which
                   // the settings rows carry only to those who may edit it.
                   op("ObterSenhaSMTP", {}, T::rtAnsiString)});
     all << iface(NevraLibrary, "IAutomacaoService", "AutomacaoService", "{DBD789B9-2E13-4C0F-9847-97AF63FA219C}",
-                 "IROService", {op("ConsultarMetadados", {in("AccessToken"), in("CodigosArquivos"), out("Metadados")})});
+                 "IROService",
+                 {op("ConsultarMetadados", {in("AccessToken"), in("CodigosArquivos"), out("Metadados")})});
     all << iface(NevraLibrary, "IComercialService", "ComercialService", "{A6CF9F27-5A33-438A-9300-419DD293BB3E}",
                  "IAppServer",
                  {op("ExcluirInsercoes", {in("TituloID")}),
@@ -119,26 +118,29 @@ QList<TRemoteInterface> build()
                   op("CopiarContrato", {in("AOrigemContratoID"), in("ADestinoEmpresaID")}, T::rtBoolean)});
     all << iface(NevraLibrary, "IFinanceiroService", "FinanceiroService", "{A5D7FC89-2657-45DC-9708-71CFBBDEB7D7}",
                  "IAppServer", {op("ProximoNossoNumero", {}, T::rtInteger)});
-    all << iface(NevraLibrary, "IMusicalService", "MusicalService", "{12BD2FBC-E237-4C41-A416-CE4FA7FB92BA}", "IAppServer",
+    all << iface(NevraLibrary, "IMusicalService", "MusicalService", "{12BD2FBC-E237-4C41-A416-CE4FA7FB92BA}",
+                 "IAppServer",
                  {op("CopiarModelo", {in("CodigoOrigem"), in("NomeModelo")}),
                   op("ExisteProgMusical", {in("Data", T::rtDateTime), in("EmpresaID")}, T::rtBoolean),
                   op("ProximoNumeroCD", {out("Numero", T::rtInteger)}, T::rtBoolean),
                   // The copy of a day's schedule, done in one transaction on the server, which
                   // checks right 86 and both companies itself.
-                  op("CopiarProgramacao", {in("EmpresaOrigem"), in("DataOrigem", T::rtDateTime), in("HoraInicioOrigem", T::rtInteger),
-                                           in("HoraFimOrigem", T::rtInteger), in("EmpresaDestino"), in("DataDestino", T::rtDateTime),
-                                           in("HoraInicioDestino", T::rtInteger), in("Bloco", T::rtBoolean)})});
-    all << iface(NevraLibrary, "IOuvintesService", "OuvintesService", "{EBF895F2-8E3D-4723-ACD2-94F6A71D273A}", "IAppServer",
+                  op("CopiarProgramacao",
+                     {in("EmpresaOrigem"), in("DataOrigem", T::rtDateTime), in("HoraInicioOrigem", T::rtInteger),
+                      in("HoraFimOrigem", T::rtInteger), in("EmpresaDestino"), in("DataDestino", T::rtDateTime),
+                      in("HoraInicioDestino", T::rtInteger), in("Bloco", T::rtBoolean)})});
+    all << iface(NevraLibrary, "IOuvintesService", "OuvintesService", "{EBF895F2-8E3D-4723-ACD2-94F6A71D273A}",
+                 "IAppServer",
                  {op("IncluirOuvinteEmPromocao", {in("Ouvinte"), in("Promocao"), in("InfoAdicional")}),
-                  op("AtualizarEstoque"),
-                  op("ImportarParticipacoes", {in("Participacoes"), out("Erros")})});
-    all << iface(NevraLibrary, "INevraLoginService", "NevraLoginService", "{6F2078C9-C38A-4C17-A733-309CF907B327}",
-                 "IROService",
-                 {op("Login", productIn + QList<TRemoteParam>{out("Usuario", T::rtRecord, "TUsuario")}),
-                  op("Login2", productIn + QList<TRemoteParam>{out("Usuario", T::rtRecord, "TUsuario"),
-                                                                out("NovaVersaoDisponivel", T::rtBoolean)}),
-                  op("Logout"),
-                  op("Login3", productIn + QList<TRemoteParam>{out("UsuarioID"), out("NovaVersaoDisponivel", T::rtBoolean)})});
+                  op("AtualizarEstoque"), op("ImportarParticipacoes", {in("Participacoes"), out("Erros")})});
+    all << iface(
+        NevraLibrary, "INevraLoginService", "NevraLoginService", "{6F2078C9-C38A-4C17-A733-309CF907B327}", "IROService",
+        {op("Login", productIn + QList<TRemoteParam>{out("Usuario", T::rtRecord, "TUsuario")}),
+         op("Login2", productIn
+                          + QList<TRemoteParam>{out("Usuario", T::rtRecord, "TUsuario"),
+                                                out("NovaVersaoDisponivel", T::rtBoolean)}),
+         op("Logout"),
+         op("Login3", productIn + QList<TRemoteParam>{out("UsuarioID"), out("NovaVersaoDisponivel", T::rtBoolean)})});
     return all;
 }
 
@@ -203,9 +205,8 @@ const QList<TRemoteOperation> &appServerOperations()
            {in("ProviderName", T::rtWideString), in("Row", T::rtBinary), in("RequestType", T::rtInteger),
             inOut("OwnerData")},
            T::rtBinary),
-        op("AS_Execute",
-           {in("ProviderName", T::rtWideString), in("CommandText", T::rtWideString), inOut("Params", T::rtBinary),
-            inOut("OwnerData")}),
+        op("AS_Execute", {in("ProviderName", T::rtWideString), in("CommandText", T::rtWideString),
+                          inOut("Params", T::rtBinary), inOut("OwnerData")}),
     };
     return ops;
 }

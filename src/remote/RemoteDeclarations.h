@@ -31,7 +31,7 @@ struct TRemoteOperation
     TRpcType resultType = TRpcType::rtNone;
     QString resultTypeName;
 
-    bool hasAnswer() const;   // a result or an out / in-out parameter
+    bool hasAnswer() const; // a result or an out / in-out parameter
     QStringList inNames() const;
     // "Result" first, then the out and in-out parameters in declaration order.
     QStringList answerNames() const;
@@ -39,11 +39,11 @@ struct TRemoteOperation
 
 struct TRemoteInterface
 {
-    QString library;        // "LibRO", "NevraLibrary"
-    QString name;           // "ILoginService"
-    QString interfaceName;  // sent in requests: "LoginService" (the event name for a sink)
-    QString identifier;     // braced GUID, empty when the interface has none
-    QString parent;         // "IROService", "IAppServer", ...
+    QString library; // "LibRO", "NevraLibrary"
+    QString name; // "ILoginService"
+    QString interfaceName; // sent in requests: "LoginService" (the event name for a sink)
+    QString identifier; // braced GUID, empty when the interface has none
+    QString parent; // "IROService", "IAppServer", ...
     bool isEventSink = false;
     QList<TRemoteOperation> operations; // inherited ones first
 

@@ -10,8 +10,7 @@ TReportObject negrito(TReportObject o)
 
 } // namespace
 
-TDmCDReport::TDmCDReport(IReportLayoutStore *store, QObject *parent)
-    : TDmNevraReport(store, parent)
+TDmCDReport::TDmCDReport(IReportLayoutStore *store, QObject *parent) : TDmNevraReport(store, parent)
 {
     DefinirLayoutPadrao(LayoutCD());
     setTitulo(NomeRelatorio);
@@ -28,7 +27,8 @@ TReportLayout TDmCDReport::LayoutCD()
     cd.objects << negrito(TReportObject::memo(QStringLiteral("LabelCodigo"), {0, 0, 25, 5}, QStringLiteral("Código:")))
                << TReportObject::memo(QStringLiteral("MemoCodigo"), {26, 0, width - 26, 5},
                                       QStringLiteral("[DatasetCD.\"CODIGO\"]"))
-               << negrito(TReportObject::memo(QStringLiteral("LabelInterprete"), {0, 6, 25, 5}, QStringLiteral("Intérprete:")))
+               << negrito(TReportObject::memo(QStringLiteral("LabelInterprete"), {0, 6, 25, 5},
+                                              QStringLiteral("Intérprete:")))
                << TReportObject::memo(QStringLiteral("MemoInterprete"), {26, 6, width - 26, 5},
                                       QStringLiteral("[DatasetCD.\"INTERPRETE\"]"))
                << negrito(TReportObject::memo(QStringLiteral("LabelTitulo"), {0, 12, 25, 5}, QStringLiteral("Título:")))
@@ -39,14 +39,17 @@ TReportLayout TDmCDReport::LayoutCD()
     const double coluna = (width - faixa) / 2;
     TReportBand cabecalho = TReportBand::make(btHeader, QStringLiteral("HeaderMusicas"), 12);
     cabecalho.dataBand = QStringLiteral("DetailDataMusica");
-    TReportObject titulo = negrito(TReportObject::memo(QStringLiteral("LabelMusicas"), {0, 0, width, 6}, QStringLiteral("Músicas")));
+    TReportObject titulo =
+        negrito(TReportObject::memo(QStringLiteral("LabelMusicas"), {0, 0, width, 6}, QStringLiteral("Músicas")));
     titulo.font.size = 12;
-    TReportObject colInterprete = negrito(TReportObject::memo(QStringLiteral("LabelColInterprete"), {0, 6, coluna, 5},
-                                                              QStringLiteral("Intérprete")));
+    TReportObject colInterprete = negrito(
+        TReportObject::memo(QStringLiteral("LabelColInterprete"), {0, 6, coluna, 5}, QStringLiteral("Intérprete")));
     colInterprete.frame = fsBottom;
-    TReportObject colNome = negrito(TReportObject::memo(QStringLiteral("LabelColNome"), {coluna, 6, coluna, 5}, QStringLiteral("Nome")));
+    TReportObject colNome =
+        negrito(TReportObject::memo(QStringLiteral("LabelColNome"), {coluna, 6, coluna, 5}, QStringLiteral("Nome")));
     colNome.frame = fsBottom;
-    TReportObject colFaixa = negrito(TReportObject::memo(QStringLiteral("LabelColFaixa"), {2 * coluna, 6, faixa, 5}, QStringLiteral("Faixa")));
+    TReportObject colFaixa = negrito(
+        TReportObject::memo(QStringLiteral("LabelColFaixa"), {2 * coluna, 6, faixa, 5}, QStringLiteral("Faixa")));
     colFaixa.frame = fsBottom;
     colFaixa.alignment = Qt::AlignRight | Qt::AlignTop;
     cabecalho.objects << titulo << colInterprete << colNome << colFaixa;

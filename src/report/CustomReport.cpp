@@ -42,10 +42,8 @@ static IReportLayoutStore &layoutsDoPrograma()
 }
 
 TCustomDmReport::TCustomDmReport(IReportLayoutStore *store, QObject *parent)
-    : QObject(parent)
-    , m_store(store ? store : &layoutsDoPrograma())
-{
-}
+    : QObject(parent), m_store(store ? store : &layoutsDoPrograma())
+{}
 
 TCustomDmReport::~TCustomDmReport() = default;
 
@@ -293,8 +291,8 @@ TReportMailAttachment TCustomDmReport::PrepararAnexo()
     // A folder only this user can read (mode 0700), removed with the attachment.
     a.folder = std::make_shared<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("orbenta-XXXXXX")));
     if (!a.folder->isValid())
-        throw EExpectedError(QStringLiteral("Não foi possível criar a pasta temporária do anexo: %1")
-                                 .arg(a.folder->errorString()));
+        throw EExpectedError(
+            QStringLiteral("Não foi possível criar a pasta temporária do anexo: %1").arg(a.folder->errorString()));
     a.path = QDir(a.folder->path()).filePath(NomeArquivoAnexo());
     QString erro;
     if (!ExportarPDF(a.path, &erro))
@@ -306,7 +304,8 @@ TReportMailAttachment TCustomDmReport::PrepararAnexo()
 }
 
 // A report's mail button opens the program's compose-and-send dialog.
-static const TSeamDeclaration seamReportMailer(QStringLiteral("TCustomDmReport::setMailer"), [] { return bool(mailer()); });
+static const TSeamDeclaration seamReportMailer(QStringLiteral("TCustomDmReport::setMailer"),
+                                               [] { return bool(mailer()); });
 
 void TCustomDmReport::setMailer(TMailer m)
 {

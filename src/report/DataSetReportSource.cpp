@@ -4,10 +4,8 @@
 #include "data/DataSetModel.h"
 
 TDataSetReportSource::TDataSetReportSource(TDataSet *dataSet, bool somenteRegistroAtual)
-    : m_dataSet(dataSet)
-    , m_somenteAtual(somenteRegistroAtual)
-{
-}
+    : m_dataSet(dataSet), m_somenteAtual(somenteRegistroAtual)
+{}
 
 QStringList TDataSetReportSource::fieldNames() const
 {

@@ -35,8 +35,9 @@ QString &dotMatrixLpProgram()
 // Width of one character of a segment, in columns of the normal pitch.
 double dotMatrixCharWidth(int attrs)
 {
-    return (attrs & daCondensed) ? TDotMatrixExport::ColunasPorPolegada / TDotMatrixExport::ColunasCondensadasPorPolegada
-                                 : 1.0;
+    return (attrs & daCondensed)
+               ? TDotMatrixExport::ColunasPorPolegada / TDotMatrixExport::ColunasCondensadasPorPolegada
+               : 1.0;
 }
 
 // Texts come from records: tabs become blanks, every other control character goes.
@@ -81,8 +82,16 @@ QByteArray dotMatrixAttrCodes(int from, int to)
         if ((from & bit) != (to & bit))
             b += (to & bit) ? QByteArray(on) : QByteArray(off);
     };
-    toggle(daBold, "\x1b" "E", "\x1b" "F");
-    toggle(daItalic, "\x1b" "4", "\x1b" "5");
+    toggle(daBold,
+           "\x1b"
+           "E",
+           "\x1b"
+           "F");
+    toggle(daItalic,
+           "\x1b"
+           "4",
+           "\x1b"
+           "5");
     if ((from & daUnderline) != (to & daUnderline))
         b += (to & daUnderline) ? QByteArray("\x1b-\x01", 3) : QByteArray("\x1b-\x00", 3);
     toggle(daCondensed, "\x0f", "\x12");
@@ -139,13 +148,17 @@ QByteArray TDotMatrixExport::render(const TPreparedReport &report, const TDotMat
     QByteArray out;
     if (opcoes.inicializar)
         out += "\x1b@";
-    out += lpi == 8 ? "\x1b" "0" : "\x1b" "2";
+    out += lpi == 8 ? "\x1b"
+                      "0"
+                    : "\x1b"
+                      "2";
     for (qsizetype p = 0; p < report.pages.size(); ++p) {
         const TPreparedPage &page = report.pages[p];
         const int rows = std::max(1, int(std::floor(page.height / rowMm + 1e-6)));
         if (p == 0 && opcoes.inicializar && rows <= 127) {
             // ESC C n: the form is n lines long, so a form feed ends up at the next form's top.
-            out += "\x1b" "C";
+            out += "\x1b"
+                   "C";
             out += char(rows);
         }
         QMap<int, QList<TDotMatrixSegment>> linhas;
@@ -164,10 +177,14 @@ QByteArray TDotMatrixExport::render(const TPreparedReport &report, const TDotMat
             if (item.kind != okMemo && item.kind != okRichText)
                 continue;
             int attrs = 0;
-            if (item.font.bold) attrs |= daBold;
-            if (item.font.italic) attrs |= daItalic;
-            if (item.font.underline) attrs |= daUnderline;
-            if (item.font.condensed) attrs |= daCondensed;
+            if (item.font.bold)
+                attrs |= daBold;
+            if (item.font.italic)
+                attrs |= daItalic;
+            if (item.font.underline)
+                attrs |= daUnderline;
+            if (item.font.condensed)
+                attrs |= daCondensed;
             const double charMm = colMm * dotMatrixCharWidth(attrs);
             const int width = std::max(1, int(std::floor(item.rect.width() / charMm + 1e-6)));
             QStringList texto;
@@ -200,7 +217,8 @@ QByteArray TDotMatrixExport::render(const TPreparedReport &report, const TDotMat
                     recuo = sobra;
                 else if (sobra > 0 && (item.alignment & Qt::AlignHCenter))
                     recuo = sobra / 2;
-                linhas[row0 + desloc + int(i)] << TDotMatrixSegment{col0 + recuo * dotMatrixCharWidth(attrs), linha, attrs};
+                linhas[row0 + desloc + int(i)]
+                    << TDotMatrixSegment{col0 + recuo * dotMatrixCharWidth(attrs), linha, attrs};
             }
         }
         const int ultima = linhas.isEmpty() ? -1 : linhas.lastKey();
@@ -245,7 +263,8 @@ bool TDotMatrixPrinter::EnviarParaFila(const QString &fila, const QByteArray &by
     // The arguments go as a list: nothing passes through a shell.
     lp.start(dotMatrixLpProgram(), {QStringLiteral("-d"), fila, QStringLiteral("-o"), QStringLiteral("raw")});
     if (!lp.waitForStarted(10000))
-        return falha(QStringLiteral("Não foi possível executar \"%1\": %2").arg(dotMatrixLpProgram(), lp.errorString()));
+        return falha(
+            QStringLiteral("Não foi possível executar \"%1\": %2").arg(dotMatrixLpProgram(), lp.errorString()));
     lp.write(bytes);
     lp.closeWriteChannel();
     if (!lp.waitForFinished(60000)) {
@@ -255,7 +274,8 @@ bool TDotMatrixPrinter::EnviarParaFila(const QString &fila, const QByteArray &by
     }
     if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
         const QString motivo = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
-        return falha(QStringLiteral("A impressão na fila \"%1\" falhou: %2").arg(fila, motivo.isEmpty() ? lp.errorString() : motivo));
+        return falha(QStringLiteral("A impressão na fila \"%1\" falhou: %2")
+                         .arg(fila, motivo.isEmpty() ? lp.errorString() : motivo));
     }
     return true;
 }

@@ -19,9 +19,9 @@
 
 struct TDotMatrixOptions
 {
-    int linhasPorPolegada = 6;   // 6 (ESC 2) or 8 (ESC 0)
-    bool saltoPagina = true;     // a form feed after every page
-    bool inicializar = true;     // ESC @ first, and the page length in lines (ESC C)
+    int linhasPorPolegada = 6; // 6 (ESC 2) or 8 (ESC 0)
+    bool saltoPagina = true; // a form feed after every page
+    bool inicializar = true; // ESC @ first, and the page length in lines (ESC C)
     bool removerAcentos = false; // for printers set to a table without accented letters
 };
 

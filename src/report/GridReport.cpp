@@ -25,23 +25,22 @@ QString textoSumario(const TGridColumn &c, const TVariant &v)
         return {};
     const QLocale locale;
     switch (*c.summary) {
-    case TSummaryKind::skCount:
-        return QStringLiteral("Qtd: %1").arg(locale.toString(qlonglong(v.toInt())));
-    case TSummaryKind::skMin:
-        return QStringLiteral("Mín: %1").arg(TGridDataController::FormatValue(*c.field, v));
-    case TSummaryKind::skMax:
-        return QStringLiteral("Máx: %1").arg(TGridDataController::FormatValue(*c.field, v));
-    case TSummaryKind::skAverage:
-        return QStringLiteral("Média: %1").arg(locale.toString(v.toDouble(), 'f', 2));
+    case TSummaryKind::skCount: return QStringLiteral("Qtd: %1").arg(locale.toString(qlonglong(v.toInt())));
+    case TSummaryKind::skMin: return QStringLiteral("Mín: %1").arg(TGridDataController::FormatValue(*c.field, v));
+    case TSummaryKind::skMax: return QStringLiteral("Máx: %1").arg(TGridDataController::FormatValue(*c.field, v));
+    case TSummaryKind::skAverage: return QStringLiteral("Média: %1").arg(locale.toString(v.toDouble(), 'f', 2));
     case TSummaryKind::skSum:
-        return isIntegerType(c.field->DataType()) ? locale.toString(qlonglong(v.toInt())) : locale.toString(v.toDouble(), 'f', 2);
+        return isIntegerType(c.field->DataType()) ? locale.toString(qlonglong(v.toInt()))
+                                                  : locale.toString(v.toDouble(), 'f', 2);
     }
     return {};
 }
 
 struct TMontagemGrade
 {
-    TMontagemGrade(const TGridDataController &g, const std::function<bool(const TGridGroup &)> &e) : grid(g), expandido(e) {}
+    TMontagemGrade(const TGridDataController &g, const std::function<bool(const TGridGroup &)> &e)
+        : grid(g), expandido(e)
+    {}
 
     const TGridDataController &grid;
     const std::function<bool(const TGridGroup &)> &expandido;
@@ -102,7 +101,8 @@ struct TMontagemGrade
 
 } // namespace
 
-TTabelaImpressa TGridReport::Tabela(const TGridDataController &grid, const std::function<bool(const TGridGroup &)> &expandido)
+TTabelaImpressa TGridReport::Tabela(const TGridDataController &grid,
+                                    const std::function<bool(const TGridGroup &)> &expandido)
 {
     TMontagemGrade m(grid, expandido);
     for (int c : grid.ColumnsInOrder(true))
@@ -186,15 +186,19 @@ QString TGridReport::TextoFiltro(const TPivotEngine &engine)
         QStringList valores;
         for (const TPivotKey &k : chaves) {
             const QString texto = engine.valueText(i, k);
-            valores << (k.isNull() ? QStringLiteral("(Vazio)") : k.kind() == TPivotKey::kText ? u'\'' + texto + u'\'' : texto);
+            valores << (k.isNull()                     ? QStringLiteral("(Vazio)")
+                        : k.kind() == TPivotKey::kText ? u'\'' + texto + u'\''
+                                                       : texto);
         }
         const QString campo = f.displayCaption();
         if (f.filterType == ftIncluded)
-            partes << (valores.size() == 1 ? QStringLiteral("%1 = %2").arg(campo, valores.front())
-                                           : QStringLiteral("%1 em (%2)").arg(campo, valores.join(QStringLiteral(", "))));
+            partes << (valores.size() == 1
+                           ? QStringLiteral("%1 = %2").arg(campo, valores.front())
+                           : QStringLiteral("%1 em (%2)").arg(campo, valores.join(QStringLiteral(", "))));
         else
-            partes << (valores.size() == 1 ? QStringLiteral("%1 <> %2").arg(campo, valores.front())
-                                           : QStringLiteral("%1 não está em (%2)").arg(campo, valores.join(QStringLiteral(", "))));
+            partes << (valores.size() == 1
+                           ? QStringLiteral("%1 <> %2").arg(campo, valores.front())
+                           : QStringLiteral("%1 não está em (%2)").arg(campo, valores.join(QStringLiteral(", "))));
     }
     return partes.join(QStringLiteral(" E "));
 }

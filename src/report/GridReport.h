@@ -23,8 +23,7 @@ struct TGridGroup;
 namespace TGridReport {
 
 // `expandido` tells whether a group row is open; all are when it is not given.
-TTabelaImpressa Tabela(const TGridDataController &grid,
-                       const std::function<bool(const TGridGroup &)> &expandido = {});
+TTabelaImpressa Tabela(const TGridDataController &grid, const std::function<bool(const TGridGroup &)> &expandido = {});
 TTabelaImpressa Tabela(const TPivotMatrix &matrix);
 // A plain table view (one not bound to a data set): its visible columns in their order, its
 // rows in the order shown (sorted or not), check boxes as "Sim" / "Não".

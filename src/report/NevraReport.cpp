@@ -4,8 +4,7 @@
 
 #include "core/AppRegistry.h"
 
-TDmNevraReport::TDmNevraReport(IReportLayoutStore *store, QObject *parent)
-    : TCustomDmReport(store, parent)
+TDmNevraReport::TDmNevraReport(IReportLayoutStore *store, QObject *parent) : TCustomDmReport(store, parent)
 {
     DefinirLayoutPadrao(LayoutNevra());
     // The header's company comes from the companies data module when one is registered.
@@ -34,17 +33,19 @@ TReportLayout TDmNevraReport::LayoutNevra(TReportOrientation orientation)
     const double width = page.paperWidth() - page.leftMargin - page.rightMargin;
 
     TReportBand header = TReportBand::make(btPageHeader, QStringLiteral("Cabecalho"), 24);
-    header.objects << TReportObject::picture(QStringLiteral("PictureLogo"), {0, 0, 30, 20}, QStringLiteral("Empresa.LOGO"));
+    header.objects << TReportObject::picture(QStringLiteral("PictureLogo"), {0, 0, 30, 20},
+                                             QStringLiteral("Empresa.LOGO"));
     TReportObject empresa = TReportObject::memo(QStringLiteral("MemoEmpresa"), {32, 0, width - 82, 7},
                                                 QStringLiteral("[Empresa.\"NOME\"]"));
     empresa.font.size = 14;
     empresa.font.bold = true;
-    TReportObject titulo = TReportObject::memo(QStringLiteral("MemoTitulo"), {32, 8, width - 82, 6}, QStringLiteral("[Titulo]"));
+    TReportObject titulo =
+        TReportObject::memo(QStringLiteral("MemoTitulo"), {32, 8, width - 82, 6}, QStringLiteral("[Titulo]"));
     titulo.font.size = 12;
-    TReportObject subTitulo = TReportObject::memo(QStringLiteral("MemoSubTitulo"), {32, 15, width - 82, 5},
-                                                  QStringLiteral("[SubTitulo]"));
-    TReportObject data = TReportObject::memo(QStringLiteral("MemoData"), {width - 48, 0, 48, 5},
-                                             QStringLiteral("[Date] [Time]"));
+    TReportObject subTitulo =
+        TReportObject::memo(QStringLiteral("MemoSubTitulo"), {32, 15, width - 82, 5}, QStringLiteral("[SubTitulo]"));
+    TReportObject data =
+        TReportObject::memo(QStringLiteral("MemoData"), {width - 48, 0, 48, 5}, QStringLiteral("[Date] [Time]"));
     data.alignment = Qt::AlignRight | Qt::AlignTop;
     data.font.size = 8;
     header.objects << empresa << titulo << subTitulo << data

@@ -3,10 +3,8 @@
 #include "core/ParamManager.h"
 
 TParamLayoutStore::TParamLayoutStore(TParamManager &manager, std::function<bool()> podeGravar)
-    : m_manager(manager)
-    , m_podeGravar(std::move(podeGravar))
-{
-}
+    : m_manager(manager), m_podeGravar(std::move(podeGravar))
+{}
 
 QByteArray TParamLayoutStore::LerLayout(const QString &nomeParametro)
 {

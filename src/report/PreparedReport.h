@@ -21,10 +21,10 @@ struct TPreparedItem
 {
     TObjectKind kind = okMemo;
     QString name;
-    QRectF rect;          // mm on the page; a line runs from topLeft to bottomRight
-    QString text;         // memo: the evaluated text; rich text: the plain text, for find
-    QString html;         // rich text: the document as HTML
-    QImage image;         // picture
+    QRectF rect; // mm on the page; a line runs from topLeft to bottomRight
+    QString text; // memo: the evaluated text; rich text: the plain text, for find
+    QString html; // rich text: the document as HTML
+    QImage image; // picture
     TReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = true;
@@ -36,7 +36,7 @@ struct TPreparedItem
 
 struct TPreparedPage
 {
-    double width = 210.0;  // mm, as printed
+    double width = 210.0; // mm, as printed
     double height = 297.0;
     QList<TPreparedItem> items;
 };

@@ -28,23 +28,17 @@ std::function<QString()> &fonteNomeEmpresa()
 
 } // namespace
 
-TPrintControlWrapper::TPrintControlWrapper(QObject *owner, TGridView &grid)
-    : QObject(owner)
-    , m_grid(&grid)
+TPrintControlWrapper::TPrintControlWrapper(QObject *owner, TGridView &grid) : QObject(owner), m_grid(&grid)
 {
     setObjectName(QStringLiteral("PrintControl"));
 }
 
-TPrintControlWrapper::TPrintControlWrapper(QObject *owner, TPivotGrid &pivot)
-    : QObject(owner)
-    , m_pivot(&pivot)
+TPrintControlWrapper::TPrintControlWrapper(QObject *owner, TPivotGrid &pivot) : QObject(owner), m_pivot(&pivot)
 {
     setObjectName(QStringLiteral("PrintControl"));
 }
 
-TPrintControlWrapper::TPrintControlWrapper(QObject *owner, QTableView &tabela)
-    : QObject(owner)
-    , m_tabela(&tabela)
+TPrintControlWrapper::TPrintControlWrapper(QObject *owner, QTableView &tabela) : QObject(owner), m_tabela(&tabela)
 {
     setObjectName(QStringLiteral("PrintControl"));
 }

@@ -10,10 +10,7 @@ bool IReportDataSource::hasField(const QString &field) const
     return false;
 }
 
-TMemoryReportDataSource::TMemoryReportDataSource(QStringList fields)
-    : m_fields(std::move(fields))
-{
-}
+TMemoryReportDataSource::TMemoryReportDataSource(QStringList fields) : m_fields(std::move(fields)) {}
 
 void TMemoryReportDataSource::append(const QVariantList &row)
 {
@@ -92,11 +89,12 @@ bool reportValuesEqual(const QVariant &a, const QVariant &b)
         return a.isNull() == b.isNull();
     const auto isNumber = [](const QVariant &v) {
         switch (v.typeId()) {
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-        case QMetaType::ULongLong: case QMetaType::Double:
-            return true;
-        default:
-            return v.metaType() == QMetaType::fromType<TCurrency>();
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double: return true;
+        default: return v.metaType() == QMetaType::fromType<TCurrency>();
         }
     };
     if (isNumber(a) && isNumber(b)) {

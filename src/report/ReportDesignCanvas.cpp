@@ -14,9 +14,9 @@ namespace {
 
 constexpr double DesignScreenDpi = 96.0;
 constexpr double DesignMmPerInch = 25.4;
-constexpr double DesignBorderPx = 12.0;   // grey around the paper
-constexpr double DesignHandlePx = 6.0;    // side of a resize handle
-constexpr double DesignMinSizeMm = 1.0;   // a box is never resized below this
+constexpr double DesignBorderPx = 12.0; // grey around the paper
+constexpr double DesignHandlePx = 6.0; // side of a resize handle
+constexpr double DesignMinSizeMm = 1.0; // a box is never resized below this
 
 QString designKindName(const TReportObject &o)
 {
@@ -31,9 +31,7 @@ QString designKindName(const TReportObject &o)
 
 } // namespace
 
-TReportDesignCanvas::TReportDesignCanvas(TReportDesignerModel &model, QWidget *parent)
-    : QWidget(parent)
-    , m_model(model)
+TReportDesignCanvas::TReportDesignCanvas(TReportDesignerModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("PaginaDesenho"));
     setFocusPolicy(Qt::StrongFocus);
@@ -96,7 +94,7 @@ QList<QPointF> TReportDesignCanvas::alcas(TReportDesignerModel::TObjetoRef ref) 
     if (o->kind == okLine)
         return {r.topLeft(), r.bottomRight()};
     const QPointF c = r.center();
-    return {r.topLeft(), {c.x(), r.top()}, r.topRight(), {r.right(), c.y()},
+    return {r.topLeft(),     {c.x(), r.top()},    r.topRight(),   {r.right(), c.y()},
             r.bottomRight(), {c.x(), r.bottom()}, r.bottomLeft(), {r.left(), c.y()}};
 }
 
@@ -135,7 +133,8 @@ void TReportDesignCanvas::paintEvent(QPaintEvent *)
         const TReportBand &band = pg->bands[b];
         const QRectF titulo = tela(m_model.RetanguloTitulo(page, b));
         const QRectF corpo = tela(m_model.RetanguloBanda(page, b));
-        const bool atual = m_model.Selecao().page == page && m_model.Selecao().band == b && m_model.Selecao().object < 0;
+        const bool atual =
+            m_model.Selecao().page == page && m_model.Selecao().band == b && m_model.Selecao().object < 0;
         p.fillRect(titulo, atual ? QColor(170, 200, 240) : QColor(222, 232, 245));
         p.setFont(legenda);
         p.setPen(QColor(40, 60, 90));
@@ -174,10 +173,14 @@ void TReportDesignCanvas::paintEvent(QPaintEvent *)
             p.drawRect(r);
             if (obj.frame != fsNone) {
                 p.setPen(QPen(Qt::black, std::max(1.0, obj.frameWidth * k)));
-                if (obj.frame & fsLeft) p.drawLine(r.topLeft(), r.bottomLeft());
-                if (obj.frame & fsTop) p.drawLine(r.topLeft(), r.topRight());
-                if (obj.frame & fsRight) p.drawLine(r.topRight(), r.bottomRight());
-                if (obj.frame & fsBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+                if (obj.frame & fsLeft)
+                    p.drawLine(r.topLeft(), r.bottomLeft());
+                if (obj.frame & fsTop)
+                    p.drawLine(r.topLeft(), r.topRight());
+                if (obj.frame & fsRight)
+                    p.drawLine(r.topRight(), r.bottomRight());
+                if (obj.frame & fsBottom)
+                    p.drawLine(r.bottomLeft(), r.bottomRight());
             }
             QFont f(obj.font.family);
             f.setPixelSize(std::max(1, int(std::lround(obj.font.size / 72.0 * DesignMmPerInch * k))));
@@ -290,8 +293,10 @@ void TReportDesignCanvas::mouseMoveEvent(QMouseEvent *e)
         for (const TReportDesignerModel::TObjetoRef &ref : m_model.ObjetosSelecionados()) {
             const int a = alcaEm(ref, e->position());
             if (a >= 0 && m_model.objeto(page, ref)->kind != okLine)
-                forma = (a == 1 || a == 5) ? Qt::SizeVerCursor : (a == 3 || a == 7) ? Qt::SizeHorCursor
-                        : (a == 0 || a == 4) ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+                forma = (a == 1 || a == 5)   ? Qt::SizeVerCursor
+                        : (a == 3 || a == 7) ? Qt::SizeHorCursor
+                        : (a == 0 || a == 4) ? Qt::SizeFDiagCursor
+                                             : Qt::SizeBDiagCursor;
             else if (a >= 0)
                 forma = Qt::CrossCursor;
         }
@@ -327,7 +332,8 @@ void TReportDesignCanvas::mouseMoveEvent(QMouseEvent *e)
         if (!m_model.objeto(page, m_alvo))
             return;
         const QPointF origem = m_model.RetanguloBanda(page, m_alvo.band).topLeft();
-        const QPointF p(std::max(0.0, ajustar(mm.x() - origem.x(), livre)), std::max(0.0, ajustar(mm.y() - origem.y(), livre)));
+        const QPointF p(std::max(0.0, ajustar(mm.x() - origem.x(), livre)),
+                        std::max(0.0, ajustar(mm.y() - origem.y(), livre)));
         QRectF r = m_originais.first();
         if (m_model.objeto(page, m_alvo)->kind == okLine) {
             if (m_alca == 0)
@@ -345,7 +351,8 @@ void TReportDesignCanvas::mouseMoveEvent(QMouseEvent *e)
                 r.setBottom(std::max(p.y(), r.top() + DesignMinSizeMm));
         }
         const TReportDesignerModel::TObjetoRef alvo = m_alvo;
-        m_model.EditarProvisorio([&](TReportLayout &l) { l.pages[page].bands[alvo.band].objects[alvo.object].rect = r; });
+        m_model.EditarProvisorio(
+            [&](TReportLayout &l) { l.pages[page].bands[alvo.band].objects[alvo.object].rect = r; });
         break;
     }
     case mdAlturaBanda: {
@@ -357,11 +364,8 @@ void TReportDesignCanvas::mouseMoveEvent(QMouseEvent *e)
         m_model.EditarProvisorio([&](TReportLayout &l) { l.pages[page].bands[b].height = altura; });
         break;
     }
-    case mdSelecionarArea:
-        update();
-        break;
-    case mdNenhum:
-        break;
+    case mdSelecionarArea: update(); break;
+    case mdNenhum: break;
     }
 }
 
@@ -386,8 +390,7 @@ void TReportDesignCanvas::mouseReleaseEvent(QMouseEvent *e)
         }
         update();
         break;
-    case mdNenhum:
-        break;
+    case mdNenhum: break;
     }
 }
 

@@ -21,8 +21,12 @@ public:
 
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
-    double grade() const { return m_grade; }     // mm; 0 turns snapping off
-    void setGrade(double mm) { m_grade = mm; update(); }
+    double grade() const { return m_grade; } // mm; 0 turns snapping off
+    void setGrade(double mm)
+    {
+        m_grade = mm;
+        update();
+    }
 
     // Screen pixels of a point of the design view in millimetres, and back.
     QPointF paraTela(QPointF mm) const;

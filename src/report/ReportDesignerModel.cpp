@@ -13,8 +13,7 @@ namespace ReportDesignerProps {
 using TTipoPropriedade = TReportDesignerModel::TTipoPropriedade;
 using enum TReportDesignerModel::TTipoPropriedade;
 
-template <typename T>
-struct TPropriedade
+template <typename T> struct TPropriedade
 {
     const char *nome;
     const char *rotulo;
@@ -35,31 +34,51 @@ bool medida(double &campo, const QVariant &v, double minimo = 0.0)
     return true;
 }
 
-template <typename T>
-TPropriedade<T> booleano(const char *nome, const char *rotulo, bool T::*campo)
+template <typename T> TPropriedade<T> booleano(const char *nome, const char *rotulo, bool T::*campo)
 {
-    return {nome, rotulo, tpBooleano, {}, [campo](const T &t) { return QVariant(t.*campo); },
-            [campo](T &t, const QVariant &v) { t.*campo = v.toBool(); return true; }};
+    return {nome,
+            rotulo,
+            tpBooleano,
+            {},
+            [campo](const T &t) { return QVariant(t.*campo); },
+            [campo](T &t, const QVariant &v) {
+                t.*campo = v.toBool();
+                return true;
+            }};
 }
 
 template <typename T>
 TPropriedade<T> texto(const char *nome, const char *rotulo, QString T::*campo, TTipoPropriedade tipo = tpTexto)
 {
-    return {nome, rotulo, tipo, {}, [campo](const T &t) { return QVariant(t.*campo); },
-            [campo](T &t, const QVariant &v) { t.*campo = v.toString(); return true; }};
+    return {nome,
+            rotulo,
+            tipo,
+            {},
+            [campo](const T &t) { return QVariant(t.*campo); },
+            [campo](T &t, const QVariant &v) {
+                t.*campo = v.toString();
+                return true;
+            }};
 }
 
 template <typename T>
 TPropriedade<T> numero(const char *nome, const char *rotulo, double T::*campo, double minimo = 0.0)
 {
-    return {nome, rotulo, tpNumero, {}, [campo](const T &t) { return QVariant(t.*campo); },
+    return {nome,
+            rotulo,
+            tpNumero,
+            {},
+            [campo](const T &t) { return QVariant(t.*campo); },
             [campo, minimo](T &t, const QVariant &v) { return medida(t.*campo, v, minimo); }};
 }
 
-template <typename T>
-TPropriedade<T> lista(const char *nome, const char *rotulo, QStringList T::*campo)
+template <typename T> TPropriedade<T> lista(const char *nome, const char *rotulo, QStringList T::*campo)
 {
-    return {nome, rotulo, tpTexto, {}, [campo](const T &t) { return QVariant((t.*campo).join(u';')); },
+    return {nome,
+            rotulo,
+            tpTexto,
+            {},
+            [campo](const T &t) { return QVariant((t.*campo).join(u';')); },
             [campo](T &t, const QVariant &v) {
                 QStringList l;
                 for (const QString &s : v.toString().split(u';', Qt::SkipEmptyParts))
@@ -113,7 +132,11 @@ const QList<TPropriedade<TReportPage>> &propriedadesPagina()
         numero("topMargin", "Margem superior", &TReportPage::topMargin),
         numero("rightMargin", "Margem direita", &TReportPage::rightMargin),
         numero("bottomMargin", "Margem inferior", &TReportPage::bottomMargin),
-        {"columns", "Colunas", tpInteiro, {}, [](const TReportPage &t) { return QVariant(t.columns); },
+        {"columns",
+         "Colunas",
+         tpInteiro,
+         {},
+         [](const TReportPage &t) { return QVariant(t.columns); },
          [](TReportPage &t, const QVariant &v) {
              const int n = v.toInt();
              if (n < 1 || n > 20)
@@ -154,7 +177,10 @@ const QList<TPropriedade<TReportBand>> &propriedadesBanda()
 
 TPropriedade<TReportObject> retangulo(const char *nome, const char *rotulo, int lado)
 {
-    return {nome, rotulo, tpNumero, {},
+    return {nome,
+            rotulo,
+            tpNumero,
+            {},
             [lado](const TReportObject &o) {
                 const QRectF &r = o.rect;
                 return QVariant(lado == 0 ? r.x() : lado == 1 ? r.y() : lado == 2 ? r.width() : r.height());
@@ -189,24 +215,64 @@ const QList<TPropriedade<TReportObject>> &propriedadesObjeto()
         texto("text", "Texto", &TReportObject::text, tpMemo),
         texto("field", "Campo", &TReportObject::field),
         texto("format", "Formato", &TReportObject::format),
-        {"font.family", "Fonte", tpTexto, {}, [](const TReportObject &o) { return QVariant(o.font.family); },
+        {"font.family",
+         "Fonte",
+         tpTexto,
+         {},
+         [](const TReportObject &o) { return QVariant(o.font.family); },
          [](TReportObject &o, const QVariant &v) {
              if (v.toString().trimmed().isEmpty())
                  return false;
              o.font.family = v.toString().trimmed();
              return true;
          }},
-        {"font.size", "Tamanho", tpNumero, {}, [](const TReportObject &o) { return QVariant(o.font.size); },
+        {"font.size",
+         "Tamanho",
+         tpNumero,
+         {},
+         [](const TReportObject &o) { return QVariant(o.font.size); },
          [](TReportObject &o, const QVariant &v) { return medida(o.font.size, v, 1.0); }},
-        {"font.bold", "Negrito", tpBooleano, {}, [](const TReportObject &o) { return QVariant(o.font.bold); },
-         [](TReportObject &o, const QVariant &v) { o.font.bold = v.toBool(); return true; }},
-        {"font.italic", "Itálico", tpBooleano, {}, [](const TReportObject &o) { return QVariant(o.font.italic); },
-         [](TReportObject &o, const QVariant &v) { o.font.italic = v.toBool(); return true; }},
-        {"font.underline", "Sublinhado", tpBooleano, {}, [](const TReportObject &o) { return QVariant(o.font.underline); },
-         [](TReportObject &o, const QVariant &v) { o.font.underline = v.toBool(); return true; }},
-        {"font.condensed", "Condensado (matricial)", tpBooleano, {}, [](const TReportObject &o) { return QVariant(o.font.condensed); },
-         [](TReportObject &o, const QVariant &v) { o.font.condensed = v.toBool(); return true; }},
-        {"font.color", "Cor", tpTexto, {}, [](const TReportObject &o) { return QVariant(o.font.color.name()); },
+        {"font.bold",
+         "Negrito",
+         tpBooleano,
+         {},
+         [](const TReportObject &o) { return QVariant(o.font.bold); },
+         [](TReportObject &o, const QVariant &v) {
+             o.font.bold = v.toBool();
+             return true;
+         }},
+        {"font.italic",
+         "Itálico",
+         tpBooleano,
+         {},
+         [](const TReportObject &o) { return QVariant(o.font.italic); },
+         [](TReportObject &o, const QVariant &v) {
+             o.font.italic = v.toBool();
+             return true;
+         }},
+        {"font.underline",
+         "Sublinhado",
+         tpBooleano,
+         {},
+         [](const TReportObject &o) { return QVariant(o.font.underline); },
+         [](TReportObject &o, const QVariant &v) {
+             o.font.underline = v.toBool();
+             return true;
+         }},
+        {"font.condensed",
+         "Condensado (matricial)",
+         tpBooleano,
+         {},
+         [](const TReportObject &o) { return QVariant(o.font.condensed); },
+         [](TReportObject &o, const QVariant &v) {
+             o.font.condensed = v.toBool();
+             return true;
+         }},
+        {"font.color",
+         "Cor",
+         tpTexto,
+         {},
+         [](const TReportObject &o) { return QVariant(o.font.color.name()); },
          [](TReportObject &o, const QVariant &v) {
              const QColor c = QColor::fromString(v.toString());
              if (!c.isValid())
@@ -245,8 +311,7 @@ const QList<TPropriedade<TReportObject>> &propriedadesObjeto()
     return p;
 }
 
-template <typename T>
-const TPropriedade<T> *acharPropriedade(const QList<TPropriedade<T>> &lista, const QString &nome)
+template <typename T> const TPropriedade<T> *acharPropriedade(const QList<TPropriedade<T>> &lista, const QString &nome)
 {
     for (const auto &p : lista)
         if (nome == QLatin1String(p.nome))
@@ -265,18 +330,10 @@ public:
     TReportDesignerCommand(TReportDesignerModel &model, const QString &texto, TReportLayout antes,
                            TReportDesignerModel::TSelecao selAntes, QList<TReportDesignerModel::TObjetoRef> objAntes,
                            bool estrutura, QString fundir)
-        : QUndoCommand(texto)
-        , m_model(model)
-        , m_antes(std::move(antes))
-        , m_depois(model.m_layout)
-        , m_selAntes(selAntes)
-        , m_selDepois(model.m_selecao)
-        , m_objAntes(std::move(objAntes))
-        , m_objDepois(model.m_objetos)
-        , m_estrutura(estrutura)
-        , m_fundir(std::move(fundir))
-    {
-    }
+        : QUndoCommand(texto), m_model(model), m_antes(std::move(antes)), m_depois(model.m_layout),
+          m_selAntes(selAntes), m_selDepois(model.m_selecao), m_objAntes(std::move(objAntes)),
+          m_objDepois(model.m_objetos), m_estrutura(estrutura), m_fundir(std::move(fundir))
+    {}
 
     int id() const override { return m_fundir.isEmpty() ? -1 : 1; }
     bool mergeWith(const QUndoCommand *outro) override
@@ -314,9 +371,7 @@ private:
 };
 
 TReportDesignerModel::TReportDesignerModel(const TReportLayout &layout, QObject *parent)
-    : QObject(parent)
-    , m_layout(layout)
-    , m_pilha(new QUndoStack(this))
+    : QObject(parent), m_layout(layout), m_pilha(new QUndoStack(this))
 {
     m_selecao = m_layout.pages.isEmpty() ? TSelecao{} : TSelecao{0, -1, -1};
 }
@@ -540,7 +595,8 @@ QVariant TReportDesignerModel::Propriedade(const QString &nome) const
 
 bool TReportDesignerModel::DefinirPropriedade(const QString &nome, const QVariant &valor)
 {
-    const QString fundir = QStringLiteral("%1/%2/%3/%4").arg(m_selecao.page).arg(m_selecao.band).arg(m_selecao.object).arg(nome);
+    const QString fundir =
+        QStringLiteral("%1/%2/%3/%4").arg(m_selecao.page).arg(m_selecao.band).arg(m_selecao.object).arg(nome);
     const QString texto = QStringLiteral("Alterar %1").arg(nome);
     if (nome == QLatin1String("name")) {
         // Names are the links between bands and the keys of stored objects: unique and not empty.
@@ -550,39 +606,45 @@ bool TReportDesignerModel::DefinirPropriedade(const QString &nome, const QVarian
             return false;
         if (novo.compare(atual, Qt::CaseInsensitive) != 0 && NomeUnico(novo) != novo)
             return false;
-        return editar(texto, [&](TReportLayout &l) {
-            if (TReportObject *o = objetoSelecionado(l)) {
-                o->name = novo;
-            } else if (TReportBand *b = bandaSelecionada(l)) {
-                // Bands that point at this one follow the new name.
-                for (TReportBand &outra : paginaSelecionada(l)->bands)
-                    for (QString *ref : {&outra.master, &outra.dataBand, &outra.group})
-                        if (ref->compare(atual, Qt::CaseInsensitive) == 0)
-                            *ref = novo;
-                b->name = novo;
-            } else if (TReportPage *p = paginaSelecionada(l)) {
-                p->name = novo;
-            } else {
-                return false;
-            }
-            return true;
-        }, true);
+        return editar(
+            texto,
+            [&](TReportLayout &l) {
+                if (TReportObject *o = objetoSelecionado(l)) {
+                    o->name = novo;
+                } else if (TReportBand *b = bandaSelecionada(l)) {
+                    // Bands that point at this one follow the new name.
+                    for (TReportBand &outra : paginaSelecionada(l)->bands)
+                        for (QString *ref : {&outra.master, &outra.dataBand, &outra.group})
+                            if (ref->compare(atual, Qt::CaseInsensitive) == 0)
+                                *ref = novo;
+                    b->name = novo;
+                } else if (TReportPage *p = paginaSelecionada(l)) {
+                    p->name = novo;
+                } else {
+                    return false;
+                }
+                return true;
+            },
+            true);
     }
-    return editar(texto, [&](TReportLayout &l) {
-        if (TReportObject *o = objetoSelecionado(l)) {
-            const auto *p = acharPropriedade(propriedadesObjeto(), nome);
-            return p && p->gravar(*o, valor);
-        }
-        if (TReportBand *b = bandaSelecionada(l)) {
-            const auto *p = acharPropriedade(propriedadesBanda(), nome);
-            return p && p->gravar(*b, valor);
-        }
-        if (TReportPage *pg = paginaSelecionada(l)) {
-            const auto *p = acharPropriedade(propriedadesPagina(), nome);
-            return p && p->gravar(*pg, valor);
-        }
-        return false;
-    }, nome == QLatin1String("type"), fundir);
+    return editar(
+        texto,
+        [&](TReportLayout &l) {
+            if (TReportObject *o = objetoSelecionado(l)) {
+                const auto *p = acharPropriedade(propriedadesObjeto(), nome);
+                return p && p->gravar(*o, valor);
+            }
+            if (TReportBand *b = bandaSelecionada(l)) {
+                const auto *p = acharPropriedade(propriedadesBanda(), nome);
+                return p && p->gravar(*b, valor);
+            }
+            if (TReportPage *pg = paginaSelecionada(l)) {
+                const auto *p = acharPropriedade(propriedadesPagina(), nome);
+                return p && p->gravar(*pg, valor);
+            }
+            return false;
+        },
+        nome == QLatin1String("type"), fundir);
 }
 
 QString TReportDesignerModel::NomeUnico(const QString &base) const
@@ -629,12 +691,15 @@ void TReportDesignerModel::AdicionarBanda(TBandType tipo)
             }
     }
     const int onde = m_selecao.band >= 0 ? m_selecao.band + 1 : int(atual.bands.size());
-    editar(QStringLiteral("Nova banda"), [&](TReportLayout &l) {
-        l.pages[m_selecao.page].bands.insert(onde, b);
-        m_selecao = {m_selecao.page, onde, -1};
-        m_objetos.clear();
-        return true;
-    }, true);
+    editar(
+        QStringLiteral("Nova banda"),
+        [&](TReportLayout &l) {
+            l.pages[m_selecao.page].bands.insert(onde, b);
+            m_selecao = {m_selecao.page, onde, -1};
+            m_objetos.clear();
+            return true;
+        },
+        true);
 }
 
 void TReportDesignerModel::AdicionarObjeto(TObjectKind tipo)
@@ -650,13 +715,16 @@ void TReportDesignerModel::AdicionarObjeto(TObjectKind tipo)
     case okRichText: o = TReportObject::richText(NomeUnico(QStringLiteral("Rich")), rect, QString()); break;
     case okLine: o = TReportObject::line(NomeUnico(QStringLiteral("Line")), {0, 0}, {40, 0}); break;
     }
-    editar(QStringLiteral("Novo objeto"), [&](TReportLayout &l) {
-        TReportBand &destino = *bandaSelecionada(l);
-        destino.objects.append(o);
-        m_selecao.object = int(destino.objects.size()) - 1;
-        m_objetos = {TObjetoRef{m_selecao.band, m_selecao.object}};
-        return true;
-    }, true);
+    editar(
+        QStringLiteral("Novo objeto"),
+        [&](TReportLayout &l) {
+            TReportBand &destino = *bandaSelecionada(l);
+            destino.objects.append(o);
+            m_selecao.object = int(destino.objects.size()) - 1;
+            m_objetos = {TObjetoRef{m_selecao.band, m_selecao.object}};
+            return true;
+        },
+        true);
 }
 
 bool TReportDesignerModel::InserirMemo(const QString &texto, int page, QPointF pontoMm)
@@ -666,18 +734,21 @@ bool TReportDesignerModel::InserirMemo(const QString &texto, int page, QPointF p
         return false;
     const QRectF corpo = RetanguloBanda(page, b);
     const double altura = banda(page, b)->height;
-    QRectF rect(std::max(0.0, std::round(pontoMm.x() - corpo.left())), std::max(0.0, std::round(pontoMm.y() - corpo.top())),
-                40, std::min(5.0, altura));
+    QRectF rect(std::max(0.0, std::round(pontoMm.x() - corpo.left())),
+                std::max(0.0, std::round(pontoMm.y() - corpo.top())), 40, std::min(5.0, altura));
     if (rect.bottom() > altura)
         rect.moveTop(std::max(0.0, altura - rect.height()));
     const TReportObject memo = TReportObject::memo(NomeUnico(QStringLiteral("Memo")), rect, texto);
-    return editar(QStringLiteral("Novo memo"), [&](TReportLayout &l) {
-        QList<TReportObject> &objetos = l.pages[page].bands[b].objects;
-        objetos.append(memo);
-        m_selecao = {page, b, int(objetos.size()) - 1};
-        m_objetos = {TObjetoRef{b, m_selecao.object}};
-        return true;
-    }, true);
+    return editar(
+        QStringLiteral("Novo memo"),
+        [&](TReportLayout &l) {
+            QList<TReportObject> &objetos = l.pages[page].bands[b].objects;
+            objetos.append(memo);
+            m_selecao = {page, b, int(objetos.size()) - 1};
+            m_objetos = {TObjetoRef{b, m_selecao.object}};
+            return true;
+        },
+        true);
 }
 
 bool TReportDesignerModel::InserirMemo(const QString &texto)
@@ -701,14 +772,17 @@ bool TReportDesignerModel::InserirMemo(const QString &texto)
     for (const TReportObject &o : p->bands[b].objects)
         topo = std::max(topo, std::max(o.rect.top(), o.rect.bottom()));
     const TReportObject memo = TReportObject::memo(NomeUnico(QStringLiteral("Memo")), {0, topo, 40, 5}, texto);
-    return editar(QStringLiteral("Novo memo"), [&](TReportLayout &l) {
-        TReportBand &destino = l.pages[page].bands[b];
-        destino.objects.append(memo);
-        destino.height = std::max(destino.height, memo.rect.bottom());
-        m_selecao = {page, b, int(destino.objects.size()) - 1};
-        m_objetos = {TObjetoRef{b, m_selecao.object}};
-        return true;
-    }, true);
+    return editar(
+        QStringLiteral("Novo memo"),
+        [&](TReportLayout &l) {
+            TReportBand &destino = l.pages[page].bands[b];
+            destino.objects.append(memo);
+            destino.height = std::max(destino.height, memo.rect.bottom());
+            m_selecao = {page, b, int(destino.objects.size()) - 1};
+            m_objetos = {TObjetoRef{b, m_selecao.object}};
+            return true;
+        },
+        true);
 }
 
 void TReportDesignerModel::ExcluirSelecao()
@@ -716,30 +790,38 @@ void TReportDesignerModel::ExcluirSelecao()
     if (!m_objetos.isEmpty()) {
         QList<TObjetoRef> lista = m_objetos;
         // Highest index first, so the others keep theirs while removing.
-        std::sort(lista.begin(), lista.end(), [](TObjetoRef a, TObjetoRef b) {
-            return a.band != b.band ? a.band > b.band : a.object > b.object;
-        });
+        std::sort(lista.begin(), lista.end(),
+                  [](TObjetoRef a, TObjetoRef b) { return a.band != b.band ? a.band > b.band : a.object > b.object; });
         const int page = m_selecao.page;
-        editar(QStringLiteral("Excluir"), [&](TReportLayout &l) {
-            for (const TObjetoRef &r : lista)
-                l.pages[page].bands[r.band].objects.removeAt(r.object);
-            m_selecao.object = -1;
-            m_objetos.clear();
-            return true;
-        }, true);
+        editar(
+            QStringLiteral("Excluir"),
+            [&](TReportLayout &l) {
+                for (const TObjetoRef &r : lista)
+                    l.pages[page].bands[r.band].objects.removeAt(r.object);
+                m_selecao.object = -1;
+                m_objetos.clear();
+                return true;
+            },
+            true);
     } else if (banda(m_selecao.page, m_selecao.band)) {
-        editar(QStringLiteral("Excluir banda"), [&](TReportLayout &l) {
-            l.pages[m_selecao.page].bands.removeAt(m_selecao.band);
-            m_selecao.band = -1;
-            return true;
-        }, true);
+        editar(
+            QStringLiteral("Excluir banda"),
+            [&](TReportLayout &l) {
+                l.pages[m_selecao.page].bands.removeAt(m_selecao.band);
+                m_selecao.band = -1;
+                return true;
+            },
+            true);
     } else if (pagina(m_selecao.page) && m_layout.pages.size() > 1) {
         // The last page stays: a layout without pages prints nothing.
-        editar(QStringLiteral("Excluir página"), [&](TReportLayout &l) {
-            l.pages.removeAt(m_selecao.page);
-            m_selecao = {0, -1, -1};
-            return true;
-        }, true);
+        editar(
+            QStringLiteral("Excluir página"),
+            [&](TReportLayout &l) {
+                l.pages.removeAt(m_selecao.page);
+                m_selecao = {0, -1, -1};
+                return true;
+            },
+            true);
     }
 }
 
@@ -756,12 +838,15 @@ void TReportDesignerModel::AdicionarPagina()
         nova.bottomMargin = atual->bottomMargin;
     }
     nova.name = NomeUnico(QStringLiteral("Page%1").arg(m_layout.pages.size() + 1));
-    editar(QStringLiteral("Nova página"), [&](TReportLayout &l) {
-        l.pages.append(nova);
-        m_selecao = {int(l.pages.size()) - 1, -1, -1};
-        m_objetos.clear();
-        return true;
-    }, true);
+    editar(
+        QStringLiteral("Nova página"),
+        [&](TReportLayout &l) {
+            l.pages.append(nova);
+            m_selecao = {int(l.pages.size()) - 1, -1, -1};
+            m_objetos.clear();
+            return true;
+        },
+        true);
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -779,11 +864,14 @@ void TReportDesignerModel::MoverSelecao(QPointF delta)
         dx = std::max(dx, -n.left());
         dy = std::max(dy, -n.top());
     }
-    editar(QStringLiteral("Mover"), [&](TReportLayout &l) {
-        for (const TObjetoRef &r : lista)
-            l.pages[page].bands[r.band].objects[r.object].rect.translate(dx, dy);
-        return true;
-    }, false);
+    editar(
+        QStringLiteral("Mover"),
+        [&](TReportLayout &l) {
+            for (const TObjetoRef &r : lista)
+                l.pages[page].bands[r.band].objects[r.object].rect.translate(dx, dy);
+            return true;
+        },
+        false);
 }
 
 bool TReportDesignerModel::DefinirRetangulo(int page, TObjetoRef ref, const QRectF &rect)
@@ -794,20 +882,26 @@ bool TReportDesignerModel::DefinirRetangulo(int page, TObjetoRef ref, const QRec
     const QRectF n = rect.normalized();
     if (n.left() < 0 || n.top() < 0 || (o->kind != okLine && (rect.width() < 0 || rect.height() < 0)))
         return false;
-    return editar(QStringLiteral("Redimensionar"), [&](TReportLayout &l) {
-        l.pages[page].bands[ref.band].objects[ref.object].rect = rect;
-        return true;
-    }, false);
+    return editar(
+        QStringLiteral("Redimensionar"),
+        [&](TReportLayout &l) {
+            l.pages[page].bands[ref.band].objects[ref.object].rect = rect;
+            return true;
+        },
+        false);
 }
 
 bool TReportDesignerModel::DefinirAlturaBanda(int page, int band, double altura)
 {
     if (!banda(page, band) || altura < 0 || altura > 5000)
         return false;
-    return editar(QStringLiteral("Altura da banda"), [&](TReportLayout &l) {
-        l.pages[page].bands[band].height = altura;
-        return true;
-    }, false);
+    return editar(
+        QStringLiteral("Altura da banda"),
+        [&](TReportLayout &l) {
+            l.pages[page].bands[band].height = altura;
+            return true;
+        },
+        false);
 }
 
 QSizeF TReportDesignerModel::TamanhoDesenho(int page) const
@@ -875,7 +969,8 @@ TReportDesignerModel::TObjetoRef TReportDesignerModel::ObjetoEm(int page, QPoint
                 const QLineF linha(r.topLeft(), r.bottomRight());
                 const QPointF d = linha.p2() - linha.p1();
                 const double len2 = d.x() * d.x() + d.y() * d.y();
-                const double t = len2 <= 0 ? 0 : std::clamp(QPointF::dotProduct(ponto - linha.p1(), d) / len2, 0.0, 1.0);
+                const double t =
+                    len2 <= 0 ? 0 : std::clamp(QPointF::dotProduct(ponto - linha.p1(), d) / len2, 0.0, 1.0);
                 if (QLineF(ponto, linha.p1() + t * d).length() <= tolerancia)
                     return {b, o};
             } else if (r.normalized().contains(ponto)) {

@@ -111,10 +111,10 @@ public:
 
     // ---- design-view geometry (mm)
     QSizeF TamanhoDesenho(int page) const;
-    QRectF RetanguloBanda(int page, int band) const;   // the band's body, below its caption
-    QRectF RetanguloTitulo(int page, int band) const;  // the caption strip
+    QRectF RetanguloBanda(int page, int band) const; // the band's body, below its caption
+    QRectF RetanguloTitulo(int page, int band) const; // the caption strip
     QRectF RetanguloObjeto(int page, TObjetoRef ref) const;
-    int BandaEm(int page, QPointF pontoMm) const;       // caption or body; -1 outside
+    int BandaEm(int page, QPointF pontoMm) const; // caption or body; -1 outside
     // The topmost object under the point (lines within `tolerancia`); invalid when none.
     TObjetoRef ObjetoEm(int page, QPointF pontoMm, double tolerancia = 1.0) const;
     QList<TObjetoRef> ObjetosEm(int page, const QRectF &areaMm) const;

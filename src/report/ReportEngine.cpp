@@ -37,11 +37,13 @@ struct TAccumulator
 bool isColumned(TBandType t)
 {
     switch (t) {
-    case btMasterData: case btDetailData: case btHeader: case btFooter:
-    case btGroupHeader: case btGroupFooter:
-        return true;
-    default:
-        return false;
+    case btMasterData:
+    case btDetailData:
+    case btHeader:
+    case btFooter:
+    case btGroupHeader:
+    case btGroupFooter: return true;
+    default: return false;
     }
 }
 
@@ -200,8 +202,7 @@ private:
         for (const TReportBand &b : m_page->bands) {
             if (b.type != type)
                 continue;
-            const QString &link = type == btDetailData ? b.master
-                                  : type == btGroupFooter ? b.group : b.dataBand;
+            const QString &link = type == btDetailData ? b.master : type == btGroupFooter ? b.group : b.dataBand;
             if (owner.isEmpty() || link.compare(owner, Qt::CaseInsensitive) == 0)
                 out.append(&b);
         }
@@ -475,9 +476,7 @@ private:
                     item.rect.setHeight(qMax(o.rect.height(), h));
                 }
                 break;
-            case okPicture:
-                item.image.loadFromData(o.field.isEmpty() ? o.data : blob(o.field));
-                break;
+            case okPicture: item.image.loadFromData(o.field.isEmpty() ? o.data : blob(o.field)); break;
             case okRichText: {
                 const QByteArray rtf = o.field.isEmpty() ? TWin1252Codec::encode(o.text) : blob(o.field);
                 QTextDocument doc;
@@ -488,8 +487,7 @@ private:
                     item.rect.setHeight(qMax(o.rect.height(), measurer.htmlHeight(item.html, o.rect.width())));
                 break;
             }
-            case okLine:
-                break;
+            case okLine: break;
             }
             if (band.stretch && o.stretch && o.kind != okLine)
                 height = qMax(height, item.rect.bottom());
@@ -524,8 +522,8 @@ private:
             }
             items = buildItems(band, compiled, height);
         }
-        const double x0 = m_page->leftMargin
-                          + (columned ? m_column * (m_page->columnWidth() + m_page->columnGap) : 0.0);
+        const double x0 =
+            m_page->leftMargin + (columned ? m_column * (m_page->columnWidth() + m_page->columnGap) : 0.0);
         for (TPreparedItem &item : items) {
             item.rect.translate(x0, m_y);
             m_pages.last().items.append(item);
@@ -554,10 +552,7 @@ private:
     int m_lastColumn = -1;
 };
 
-TReportEngine::TReportEngine(TReportLayout layout)
-    : m_layout(std::move(layout))
-{
-}
+TReportEngine::TReportEngine(TReportLayout layout) : m_layout(std::move(layout)) {}
 
 TReportEngine::~TReportEngine() = default;
 

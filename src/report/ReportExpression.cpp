@@ -18,9 +18,8 @@ using NodePtr = std::shared_ptr<const TExprNode>;
 // Nesting deeper than this is refused, so a hostile layout cannot exhaust the stack.
 constexpr int MaxDepth = 64;
 
-const QStringList AggregateNames{QStringLiteral("SUM"), QStringLiteral("COUNT"),
-                                 QStringLiteral("AVG"), QStringLiteral("MIN"),
-                                 QStringLiteral("MAX")};
+const QStringList AggregateNames{QStringLiteral("SUM"), QStringLiteral("COUNT"), QStringLiteral("AVG"),
+                                 QStringLiteral("MIN"), QStringLiteral("MAX")};
 
 class TParser
 {
@@ -39,9 +38,8 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) const
     {
-        throw EReportError(QStringLiteral("Expressão inválida \"%1\": %2 (posição %3).")
-                               .arg(m_text, what)
-                               .arg(m_pos + 1));
+        throw EReportError(
+            QStringLiteral("Expressão inválida \"%1\": %2 (posição %3).").arg(m_text, what).arg(m_pos + 1));
     }
 
     void skipBlanks()
@@ -342,7 +340,7 @@ QVariant arithmetic(const QString &op, const QVariant &a, const QVariant &b)
         if (op == QLatin1String("-"))
             return money(x - toMoney(b));
         if (op == QLatin1String("*"))
-            return isInteger(b) ? money(x * toInteger(b))
+            return isInteger(b)   ? money(x * toInteger(b))
                    : isInteger(a) ? money(toMoney(b) * toInteger(a))
                                   : money(x.multipliedBy(toDouble(b)));
         if (op == QLatin1String("/") && isInteger(b)) {
@@ -426,10 +424,8 @@ QVariant TReportExpression::evaluate(IReportContext &context) const
 QVariant TReportExpression::evaluateNode(const TExprNode &n, IReportContext &context)
 {
     switch (n.kind) {
-    case TExprNode::Literal:
-        return n.value;
-    case TExprNode::Field:
-        return context.fieldValue(n.dataSet, n.field);
+    case TExprNode::Literal: return n.value;
+    case TExprNode::Field: return context.fieldValue(n.dataSet, n.field);
     case TExprNode::Variable: {
         if (std::optional<QVariant> v = context.variable(n.name))
             return *v;
@@ -444,8 +440,7 @@ QVariant TReportExpression::evaluateNode(const TExprNode &n, IReportContext &con
             args.append(evaluateNode(*a, context));
         return TReportFunctions::call(n.name, args, context);
     }
-    case TExprNode::Aggregate:
-        return context.aggregateValue(n);
+    case TExprNode::Aggregate: return context.aggregateValue(n);
     case TExprNode::Unary: {
         const QVariant v = evaluateNode(*n.args.at(0), context);
         if (n.name == QLatin1String("not"))
@@ -466,12 +461,18 @@ QVariant TReportExpression::evaluateNode(const TExprNode &n, IReportContext &con
                    || ReportValue::toBool(evaluateNode(*n.args.at(1), context));
         const QVariant a = evaluateNode(*n.args.at(0), context);
         const QVariant b = evaluateNode(*n.args.at(1), context);
-        if (op == QLatin1String("=")) return compareValues(a, b) == 0;
-        if (op == QLatin1String("<>")) return compareValues(a, b) != 0;
-        if (op == QLatin1String("<")) return compareValues(a, b) < 0;
-        if (op == QLatin1String(">")) return compareValues(a, b) > 0;
-        if (op == QLatin1String("<=")) return compareValues(a, b) <= 0;
-        if (op == QLatin1String(">=")) return compareValues(a, b) >= 0;
+        if (op == QLatin1String("="))
+            return compareValues(a, b) == 0;
+        if (op == QLatin1String("<>"))
+            return compareValues(a, b) != 0;
+        if (op == QLatin1String("<"))
+            return compareValues(a, b) < 0;
+        if (op == QLatin1String(">"))
+            return compareValues(a, b) > 0;
+        if (op == QLatin1String("<="))
+            return compareValues(a, b) <= 0;
+        if (op == QLatin1String(">="))
+            return compareValues(a, b) >= 0;
         return arithmetic(op, a, b);
     }
     }
@@ -543,8 +544,8 @@ QString TReportTemplate::evaluate(IReportContext &context, const QString &format
 {
     QString out;
     for (const Part &p : m_parts)
-        out += p.expression.isEmpty() ? p.literal
-                                      : ReportValue::toText(p.expression.evaluate(context), format, hideZeros);
+        out +=
+            p.expression.isEmpty() ? p.literal : ReportValue::toText(p.expression.evaluate(context), format, hideZeros);
     return out;
 }
 
@@ -572,11 +573,13 @@ bool isMoney(const QVariant &v)
 bool isInteger(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
     }
 }
 
@@ -707,19 +710,13 @@ QString toText(const QVariant &v, const QString &format, bool hideZeros)
     if (isMoney(v))
         return groupedMoney(v.value<TCurrency>(), 2);
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-    case QMetaType::Float:
-        return locale.toString(v.toDouble(), 'g', 15);
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    default:
-        return v.toString();
+    case QMetaType::Float: return locale.toString(v.toDouble(), 'g', 15);
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    default: return v.toString();
     }
 }
 

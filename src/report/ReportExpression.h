@@ -27,10 +27,10 @@ struct TExprNode
 {
     enum Kind { Literal, Field, Variable, Call, Aggregate, Unary, Binary };
     Kind kind = Literal;
-    QVariant value;     // Literal
-    QString name;       // Variable, Call and Aggregate (upper-case), operator of Unary/Binary
-    QString dataSet;    // Field
-    QString field;      // Field
+    QVariant value; // Literal
+    QString name; // Variable, Call and Aggregate (upper-case), operator of Unary/Binary
+    QString dataSet; // Field
+    QString field; // Field
     QList<std::shared_ptr<const TExprNode>> args;
 };
 

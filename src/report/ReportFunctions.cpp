@@ -26,19 +26,22 @@ struct TFunctionDef
     TFunction body;
 };
 
-QString arg(const QVariantList &a, int i) { return ReportValue::toText(a.at(i)); }
+QString arg(const QVariantList &a, int i)
+{
+    return ReportValue::toText(a.at(i));
+}
 
 // Words of 1..999 in Brazilian Portuguese.
 QString centena(int n)
 {
     static const std::array<const char *, 20> unidades{
-        "", "um", "dois", "três", "quatro", "cinco", "seis", "sete", "oito", "nove", "dez", "onze",
-        "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
-    static const std::array<const char *, 10> dezenas{
-        "", "", "vinte", "trinta", "quarenta", "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
+        "",    "um",   "dois", "três",  "quatro",   "cinco",  "seis",      "sete",      "oito",    "nove",
+        "dez", "onze", "doze", "treze", "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
+    static const std::array<const char *, 10> dezenas{"",          "",         "vinte",   "trinta",  "quarenta",
+                                                      "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
     static const std::array<const char *, 10> centenas{
-        "", "cento", "duzentos", "trezentos", "quatrocentos", "quinhentos", "seiscentos",
-        "setecentos", "oitocentos", "novecentos"};
+        "",           "cento",      "duzentos",   "trezentos",  "quatrocentos",
+        "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
     if (n == 100)
         return QStringLiteral("cem");
     QStringList parts;
@@ -58,9 +61,12 @@ QString centena(int n)
 // Words of a whole number; `de` tells whether the currency name takes "de" ("um milhão de reais").
 QString inteiroPorExtenso(quint64 n, bool &de)
 {
-    static const std::array<std::pair<const char *, const char *>, 6> escalas{{
-        {"", ""}, {"mil", "mil"}, {"milhão", "milhões"}, {"bilhão", "bilhões"},
-        {"trilhão", "trilhões"}, {"quatrilhão", "quatrilhões"}}};
+    static const std::array<std::pair<const char *, const char *>, 6> escalas{{{"", ""},
+                                                                               {"mil", "mil"},
+                                                                               {"milhão", "milhões"},
+                                                                               {"bilhão", "bilhões"},
+                                                                               {"trilhão", "trilhões"},
+                                                                               {"quatrilhão", "quatrilhões"}}};
     std::array<int, 7> grupos{};
     int count = 0;
     for (quint64 v = n; v > 0 && count < 7; v /= 1000)
@@ -77,8 +83,7 @@ QString inteiroPorExtenso(quint64 n, bool &de)
         else if (k == 0)
             piece = centena(g);
         else
-            piece = centena(g) + u' '
-                    + QString::fromUtf8(g == 1 ? escalas[k].first : escalas[k].second);
+            piece = centena(g) + u' ' + QString::fromUtf8(g == 1 ? escalas[k].first : escalas[k].second);
         if (!out.isEmpty())
             out += (g < 100 || g % 100 == 0) ? QStringLiteral(" e ") : QStringLiteral(" ");
         out += piece;
@@ -99,22 +104,21 @@ const QList<TFunctionDef> &functions()
          [](const QVariantList &a, IReportContext &) -> QVariant {
              return TReportFunctions::PreencherComZeros(arg(a, 0), int(ReportValue::toInteger(a.at(1))));
          }},
-        {"FormatarCEP", 1, 1, "function FormatarCEP(const CEP: string): string",
-         "Formata o valor do CEP",
+        {"FormatarCEP", 1, 1, "function FormatarCEP(const CEP: string): string", "Formata o valor do CEP",
          [](const QVariantList &a, IReportContext &) -> QVariant { return TReportFunctions::FormatarCEP(arg(a, 0)); }},
-        {"FormatarCNPJ", 1, 1, "function FormatarCNPJ(const CNPJ: string): string",
-         "Formata o valor do CNPJ",
+        {"FormatarCNPJ", 1, 1, "function FormatarCNPJ(const CNPJ: string): string", "Formata o valor do CNPJ",
          [](const QVariantList &a, IReportContext &) -> QVariant { return TReportFunctions::FormatarCNPJ(arg(a, 0)); }},
-        {"FormatarCPF", 1, 1, "function FormatarCPF(const CPF: string): string",
-         "Formata o valor do CPF",
+        {"FormatarCPF", 1, 1, "function FormatarCPF(const CPF: string): string", "Formata o valor do CPF",
          [](const QVariantList &a, IReportContext &) -> QVariant { return TReportFunctions::FormatarCPF(arg(a, 0)); }},
-        {"FormatarCPFCNPJ", 1, 1, "function FormatarCPFCNPJ(const CPFCNPJ: string)",
-         "Formata o valor do CPF ou CNPJ",
-         [](const QVariantList &a, IReportContext &) -> QVariant { return TReportFunctions::FormatarCPFCNPJ(arg(a, 0)); }},
+        {"FormatarCPFCNPJ", 1, 1, "function FormatarCPFCNPJ(const CPFCNPJ: string)", "Formata o valor do CPF ou CNPJ",
+         [](const QVariantList &a, IReportContext &) -> QVariant {
+             return TReportFunctions::FormatarCPFCNPJ(arg(a, 0));
+         }},
         {"FormatarTimeCode", 1, 1, "function FormatarTimeCode(const TimeCode: integer): string",
          "Formata um numero inteiro como timecode",
          [](const QVariantList &a, IReportContext &c) -> QVariant {
-             return TReportFunctions::FormatarTimeCode(ReportValue::toInteger(a.at(0)), c.framesPorSegundo(), c.dropFrame());
+             return TReportFunctions::FormatarTimeCode(ReportValue::toInteger(a.at(0)), c.framesPorSegundo(),
+                                                       c.dropFrame());
          }},
         {"StartNewColumn", 0, 0, "function StartNewColumn: Integer",
          "Inicia a impressão em uma nova coluna se a atual contiver valores. Retorna o número da nova coluna.",
@@ -123,8 +127,7 @@ const QList<TFunctionDef> &functions()
                  c.startNewColumn();
              return qint64(c.currentColumn());
          }},
-        {"SetCurrentY", 1, 1, "function SetCurrentY(Y: Extended): Extended",
-         "Altera posição Y de impressão",
+        {"SetCurrentY", 1, 1, "function SetCurrentY(Y: Extended): Extended", "Altera posição Y de impressão",
          [](const QVariantList &a, IReportContext &c) -> QVariant {
              const double y = ReportValue::toDouble(a.at(0));
              c.setCurrentY(y);
@@ -132,18 +135,16 @@ const QList<TFunctionDef> &functions()
          }},
         {"IIF", 3, 3, "function IIF(Condicao: Boolean; Verdadeiro, Falso: Variant): Variant",
          "Retorna <Verdadeiro> quando a condição vale e <Falso> quando não.",
-         [](const QVariantList &a, IReportContext &) -> QVariant { return ReportValue::toBool(a.at(0)) ? a.at(1) : a.at(2); }},
-        {"UpperCase", 1, 1, "function UpperCase(Texto: String): String",
-         "Retorna o texto em letras maiúsculas.",
+         [](const QVariantList &a, IReportContext &) -> QVariant {
+             return ReportValue::toBool(a.at(0)) ? a.at(1) : a.at(2);
+         }},
+        {"UpperCase", 1, 1, "function UpperCase(Texto: String): String", "Retorna o texto em letras maiúsculas.",
          [](const QVariantList &a, IReportContext &) -> QVariant { return QLocale().toUpper(arg(a, 0)); }},
-        {"LowerCase", 1, 1, "function LowerCase(Texto: String): String",
-         "Retorna o texto em letras minúsculas.",
+        {"LowerCase", 1, 1, "function LowerCase(Texto: String): String", "Retorna o texto em letras minúsculas.",
          [](const QVariantList &a, IReportContext &) -> QVariant { return QLocale().toLower(arg(a, 0)); }},
-        {"Trim", 1, 1, "function Trim(Texto: String): String",
-         "Retorna o texto sem os espaços do início e do fim.",
+        {"Trim", 1, 1, "function Trim(Texto: String): String", "Retorna o texto sem os espaços do início e do fim.",
          [](const QVariantList &a, IReportContext &) -> QVariant { return arg(a, 0).trimmed(); }},
-        {"Length", 1, 1, "function Length(Texto: String): Integer",
-         "Retorna o número de caracteres do texto.",
+        {"Length", 1, 1, "function Length(Texto: String): Integer", "Retorna o número de caracteres do texto.",
          [](const QVariantList &a, IReportContext &) -> QVariant { return qint64(arg(a, 0).size()); }},
         {"Copy", 3, 3, "function Copy(Texto: String; Inicio, Quantidade: Integer): String",
          "Retorna <Quantidade> caracteres do texto a partir da posição <Inicio> (a primeira é 1).",
@@ -168,16 +169,18 @@ const QList<TFunctionDef> &functions()
              // Delphi's letters: m month (n minute after an hour), h hour.
              QString pattern = arg(a, 0);
              pattern.replace(u'm', u'M').replace(u'n', u'm').replace(u'h', u'H');
-             const QDateTime dt = a.at(1).typeId() == QMetaType::QDate ? a.at(1).toDate().startOfDay()
-                                                                         : a.at(1).toDateTime();
+             const QDateTime dt =
+                 a.at(1).typeId() == QMetaType::QDate ? a.at(1).toDate().startOfDay() : a.at(1).toDateTime();
              return QLocale().toString(dt, pattern);
          }},
-        {"DateToStr", 1, 1, "function DateToStr(Data: TDateTime): String",
-         "Retorna a data como dd/mm/aaaa.",
-         [](const QVariantList &a, IReportContext &) -> QVariant { return ReportValue::toText(a.at(0), QStringLiteral("date:dd/MM/yyyy")); }},
-        {"TimeToStr", 1, 1, "function TimeToStr(Hora: TDateTime): String",
-         "Retorna a hora como hh:mm:ss.",
-         [](const QVariantList &a, IReportContext &) -> QVariant { return ReportValue::toText(a.at(0), QStringLiteral("time")); }},
+        {"DateToStr", 1, 1, "function DateToStr(Data: TDateTime): String", "Retorna a data como dd/mm/aaaa.",
+         [](const QVariantList &a, IReportContext &) -> QVariant {
+             return ReportValue::toText(a.at(0), QStringLiteral("date:dd/MM/yyyy"));
+         }},
+        {"TimeToStr", 1, 1, "function TimeToStr(Hora: TDateTime): String", "Retorna a hora como hh:mm:ss.",
+         [](const QVariantList &a, IReportContext &) -> QVariant {
+             return ReportValue::toText(a.at(0), QStringLiteral("time"));
+         }},
     };
     return defs;
 }
@@ -211,8 +214,8 @@ QList<TReportFunctionInfo> TReportFunctions::catalog()
 {
     QList<TReportFunctionInfo> out;
     for (const TFunctionDef &f : functions()) {
-        TReportFunctionInfo info{QString::fromLatin1(f.name), QString::fromUtf8(f.declaration),
-                                 QString::fromUtf8(f.description), {}};
+        TReportFunctionInfo info{
+            QString::fromLatin1(f.name), QString::fromUtf8(f.declaration), QString::fromUtf8(f.description), {}};
         // The call with a neutral value of each parameter's type, so the inserted memo prints
         // at once: "function Copy(Texto: String; Inicio, Quantidade: Integer)" gives
         // "Copy('', 0, 0)".
@@ -222,10 +225,11 @@ QList<TReportFunctionInfo> TReportFunctions::catalog()
         if (open >= 0 && close > open) {
             for (const QString &group : decl.mid(open + 1, close - open - 1).split(u';')) {
                 const QString type = group.section(u':', 1).trimmed().toLower();
-                const QString value = type == QLatin1String("string") || type == QLatin1String("variant") ? QStringLiteral("''")
-                                      : type == QLatin1String("boolean")                                  ? QStringLiteral("True")
-                                      : type == QLatin1String("tdatetime")                                ? QStringLiteral("Date")
-                                                                                                          : QStringLiteral("0");
+                const QString value = type == QLatin1String("string") || type == QLatin1String("variant")
+                                          ? QStringLiteral("''")
+                                      : type == QLatin1String("boolean")   ? QStringLiteral("True")
+                                      : type == QLatin1String("tdatetime") ? QStringLiteral("Date")
+                                                                           : QStringLiteral("0");
                 const qsizetype names = group.section(u':', 0, 0).split(u',').size();
                 for (qsizetype i = 0; i < names; ++i)
                     args << value;

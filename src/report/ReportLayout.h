@@ -24,8 +24,8 @@ enum TBandType {
     btPageHeader,
     btPageFooter,
     btColumnHeader,
-    btHeader,      // data header: printed before the first record of its data band
-    btFooter,      // data footer: printed after the last record of its data band
+    btHeader, // data header: printed before the first record of its data band
+    btFooter, // data footer: printed after the last record of its data band
     btMasterData,
     btDetailData,
     btGroupHeader,
@@ -56,21 +56,21 @@ struct TReportObject
 {
     TObjectKind kind = okMemo;
     QString name;
-    QRectF rect;          // mm, relative to the band; a line runs from topLeft to bottomRight
-    QString text;         // memo: text with [expressions]; rich text: RTF; picture: unused
-    QString field;        // picture / rich text bound to "DataSet.FIELD"
-    QByteArray data;      // picture: the image compiled into the layout
+    QRectF rect; // mm, relative to the band; a line runs from topLeft to bottomRight
+    QString text; // memo: text with [expressions]; rich text: RTF; picture: unused
+    QString field; // picture / rich text bound to "DataSet.FIELD"
+    QByteArray data; // picture: the image compiled into the layout
     TReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = true;
-    bool stretch = false;    // grows downwards with its text
-    bool hideZeros = false;  // a zero number or empty date shows nothing
+    bool stretch = false; // grows downwards with its text
+    bool hideZeros = false; // a zero number or empty date shows nothing
     bool visible = true;
-    bool keepAspect = true;  // picture
-    QString format;          // display format of the values, see TReportFormat
+    bool keepAspect = true; // picture
+    QString format; // display format of the values, see TReportFormat
     int frame = fsNone;
     double frameWidth = 0.2; // mm; also the width of a line
-    QColor fillColor;        // invalid: transparent
+    QColor fillColor; // invalid: transparent
 
     static TReportObject memo(const QString &name, const QRectF &rect, const QString &text);
     static TReportObject picture(const QString &name, const QRectF &rect, const QString &field);
@@ -85,21 +85,21 @@ struct TReportBand
     TBandType type = btMasterData;
     QString name;
     double height = 5.0; // mm
-    bool stretch = false;  // grows to hold its stretched objects
+    bool stretch = false; // grows to hold its stretched objects
     bool visible = true;
     bool startNewPage = false;
-    QString beforePrint;   // expression evaluated before the band prints (StartNewColumn ...)
+    QString beforePrint; // expression evaluated before the band prints (StartNewColumn ...)
 
-    QString dataSet;       // master and detail data bands
-    QString master;        // detail data band: the name of its master data band
+    QString dataSet; // master and detail data bands
+    QString master; // detail data band: the name of its master data band
     QStringList masterFields; // detail: key fields of the master record ...
     QStringList detailFields; // ... matched against these fields of the detail data set
-    QString dataBand;      // data header/footer and group header: the data band it belongs to
-    QString condition;     // group header: the expression whose change starts a group
-    QString group;         // group footer: the name of its group header
+    QString dataBand; // data header/footer and group header: the data band it belongs to
+    QString condition; // group header: the expression whose change starts a group
+    QString group; // group footer: the name of its group header
     bool reprintOnNewPage = false; // data header and group header
-    bool printOnFirstPage = true;  // page header
-    bool printOnLastPage = true;   // page footer
+    bool printOnFirstPage = true; // page header
+    bool printOnLastPage = true; // page footer
 
     QList<TReportObject> objects;
 
@@ -110,7 +110,7 @@ struct TReportBand
 struct TReportPage
 {
     QString name = QStringLiteral("Page1");
-    double width = 210.0;  // mm, A4 portrait
+    double width = 210.0; // mm, A4 portrait
     double height = 297.0;
     TReportOrientation orientation = roPortrait;
     double leftMargin = 10.0;
@@ -126,7 +126,11 @@ struct TReportPage
     double paperWidth() const { return orientation == roLandscape ? height : width; }
     double paperHeight() const { return orientation == roLandscape ? width : height; }
     double columnWidth() const;
-    void setA4() { width = 210.0; height = 297.0; }
+    void setA4()
+    {
+        width = 210.0;
+        height = 297.0;
+    }
     // The paper, orientation and margins as Qt's page set-up speaks of them, and back.
     QPageLayout pageLayout() const;
     void setPageLayout(const QPageLayout &layout);

@@ -67,20 +67,11 @@ QString tipoObjeto(TObjectKind k)
 } // namespace
 
 TReportLayoutEditor::TReportLayoutEditor(TCustomDmReport &report, QWidget *parent)
-    : QWidget(parent)
-    , m_report(report)
-    , m_model(new TReportDesignerModel(report.Layout(), this))
-    , m_arvore(new QTreeWidget)
-    , m_dados(new TReportExpressionList)
-    , m_funcoes(new TReportExpressionList)
-    , m_descricao(new QLabel)
-    , m_canvas(new TReportDesignCanvas(*m_model))
-    , m_abas(new QTabWidget)
-    , m_painel(new QWidget)
-    , m_form(new QFormLayout(m_painel))
-    , m_erro(new QLabel)
-    , m_preview(new TReportPreview)
-    , m_timer(new QTimer(this))
+    : QWidget(parent), m_report(report), m_model(new TReportDesignerModel(report.Layout(), this)),
+      m_arvore(new QTreeWidget), m_dados(new TReportExpressionList), m_funcoes(new TReportExpressionList),
+      m_descricao(new QLabel), m_canvas(new TReportDesignCanvas(*m_model)), m_abas(new QTabWidget),
+      m_painel(new QWidget), m_form(new QFormLayout(m_painel)), m_erro(new QLabel), m_preview(new TReportPreview),
+      m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("ReportLayoutEditor"));
     Confirmar = [](const QString &pergunta) { return ::Confirmar(pergunta); };

@@ -53,7 +53,10 @@ public:
     // value it refuses (a negative height ...).
     QStringList Propriedades() const { return m_model->Propriedades(); }
     QVariant Propriedade(const QString &nome) const { return m_model->Propriedade(nome); }
-    bool DefinirPropriedade(const QString &nome, const QVariant &valor) { return m_model->DefinirPropriedade(nome, valor); }
+    bool DefinirPropriedade(const QString &nome, const QVariant &valor)
+    {
+        return m_model->DefinirPropriedade(nome, valor);
+    }
 
     // Structure: a band is added to the selected page (after the selected band), an object to
     // the selected band; names are made unique.

@@ -19,8 +19,8 @@ struct TAlignName
     Qt::Alignment flag;
     const char *name;
 };
-const TAlignName HAligns[] = {{Qt::AlignLeft, "left"}, {Qt::AlignHCenter, "center"},
-                              {Qt::AlignRight, "right"}, {Qt::AlignJustify, "justify"}};
+const TAlignName HAligns[] = {
+    {Qt::AlignLeft, "left"}, {Qt::AlignHCenter, "center"}, {Qt::AlignRight, "right"}, {Qt::AlignJustify, "justify"}};
 const TAlignName VAligns[] = {{Qt::AlignTop, "top"}, {Qt::AlignVCenter, "center"}, {Qt::AlignBottom, "bottom"}};
 
 class TReader
@@ -54,9 +54,8 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) const
     {
-        throw EReportError(QStringLiteral("Layout de relatório inválido (linha %1): %2.")
-                               .arg(m_xml.lineNumber())
-                               .arg(what));
+        throw EReportError(
+            QStringLiteral("Layout de relatório inválido (linha %1): %2.").arg(m_xml.lineNumber()).arg(what));
     }
 
     void check()
@@ -212,8 +211,9 @@ private:
     void readBox(TReportObject &o)
     {
         o.name = attr(u"name");
-        o.rect = QRectF(number(u"x", 0, -MaxMillimetres, MaxMillimetres), number(u"y", 0, -MaxMillimetres, MaxMillimetres),
-                        number(u"width", 10, 0, MaxMillimetres), number(u"height", 5, 0, MaxMillimetres));
+        o.rect =
+            QRectF(number(u"x", 0, -MaxMillimetres, MaxMillimetres), number(u"y", 0, -MaxMillimetres, MaxMillimetres),
+                   number(u"width", 10, 0, MaxMillimetres), number(u"height", 5, 0, MaxMillimetres));
         o.visible = boolean(u"visible", true);
         o.stretch = boolean(u"stretch", false);
     }
@@ -268,8 +268,7 @@ private:
         return o;
     }
 
-    template <size_t N>
-    Qt::Alignment alignment(const QString &s, const TAlignName (&names)[N]) const
+    template <size_t N> Qt::Alignment alignment(const QString &s, const TAlignName (&names)[N]) const
     {
         for (const TAlignName &a : names)
             if (s == QLatin1String(a.name))
@@ -285,11 +284,16 @@ private:
             return fsAll;
         int f = fsNone;
         for (const QString &side : s.split(u',')) {
-            if (side == QLatin1String("left")) f |= fsLeft;
-            else if (side == QLatin1String("top")) f |= fsTop;
-            else if (side == QLatin1String("right")) f |= fsRight;
-            else if (side == QLatin1String("bottom")) f |= fsBottom;
-            else fail(QStringLiteral("borda inválida \"%1\"").arg(s));
+            if (side == QLatin1String("left"))
+                f |= fsLeft;
+            else if (side == QLatin1String("top"))
+                f |= fsTop;
+            else if (side == QLatin1String("right"))
+                f |= fsRight;
+            else if (side == QLatin1String("bottom"))
+                f |= fsBottom;
+            else
+                fail(QStringLiteral("borda inválida \"%1\"").arg(s));
         }
         return f;
     }
@@ -317,10 +321,14 @@ QString frameName(int f)
     if (f == fsAll)
         return QStringLiteral("all");
     QStringList s;
-    if (f & fsLeft) s << QStringLiteral("left");
-    if (f & fsTop) s << QStringLiteral("top");
-    if (f & fsRight) s << QStringLiteral("right");
-    if (f & fsBottom) s << QStringLiteral("bottom");
+    if (f & fsLeft)
+        s << QStringLiteral("left");
+    if (f & fsTop)
+        s << QStringLiteral("top");
+    if (f & fsRight)
+        s << QStringLiteral("right");
+    if (f & fsBottom)
+        s << QStringLiteral("bottom");
     return s.join(u',');
 }
 
@@ -482,8 +490,7 @@ void validateBand(const TReportPage &page, const TReportBand &b)
             invalid(who, QStringLiteral("cabeçalho de grupo \"%1\" não encontrado").arg(b.group));
         break;
     }
-    default:
-        break;
+    default: break;
     }
     TReportExpression::parse(b.beforePrint);
 }
@@ -493,8 +500,8 @@ void validateBand(const TReportPage &page, const TReportBand &b)
 TReportLayout TReportLayoutXml::read(const QByteArray &xml)
 {
     if (xml.size() > MaxBytes)
-        throw EReportError(QStringLiteral("Layout de relatório excede o tamanho máximo de %1 MiB.")
-                               .arg(MaxBytes / (1024 * 1024)));
+        throw EReportError(
+            QStringLiteral("Layout de relatório excede o tamanho máximo de %1 MiB.").arg(MaxBytes / (1024 * 1024)));
     TReportLayout layout = TReader(xml).read();
     validate(layout);
     return layout;
@@ -522,7 +529,8 @@ QByteArray TReportLayoutXml::write(const TReportLayout &layout)
         w.writeAttribute(QStringLiteral("bottom"), num(p.bottomMargin));
         w.writeAttribute(QStringLiteral("columns"), QString::number(p.columns));
         w.writeAttribute(QStringLiteral("columnGap"), num(p.columnGap));
-        w.writeAttribute(QStringLiteral("printIfEmpty"), p.printIfEmpty ? QStringLiteral("true") : QStringLiteral("false"));
+        w.writeAttribute(QStringLiteral("printIfEmpty"),
+                         p.printIfEmpty ? QStringLiteral("true") : QStringLiteral("false"));
         for (const TReportBand &b : p.bands)
             writeBand(w, b);
         w.writeEndElement();

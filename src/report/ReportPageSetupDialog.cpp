@@ -17,7 +17,7 @@ struct TPapelPadrao
 };
 
 constexpr TPapelPadrao PageSetupPapeis[] = {
-    {"A4", QPageSize::A4}, {"A3", QPageSize::A3}, {"A5", QPageSize::A5},
+    {"A4", QPageSize::A4},        {"A3", QPageSize::A3},        {"A5", QPageSize::A5},
     {"Carta", QPageSize::Letter}, {"Ofício", QPageSize::Legal},
 };
 
@@ -34,14 +34,11 @@ QDoubleSpinBox *pageSetupSpin(const char *nome, double maximo)
 } // namespace
 
 TReportPageSetupDialog::TReportPageSetupDialog(const QPageLayout &layout, QWidget *parent)
-    : QDialog(parent)
-    , m_papel(new QComboBox)
-    , m_largura(pageSetupSpin("Largura", 2000))
-    , m_altura(pageSetupSpin("Altura", 2000))
-    , m_orientacao(new QComboBox)
-    , m_margens{pageSetupSpin("MargemEsquerda", 500), pageSetupSpin("MargemSuperior", 500),
-                pageSetupSpin("MargemDireita", 500), pageSetupSpin("MargemInferior", 500)}
-    , m_erro(new QLabel)
+    : QDialog(parent), m_papel(new QComboBox), m_largura(pageSetupSpin("Largura", 2000)),
+      m_altura(pageSetupSpin("Altura", 2000)),
+      m_orientacao(new QComboBox), m_margens{pageSetupSpin("MargemEsquerda", 500), pageSetupSpin("MargemSuperior", 500),
+                                             pageSetupSpin("MargemDireita", 500), pageSetupSpin("MargemInferior", 500)},
+      m_erro(new QLabel)
 {
     setWindowTitle(QStringLiteral("Configurar Página"));
     m_papel->setObjectName(QStringLiteral("Papel"));
@@ -102,10 +99,9 @@ void TReportPageSetupDialog::papelEscolhido()
 QPageLayout TReportPageSetupDialog::pageLayout() const
 {
     const auto id = QPageSize::PageSizeId(m_papel->currentData().toInt());
-    const QPageSize papel = id == QPageSize::Custom
-                                ? QPageSize(QSizeF(m_largura->value(), m_altura->value()), QPageSize::Millimeter,
-                                            QString(), QPageSize::ExactMatch)
-                                : QPageSize(id);
+    const QPageSize papel = id == QPageSize::Custom ? QPageSize(QSizeF(m_largura->value(), m_altura->value()),
+                                                                QPageSize::Millimeter, QString(), QPageSize::ExactMatch)
+                                                    : QPageSize(id);
     // QPageLayout drops margins it finds too large; the values go in unchecked and Erro judges them.
     QPageLayout l(papel, m_orientacao->currentIndex() == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
                   QMarginsF(), QPageLayout::Millimeter);
@@ -121,8 +117,8 @@ QString TReportPageSetupDialog::Erro() const
     const double altura = paisagem ? m_largura->value() : m_altura->value();
     if (m_largura->value() < 10 || m_altura->value() < 10)
         return QStringLiteral("O papel deve ter ao menos 10 mm de largura e de altura.");
-    if (largura - m_margens[0]->value() - m_margens[2]->value() < 10 ||
-        altura - m_margens[1]->value() - m_margens[3]->value() < 10)
+    if (largura - m_margens[0]->value() - m_margens[2]->value() < 10
+        || altura - m_margens[1]->value() - m_margens[3]->value() < 10)
         return QStringLiteral("As margens não deixam espaço para imprimir.");
     return {};
 }

@@ -60,15 +60,15 @@ protected:
         painter.fillRect(rect(), Qt::white);
         const TPreparedReport &r = m_preview->report();
         if (!r.pages.isEmpty())
-            TReportRenderer::paintPage(painter, r.pages.at(m_preview->currentPage()), pxPerMm(), m_preview->highlight());
+            TReportRenderer::paintPage(painter, r.pages.at(m_preview->currentPage()), pxPerMm(),
+                                       m_preview->highlight());
     }
 
 private:
     TReportPreview *m_preview;
 };
 
-TReportPreview::TReportPreview(QWidget *parent)
-    : QWidget(parent)
+TReportPreview::TReportPreview(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -177,7 +177,8 @@ bool TReportPreview::exportTo(const QString &path, QString *error)
     if (ext == QLatin1String("txt"))
         return TReportRenderer::exportText(m_report, path, error);
     if (ext == QLatin1String("prn"))
-        return TDotMatrixExport::exportFile(m_report, path, m_source ? m_source->OpcoesMatricial() : TDotMatrixOptions(), error);
+        return TDotMatrixExport::exportFile(m_report, path,
+                                            m_source ? m_source->OpcoesMatricial() : TDotMatrixOptions(), error);
     if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("png"))
         return TReportRenderer::exportImages(m_report, path, 150, error).size() == m_report.pages.size();
     if (error)
@@ -273,7 +274,8 @@ bool TReportPreview::applyPageLayout(const QPageLayout &layout, QString *error)
 
 bool TReportPreview::printDotMatrix(const QString &queue, const QString &device, QString *error)
 {
-    const QByteArray bytes = TDotMatrixExport::render(m_report, m_source ? m_source->OpcoesMatricial() : TDotMatrixOptions());
+    const QByteArray bytes =
+        TDotMatrixExport::render(m_report, m_source ? m_source->OpcoesMatricial() : TDotMatrixOptions());
     if (!queue.trimmed().isEmpty())
         return TDotMatrixPrinter::EnviarParaFila(queue.trimmed(), bytes, error);
     return TDotMatrixPrinter::EnviarParaDispositivo(device, bytes, error);

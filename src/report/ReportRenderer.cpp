@@ -37,10 +37,14 @@ void drawFrame(QPainter &p, const TPreparedItem &item, const QRectF &r, double k
     QPen pen(Qt::black);
     pen.setWidthF(qMax(1.0, item.frameWidth * k));
     p.setPen(pen);
-    if (item.frame & fsLeft) p.drawLine(r.topLeft(), r.bottomLeft());
-    if (item.frame & fsTop) p.drawLine(r.topLeft(), r.topRight());
-    if (item.frame & fsRight) p.drawLine(r.topRight(), r.bottomRight());
-    if (item.frame & fsBottom) p.drawLine(r.bottomLeft(), r.bottomRight());
+    if (item.frame & fsLeft)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (item.frame & fsTop)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (item.frame & fsRight)
+        p.drawLine(r.topRight(), r.bottomRight());
+    if (item.frame & fsBottom)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
 void drawItem(QPainter &p, const TPreparedItem &item, double k)
@@ -113,7 +117,9 @@ bool saveText(const QByteArray &bytes, const QString &path, QString *error)
 
 QString htmlEscape(const QString &s)
 {
-    return s.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")).replace(QChar::LineSeparator, QStringLiteral("<br>"));
+    return s.toHtmlEscaped()
+        .replace(u'\n', QStringLiteral("<br>"))
+        .replace(QChar::LineSeparator, QStringLiteral("<br>"));
 }
 
 QString css(double mm)
@@ -214,11 +220,10 @@ QStringList TReportRenderer::exportImages(const TPreparedReport &report, const Q
     QStringList written;
     const QFileInfo info(path);
     for (qsizetype i = 0; i < report.pages.size(); ++i) {
-        const QString file = i == 0 ? path
-                                    : info.dir().filePath(QStringLiteral("%1.%2.%3")
-                                                              .arg(info.completeBaseName())
-                                                              .arg(i + 1)
-                                                              .arg(info.suffix()));
+        const QString file =
+            i == 0 ? path
+                   : info.dir().filePath(
+                       QStringLiteral("%1.%2.%3").arg(info.completeBaseName()).arg(i + 1).arg(info.suffix()));
         if (!renderPage(report.pages.at(i), dpi).save(file, nullptr, 95)) {
             setError(error, QStringLiteral("Não foi possível gravar a imagem \"%1\".").arg(file));
             return written;
@@ -237,30 +242,42 @@ QString TReportRenderer::toHtml(const TPreparedReport &report)
                                  "<body style=\"background:#ddd\">\n")
                       .arg(report.name.toHtmlEscaped());
     for (const TPreparedPage &page : report.pages) {
-        out += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n").arg(css(page.width), css(page.height));
+        out += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n")
+                   .arg(css(page.width), css(page.height));
         for (const TPreparedItem &i : page.items) {
             const QString box = QStringLiteral("left:%1;top:%2;width:%3;height:%4;")
                                     .arg(css(i.rect.x()), css(i.rect.y()), css(i.rect.width()), css(i.rect.height()));
             switch (i.kind) {
             case okMemo: {
-                const char *align = (i.alignment & Qt::AlignHCenter) ? "center"
-                                    : (i.alignment & Qt::AlignRight) ? "right"
-                                    : (i.alignment & Qt::AlignJustify) ? "justify" : "left";
-                QString style = box + QStringLiteral("padding:%1;font-family:'%2';font-size:%3pt;color:%4;text-align:%5;")
-                                          .arg(css(MemoPaddingMm), i.font.family.toHtmlEscaped())
-                                          .arg(i.font.size)
-                                          .arg(i.font.color.name(), QLatin1String(align));
-                if (i.font.bold) style += QStringLiteral("font-weight:bold;");
-                if (i.font.italic) style += QStringLiteral("font-style:italic;");
-                if (i.font.underline) style += QStringLiteral("text-decoration:underline;");
-                if (!i.wordWrap) style += QStringLiteral("white-space:nowrap;");
-                if (i.fillColor.isValid()) style += QStringLiteral("background:%1;").arg(i.fillColor.name());
+                const char *align = (i.alignment & Qt::AlignHCenter)   ? "center"
+                                    : (i.alignment & Qt::AlignRight)   ? "right"
+                                    : (i.alignment & Qt::AlignJustify) ? "justify"
+                                                                       : "left";
+                QString style = box
+                                + QStringLiteral("padding:%1;font-family:'%2';font-size:%3pt;color:%4;text-align:%5;")
+                                      .arg(css(MemoPaddingMm), i.font.family.toHtmlEscaped())
+                                      .arg(i.font.size)
+                                      .arg(i.font.color.name(), QLatin1String(align));
+                if (i.font.bold)
+                    style += QStringLiteral("font-weight:bold;");
+                if (i.font.italic)
+                    style += QStringLiteral("font-style:italic;");
+                if (i.font.underline)
+                    style += QStringLiteral("text-decoration:underline;");
+                if (!i.wordWrap)
+                    style += QStringLiteral("white-space:nowrap;");
+                if (i.fillColor.isValid())
+                    style += QStringLiteral("background:%1;").arg(i.fillColor.name());
                 if (i.frame != fsNone) {
                     const QString b = QStringLiteral("%1 solid #000;").arg(css(i.frameWidth));
-                    if (i.frame & fsLeft) style += QStringLiteral("border-left:") + b;
-                    if (i.frame & fsTop) style += QStringLiteral("border-top:") + b;
-                    if (i.frame & fsRight) style += QStringLiteral("border-right:") + b;
-                    if (i.frame & fsBottom) style += QStringLiteral("border-bottom:") + b;
+                    if (i.frame & fsLeft)
+                        style += QStringLiteral("border-left:") + b;
+                    if (i.frame & fsTop)
+                        style += QStringLiteral("border-top:") + b;
+                    if (i.frame & fsRight)
+                        style += QStringLiteral("border-right:") + b;
+                    if (i.frame & fsBottom)
+                        style += QStringLiteral("border-bottom:") + b;
                 }
                 out += QStringLiteral("<div style=\"%1\">%2</div>\n").arg(style, htmlEscape(i.text));
                 break;
@@ -272,9 +289,11 @@ QString TReportRenderer::toHtml(const TPreparedReport &report)
                 QBuffer buffer(&png);
                 buffer.open(QIODevice::WriteOnly);
                 i.image.save(&buffer, "PNG");
-                out += QStringLiteral("<img style=\"%1object-fit:%2;object-position:left top\" src=\"data:image/png;base64,%3\">\n")
-                           .arg(box, i.keepAspect ? QStringLiteral("contain") : QStringLiteral("fill"),
-                                QString::fromLatin1(png.toBase64()));
+                out +=
+                    QStringLiteral(
+                        "<img style=\"%1object-fit:%2;object-position:left top\" src=\"data:image/png;base64,%3\">\n")
+                        .arg(box, i.keepAspect ? QStringLiteral("contain") : QStringLiteral("fill"),
+                             QString::fromLatin1(png.toBase64()));
                 break;
             }
             case okRichText: {
@@ -291,8 +310,9 @@ QString TReportRenderer::toHtml(const TPreparedReport &report)
                 break;
             }
             case okLine:
-                out += QStringLiteral("<svg style=\"left:0;top:0;width:100%;height:100%;overflow:visible\">"
-                                      "<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/></svg>\n")
+                out += QStringLiteral(
+                           "<svg style=\"left:0;top:0;width:100%;height:100%;overflow:visible\">"
+                           "<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/></svg>\n")
                            .arg(css(i.rect.left()), css(i.rect.top()), css(i.rect.right()), css(i.rect.bottom()),
                                 i.font.color.name(), css(i.frameWidth));
                 break;

@@ -22,8 +22,7 @@ class TReportRenderer
 public:
     // Draws the page with its top-left corner at the painter's origin, `pxPerMm` device pixels
     // to the millimetre. `highlight` frames an item (find in the preview).
-    static void paintPage(QPainter &painter, const TPreparedPage &page, double pxPerMm,
-                          const QRectF &highlightMm = {});
+    static void paintPage(QPainter &painter, const TPreparedPage &page, double pxPerMm, const QRectF &highlightMm = {});
 
     static bool exportPdf(const TPreparedReport &report, const QString &path, QString *error = nullptr);
     static bool print(const TPreparedReport &report, QPrinter &printer, QString *error = nullptr);

@@ -33,9 +33,7 @@ QAction *acao(QWidget *owner, const QString &texto, const QKeySequence &atalho, 
 
 } // namespace
 
-TFrameBaseRichEdit::TFrameBaseRichEdit(QWidget *parent)
-    : QWidget(parent)
-    , m_popup(new QMenu(this))
+TFrameBaseRichEdit::TFrameBaseRichEdit(QWidget *parent) : QWidget(parent), m_popup(new QMenu(this))
 {
     auto edit = [this](void (QTextEdit::*fn)()) {
         return [this, fn] {
@@ -43,14 +41,21 @@ TFrameBaseRichEdit::TFrameBaseRichEdit(QWidget *parent)
                 (m_memo->*fn)();
         };
     };
-    m_negrito = acao(this, QStringLiteral("Negrito"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { AlternarNegrito(); });
-    m_italico = acao(this, QStringLiteral("Itálico"), QKeySequence(Qt::CTRL | Qt::Key_I), [this] { AlternarItalico(); });
-    m_sublinhado = acao(this, QStringLiteral("Sublinhado"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { AlternarSublinhado(); });
-    m_popup->addAction(acao(this, QStringLiteral("Desfazer"), QKeySequence(Qt::CTRL | Qt::Key_Z), edit(&QTextEdit::undo)));
+    m_negrito =
+        acao(this, QStringLiteral("Negrito"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { AlternarNegrito(); });
+    m_italico =
+        acao(this, QStringLiteral("Itálico"), QKeySequence(Qt::CTRL | Qt::Key_I), [this] { AlternarItalico(); });
+    m_sublinhado =
+        acao(this, QStringLiteral("Sublinhado"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { AlternarSublinhado(); });
+    m_popup->addAction(
+        acao(this, QStringLiteral("Desfazer"), QKeySequence(Qt::CTRL | Qt::Key_Z), edit(&QTextEdit::undo)));
     m_popup->addSeparator();
-    m_popup->addAction(acao(this, QStringLiteral("Recor&tar"), QKeySequence(Qt::CTRL | Qt::Key_X), edit(&QTextEdit::cut)));
-    m_popup->addAction(acao(this, QStringLiteral("&Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C), edit(&QTextEdit::copy)));
-    m_popup->addAction(acao(this, QStringLiteral("C&olar"), QKeySequence(Qt::CTRL | Qt::Key_V), edit(&QTextEdit::paste)));
+    m_popup->addAction(
+        acao(this, QStringLiteral("Recor&tar"), QKeySequence(Qt::CTRL | Qt::Key_X), edit(&QTextEdit::cut)));
+    m_popup->addAction(
+        acao(this, QStringLiteral("&Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C), edit(&QTextEdit::copy)));
+    m_popup->addAction(
+        acao(this, QStringLiteral("C&olar"), QKeySequence(Qt::CTRL | Qt::Key_V), edit(&QTextEdit::paste)));
     m_popup->addAction(acao(this, QStringLiteral("&Excluir"), QKeySequence(Qt::Key_Delete), [this] {
         if (m_memo)
             m_memo->textCursor().removeSelectedText();
@@ -66,7 +71,8 @@ TFrameBaseRichEdit::TFrameBaseRichEdit(QWidget *parent)
     m_popup->addAction(acao(this, QStringLiteral("Alinhar a Esquerda"), {}, [this] { Alinhar(Qt::AlignLeft); }));
     m_popup->addAction(acao(this, QStringLiteral("Alinha a Direita"), {}, [this] { Alinhar(Qt::AlignRight); }));
     m_popup->addAction(acao(this, QStringLiteral("Centralizar"), {}, [this] { Alinhar(Qt::AlignHCenter); }));
-    m_popup->addAction(acao(this, QStringLiteral("Selecion&ar Tudo"), QKeySequence(Qt::CTRL | Qt::Key_A), edit(&QTextEdit::selectAll)));
+    m_popup->addAction(acao(this, QStringLiteral("Selecion&ar Tudo"), QKeySequence(Qt::CTRL | Qt::Key_A),
+                            edit(&QTextEdit::selectAll)));
     addActions(m_popup->actions());
 
     EscolherFonte = [this](const QFont &atual, const QColor &cor) -> std::optional<std::pair<QFont, QColor>> {
@@ -98,7 +104,8 @@ bool TFrameBaseRichEdit::LinkPermitido(const QUrl &url)
 {
     const QString esquema = url.scheme().toLower();
     return url.isValid()
-        && (esquema == QLatin1String("http") || esquema == QLatin1String("https") || esquema == QLatin1String("mailto"));
+           && (esquema == QLatin1String("http") || esquema == QLatin1String("https")
+               || esquema == QLatin1String("mailto"));
 }
 
 void TFrameBaseRichEdit::AbrirLink(const QUrl &url)
@@ -183,8 +190,7 @@ void TFrameBaseRichEdit::Alinhar(Qt::Alignment alinhamento)
         m_memo->setAlignment(alinhamento);
 }
 
-TDBRichEditFrame::TDBRichEditFrame(QWidget *parent)
-    : TFrameBaseRichEdit(parent)
+TDBRichEditFrame::TDBRichEditFrame(QWidget *parent) : TFrameBaseRichEdit(parent)
 {
     auto *memo = new QTextBrowser(this);
     memo->setObjectName(QStringLiteral("MemoTexto"));

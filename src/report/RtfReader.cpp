@@ -19,9 +19,9 @@ struct TCharState
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    int font = -1;      // -1: the document's default font (\deff)
+    int font = -1; // -1: the document's default font (\deff)
     int halfPoints = 24;
-    int color = 0;      // 0: automatic
+    int color = 0; // 0: automatic
 
     bool operator==(const TCharState &) const = default;
 };
@@ -35,12 +35,14 @@ struct TGroupState
 };
 
 // Destinations whose content is never text of the document.
-const char *const SkippedDestinations[] = {
-    "stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-    "footerr", "footerf", "footnote", "object", "listtable", "listoverridetable", "rsidtbl",
-    "generator", "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore",
-    "fldinst", "bkmkstart", "bkmkend", "filetbl", "revtbl", "pgdsctbl", "comment", "annotation",
-    "nonshppict", "shp", "shpinst", "mmathPr", "wgrffmtfilter", "userprops", "docvar"};
+const char *const SkippedDestinations[] = {"stylesheet",   "info",      "pict",     "header",    "headerl",
+                                           "headerr",      "headerf",   "footer",   "footerl",   "footerr",
+                                           "footerf",      "footnote",  "object",   "listtable", "listoverridetable",
+                                           "rsidtbl",      "generator", "xmlnstbl", "themedata", "colorschememapping",
+                                           "latentstyles", "datastore", "fldinst",  "bkmkstart", "bkmkend",
+                                           "filetbl",      "revtbl",    "pgdsctbl", "comment",   "annotation",
+                                           "nonshppict",   "shp",       "shpinst",  "mmathPr",   "wgrffmtfilter",
+                                           "userprops",    "docvar"};
 
 class TRtfParser
 {
@@ -56,7 +58,8 @@ public:
             case '{': openGroup(); break;
             case '}': closeGroup(); break;
             case '\\': control(); break;
-            case '\r': case '\n': break;
+            case '\r':
+            case '\n': break;
             default: text(static_cast<unsigned char>(c)); break;
             }
         }
@@ -107,10 +110,13 @@ private:
         switch (c) {
         case '\'': hexByte(); break;
         case '*': m_state.destination = dsSkip; break;
-        case '{': case '}': case '\\': text(static_cast<unsigned char>(c)); break;
+        case '{':
+        case '}':
+        case '\\': text(static_cast<unsigned char>(c)); break;
         case '~': character(QChar(0x00A0)); break;
         case '_': character(QChar(0x2011)); break;
-        case '\r': case '\n': paragraph(); break;
+        case '\r':
+        case '\n': paragraph(); break;
         default: break; // \- optional hyphen and unknown symbols
         }
     }
@@ -158,8 +164,14 @@ private:
                 m_state.destination = dsSkip;
                 return;
             }
-        if (w == "fonttbl") { m_state.destination = dsFontTable; return; }
-        if (w == "colortbl") { m_state.destination = dsColorTable; return; }
+        if (w == "fonttbl") {
+            m_state.destination = dsFontTable;
+            return;
+        }
+        if (w == "colortbl") {
+            m_state.destination = dsColorTable;
+            return;
+        }
         if (m_state.destination == dsSkip)
             return;
         if (m_state.destination == dsFontTable) {
@@ -171,44 +183,79 @@ private:
         }
         if (m_state.destination == dsColorTable) {
             const int v = qBound(0, p, 255);
-            if (w == "red") { m_color.setRed(v); m_colorSet = true; }
-            else if (w == "green") { m_color.setGreen(v); m_colorSet = true; }
-            else if (w == "blue") { m_color.setBlue(v); m_colorSet = true; }
+            if (w == "red") {
+                m_color.setRed(v);
+                m_colorSet = true;
+            } else if (w == "green") {
+                m_color.setGreen(v);
+                m_colorSet = true;
+            } else if (w == "blue") {
+                m_color.setBlue(v);
+                m_colorSet = true;
+            }
             return;
         }
         TCharState &ch = m_state.chars;
-        if (w == "deff") m_defaultFont = p;
-        else if (w == "b") ch.bold = on;
-        else if (w == "i") ch.italic = on;
-        else if (w == "ul" || w == "ulw" || w == "uld" || w == "uldb" || w == "ulth") ch.underline = on;
-        else if (w == "ulnone") ch.underline = false;
-        else if (w == "plain") ch = TCharState();
-        else if (w == "f") ch.font = p;
-        else if (w == "fs") ch.halfPoints = (hasParam && p > 0) ? qMin(p, 3276) : 24;
-        else if (w == "cf") ch.color = qMax(0, p);
-        else if (w == "uc") m_state.uc = qBound(0, p, 10);
-        else if (w == "pard") m_lastAlignment = m_state.alignment = Qt::AlignLeft;
-        else if (w == "ql") m_lastAlignment = m_state.alignment = Qt::AlignLeft;
-        else if (w == "qc") m_lastAlignment = m_state.alignment = Qt::AlignHCenter;
-        else if (w == "qr") m_lastAlignment = m_state.alignment = Qt::AlignRight;
-        else if (w == "qj") m_lastAlignment = m_state.alignment = Qt::AlignJustify;
-        else if (w == "par" || w == "row" || w == "sect" || w == "page") paragraph();
-        else if (w == "line") character(QChar::LineSeparator);
-        else if (w == "tab" || w == "cell") character(u'\t');
-        else if (w == "emdash") character(QChar(0x2014));
-        else if (w == "endash") character(QChar(0x2013));
-        else if (w == "bullet") character(QChar(0x2022));
-        else if (w == "lquote") character(QChar(0x2018));
-        else if (w == "rquote") character(QChar(0x2019));
-        else if (w == "ldblquote") character(QChar(0x201C));
-        else if (w == "rdblquote") character(QChar(0x201D));
+        if (w == "deff")
+            m_defaultFont = p;
+        else if (w == "b")
+            ch.bold = on;
+        else if (w == "i")
+            ch.italic = on;
+        else if (w == "ul" || w == "ulw" || w == "uld" || w == "uldb" || w == "ulth")
+            ch.underline = on;
+        else if (w == "ulnone")
+            ch.underline = false;
+        else if (w == "plain")
+            ch = TCharState();
+        else if (w == "f")
+            ch.font = p;
+        else if (w == "fs")
+            ch.halfPoints = (hasParam && p > 0) ? qMin(p, 3276) : 24;
+        else if (w == "cf")
+            ch.color = qMax(0, p);
+        else if (w == "uc")
+            m_state.uc = qBound(0, p, 10);
+        else if (w == "pard")
+            m_lastAlignment = m_state.alignment = Qt::AlignLeft;
+        else if (w == "ql")
+            m_lastAlignment = m_state.alignment = Qt::AlignLeft;
+        else if (w == "qc")
+            m_lastAlignment = m_state.alignment = Qt::AlignHCenter;
+        else if (w == "qr")
+            m_lastAlignment = m_state.alignment = Qt::AlignRight;
+        else if (w == "qj")
+            m_lastAlignment = m_state.alignment = Qt::AlignJustify;
+        else if (w == "par" || w == "row" || w == "sect" || w == "page")
+            paragraph();
+        else if (w == "line")
+            character(QChar::LineSeparator);
+        else if (w == "tab" || w == "cell")
+            character(u'\t');
+        else if (w == "emdash")
+            character(QChar(0x2014));
+        else if (w == "endash")
+            character(QChar(0x2013));
+        else if (w == "bullet")
+            character(QChar(0x2022));
+        else if (w == "lquote")
+            character(QChar(0x2018));
+        else if (w == "rquote")
+            character(QChar(0x2019));
+        else if (w == "ldblquote")
+            character(QChar(0x201C));
+        else if (w == "rdblquote")
+            character(QChar(0x201D));
     }
 
     static int hexValue(char c)
     {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     }
 
@@ -241,9 +288,7 @@ private:
         }
         const QChar c = TWin1252Codec::decode(QByteArray(1, static_cast<char>(byte))).at(0);
         switch (m_state.destination) {
-        case dsText:
-            put(c);
-            break;
+        case dsText: put(c); break;
         case dsFontTable:
             if (c == u';')
                 endFontName();
@@ -257,8 +302,7 @@ private:
                 m_colorSet = false;
             }
             break;
-        case dsSkip:
-            break;
+        case dsSkip: break;
         }
     }
 

@@ -78,8 +78,10 @@ QByteArray TRtfWriter::write(const QTextDocument &doc)
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         body += "\\pard";
         const Qt::Alignment a = block.blockFormat().alignment();
-        body += (a & Qt::AlignJustify) ? "\\qj" : (a & Qt::AlignHCenter) ? "\\qc"
-                : (a & Qt::AlignRight) ? "\\qr" : "\\ql";
+        body += (a & Qt::AlignJustify)   ? "\\qj"
+                : (a & Qt::AlignHCenter) ? "\\qc"
+                : (a & Qt::AlignRight)   ? "\\qr"
+                                         : "\\ql";
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())
@@ -114,8 +116,8 @@ QByteArray TRtfWriter::write(const QTextDocument &doc)
     if (!colors.isEmpty()) {
         out += "{\\colortbl ;";
         for (const QColor &c : colors)
-            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green())
-                   + "\\blue" + QByteArray::number(c.blue()) + ';';
+            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
+                   + QByteArray::number(c.blue()) + ';';
         out += '}';
     }
     out += "\n\\viewkind4\\uc1" + body + "}\n";

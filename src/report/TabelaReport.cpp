@@ -61,7 +61,8 @@ struct TPaginador
 
     double topoTabela() const
     {
-        return config.margem + TTabelaReport::AlturaCabecalho + (config.filtro.isEmpty() ? 0.0 : TTabelaReport::AlturaLinha);
+        return config.margem + TTabelaReport::AlturaCabecalho
+               + (config.filtro.isEmpty() ? 0.0 : TTabelaReport::AlturaLinha);
     }
     double fimTabela() const { return altura - config.margem - TTabelaReport::AlturaRodape; }
 
@@ -71,7 +72,8 @@ struct TPaginador
         const double w = direita - esquerda;
         double y = topo;
         if (!config.empresa.isEmpty()) {
-            page.items.append(memo(QStringLiteral("MemoEmpresa"), {esquerda, y, w * 0.75, 5.5}, config.empresa, 10, true));
+            page.items.append(
+                memo(QStringLiteral("MemoEmpresa"), {esquerda, y, w * 0.75, 5.5}, config.empresa, 10, true));
             y += 5.5;
         }
         page.items.append(memo(QStringLiteral("MemoTitulo"), {esquerda, y, w * 0.75, 6.5}, config.titulo, 12, true));
@@ -79,7 +81,8 @@ struct TPaginador
         page.items.append(memo(QStringLiteral("MemoPagina"), {esquerda + w * 0.75, topo, w * 0.25, 5.5}, QString(), 9,
                                false, Qt::AlignRight | Qt::AlignVCenter));
         if (!config.filtro.isEmpty())
-            page.items.append(memo(QStringLiteral("MemoFiltro"), {esquerda, topo + TTabelaReport::AlturaCabecalho, w, TTabelaReport::AlturaLinha},
+            page.items.append(memo(QStringLiteral("MemoFiltro"),
+                                   {esquerda, topo + TTabelaReport::AlturaCabecalho, w, TTabelaReport::AlturaLinha},
                                    config.filtro, TamanhoFonteTabela, false));
         const double rodape = altura - config.margem - TTabelaReport::AlturaRodape;
         TPreparedItem linha;
@@ -88,7 +91,8 @@ struct TPaginador
         linha.rect = QRectF(QPointF(esquerda, rodape + 0.5), QPointF(direita, rodape + 0.5));
         linha.frameWidth = 0.2;
         page.items.append(linha);
-        page.items.append(memo(QStringLiteral("MemoRodape"), {esquerda, rodape + 1, w * 0.7, 5}, TDmNevraReport::LinhaRodape, 7, false));
+        page.items.append(memo(QStringLiteral("MemoRodape"), {esquerda, rodape + 1, w * 0.7, 5},
+                               TDmNevraReport::LinhaRodape, 7, false));
         const QDateTime quando = config.dataHora.isValid() ? config.dataHora : QDateTime::currentDateTime();
         page.items.append(memo(QStringLiteral("MemoData"), {esquerda + w * 0.7, rodape + 1, w * 0.3, 5},
                                QLocale().toString(quando, QStringLiteral("dd/MM/yyyy HH:mm:ss")), 7, false,

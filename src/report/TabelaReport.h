@@ -24,9 +24,9 @@ struct TTabelaCelula
 {
     QString texto;
     Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
-    int colunas = 1;      // columns it covers, from its own
-    int linhas = 1;       // header rows it covers (header cells only)
-    int nivel = 0;        // tree level: the text is indented by two blanks a level
+    int colunas = 1; // columns it covers, from its own
+    int linhas = 1; // header rows it covers (header cells only)
+    int nivel = 0; // tree level: the text is indented by two blanks a level
     bool negrito = false;
     bool coberta = false; // inside the span of another cell: nothing is drawn
 };
@@ -41,7 +41,7 @@ struct TTabelaLinha
 
 struct TTabelaImpressa
 {
-    QList<double> larguras;        // relative widths of the columns
+    QList<double> larguras; // relative widths of the columns
     QList<TTabelaLinha> cabecalho; // repeated at the top of every page
     QList<TTabelaLinha> linhas;
 };
@@ -49,18 +49,18 @@ struct TTabelaImpressa
 struct TConfiguracaoPagina
 {
     QString titulo;
-    QString empresa;           // the current company; none: only the title
-    QString filtro;            // printed under the page header when not empty
+    QString empresa; // the current company; none: only the title
+    QString filtro; // printed under the page header when not empty
     TReportOrientation orientacao = roPortrait;
-    double margem = 15.0;      // mm, each of the four
-    QDateTime dataHora;        // at the right of the page footer; invalid: now
+    double margem = 15.0; // mm, each of the four
+    QDateTime dataHora; // at the right of the page footer; invalid: now
 };
 
 namespace TTabelaReport {
 
-inline constexpr double AlturaLinha = 5.0;       // mm of a table row
-inline constexpr double AlturaCabecalho = 13.0;  // mm of the page header
-inline constexpr double AlturaRodape = 6.0;      // mm of the page footer
+inline constexpr double AlturaLinha = 5.0; // mm of a table row
+inline constexpr double AlturaCabecalho = 13.0; // mm of the page header
+inline constexpr double AlturaRodape = 6.0; // mm of the page footer
 
 TPreparedReport Preparar(const TTabelaImpressa &tabela, const TConfiguracaoPagina &pagina);
 

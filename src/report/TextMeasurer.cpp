@@ -21,8 +21,14 @@ QImage &measureDevice()
     return image;
 }
 
-double toPx(double mm) { return mm / MmPerInch * TFontTextMeasurer::Dpi; }
-double toMm(double px) { return px * MmPerInch / TFontTextMeasurer::Dpi; }
+double toPx(double mm)
+{
+    return mm / MmPerInch * TFontTextMeasurer::Dpi;
+}
+double toMm(double px)
+{
+    return px * MmPerInch / TFontTextMeasurer::Dpi;
+}
 
 } // namespace
 

@@ -11,8 +11,7 @@ TReportObject rotulo(const QString &name, double top, const QString &text)
 
 } // namespace
 
-TDmTextoReport::TDmTextoReport(IReportLayoutStore *store, QObject *parent)
-    : TDmNevraReport(store, parent)
+TDmTextoReport::TDmTextoReport(IReportLayoutStore *store, QObject *parent) : TDmNevraReport(store, parent)
 {
     DefinirLayoutPadrao(LayoutTexto());
     setTitulo(NomeRelatorio);
@@ -36,8 +35,8 @@ TReportLayout TDmTextoReport::LayoutTexto()
     TReportObject inicio = TReportObject::memo(QStringLiteral("MemoDataInicio"), {30, 12, 40, 5},
                                                QStringLiteral("[DatasetTextos.\"DATA_INICIO\"]"));
     inicio.hideZeros = true;
-    TReportObject texto = TReportObject::richText(QStringLiteral("RichTexto"), {0, 19, width, 10},
-                                                  QStringLiteral("DatasetTextos.TEXTO"));
+    TReportObject texto =
+        TReportObject::richText(QStringLiteral("RichTexto"), {0, 19, width, 10}, QStringLiteral("DatasetTextos.TEXTO"));
     texto.stretch = true;
     dados.objects << inicio << texto;
     page.bands << dados;

@@ -64,10 +64,7 @@ void TRpcPendingCall::fail(std::exception_ptr error)
     m_done.wakeAll();
 }
 
-TRpcChannel::TRpcChannel(QObject *parent)
-    : QObject(parent)
-{
-}
+TRpcChannel::TRpcChannel(QObject *parent) : QObject(parent) {}
 
 TRpcChannel::~TRpcChannel()
 {
@@ -105,8 +102,8 @@ std::shared_ptr<TRpcPendingCall> TRpcChannel::send(const TRpcMessage &message, c
         QMutexLocker lock(&m_mutex);
         m_pending.insert(id, pending);
     }
-    const TRpcFrame frame = TRpcCodec::buildFrame(
-        TRpcPacket::request(id, library, interfaceName, operation, message.clientId(), in));
+    const TRpcFrame frame =
+        TRpcCodec::buildFrame(TRpcPacket::request(id, library, interfaceName, operation, message.clientId(), in));
     try {
         transmit(frame);
     } catch (...) {
@@ -164,12 +161,9 @@ void TRpcChannel::receivePayload(const QByteArray &payload)
         else
             qCDebug(lcRpcChannel) << "answer to a call no longer waiting:" << packet.requestId;
         break;
-    case TRpcPacketKind::pkEvent:
-        m_events.post(packet);
-        break;
+    case TRpcPacketKind::pkEvent: m_events.post(packet); break;
     case TRpcPacketKind::pkPing:
-    case TRpcPacketKind::pkPong:
-        break;
+    case TRpcPacketKind::pkPong: break;
     case TRpcPacketKind::pkRequest:
         throw ERpcProtocolError(QStringLiteral("Malformed message: a request sent to a client"));
     }

@@ -76,8 +76,7 @@ public:
                     const QString &operation, const TRpcParams &in);
     // Sends the request and returns at once; the caller polls or waits on the pending call.
     std::shared_ptr<TRpcPendingCall> send(const TRpcMessage &message, const QString &library,
-                                          const QString &interfaceName, const QString &operation,
-                                          const TRpcParams &in);
+                                          const QString &interfaceName, const QString &operation, const TRpcParams &in);
     // A request id no call of this channel has used (see TRpcMessage::pinRequestId).
     quint64 reserveRequestId() { return m_nextId.fetch_add(1); }
     // Forgets a pending call (its time ran out): a late answer is dropped.

@@ -274,8 +274,9 @@ TRpcFrame buildFrame(const TRpcPacket &packet)
     TRpcFrame frame;
     const auto &items = packet.params.items();
     qsizetype reserve = 0;
-    if (std::any_of(items.cbegin(), items.cend(),
-                    [](const TRpcParam &param) { return param.isBinary() || param.encoded || param.cbor.isContainer(); })) {
+    if (std::any_of(items.cbegin(), items.cend(), [](const TRpcParam &param) {
+            return param.isBinary() || param.encoded || param.cbor.isContainer();
+        })) {
         // Counted as the builder will copy: the binaries it refers to take no room.
         TRpcFrameBuilder counter(nullptr);
         {
@@ -365,7 +366,8 @@ public:
         TRpcParams out;
         while (hasNext()) {
             const QString notPair = QStringLiteral("a parameter is not a [name, value] pair");
-            if (!m_reader.isArray() || (m_reader.isLengthKnown() && m_reader.length() != 2) || !m_reader.enterContainer())
+            if (!m_reader.isArray() || (m_reader.isLengthKnown() && m_reader.length() != 2)
+                || !m_reader.enterContainer())
                 failOr(notPair);
             const QString name = text(notPair);
             if (!hasNext())
@@ -456,8 +458,7 @@ qsizetype cborFimItem(const uchar *b, qsizetype n, qsizetype at, int depth = 0)
     }
     switch (major) {
     case 2:
-    case 3:
-        return arg <= quint64(n - at) ? at + qsizetype(arg) : -1;
+    case 3: return arg <= quint64(n - at) ? at + qsizetype(arg) : -1;
     case 4:
     case 5: {
         const quint64 itens = major == 5 ? arg * 2 : arg;
@@ -467,12 +468,9 @@ qsizetype cborFimItem(const uchar *b, qsizetype n, qsizetype at, int depth = 0)
             at = cborFimItem(b, n, at, depth + 1);
         return at;
     }
-    case 6:
-        return cborFimItem(b, n, at, depth + 1);
-    case 7:
-        return info == 24 && arg < 32 ? -1 : at;
-    default:
-        return at;
+    case 6: return cborFimItem(b, n, at, depth + 1);
+    case 7: return info == 24 && arg < 32 ? -1 : at;
+    default: return at;
     }
 }
 
@@ -648,8 +646,7 @@ TRpcPacket decodeItems(const QByteArray &payload)
         expect(2, "a ping has 2 items");
         p.kind = TRpcPacketKind(kind);
         break;
-    default:
-        malformed(QStringLiteral("unknown kind %1").arg(kind));
+    default: malformed(QStringLiteral("unknown kind %1").arg(kind));
     }
     if (in.hasNext())
         malformed(QStringLiteral("more items than a packet of kind %1 has").arg(kind));
@@ -674,10 +671,7 @@ std::optional<quint64> peekRequestId(const QByteArray &prefix)
 
 } // namespace TRpcCodec
 
-TRpcFrameReader::TRpcFrameReader(quint64 maxPayloadSize)
-    : m_max(maxPayloadSize)
-{
-}
+TRpcFrameReader::TRpcFrameReader(quint64 maxPayloadSize) : m_max(maxPayloadSize) {}
 
 void TRpcFrameReader::skip(qsizetype bytes)
 {
@@ -810,7 +804,8 @@ qint64 TRpcFrameReader::readFrom(qintptr descriptor, qsizetype maxResident)
     return readFromSource(TDescriptorSource{descriptor}, maxResident, ReadPerCall);
 }
 
-template <typename Source> qint64 TRpcFrameReader::readFromSource(const Source &source, qsizetype maxResident, qint64 maxTotal)
+template <typename Source>
+qint64 TRpcFrameReader::readFromSource(const Source &source, qsizetype maxResident, qint64 maxTotal)
 {
     m_limit = maxResident;
     // Reads in turns of 64 KiB, or of the rest of a frame whose header is in (a large payload is

@@ -61,11 +61,11 @@ namespace TRpcCodec {
 
 inline constexpr int FrameHeaderSize = 4;
 
-QByteArray encode(const TRpcPacket &packet);       // the payload
-QByteArray encodeFrame(const TRpcPacket &packet);  // header and payload
+QByteArray encode(const TRpcPacket &packet); // the payload
+QByteArray encodeFrame(const TRpcPacket &packet); // header and payload
 // The same frame with its large binary values left in place (see TRpcFrame).
 TRpcFrame buildFrame(const TRpcPacket &packet);
-TRpcPacket decode(const QByteArray &payload);      // ERpcProtocolError when malformed
+TRpcPacket decode(const QByteArray &payload); // ERpcProtocolError when malformed
 
 // The request id from the first bytes of a payload (the kind and the id come first), so that an
 // oversized answer can fail its own call while the rest of it is skipped unread.
@@ -112,7 +112,7 @@ public:
     struct Item
     {
         bool oversized = false;
-        QByteArray payload;       // the whole payload, or a copy of the first bytes of an oversized one
+        QByteArray payload; // the whole payload, or a copy of the first bytes of an oversized one
         quint64 declaredSize = 0; // the payload length the header gave
     };
 
@@ -160,8 +160,8 @@ private:
     QByteArray m_buffer; // storage: [m_pos, m_size) holds unread bytes
     qsizetype m_pos = 0;
     qsizetype m_size = 0;
-    qsizetype m_highWater = 0;        // the most bytes this buffer held
-    qsizetype m_limit = Unlimited;    // maxResident of the last read
+    qsizetype m_highWater = 0; // the most bytes this buffer held
+    qsizetype m_limit = Unlimited; // maxResident of the last read
     bool m_mapLarge = false;
     // An oversized frame being skipped: bytes still to drop after its prefix was reported.
     quint64 m_skipRemaining = 0;

@@ -23,7 +23,8 @@ class EROServerException : public EROException
 {
 public:
     EROServerException(QString faultClass, QString message)
-        : EROException(std::move(message)), m_faultClass(std::move(faultClass)) {}
+        : EROException(std::move(message)), m_faultClass(std::move(faultClass))
+    {}
 
     const QString &faultClass() const { return m_faultClass; }
     QString className() const override { return QStringLiteral("EROServerException"); }
@@ -61,11 +62,10 @@ public:
     static TRpcFaultRegistry &instance();
 
     void registerFactory(const QString &className, Factory factory);
-    template<class E> void registerClass()
+    template <class E> void registerClass()
     {
-        registerFactory(E().className(), [](const QString &message) {
-            return std::unique_ptr<EError>(new E(message));
-        });
+        registerFactory(E().className(),
+                        [](const QString &message) { return std::unique_ptr<EError>(new E(message)); });
     }
     void unregisterClass(const QString &className);
     bool isRegistered(const QString &className) const;

@@ -32,10 +32,7 @@ std::shared_ptr<IRpcEventInvoker> TRpcEventInvokerRegistry::find(const QString &
     return m_invokers.value(eventName);
 }
 
-TRpcEventReceiver::TRpcEventReceiver(QObject *parent)
-    : QObject(parent)
-{
-}
+TRpcEventReceiver::TRpcEventReceiver(QObject *parent) : QObject(parent) {}
 
 void TRpcEventReceiver::registerHandler(const QString &eventName, IRpcEventSink *handler)
 {
@@ -59,7 +56,12 @@ void TRpcEventReceiver::post(const TRpcPacket &event)
     }
     QPointer<TRpcEventReceiver> self(this);
     QMetaObject::invokeMethod(
-        app, [self, event]() { if (self) self->deliver(event); }, Qt::QueuedConnection);
+        app,
+        [self, event]() {
+            if (self)
+                self->deliver(event);
+        },
+        Qt::QueuedConnection);
 }
 
 void TRpcEventReceiver::deliver(const TRpcPacket &event)

@@ -33,8 +33,8 @@ inline constexpr qint64 LargeRequestReserve = 16 * 1024 * 1024;
 // opened and left silent go first, so a flood of them from one address (a station's NAT, say)
 // never closes the login of a real client behind it, which speaks at once.
 namespace TRpcLoginStanding {
-inline constexpr int Silent = 0;      // nothing received
-inline constexpr int Spoken = 1;      // a request's bytes came, none of its calls runs
+inline constexpr int Silent = 0; // nothing received
+inline constexpr int Spoken = 1; // a request's bytes came, none of its calls runs
 inline constexpr int CallRunning = 2; // a call of it (its login) runs now
 } // namespace TRpcLoginStanding
 

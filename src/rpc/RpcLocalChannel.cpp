@@ -39,9 +39,7 @@ private:
     TRpcLocalChannel *m_channel;
 };
 
-TRpcLocalChannel::TRpcLocalChannel(TRpcServer &server, QObject *parent)
-    : TRpcChannel(parent)
-    , m_server(server)
+TRpcLocalChannel::TRpcLocalChannel(TRpcServer &server, QObject *parent) : TRpcChannel(parent), m_server(server)
 {
     attach();
 }

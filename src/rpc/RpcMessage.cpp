@@ -2,12 +2,6 @@
 
 #include "base/Guid.h"
 
-TRpcMessage::TRpcMessage()
-    : m_clientId(Guid::create())
-{
-}
+TRpcMessage::TRpcMessage() : m_clientId(Guid::create()) {}
 
-TRpcMessage::TRpcMessage(QString clientId)
-    : m_clientId(std::move(clientId))
-{
-}
+TRpcMessage::TRpcMessage(QString clientId) : m_clientId(std::move(clientId)) {}

@@ -11,7 +11,7 @@
 class TRpcMessage
 {
 public:
-    TRpcMessage();                        // a new client id (braced GUID)
+    TRpcMessage(); // a new client id (braced GUID)
     explicit TRpcMessage(QString clientId);
 
     const QString &clientId() const { return m_clientId; }

@@ -1,7 +1,7 @@
 #include "RpcPacket.h"
 
-TRpcPacket TRpcPacket::request(quint64 id, QString library, QString interfaceName, QString operation,
-                               QString clientId, TRpcParams params)
+TRpcPacket TRpcPacket::request(quint64 id, QString library, QString interfaceName, QString operation, QString clientId,
+                               TRpcParams params)
 {
     TRpcPacket p;
     p.kind = TRpcPacketKind::pkRequest;

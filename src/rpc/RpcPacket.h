@@ -22,16 +22,16 @@ struct TRpcPacket
 {
     TRpcPacketKind kind = TRpcPacketKind::pkRequest;
     quint64 requestId = 0;
-    QString library;        // request, event
-    QString interfaceName;  // request; the event sink's name ("Events") of an event
-    QString operation;      // request, event
-    QString clientId;       // request
-    TRpcParams params;      // request: in params; answer: Result and out params; event
-    QString faultClass;     // fault
-    QString faultMessage;   // fault
+    QString library; // request, event
+    QString interfaceName; // request; the event sink's name ("Events") of an event
+    QString operation; // request, event
+    QString clientId; // request
+    TRpcParams params; // request: in params; answer: Result and out params; event
+    QString faultClass; // fault
+    QString faultMessage; // fault
 
-    static TRpcPacket request(quint64 id, QString library, QString interfaceName, QString operation,
-                              QString clientId, TRpcParams params);
+    static TRpcPacket request(quint64 id, QString library, QString interfaceName, QString operation, QString clientId,
+                              TRpcParams params);
     static TRpcPacket answer(quint64 id, TRpcParams params);
     static TRpcPacket fault(quint64 id, QString faultClass, QString message);
     static TRpcPacket event(QString library, QString sinkName, QString operation, TRpcParams params);

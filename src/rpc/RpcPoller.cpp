@@ -50,7 +50,8 @@ quint64 TRpcPoller::add(qintptr descriptor, std::shared_ptr<IRpcReadTarget> targ
     ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
     ev.data.u64 = id;
     if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, int(descriptor), &ev) != 0)
-        throw ERpcError(QStringLiteral("Cannot watch the connection: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        throw ERpcError(
+            QStringLiteral("Cannot watch the connection: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     m_targets.insert(id, TWatch{std::move(target), descriptor, true, false});
     return id;
 }

@@ -74,14 +74,14 @@ private:
     int m_epoll = -1;
     int m_wakeFd = -1;
     int m_turnFd = -1; // a bulk read's turn is free and a target waits for it
-    int m_bulkReaders = 0;                                  // under m_mutex
+    int m_bulkReaders = 0; // under m_mutex
     std::deque<std::shared_ptr<IRpcReadTarget>> m_bulkWaiting; // under m_mutex
     QMutex m_mutex;
     struct TWatch
     {
         std::shared_ptr<IRpcReadTarget> target;
         qintptr descriptor = -1;
-        bool read = false;  // armed for reading: no read of it runs or waits
+        bool read = false; // armed for reading: no read of it runs or waits
         bool write = false; // armed for writing
     };
     // Arms the descriptor for what is wanted of it (nothing: it stays disarmed).

@@ -3,11 +3,8 @@
 #include "RpcErrors.h"
 
 TRpcProxy::TRpcProxy(TRpcMessage &message, TRpcChannel &channel, QString library)
-    : m_message(message)
-    , m_channel(channel)
-    , m_library(std::move(library))
-{
-}
+    : m_message(message), m_channel(channel), m_library(std::move(library))
+{}
 
 TRpcParams TRpcProxy::call(const QString &operation, const TRpcParams &in) const
 {
@@ -15,11 +12,8 @@ TRpcParams TRpcProxy::call(const QString &operation, const TRpcParams &in) const
 }
 
 TRpcAsyncProxy::TRpcAsyncProxy(TRpcMessage &message, TRpcChannel &channel, QString library)
-    : m_message(message)
-    , m_channel(channel)
-    , m_library(std::move(library))
-{
-}
+    : m_message(message), m_channel(channel), m_library(std::move(library))
+{}
 
 TRpcAsyncProxy::~TRpcAsyncProxy()
 {

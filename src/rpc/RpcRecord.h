@@ -43,8 +43,7 @@ protected:
 [[noreturn]] void rpcArrayIndexOutOfBounds(qsizetype index);
 [[noreturn]] void rpcArrayInvalidIndex(qsizetype index);
 
-template<class T>
-class TROArray
+template <class T> class TROArray
 {
 public:
     TROArray() = default;

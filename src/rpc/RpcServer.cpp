@@ -18,11 +18,7 @@ QString serviceKey(const QString &library, const QString &interfaceName)
 }
 } // namespace
 
-TRpcCall::TRpcCall(TRpcCallContext context, TRpcParams in)
-    : m_context(std::move(context))
-    , m_in(std::move(in))
-{
-}
+TRpcCall::TRpcCall(TRpcCallContext context, TRpcParams in) : m_context(std::move(context)), m_in(std::move(in)) {}
 
 void TRpcCall::setResult(QCborValue value)
 {
@@ -77,17 +73,17 @@ void TRpcService::invoke(TRpcCall &call)
 {
     const auto it = m_operations.constFind(call.operation());
     if (it == m_operations.constEnd())
-        throw EROUnknownOperation(QStringLiteral("Unknown operation %1.%2")
-                                      .arg(call.context().interfaceName, call.operation()));
+        throw EROUnknownOperation(
+            QStringLiteral("Unknown operation %1.%2").arg(call.context().interfaceName, call.operation()));
     it.value()(call);
 }
 
 TRpcServer::TRpcServer(QObject *parent)
     : QObject(parent)
-    // Enough workers that slow calls (reports, applies) leave room for everyone else.
-    , m_pool(std::make_unique<TRpcWorkerPool>(qMax(16, QThread::idealThreadCount() * 4), &m_poller))
-{
-}
+      // Enough workers that slow calls (reports, applies) leave room for everyone else.
+      ,
+      m_pool(std::make_unique<TRpcWorkerPool>(qMax(16, QThread::idealThreadCount() * 4), &m_poller))
+{}
 
 TRpcServer::~TRpcServer()
 {
@@ -227,7 +223,7 @@ std::function<void()> TRpcServer::takeCall(quint64 peerId, const QByteArray &pay
         peer->sendFrame(TRpcCodec::encodeFrame(TRpcPacket::pong(packet.requestId)));
         return {};
     }
-    TRpcCallContext context{peerId,           packet.requestId, packet.library, packet.interfaceName,
+    TRpcCallContext context{peerId,           packet.requestId, packet.library,     packet.interfaceName,
                             packet.operation, packet.clientId,  peer->peerAddress()};
     return [this, peer = std::move(peer), context = std::move(context), in = std::move(packet.params)]() mutable {
         run(peer, std::move(context), std::move(in));
@@ -270,7 +266,8 @@ void TRpcServer::run(const std::shared_ptr<IRpcPeer> &peer, TRpcCallContext cont
             filter = m_filter;
         }
         if (!target)
-            throw EROUnknownOperation(QStringLiteral("Unknown service %1.%2").arg(context.library, context.interfaceName));
+            throw EROUnknownOperation(
+                QStringLiteral("Unknown service %1.%2").arg(context.library, context.interfaceName));
         TRpcCall call(std::move(context), std::move(in));
         if (filter)
             filter(call);

@@ -116,8 +116,7 @@ public:
     explicit TRpcServer(QObject *parent = nullptr);
     ~TRpcServer() override;
 
-    void registerService(const QString &library, const QString &interfaceName,
-                         std::shared_ptr<IRpcService> service);
+    void registerService(const QString &library, const QString &interfaceName, std::shared_ptr<IRpcService> service);
     std::shared_ptr<IRpcService> service(const QString &library, const QString &interfaceName) const;
     void setCallFilter(CallFilter filter);
 

@@ -34,7 +34,9 @@ TRpcTcpSettings TRpcTcpSettings::fromUrl(const QString &url)
 
 QString TRpcTcpSettings::url() const
 {
-    return QStringLiteral("%1://%2:%3").arg(tls ? QStringLiteral("supertcps") : QStringLiteral("supertcp"), host).arg(port);
+    return QStringLiteral("%1://%2:%3")
+        .arg(tls ? QStringLiteral("supertcps") : QStringLiteral("supertcp"), host)
+        .arg(port);
 }
 
 // Lives on the channel's thread and owns the socket.
@@ -45,7 +47,8 @@ public:
     static constexpr int ReadRetryMs = 5;
 
     TRpcTcpWorker(TRpcTcpChannel *channel, TRpcTcpSettings settings)
-        : m_channel(channel), m_settings(std::move(settings)), m_reader(channel->maxPackageSize()) {}
+        : m_channel(channel), m_settings(std::move(settings)), m_reader(channel->maxPackageSize())
+    {}
 
     // --- any thread ---
     void queue(const TRpcFrame &frame)
@@ -59,9 +62,10 @@ public:
                     return;
                 }
                 write.unlock();
-                QMetaObject::invokeMethod(this, [this] { lost(QStringLiteral("Writing to the socket failed")); },
-                                          Qt::QueuedConnection);
-                throw ERpcChannelError(QStringLiteral("Connection to %1 lost: writing to the socket failed").arg(settings().url()));
+                QMetaObject::invokeMethod(
+                    this, [this] { lost(QStringLiteral("Writing to the socket failed")); }, Qt::QueuedConnection);
+                throw ERpcChannelError(
+                    QStringLiteral("Connection to %1 lost: writing to the socket failed").arg(settings().url()));
             }
         }
         {
@@ -73,7 +77,8 @@ public:
                 return;
             m_flushScheduled = true;
         }
-        QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { flush(); }, Qt::QueuedConnection);
     }
     // A caller waiting for its answer reads the connection itself when no one else does: the
     // answer then wakes no second thread. Frames for other callers and events it reads on the
@@ -81,7 +86,8 @@ public:
     // takes over again.
     bool awaitAnswer(TRpcPendingCall &pending, int timeoutMs)
     {
-        const QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
+        const QDeadlineTimer deadline =
+            timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
         if (!pending.isDone() && m_readMutex.tryLock()) {
             std::optional<QString> trouble;
             const quint64 generation = m_readGeneration;
@@ -90,12 +96,14 @@ public:
             m_readMutex.unlock();
             if (trouble) {
                 QMetaObject::invokeMethod(
-                    this, [this, generation, reason = *trouble] { lostIfCurrent(generation, reason); }, Qt::QueuedConnection);
+                    this, [this, generation, reason = *trouble] { lostIfCurrent(generation, reason); },
+                    Qt::QueuedConnection);
             } else if (m_readSkipped.load() && m_channel->hasPending() && m_readSkipped.exchange(false)) {
                 // The socket's thread left data to this caller and others wait for answers: it
                 // reads on from here at once. With no one waiting it looks again by itself soon
                 // (readIncoming), which spares a caller after caller the wake-up.
-                QMetaObject::invokeMethod(this, [this] { readIncoming(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { readIncoming(); }, Qt::QueuedConnection);
             }
         }
         return pending.wait(int(deadline.remainingTime()));
@@ -145,9 +153,8 @@ public:
         connect(m_readRetryTimer, &QTimer::timeout, this, [this] { readIncoming(); });
         m_connectTimer = new QTimer(this);
         m_connectTimer->setSingleShot(true);
-        connect(m_connectTimer, &QTimer::timeout, this, [this] {
-            connectFailed(QStringLiteral("Connection timed out"));
-        });
+        connect(m_connectTimer, &QTimer::timeout, this,
+                [this] { connectFailed(QStringLiteral("Connection timed out")); });
     }
     void connectNow()
     {
@@ -172,14 +179,16 @@ public:
             if (m_socket)
                 lost(m_socket->errorString());
         });
-        connect(m_socket, &QTcpSocket::disconnected, this, [this] { lost(QStringLiteral("Connection closed by the server")); });
+        connect(m_socket, &QTcpSocket::disconnected, this,
+                [this] { lost(QStringLiteral("Connection closed by the server")); });
         m_connectTimer->start(s.connectTimeoutMs);
         if (tls) {
             if (!configureTls(*tls, s))
                 return;
             connect(tls, &QSslSocket::connected, this, [this] { m_tcpUp = true; });
             connect(tls, &QSslSocket::encrypted, this, [this] { established(); });
-            connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) { checkSslErrors(errors); });
+            connect(tls, &QSslSocket::sslErrors, this,
+                    [this](const QList<QSslError> &errors) { checkSslErrors(errors); });
             tls->connectToHostEncrypted(s.host, s.port, s.peerVerifyName.isEmpty() ? s.host : s.peerVerifyName);
         } else {
             connect(m_socket, &QTcpSocket::connected, this, [this] { established(); });
@@ -243,7 +252,8 @@ private:
         for (const auto &e : errors)
             texts.append(e.errorString());
         qCWarning(lcRpcChannel).noquote() << "TLS refused:" << texts.join(QStringLiteral("; "));
-        m_tlsRefusal = QStringLiteral("the server's certificate was not accepted (%1)").arg(texts.join(QStringLiteral("; ")));
+        m_tlsRefusal =
+            QStringLiteral("the server's certificate was not accepted (%1)").arg(texts.join(QStringLiteral("; ")));
     }
 
     // The TLS settings or the server's identity refused this connection: no plain retry, and
@@ -367,7 +377,8 @@ private:
             try {
                 m_channel->receivePayload(item->payload);
             } catch (const ERpcProtocolError &e) {
-                qCWarning(lcRpcChannel).noquote() << "closing the connection to" << settings().url() << "-" << e.message();
+                qCWarning(lcRpcChannel).noquote()
+                    << "closing the connection to" << settings().url() << "-" << e.message();
                 return e.message();
             }
         }
@@ -464,9 +475,8 @@ private:
             why = QStringLiteral("the TLS handshake with the server failed (%1)").arg(reason);
         m_tlsRefusal.clear();
         m_tcpUp = false;
-        const QString text = wasConnected
-                                 ? QStringLiteral("Connection to %1 lost: %2").arg(s.url(), why)
-                                 : QStringLiteral("Could not connect to %1: %2").arg(s.url(), why);
+        const QString text = wasConnected ? QStringLiteral("Connection to %1 lost: %2").arg(s.url(), why)
+                                          : QStringLiteral("Could not connect to %1: %2").arg(s.url(), why);
         m_channel->failAllPending(tlsFailed ? std::make_exception_ptr(ERpcTlsError(text))
                                             : std::make_exception_ptr(ERpcChannelError(text)));
         if (wasConnected) {
@@ -515,21 +525,22 @@ private:
     int m_delayMs = 0;
 };
 
-TRpcTcpChannel::TRpcTcpChannel(TRpcTcpSettings settings, QObject *parent)
-    : TRpcChannel(parent)
+TRpcTcpChannel::TRpcTcpChannel(TRpcTcpSettings settings, QObject *parent) : TRpcChannel(parent)
 {
     m_thread.setObjectName(QStringLiteral("rpc-tcp"));
     m_worker = new TRpcTcpWorker(this, std::move(settings));
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->start(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->start(); }, Qt::BlockingQueuedConnection);
 }
 
 TRpcTcpChannel::~TRpcTcpChannel()
 {
     m_worker->setActive(false);
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->disconnectNow(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->disconnectNow(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -561,13 +572,15 @@ void TRpcTcpChannel::setPort(quint16 port)
 void TRpcTcpChannel::activate()
 {
     m_worker->setActive(true);
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->connectNow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->connectNow(); }, Qt::QueuedConnection);
 }
 
 void TRpcTcpChannel::deactivate()
 {
     m_worker->setActive(false);
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->disconnectNow(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->disconnectNow(); }, Qt::BlockingQueuedConnection);
 }
 
 bool TRpcTcpChannel::isConnected() const

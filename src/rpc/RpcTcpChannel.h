@@ -25,9 +25,9 @@ struct TRpcTcpSettings
     QString host = QStringLiteral("localhost");
     quint16 port = DefaultPort;
     bool tls = false;
-    QString caFile;              // PEM file of the CAs to trust instead of the system's
+    QString caFile; // PEM file of the CAs to trust instead of the system's
     QString pinnedCertificateFile; // PEM file of the one server certificate to accept
-    QString peerVerifyName;      // the name the certificate must carry; the host when empty
+    QString peerVerifyName; // the name the certificate must carry; the host when empty
     int reconnectDelayMs = 1000;
     int maxReconnectDelayMs = 30'000;
     int idleTimeoutMs = 60'000;

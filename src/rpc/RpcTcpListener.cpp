@@ -32,7 +32,6 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcRpcServer)
 
-
 // One accepted plain socket. It is not the listener thread's: the server's workers read it (one
 // at a time, see TRpcPoller) and write their answers on it; the listener's thread only opens it,
 // checks its clocks and closes it with the listener. Closing takes the read lock, so a
@@ -53,11 +52,8 @@ public:
 
     TRpcPlainConnection(TRpcServer &server, qintptr descriptor, int idleTimeoutMs,
                         std::shared_ptr<TRpcListenerShared> registry)
-        : m_server(server)
-        , m_fd(descriptor)
-        , m_idleTimeoutMs(idleTimeoutMs)
-        , m_registry(std::move(registry))
-        , m_reader(server.maxRequestSize())
+        : m_server(server), m_fd(descriptor), m_idleTimeoutMs(idleTimeoutMs), m_registry(std::move(registry)),
+          m_reader(server.maxRequestSize())
     {
         ::fcntl(int(m_fd), F_SETFL, ::fcntl(int(m_fd), F_GETFL) | O_NONBLOCK);
         int one = 1;
@@ -67,8 +63,9 @@ public:
         socklen_t length = sizeof peer;
         if (::getpeername(int(m_fd), reinterpret_cast<sockaddr *>(&peer), &length) == 0) {
             const auto *address = reinterpret_cast<const sockaddr *>(&peer);
-            const quint16 port = ntohs(peer.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6 *>(&peer)->sin6_port
-                                                                  : reinterpret_cast<const sockaddr_in *>(&peer)->sin_port);
+            const quint16 port =
+                ntohs(peer.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6 *>(&peer)->sin6_port
+                                                 : reinterpret_cast<const sockaddr_in *>(&peer)->sin_port);
             m_address = QStringLiteral("%1:%2").arg(QHostAddress(address).toString()).arg(port);
         }
         touch();
@@ -123,7 +120,8 @@ public:
         // The bound is on what waits behind the frame being written, so that one large answer
         // still goes to a client that reads.
         if (m_queuedBytes - (m_queue.front().size() - m_headSent) > m_registry->limits.maxQueuedAnswerBytes) {
-            shutLocked(QStringLiteral("the client does not read its answers (%1 bytes waiting)").arg(m_queuedBytes), false);
+            shutLocked(QStringLiteral("the client does not read its answers (%1 bytes waiting)").arg(m_queuedBytes),
+                       false);
             return;
         }
         armWritableLocked();
@@ -301,7 +299,10 @@ private:
     void settleLocked() { m_room.settle(m_reader, *m_registry); }
 
     // Whether the next read goes on with a large request (see TRpcPoller::MaxBulkReaders).
-    void noteBulkLocked() { m_bulk.store(m_reader.missingOfFirstFrame() >= TRpcFrameReader::LowWaterFrom, std::memory_order_relaxed); }
+    void noteBulkLocked()
+    {
+        m_bulk.store(m_reader.missingOfFirstFrame() >= TRpcFrameReader::LowWaterFrom, std::memory_order_relaxed);
+    }
 
     // Turns the complete frames read into calls while fewer than MaxCallsInFlight run: the
     // first into *first when asked, the others onto workers of their own. A reason to close
@@ -420,7 +421,7 @@ private:
     TRpcServer &m_server;
     QMutex m_readMutex; // the reader's, and closing
     QMutex m_writeMutex;
-    qintptr m_fd;            // changed under both locks
+    qintptr m_fd; // changed under both locks
     const int m_idleTimeoutMs;
     std::shared_ptr<TRpcListenerShared> m_registry;
     QString m_address;
@@ -490,7 +491,8 @@ public:
             QMutexLocker lock(&m_shared->mutex);
             return int(m_shared->open.size());
         }();
-        return plain + int(std::count_if(m_connections.cbegin(), m_connections.cend(), [](auto *c) { return c->isOpen(); }));
+        return plain
+               + int(std::count_if(m_connections.cbegin(), m_connections.cend(), [](auto *c) { return c->isOpen(); }));
     }
 
     TRpcServer &m_server;
@@ -507,8 +509,8 @@ private:
     struct TAwaitingLogin
     {
         qint64 acceptedAt = 0;
-        std::function<bool()> awaiting;          // open and not logged in
-        std::function<int()> standing;           // TRpcLoginStanding
+        std::function<bool()> awaiting; // open and not logged in
+        std::function<int()> standing; // TRpcLoginStanding
         std::function<void(const QString &reason, bool logged)> close;
     };
     QHash<QString, std::deque<TAwaitingLogin>> m_awaiting;
@@ -576,20 +578,20 @@ private:
             if (connection->open()) {
                 const std::weak_ptr<TRpcPlainConnection> weak = connection;
                 const quint64 peer = connection->peerId();
-                admit(hostOf(connection->peerAddress()),
-                      {TRpcPlainConnection::clock(),
-                       [this, weak, peer] {
-                           const auto c = weak.lock();
-                           return c && !c->isClosed() && m_server.isPeerAwaitingLogin(peer);
-                       },
-                       [weak] {
-                           const auto c = weak.lock();
-                           return c ? c->loginStanding() : TRpcLoginStanding::Silent;
-                       },
-                       [weak](const QString &reason, bool logged) {
-                           if (const auto c = weak.lock())
-                               c->close(reason, logged);
-                       }});
+                admit(hostOf(connection->peerAddress()), {TRpcPlainConnection::clock(),
+                                                          [this, weak, peer] {
+                                                              const auto c = weak.lock();
+                                                              return c && !c->isClosed()
+                                                                     && m_server.isPeerAwaitingLogin(peer);
+                                                          },
+                                                          [weak] {
+                                                              const auto c = weak.lock();
+                                                              return c ? c->loginStanding() : TRpcLoginStanding::Silent;
+                                                          },
+                                                          [weak](const QString &reason, bool logged) {
+                                                              if (const auto c = weak.lock())
+                                                                  c->close(reason, logged);
+                                                          }});
                 startClock();
             }
             return;
@@ -608,13 +610,14 @@ private:
         connect(connection, &QObject::destroyed, this, [this, connection] { m_connections.remove(connection); });
         const QPointer<TRpcTlsConnection> guarded(connection);
         const quint64 peer = connection->peerId();
-        admit(host, {TRpcPlainConnection::clock(),
-                     [this, guarded, peer] { return guarded && guarded->isOpen() && m_server.isPeerAwaitingLogin(peer); },
-                     [guarded] { return guarded ? guarded->loginStanding() : TRpcLoginStanding::Silent; },
-                     [guarded](const QString &reason, bool logged) {
-                         if (guarded)
-                             guarded->close(reason, logged);
-                     }});
+        admit(host,
+              {TRpcPlainConnection::clock(),
+               [this, guarded, peer] { return guarded && guarded->isOpen() && m_server.isPeerAwaitingLogin(peer); },
+               [guarded] { return guarded ? guarded->loginStanding() : TRpcLoginStanding::Silent; },
+               [guarded](const QString &reason, bool logged) {
+                   if (guarded)
+                       guarded->close(reason, logged);
+               }});
         startClock();
     }
 
@@ -628,7 +631,8 @@ private:
                 shortest = qMin(shortest, ms);
         }
         const int interval = qMax(50, shortest / 3);
-        if (shortest != std::numeric_limits<int>::max() && (!m_clockTimer->isActive() || m_clockTimer->interval() > interval))
+        if (shortest != std::numeric_limits<int>::max()
+            && (!m_clockTimer->isActive() || m_clockTimer->interval() > interval))
             m_clockTimer->start(interval);
     }
 
@@ -648,16 +652,15 @@ private:
     }
 };
 
-TRpcTcpListener::TRpcTcpListener(TRpcServer &server, QObject *parent)
-    : QObject(parent)
-    , m_server(server)
+TRpcTcpListener::TRpcTcpListener(TRpcServer &server, QObject *parent) : QObject(parent), m_server(server)
 {
     m_thread.setObjectName(QStringLiteral("rpc-listener"));
     m_worker = new TRpcTcpListenerWorker(server);
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->start(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->start(); }, Qt::BlockingQueuedConnection);
 }
 
 TRpcTcpListener::~TRpcTcpListener()
@@ -684,23 +687,31 @@ void TRpcTcpListener::setTls(const QString &certificateFile, const QString &keyF
     config.setPrivateKey(key);
     config.setPeerVerifyMode(QSslSocket::VerifyNone); // clients are known by their login
     QMetaObject::invokeMethod(
-        m_worker, [w = m_worker, config] { w->m_tls = config; w->m_useTls = true; }, Qt::BlockingQueuedConnection);
+        m_worker,
+        [w = m_worker, config] {
+            w->m_tls = config;
+            w->m_useTls = true;
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 void TRpcTcpListener::setIdleTimeout(int ms)
 {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, ms] { w->m_idleTimeoutMs = ms; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, ms] { w->m_idleTimeoutMs = ms; }, Qt::BlockingQueuedConnection);
 }
 
 void TRpcTcpListener::setLimits(const TRpcListenerLimits &limits)
 {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, limits] { w->m_shared->limits = limits; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, limits] { w->m_shared->limits = limits; }, Qt::BlockingQueuedConnection);
 }
 
 TRpcListenerLimits TRpcTcpListener::limits() const
 {
     TRpcListenerLimits result;
-    QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->m_shared->limits; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [&] { result = m_worker->m_shared->limits; }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -714,27 +725,31 @@ bool TRpcTcpListener::listen(const QHostAddress &address, quint16 port)
 
 void TRpcTcpListener::close()
 {
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->close(); }, Qt::BlockingQueuedConnection);
 }
 
 bool TRpcTcpListener::isListening() const
 {
     bool result = false;
-    QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->m_tcp->isListening(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [&] { result = m_worker->m_tcp->isListening(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
 quint16 TRpcTcpListener::serverPort() const
 {
     quint16 result = 0;
-    QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->m_tcp->serverPort(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [&] { result = m_worker->m_tcp->serverPort(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
 QString TRpcTcpListener::errorString() const
 {
     QString result;
-    QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->m_tcp->errorString(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [&] { result = m_worker->m_tcp->errorString(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -746,7 +761,8 @@ qint64 TRpcTcpListener::bufferedRequestBytes() const
 int TRpcTcpListener::connectionCount() const
 {
     int result = 0;
-    QMetaObject::invokeMethod(m_worker, [&] { result = m_worker->openConnections(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [&] { result = m_worker->openConnections(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 

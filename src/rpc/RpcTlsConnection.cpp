@@ -14,11 +14,8 @@ qint64 tlsConnectionClock()
 } // namespace
 
 TRpcTlsPeer::TRpcTlsPeer(TRpcTlsConnection *connection, QString address, qint64 maxQueuedBytes)
-    : m_connection(connection)
-    , m_maxQueuedBytes(maxQueuedBytes)
-    , m_address(std::move(address))
-{
-}
+    : m_connection(connection), m_maxQueuedBytes(maxQueuedBytes), m_address(std::move(address))
+{}
 
 void TRpcTlsPeer::sendFrame(const TRpcFrame &frame)
 {
@@ -84,12 +81,8 @@ void TRpcTlsPeer::release()
 
 TRpcTlsConnection::TRpcTlsConnection(TRpcServer &server, QSslSocket *socket, int idleTimeoutMs,
                                      std::shared_ptr<TRpcListenerShared> shared, QObject *parent)
-    : QObject(parent)
-    , m_server(server)
-    , m_socket(socket)
-    , m_idleTimeoutMs(idleTimeoutMs)
-    , m_shared(std::move(shared))
-    , m_reader(server.maxRequestSize())
+    : QObject(parent), m_server(server), m_socket(socket), m_idleTimeoutMs(idleTimeoutMs), m_shared(std::move(shared)),
+      m_reader(server.maxRequestSize())
 {
     socket->setParent(this);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -168,7 +161,7 @@ void TRpcTlsConnection::finish()
 bool TRpcTlsConnection::full() const
 {
     return m_inFlight >= TRpcConnectionBounds::MaxCallsInFlight
-        || (m_inFlight > 0 && m_bytesInFlight >= TRpcConnectionBounds::MaxBytesInFlight);
+           || (m_inFlight > 0 && m_bytesInFlight >= TRpcConnectionBounds::MaxBytesInFlight);
 }
 
 void TRpcTlsConnection::readIncoming()

@@ -95,9 +95,9 @@ private:
     quint64 m_peerId = 0;
     int m_inFlight = 0;
     qint64 m_bytesInFlight = 0;
-    bool m_paused = false;     // too many calls run: frames wait in the reader and the socket
+    bool m_paused = false; // too many calls run: frames wait in the reader and the socket
     qint64 m_frameStarted = 0; // a request's first byte came (0: none waits)
     qint64 m_lastReceived = 0;
-    bool m_heard = false;      // the client sent a request's bytes
-    qint64 m_lastWritten = 0;  // the socket last wrote, or began to hold bytes to write
+    bool m_heard = false; // the client sent a request's bytes
+    qint64 m_lastWritten = 0; // the socket last wrote, or began to hold bytes to write
 };

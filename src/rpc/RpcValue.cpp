@@ -33,18 +33,45 @@ namespace {
     throw ERpcProtocolError(QStringLiteral("Parameter \"%1\" is not %2").arg(what, QLatin1String(expected)));
 }
 
-bool isEmptyValue(const QCborValue &value) { return value.isNull() || value.isUndefined(); }
+bool isEmptyValue(const QCborValue &value)
+{
+    return value.isNull() || value.isUndefined();
+}
 
 } // namespace
 
-QCborValue fromString(const QString &text) { return QCborValue(text); }
-QCborValue fromInteger(qint32 value) { return QCborValue(qint64(value)); }
-QCborValue fromInt64(qint64 value) { return QCborValue(value); }
-QCborValue fromBoolean(bool value) { return QCborValue(value); }
-QCborValue fromDouble(double value) { return QCborValue(value); }
-QCborValue fromCurrency(TCurrency value) { return QCborValue(CurrencyTag, QCborValue(qint64(value.raw()))); }
-QCborValue fromDateTime(TDateTime value) { return QCborValue(DateTimeTag, QCborValue(value.value())); }
-QCborValue fromBinary(const QByteArray &bytes) { return QCborValue(bytes); }
+QCborValue fromString(const QString &text)
+{
+    return QCborValue(text);
+}
+QCborValue fromInteger(qint32 value)
+{
+    return QCborValue(qint64(value));
+}
+QCborValue fromInt64(qint64 value)
+{
+    return QCborValue(value);
+}
+QCborValue fromBoolean(bool value)
+{
+    return QCborValue(value);
+}
+QCborValue fromDouble(double value)
+{
+    return QCborValue(value);
+}
+QCborValue fromCurrency(TCurrency value)
+{
+    return QCborValue(CurrencyTag, QCborValue(qint64(value.raw())));
+}
+QCborValue fromDateTime(TDateTime value)
+{
+    return QCborValue(DateTimeTag, QCborValue(value.value()));
+}
+QCborValue fromBinary(const QByteArray &bytes)
+{
+    return QCborValue(bytes);
+}
 
 void appendCborHead(QByteArray &out, quint8 major, quint64 value)
 {
@@ -186,7 +213,8 @@ QCborValue RpcValue::decodeEncoded(const QByteArray &cbor, const QString &what)
     QCborParserError error;
     QCborValue v = QCborValue::fromCbor(cbor, &error);
     if (error.error != QCborError::NoError)
-        throw ERpcProtocolError(QStringLiteral("Parameter \"%1\" is not well formed: %2").arg(what, error.errorString()));
+        throw ERpcProtocolError(
+            QStringLiteral("Parameter \"%1\" is not well formed: %2").arg(what, error.errorString()));
     return v;
 }
 

@@ -23,10 +23,10 @@
 
 // The declared types of remote parameters, results and record fields.
 enum class TRpcType {
-    rtNone,        // no result
-    rtAnsiString,  // declared 8-bit; travels as UTF-8 text like every string
+    rtNone, // no result
+    rtAnsiString, // declared 8-bit; travels as UTF-8 text like every string
     rtWideString,
-    rtInteger,     // 32-bit signed
+    rtInteger, // 32-bit signed
     rtInt64,
     rtBoolean,
     rtDouble,
@@ -84,8 +84,8 @@ bool conforms(const QCborValue &value, TRpcType type);
 struct TRpcParam
 {
     QString name;
-    QCborValue cbor;         // the value, unless heldAsBytes
-    QByteArray bytes;        // a binary value, when heldAsBytes; one encoded CBOR item, when encoded
+    QCborValue cbor; // the value, unless heldAsBytes
+    QByteArray bytes; // a binary value, when heldAsBytes; one encoded CBOR item, when encoded
     bool heldAsBytes = false;
     // The value already written as CBOR by its sender (a large array built straight to bytes):
     // it goes on the wire as it stands; value() decodes it for a reader that wants the value.

@@ -3,10 +3,8 @@
 #include <algorithm>
 
 TRpcWorkerPool::TRpcWorkerPool(int maxThreads, IRpcCallSource *source)
-    : m_source(source)
-    , m_maxThreads(std::max(1, maxThreads))
-{
-}
+    : m_source(source), m_maxThreads(std::max(1, maxThreads))
+{}
 
 TRpcWorkerPool::~TRpcWorkerPool()
 {

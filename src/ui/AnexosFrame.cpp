@@ -70,7 +70,8 @@ void TFileAssociationDetails::GetFileIconsAndDescriptions()
     m_icones.clear();
     const QMimeDatabase mimes;
     for (const QString &e : std::as_const(m_extensoes)) {
-        const QMimeType type = mimes.mimeTypeForFile(QStringLiteral("arquivo") + e.toLower(), QMimeDatabase::MatchExtension);
+        const QMimeType type =
+            mimes.mimeTypeForFile(QStringLiteral("arquivo") + e.toLower(), QMimeDatabase::MatchExtension);
         m_descricoes << (type.isDefault() ? QStringLiteral("Arquivo %1").arg(e.mid(1)) : type.comment());
         m_icones << QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
     }
@@ -87,10 +88,8 @@ void RegistrarParametrosAnexos(TParamManager &manager)
 // ---------------------------------------------------------------------------------------------
 
 TAnexosFrame::TAnexosFrame(QWidget *parent, TSettingsSource settings, std::unique_ptr<IPalistoAnexosS3Client> client)
-    : QWidget(parent)
-    , m_settings(std::move(settings))
-    , m_client(client ? std::move(client) : std::make_unique<TPalistoAnexosS3Client>())
-    , m_grid(new QTableView(this))
+    : QWidget(parent), m_settings(std::move(settings)),
+      m_client(client ? std::move(client) : std::make_unique<TPalistoAnexosS3Client>()), m_grid(new QTableView(this))
 {
     m_salvarAnexoS3 = setting(QStringLiteral("UsarAnexoS3")).toBool();
 
@@ -136,9 +135,9 @@ TAnexosFrame::TAnexosFrame(QWidget *parent, TSettingsSource settings, std::uniqu
         };
     };
     connect(m_actAnexar, &QAction::triggered, this, guarded([this] {
-        if (EscolherArquivos)
-            Anexar(EscolherArquivos());
-    }));
+                if (EscolherArquivos)
+                    Anexar(EscolherArquivos());
+            }));
     connect(m_actColar, &QAction::triggered, this, guarded([this] { Colar(QApplication::clipboard()->mimeData()); }));
     connect(m_actExcluir, &QAction::triggered, this, guarded([this] { Excluir(); }));
     connect(m_actAbrir, &QAction::triggered, this, guarded([this] { Abrir(); }));
@@ -146,16 +145,17 @@ TAnexosFrame::TAnexosFrame(QWidget *parent, TSettingsSource settings, std::uniqu
     connect(m_actRenomear, &QAction::triggered, this, guarded([this] { Renomear(); }));
     connect(m_grid, &QTableView::doubleClicked, this, guarded([this] { Abrir(); }));
 
-    PerguntarTexto = [this](const QString &titulo, const QString &rotulo, const QString &valor) -> std::optional<QString> {
+    PerguntarTexto = [this](const QString &titulo, const QString &rotulo,
+                            const QString &valor) -> std::optional<QString> {
         bool ok = false;
         const QString texto = QInputDialog::getText(this, titulo, rotulo, QLineEdit::Normal, valor, &ok);
         return ok ? std::optional<QString>(texto) : std::nullopt;
     };
     Confirmar = [](const QString &pergunta) { return ::Confirmar(pergunta); };
-    EscolherArquivos = [this] {
-        return QFileDialog::getOpenFileNames(this, QStringLiteral("Selecione o Arquivo"));
+    EscolherArquivos = [this] { return QFileDialog::getOpenFileNames(this, QStringLiteral("Selecione o Arquivo")); };
+    EscolherDestino = [this](const QString &sugestao) {
+        return QFileDialog::getSaveFileName(this, QString(), sugestao);
     };
-    EscolherDestino = [this](const QString &sugestao) { return QFileDialog::getSaveFileName(this, QString(), sugestao); };
     AbrirNoSistema = [](const QString &arquivo) { TShellUtils::Executar(arquivo); };
     PrevisualizarColagem = [](const QImage &imagem) { return TFormPrevisualizarColagem::Executar(imagem); };
     LigarFormulario();
@@ -241,10 +241,13 @@ void TAnexosFrame::setDataSet(TDataSet *dataSet)
     m_model->setFields({&dataSet->FieldByName(m_campoDescricao), &dataSet->FieldByName(m_campoExtensao)});
     m_grid->setModel(m_model);
     // Rows loaded or changed elsewhere: the types are rebuilt once the data set is back at rest.
-    connect(dataSet, &TDataSet::dataSetChanged, this, [this] {
-        if (m_dataSet && m_dataSet->State() == TDataSetState::dsBrowse)
-            AtualizarTipos();
-    }, Qt::QueuedConnection);
+    connect(
+        dataSet, &TDataSet::dataSetChanged, this,
+        [this] {
+            if (m_dataSet && m_dataSet->State() == TDataSetState::dsBrowse)
+                AtualizarTipos();
+        },
+        Qt::QueuedConnection);
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TAnexosFrame::AtualizarAcoes);
     AtualizarTipos();
     AtualizarAcoes();
@@ -262,7 +265,8 @@ QStringList TAnexosFrame::FiltrarArquivos(const QStringList &arquivos)
     if (validos.isEmpty())
         throw EValidationError(QStringLiteral("Não é possível anexar diretórios ou arquivos sem extensão."));
     if (validos.size() > MaxArquivos)
-        throw EValidationError(QStringLiteral("Não é possível anexar mais de %1 arquivos ao mesmo tempo.").arg(MaxArquivos));
+        throw EValidationError(
+            QStringLiteral("Não é possível anexar mais de %1 arquivos ao mesmo tempo.").arg(MaxArquivos));
     return validos;
 }
 
@@ -272,8 +276,8 @@ void TAnexosFrame::Anexar(const QStringList &arquivos)
         return; // the dialog was cancelled
     const QStringList validos = FiltrarArquivos(arquivos);
     if (validos.size() == 1) {
-        const std::optional<QString> descricao =
-            PerguntarTexto(QStringLiteral("Anexar Arquivo"), QStringLiteral("Descrição:"), QFileInfo(validos.first()).fileName());
+        const std::optional<QString> descricao = PerguntarTexto(
+            QStringLiteral("Anexar Arquivo"), QStringLiteral("Descrição:"), QFileInfo(validos.first()).fileName());
         if (!descricao)
             return;
         ExecutarComCursorEspera([&] { AnexarArquivo({*descricao, validos.first()}); });
@@ -402,7 +406,8 @@ void TAnexosFrame::CancelarAnexacao()
 {
     m_cancelado = true;
     if (m_progresso)
-        m_progresso->ConfigurarProgresso(QStringLiteral("Cancelando envio"), m_quantidadeASerAnexada, m_indiceArquivoAtual);
+        m_progresso->ConfigurarProgresso(QStringLiteral("Cancelando envio"), m_quantidadeASerAnexada,
+                                         m_indiceArquivoAtual);
 }
 
 bool TAnexosFrame::Colar(const QMimeData *dados)
@@ -489,14 +494,14 @@ void TAnexosFrame::SalvarConteudo(const QString &arquivo)
 bool TAnexosFrame::ExtensaoExecutavel(const QString &extensao)
 {
     static const QStringList tipos{
-        QStringLiteral(".EXE"), QStringLiteral(".COM"), QStringLiteral(".BAT"), QStringLiteral(".CMD"),
-        QStringLiteral(".MSI"), QStringLiteral(".SCR"), QStringLiteral(".PIF"), QStringLiteral(".VBS"),
-        QStringLiteral(".VBE"), QStringLiteral(".JS"),  QStringLiteral(".JSE"), QStringLiteral(".WSF"),
-        QStringLiteral(".WSH"), QStringLiteral(".HTA"), QStringLiteral(".PS1"), QStringLiteral(".LNK"),
-        QStringLiteral(".JAR"), QStringLiteral(".SH"),  QStringLiteral(".BASH"), QStringLiteral(".RUN"),
+        QStringLiteral(".EXE"), QStringLiteral(".COM"),      QStringLiteral(".BAT"),     QStringLiteral(".CMD"),
+        QStringLiteral(".MSI"), QStringLiteral(".SCR"),      QStringLiteral(".PIF"),     QStringLiteral(".VBS"),
+        QStringLiteral(".VBE"), QStringLiteral(".JS"),       QStringLiteral(".JSE"),     QStringLiteral(".WSF"),
+        QStringLiteral(".WSH"), QStringLiteral(".HTA"),      QStringLiteral(".PS1"),     QStringLiteral(".LNK"),
+        QStringLiteral(".JAR"), QStringLiteral(".SH"),       QStringLiteral(".BASH"),    QStringLiteral(".RUN"),
         QStringLiteral(".BIN"), QStringLiteral(".APPIMAGE"), QStringLiteral(".DESKTOP"), QStringLiteral(".PY"),
-        QStringLiteral(".PL"),  QStringLiteral(".RB"),  QStringLiteral(".DEB"), QStringLiteral(".RPM"),
-        QStringLiteral(".REG"), QStringLiteral(".CPL"), QStringLiteral(".DLL"), QStringLiteral(".SO"),
+        QStringLiteral(".PL"),  QStringLiteral(".RB"),       QStringLiteral(".DEB"),     QStringLiteral(".RPM"),
+        QStringLiteral(".REG"), QStringLiteral(".CPL"),      QStringLiteral(".DLL"),     QStringLiteral(".SO"),
     };
     QString e = extensao.trimmed().toUpper();
     if (!e.startsWith(u'.'))
@@ -509,8 +514,9 @@ QString TAnexosFrame::ExtensaoSegura(const QString &extensao)
     QString e = extensao.trimmed();
     if (e.startsWith(u'.'))
         e.remove(0, 1);
-    const bool ok = !e.isEmpty() && e.size() <= 10
-        && std::all_of(e.cbegin(), e.cend(), [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+    const bool ok = !e.isEmpty() && e.size() <= 10 && std::all_of(e.cbegin(), e.cend(), [](QChar c) {
+        return c.unicode() < 128 && c.isLetterOrNumber();
+    });
     return ok ? QLatin1Char('.') + e.toLower() : QStringLiteral(".bin");
 }
 
@@ -519,23 +525,26 @@ QString TAnexosFrame::Abrir()
     ORBENTA_ASSERT(m_dataSet);
     const QString extensao = ExtensaoSegura(m_dataSet->FieldByName(m_campoExtensao).AsString());
     if (ExtensaoExecutavel(extensao)
-        && !Confirmar(QStringLiteral("O anexo \"%1\" é de um tipo que pode executar programas.\nDeseja realmente abri-lo?")
-                          .arg(m_dataSet->FieldByName(m_campoDescricao).AsString())))
+        && !Confirmar(
+            QStringLiteral("O anexo \"%1\" é de um tipo que pode executar programas.\nDeseja realmente abri-lo?")
+                .arg(m_dataSet->FieldByName(m_campoDescricao).AsString())))
         return {};
     QString caminho;
     ExecutarComCursorEspera([&] {
         // A folder only this user can read; the files stay there for the viewer that opens them.
         if (!m_pastaTemporaria) {
-            m_pastaTemporaria = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("orbenta-anexos-XXXXXX")));
+            m_pastaTemporaria =
+                std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("orbenta-anexos-XXXXXX")));
             m_pastaTemporaria->setAutoRemove(false);
         }
         if (!m_pastaTemporaria->isValid())
-            throw EValidationError(QStringLiteral("Não foi possível criar a pasta temporária: %1")
-                                       .arg(m_pastaTemporaria->errorString()));
+            throw EValidationError(
+                QStringLiteral("Não foi possível criar a pasta temporária: %1").arg(m_pastaTemporaria->errorString()));
         QTemporaryFile nome(QDir(m_pastaTemporaria->path()).filePath(QStringLiteral("AnexoXXXXXX") + extensao));
         nome.setAutoRemove(false);
         if (!nome.open())
-            throw EValidationError(QStringLiteral("Não foi possível criar o arquivo temporário: %1").arg(nome.errorString()));
+            throw EValidationError(
+                QStringLiteral("Não foi possível criar o arquivo temporário: %1").arg(nome.errorString()));
         caminho = nome.fileName();
         nome.close();
         SalvarConteudo(caminho);
@@ -553,7 +562,9 @@ void TAnexosFrame::SalvarComo()
     if (destino.isEmpty())
         return;
     const QFileInfo info(destino);
-    destino = QDir(info.path()).filePath(info.completeBaseName() + ExtensaoSegura(m_dataSet->FieldByName(m_campoExtensao).AsString()));
+    destino =
+        QDir(info.path())
+            .filePath(info.completeBaseName() + ExtensaoSegura(m_dataSet->FieldByName(m_campoExtensao).AsString()));
     ExecutarComCursorEspera([&] { SalvarConteudo(destino); });
 }
 
@@ -562,8 +573,9 @@ void TAnexosFrame::Renomear()
     ORBENTA_ASSERT(m_dataSet);
     if (m_dataSet->IsEmpty())
         return;
-    const std::optional<QString> descricao = PerguntarTexto(QStringLiteral("Renomear Anexo"), QStringLiteral("Descrição:"),
-                                                            m_dataSet->FieldByName(m_campoDescricao).AsString());
+    const std::optional<QString> descricao =
+        PerguntarTexto(QStringLiteral("Renomear Anexo"), QStringLiteral("Descrição:"),
+                       m_dataSet->FieldByName(m_campoDescricao).AsString());
     if (!descricao)
         return;
     ExecutarComCursorEspera([&] {

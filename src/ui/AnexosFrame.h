@@ -86,7 +86,8 @@ public:
     IPalistoAnexosS3Client &Client() { return *m_client; }
 
     // The dialogs, replaceable (tests answer them). Input box: text, or nothing on cancel.
-    std::function<std::optional<QString>(const QString &titulo, const QString &rotulo, const QString &valor)> PerguntarTexto;
+    std::function<std::optional<QString>(const QString &titulo, const QString &rotulo, const QString &valor)>
+        PerguntarTexto;
     std::function<bool(const QString &pergunta)> Confirmar;
     std::function<QStringList()> EscolherArquivos;
     std::function<QString(const QString &sugestao)> EscolherDestino;

@@ -38,8 +38,9 @@ bool ExecutarFormModal(const QMetaObject &formClass)
     ORBENTA_ASSERT_MSG(formClass.inherits(&QDialog::staticMetaObject),
                        QStringLiteral("%1 não é um formulário").arg(QString::fromLatin1(formClass.className())));
     std::unique_ptr<QObject> object(formClass.newInstance(Q_ARG(QWidget *, nullptr)));
-    ORBENTA_ASSERT_MSG(object != nullptr, QStringLiteral("%1 não tem construtor invocável")
-                                              .arg(QString::fromLatin1(formClass.className())));
+    ORBENTA_ASSERT_MSG(
+        object != nullptr,
+        QStringLiteral("%1 não tem construtor invocável").arg(QString::fromLatin1(formClass.className())));
     auto *form = static_cast<QDialog *>(object.get());
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     return form->exec() == QDialog::Accepted;

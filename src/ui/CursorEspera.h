@@ -10,8 +10,7 @@
 void ExecutarComCursorEspera(const std::function<void()> &procedimento);
 
 // The same for a method of an object: ExecutarComCursorEspera(this, &TForm::Carregar).
-template <typename T, typename R>
-void ExecutarComCursorEspera(T *objeto, R (T::*metodo)())
+template <typename T, typename R> void ExecutarComCursorEspera(T *objeto, R (T::*metodo)())
 {
     ExecutarComCursorEspera([objeto, metodo] { (objeto->*metodo)(); });
 }

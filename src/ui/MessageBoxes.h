@@ -28,8 +28,7 @@ void MostrarInformacao(const QString &texto);
 bool Confirmar(const QString &texto);
 
 // Confirmar with the text built from "%1", "%2" ... placeholders.
-template <typename... Args>
-bool Confirmar(const QString &formato, Args &&...args)
+template <typename... Args> bool Confirmar(const QString &formato, Args &&...args)
 {
     return Confirmar(formato.arg(std::forward<Args>(args)...));
 }

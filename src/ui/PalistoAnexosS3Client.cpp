@@ -87,8 +87,9 @@ QByteArray transferir(const QString &metodo, const QString &url, const QByteArra
     if (sink.overflow)
         throw EValidationError(QStringLiteral("O anexo excede o limite de %1 bytes.").arg(max));
     if (code != CURLE_OK)
-        throw EExpectedError(QStringLiteral("Falha na comunicação com %1: %2")
-                                 .arg(TPalistoAnexosS3Client::UrlSemConsulta(url), QString::fromUtf8(curl_easy_strerror(code))));
+        throw EExpectedError(
+            QStringLiteral("Falha na comunicação com %1: %2")
+                .arg(TPalistoAnexosS3Client::UrlSemConsulta(url), QString::fromUtf8(curl_easy_strerror(code))));
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)
@@ -98,10 +99,7 @@ QByteArray transferir(const QString &metodo, const QString &url, const QByteArra
 
 } // namespace
 
-TPalistoAnexosS3Client::TPalistoAnexosS3Client()
-    : m_maxDescompactado(TZipUtils::MaxDescompactado)
-{
-}
+TPalistoAnexosS3Client::TPalistoAnexosS3Client() : m_maxDescompactado(TZipUtils::MaxDescompactado) {}
 
 TPalistoAnexosS3Client::~TPalistoAnexosS3Client() = default;
 

@@ -30,9 +30,7 @@ QDialogButtonBox *botoes(QDialog *d)
 
 } // namespace
 
-TFormDialogData::TFormDialogData(QWidget *parent)
-    : QDialog(parent)
-    , m_data(new QDateEdit(this))
+TFormDialogData::TFormDialogData(QWidget *parent) : QDialog(parent), m_data(new QDateEdit(this))
 {
     setWindowTitle(QStringLiteral("Data"));
     m_data->setCalendarPopup(true);
@@ -63,7 +61,8 @@ void TFormDialogData::accept()
     QDialog::accept();
 }
 
-TDateTime TFormDialogData::ObterData(const QString &titulo, TDateTime data, const std::function<int(TFormDialogData &)> &executar)
+TDateTime TFormDialogData::ObterData(const QString &titulo, TDateTime data,
+                                     const std::function<int(TFormDialogData &)> &executar)
 {
     TFormDialogData dialogo;
     dialogo.setWindowTitle(titulo);
@@ -81,9 +80,7 @@ namespace {
 const char *const CamposInfo[] = {"CODIGO", "INTERPRETE", "TITULO", "AUTOR"};
 }
 
-TFormInfoAdicionais::TFormInfoAdicionais(QWidget *parent)
-    : QDialog(parent)
-    , m_informacoes(new QPlainTextEdit(this))
+TFormInfoAdicionais::TFormInfoAdicionais(QWidget *parent) : QDialog(parent), m_informacoes(new QPlainTextEdit(this))
 {
     setWindowTitle(QStringLiteral("Informações Adicionais"));
     auto *grupo = new QGroupBox(QStringLiteral("CD"), this);
@@ -108,7 +105,8 @@ TFormInfoAdicionais::TFormInfoAdicionais(QWidget *parent)
 void TFormInfoAdicionais::Carregar(const TDataSet &info)
 {
     for (int i = 0; i < m_campos.size(); ++i)
-        m_campos[i]->setText(info.Active() && !info.IsEmpty() ? info.FieldByName(QLatin1String(CamposInfo[i])).AsString() : QString());
+        m_campos[i]->setText(
+            info.Active() && !info.IsEmpty() ? info.FieldByName(QLatin1String(CamposInfo[i])).AsString() : QString());
     if (!info.Active() || info.IsEmpty())
         return;
     m_informacoes->setPlainText(info.FieldByName(QStringLiteral("INFORMACOES")).AsString());
@@ -163,9 +161,7 @@ void TFormInfoAdicionais::Executar(const QString &musicaId, const std::function<
 
 // ---------------------------------------------------------------------------------------------
 
-TFormEscolherCliente::TFormEscolherCliente(QWidget *parent)
-    : QDialog(parent)
-    , m_lista(new QListWidget(this))
+TFormEscolherCliente::TFormEscolherCliente(QWidget *parent) : QDialog(parent), m_lista(new QListWidget(this))
 {
     setWindowTitle(QStringLiteral("Escolher"));
     auto *layout = new QVBoxLayout(this);
@@ -197,8 +193,9 @@ void TFormEscolherCliente::Executar(THooks hooks)
     if (!hooks.pesquisar)
         hooks.pesquisar = []() -> std::optional<QString> {
             bool ok = false;
-            const QString t = QInputDialog::getText(nullptr, QStringLiteral("Pesquisar Cliente"),
-                                                    QStringLiteral("Digite um trecho do nome:"), QLineEdit::Normal, {}, &ok);
+            const QString t =
+                QInputDialog::getText(nullptr, QStringLiteral("Pesquisar Cliente"),
+                                      QStringLiteral("Digite um trecho do nome:"), QLineEdit::Normal, {}, &ok);
             return ok ? std::optional<QString>(t) : std::nullopt;
         };
     if (!hooks.informar)

@@ -81,11 +81,11 @@ public:
 
     struct THooks
     {
-        std::function<std::optional<QString>()> pesquisar;          // the input box; nothing on cancel
+        std::function<std::optional<QString>()> pesquisar; // the input box; nothing on cancel
         std::function<TDataSet *(const QString &pdesc)> abrirClientes; // "dspClientes" with PDESC
-        std::function<void(const QString &codigo)> abrirCliente;    // the client edit form, editing
-        std::function<int(TFormEscolherCliente &)> executar;        // shows the list modally
-        std::function<void(const QString &)> informar;               // message box
+        std::function<void(const QString &codigo)> abrirCliente; // the client edit form, editing
+        std::function<int(TFormEscolherCliente &)> executar; // shows the list modally
+        std::function<void(const QString &)> informar; // message box
     };
     static void Executar(THooks hooks);
 

@@ -13,10 +13,7 @@
 #include <QVBoxLayout>
 
 TFormPrevisualizarColagem::TFormPrevisualizarColagem(const QImage &imagem, QWidget *parent)
-    : QDialog(parent)
-    , m_imagem(imagem)
-    , m_figura(new QLabel)
-    , m_descricao(new QLineEdit(this))
+    : QDialog(parent), m_imagem(imagem), m_figura(new QLabel), m_descricao(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Colar Imagem"));
     auto *layout = new QVBoxLayout(this);
@@ -50,8 +47,9 @@ void TFormPrevisualizarColagem::accept()
     QDialog::accept();
 }
 
-std::optional<TAnexoInfo> TFormPrevisualizarColagem::Executar(const QImage &imagem,
-                                                              const std::function<int(TFormPrevisualizarColagem &)> &executar)
+std::optional<TAnexoInfo>
+TFormPrevisualizarColagem::Executar(const QImage &imagem,
+                                    const std::function<int(TFormPrevisualizarColagem &)> &executar)
 {
     TFormPrevisualizarColagem dialogo(imagem);
     const int resultado = executar ? executar(dialogo) : dialogo.exec();

@@ -9,10 +9,8 @@
 #include <QVBoxLayout>
 
 TFormProgressoDX::TFormProgressoDX(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_mensagem(new QLabel(this))
-    , m_barra(new QProgressBar(this))
-    , m_cancelar(new QPushButton(QStringLiteral("Cancelar"), this))
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_mensagem(new QLabel(this)),
+      m_barra(new QProgressBar(this)), m_cancelar(new QPushButton(QStringLiteral("Cancelar"), this))
 {
     setWindowTitle(QStringLiteral("Aguarde..."));
     auto *layout = new QVBoxLayout(this);

@@ -40,7 +40,10 @@ la_ssize_t appendToArray(archive *, void *client, const void *buffer, size_t len
     return la_ssize_t(length);
 }
 
-int openNothing(archive *, void *) { return ARCHIVE_OK; }
+int openNothing(archive *, void *)
+{
+    return ARCHIVE_OK;
+}
 
 } // namespace
 

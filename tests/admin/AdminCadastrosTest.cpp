@@ -115,9 +115,8 @@ protected:
         const QString empresa = admin->LoggedUser().AvailableCompanies.Items(0)->CompanyID;
         params.SetCompanyID(empresa);
         admin->AdminService()->TrocarEmpresa(empresa);
-        provider = std::make_unique<TRemoteDataSetProvider>(admin->Message(), [this] {
-            return conexaoPerdida ? &perdida->Channel() : &admin->Channel();
-        });
+        provider = std::make_unique<TRemoteDataSetProvider>(
+            admin->Message(), [this] { return conexaoPerdida ? &perdida->Channel() : &admin->Channel(); });
         TCustomDM::SetDefaultProvider(provider.get());
         provedorDasConfiguracoes().alvo = provider.get();
         params.Refresh();
@@ -161,8 +160,7 @@ protected:
     }
 
     // Shows a consult and waits for its first search.
-    template <class TCon>
-    std::unique_ptr<TCon> abrirConsulta()
+    template <class TCon> std::unique_ptr<TCon> abrirConsulta()
     {
         auto form = std::make_unique<TCon>();
         form->show();
@@ -182,8 +180,7 @@ protected:
 
     // Triggers a consult action that opens a modal edit form, works it and presses OK; a form
     // that OK left open is cancelled. Returns whether OK closed it.
-    template <class TMan>
-    bool noFormulario(QAction *acao, const std::function<void(TMan *)> &preencher)
+    template <class TMan> bool noFormulario(QAction *acao, const std::function<void(TMan *)> &preencher)
     {
         bool fechouComOk = false;
         ComModal([&] { acao->trigger(); },
@@ -374,19 +371,20 @@ TEST_F(AdminCadastros, CompanyEditedTwiceKeepsItsInvoiceSettings)
     dm.cdsEmpresas->Open();
     auto editar = [&](bool novo, const std::function<void(TFormEmpresaMan *)> &preencher) {
         bool ok = false;
-        ComModal([&] {
-                     auto *form = new TFormEmpresaMan(nullptr);
-                     form->SetDataModule(&dm);
-                     ok = novo ? form->Novo(true) : form->Editar(true);
-                 },
-                 [&](QWidget *w) {
-                     auto *form = qobject_cast<TFormEmpresaMan *>(w);
-                     ASSERT_TRUE(form);
-                     preencher(form);
-                     form->ButtonOk->click();
-                     if (form->isVisible())
-                         form->reject();
-                 });
+        ComModal(
+            [&] {
+                auto *form = new TFormEmpresaMan(nullptr);
+                form->SetDataModule(&dm);
+                ok = novo ? form->Novo(true) : form->Editar(true);
+            },
+            [&](QWidget *w) {
+                auto *form = qobject_cast<TFormEmpresaMan *>(w);
+                ASSERT_TRUE(form);
+                preencher(form);
+                form->ButtonOk->click();
+                if (form->isVisible())
+                    form->reject();
+            });
         return ok;
     };
     ASSERT_TRUE(editar(true, [](TFormEmpresaMan *form) {
@@ -407,10 +405,13 @@ TEST_F(AdminCadastros, CompanyEditedTwiceKeepsItsInvoiceSettings)
         digitarCadastro(form->EditPraca, QStringLiteral("Londrina"));
     })) << erros.mensagem.toStdString();
     EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
-    const QString empresa = scalar(QStringLiteral("SELECT CODIGO FROM EMPRESAS WHERE NOME = ?"), {QStringLiteral("Rádio Nova FM")})
-                                .toString()
-                                .trimmed();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'NFSC' AND EMPRESA_ID = ?"), {empresa}).toString(),
+    const QString empresa =
+        scalar(QStringLiteral("SELECT CODIGO FROM EMPRESAS WHERE NOME = ?"), {QStringLiteral("Rádio Nova FM")})
+            .toString()
+            .trimmed();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'NFSC' AND EMPRESA_ID = ?"), {empresa})
+                  .toString(),
               QStringLiteral("True"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT PRACA FROM EMPRESAS WHERE CODIGO = ?"), {empresa}).toString(), QStringLiteral("Londrina"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PRACA FROM EMPRESAS WHERE CODIGO = ?"), {empresa}).toString(),
+              QStringLiteral("Londrina"));
 }

@@ -102,24 +102,24 @@ enum class TAbrir { Novo, Editar };
 // its screen does; `preencher` works the form once it shows, then OK is pressed, and a form that
 // OK left open is cancelled (without OK after a failed assertion). Returns what Novo or Editar
 // returned.
-template <class TForm, class TDm, class F>
-bool cadastrar(TDm &dm, TAbrir abrir, const F &preencher)
+template <class TForm, class TDm, class F> bool cadastrar(TDm &dm, TAbrir abrir, const F &preencher)
 {
     bool ok = false;
-    ComModal([&] {
-                 auto *form = new TForm(nullptr);
-                 form->SetDataModule(&dm);
-                 ok = abrir == TAbrir::Novo ? form->Novo(true) : form->Editar(true);
-             },
-             [&](QWidget *w) {
-                 auto *form = qobject_cast<TForm *>(w);
-                 ASSERT_TRUE(form);
-                 preencher(form);
-                 if (!::testing::Test::HasFatalFailure())
-                     form->ButtonOk->click();
-                 if (form->isVisible())
-                     form->reject();
-             });
+    ComModal(
+        [&] {
+            auto *form = new TForm(nullptr);
+            form->SetDataModule(&dm);
+            ok = abrir == TAbrir::Novo ? form->Novo(true) : form->Editar(true);
+        },
+        [&](QWidget *w) {
+            auto *form = qobject_cast<TForm *>(w);
+            ASSERT_TRUE(form);
+            preencher(form);
+            if (!::testing::Test::HasFatalFailure())
+                form->ButtonOk->click();
+            if (form->isVisible())
+                form->reject();
+        });
     return ok;
 }
 
@@ -297,14 +297,18 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
         EXPECT_TRUE(form->CheckNFCOM->isEnabled());
         form->CheckNFCOM->setChecked(true);
     })) << erros.mensagem.toStdString();
-    const QString empresa = scalar(QStringLiteral("SELECT CODIGO FROM EMPRESAS WHERE NOME = ?"), {QStringLiteral("Rádio Nova FM")})
-                                .toString()
-                                .trimmed();
+    const QString empresa =
+        scalar(QStringLiteral("SELECT CODIGO FROM EMPRESAS WHERE NOME = ?"), {QStringLiteral("Rádio Nova FM")})
+            .toString()
+            .trimmed();
     ASSERT_FALSE(empresa.isEmpty());
     // The settings belong to the company edited, not to the session's.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'NFCOM' AND EMPRESA_ID = ?"), {empresa}).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'NFCOM' AND EMPRESA_ID = ?"), {empresa})
+                  .toString(),
               QStringLiteral("True"));
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'NFCOM' AND EMPRESA_ID = ?"), {empresaInicial}).isNull());
+    EXPECT_TRUE(
+        scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'NFCOM' AND EMPRESA_ID = ?"), {empresaInicial})
+            .isNull());
 
     // A group with two rights in the new company and the module's right in the first one.
     TDireitosDM direitos;
@@ -326,7 +330,10 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
     })) << erros.mensagem.toStdString();
     const QString grupo =
         scalar(QStringLiteral("SELECT CODIGO FROM GRUPOS_USUARIO WHERE NOME = 'Comercial'")).toString().trimmed();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DIREITOS_GRUPO WHERE CODIGO_GRUPO = ? AND EMPRESA = ?"), {grupo, empresa}).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DIREITOS_GRUPO WHERE CODIGO_GRUPO = ? AND EMPRESA = ?"),
+                     {grupo, empresa})
+                  .toInt(),
+              2);
 
     // A user with a password; the confirmation must match.
     TDmUsuario dmUsuario;
@@ -344,8 +351,11 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
         EXPECT_TRUE(form->isVisible());
         form->EditConfirmarSenha->setText(QStringLiteral("m4ria"));
     })) << erros.mensagem.toStdString();
-    const QString mariaId = scalar(QStringLiteral("SELECT CODIGO FROM USUARIOS WHERE NOME = 'maria'")).toString().trimmed();
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"), {mariaId}).toString().startsWith(u"$argon2id$"));
+    const QString mariaId =
+        scalar(QStringLiteral("SELECT CODIGO FROM USUARIOS WHERE NOME = 'maria'")).toString().trimmed();
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"), {mariaId})
+                    .toString()
+                    .startsWith(u"$argon2id$"));
 
     // Maria joins the group; a second time is refused without asking the server.
     ASSERT_TRUE(direitos.cdsGruposUsuario->Locate(QStringLiteral("CODIGO"), TVariant(grupo)));
@@ -376,7 +386,8 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
     }
 
     // Her commercial main window lists what her group allows in the company she works in.
-    GetModuleManager().RegisterModule(new TModuloComercial("{7C0A44E1-0001-4F00-8000-000000000001}", "Programação", 19));
+    GetModuleManager().RegisterModule(
+        new TModuloComercial("{7C0A44E1-0001-4F00-8000-000000000001}", "Programação", 19));
     GetModuleManager().RegisterModule(new TModuloComercial("{7C0A44E1-0001-4F00-8000-000000000002}", "Parcelas", 10));
     servidorMaria = std::make_unique<TServidorSessao>(*maria);
     autenticacaoMaria = std::make_unique<TAutenticacao>(*servidorMaria, GetParamManager(), 2);
@@ -405,7 +416,8 @@ TEST_F(AdminScreens, AdministratorSetsUpAStationAndTheNewUserGetsOnlyHisGroupsRi
         // The first company is taken away from her group while she works (straight in the
         // database: the screens' data road is her connection now); her switch to it is refused
         // by the server and leaves both tabs open.
-        TSqlQuery::exec(server->database(), QStringLiteral("DELETE FROM DIREITOS_GRUPO WHERE CODIGO_GRUPO = ? AND EMPRESA = ?"),
+        TSqlQuery::exec(server->database(),
+                        QStringLiteral("DELETE FROM DIREITOS_GRUPO WHERE CODIGO_GRUPO = ? AND EMPRESA = ?"),
                         {grupo, empresaInicial});
         erros.mensagem.clear();
         for (QAction *a : comercial.AcoesEmpresas())
@@ -478,8 +490,7 @@ void PrintTo(const UnidadesCase &c, std::ostream *os)
 }
 
 class UnidadesPorSegundo : public AdminScreens, public ::testing::WithParamInterface<UnidadesCase>
-{
-};
+{};
 
 } // namespace
 
@@ -512,13 +523,13 @@ TEST_P(UnidadesPorSegundo, AsksOnceToRaiseTwiceToLowerAndStoresTheOtherSettingsA
     EXPECT_FALSE(GetParamManager().GetParamValue(QStringLiteral("UtilizarGravacao")).toBool());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, UnidadesPorSegundo,
-    ::testing::Values(UnidadesCase{"Unchanged", 30, {}, 0, false}, UnidadesCase{"RaisedConfirmed", 60, {true}, 1, true},
-                      UnidadesCase{"RaisedDeclined", 60, {false}, 1, false},
-                      UnidadesCase{"LoweredConfirmedTwice", 25, {true, true}, 2, true},
-                      UnidadesCase{"LoweredDeclinedAtTheSecond", 25, {true, false}, 2, false}),
-    [](const ::testing::TestParamInfo<UnidadesCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Casos, UnidadesPorSegundo,
+                         ::testing::Values(UnidadesCase{"Unchanged", 30, {}, 0, false},
+                                           UnidadesCase{"RaisedConfirmed", 60, {true}, 1, true},
+                                           UnidadesCase{"RaisedDeclined", 60, {false}, 1, false},
+                                           UnidadesCase{"LoweredConfirmedTwice", 25, {true, true}, 2, true},
+                                           UnidadesCase{"LoweredDeclinedAtTheSecond", 25, {true, false}, 2, false}),
+                         [](const ::testing::TestParamInfo<UnidadesCase> &row) { return std::string(row.param.name); });
 
 TEST_F(AdminScreens, UnitsPerSecondChangeIsRefusedByTheServerWhileAnotherSessionIsOpen)
 {
@@ -628,7 +639,9 @@ TEST_F(AdminScreens, LogoOfAtMost150x150LoadsALargerOneIsRefusedNamingItsSize)
             form.CarregarLogo(arquivo);
             ADD_FAILURE() << "a 151x150 logo was loaded";
         } catch (const EValidationError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Logo deve ter no máximo 150x150\nA imagem atual possui 151x150 e não pode ser carregada."));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral(
+                          "Logo deve ter no máximo 150x150\nA imagem atual possui 151x150 e não pode ser carregada."));
         }
     }
     form.LimparLogo();
@@ -664,11 +677,12 @@ TEST_F(AdminScreens, BillingTabSavesTheNewCompanyFirstAndStaysClosedWhenTheSaveF
         links.Post();
     })) << erros.mensagem.toStdString();
     EXPECT_EQ(empresas(), antes + 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA_FATURAMENTO F JOIN EMPRESAS E ON E.CODIGO = F.EMPRESA_ID"
-                                    " WHERE E.NOME = ? AND F.CATEGORIA_ID = ?"),
-                     {QStringLiteral("Rádio Sul AM"), categoria})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA_FATURAMENTO F JOIN EMPRESAS E ON E.CODIGO = F.EMPRESA_ID"
+                              " WHERE E.NOME = ? AND F.CATEGORIA_ID = ?"),
+               {QStringLiteral("Rádio Sul AM"), categoria})
+            .toInt(),
+        1);
 }
 
 TEST_F(AdminScreens, RemovingBillingLinksAsksNoIsTheDefaultAndYesDeletesTheSelectionOnSave)
@@ -677,11 +691,14 @@ TEST_F(AdminScreens, RemovingBillingLinksAsksNoIsTheDefaultAndYesDeletesTheSelec
     const QString categoriaA = QStringLiteral("{5A1E0C00-0001-4F00-8000-00000000000A}");
     const QString categoriaB = QStringLiteral("{5A1E0C00-0001-4F00-8000-00000000000B}");
     for (const QString &c : {categoriaA, categoriaB})
-        TSqlQuery::exec(server->database(),
-                        QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID) VALUES (?, ?, ?)"),
-                        {empresaInicial, empresaInicial, c});
+        TSqlQuery::exec(
+            server->database(),
+            QStringLiteral(
+                "INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID) VALUES (?, ?, ?)"),
+            {empresaInicial, empresaInicial, c});
     auto noServidor = [&] {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA_FATURAMENTO WHERE EMPRESA_ID = ?"), {empresaInicial}).toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA_FATURAMENTO WHERE EMPRESA_ID = ?"), {empresaInicial})
+            .toInt();
     };
     TDmEmpresa dm;
     dm.cdsEmpresas->Open();
@@ -732,10 +749,13 @@ TEST_F(AdminScreens, BillingLinksAreAddedAndEditedThroughTheDialogAndATwinIsRefu
 {
     TErrosCapturados erros;
     const QString categoria = QStringLiteral("{5A1E0C00-0001-4F00-8000-0000000000C1}");
-    const auto fonte = TFormEmpresaCategoriaSelecao::SetFonteCategorias(
-        [&] { return QList<QPair<QString, QString>>{{categoria, QStringLiteral("Receitas / Publicidade")}}; });
+    const auto fonte = TFormEmpresaCategoriaSelecao::SetFonteCategorias([&] {
+        return QList<QPair<QString, QString>>{{categoria, QStringLiteral("Receitas / Publicidade")}};
+    });
     auto noServidor = [&](const QString &filtro = QString()) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA_FATURAMENTO WHERE EMPRESA_ID = ?") + filtro, {empresaInicial}).toInt();
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESA_FATURAMENTO WHERE EMPRESA_ID = ?") + filtro,
+                      {empresaInicial})
+            .toInt();
     };
     TDmEmpresa dm;
     dm.cdsEmpresas->Open();
@@ -748,7 +768,8 @@ TEST_F(AdminScreens, BillingLinksAreAddedAndEditedThroughTheDialogAndATwinIsRefu
                      auto *d = qobject_cast<TFormEmpresaCategoriaSelecao *>(w);
                      ASSERT_TRUE(d);
                      EXPECT_EQ(d->windowTitle(), QStringLiteral("Selecione"));
-                     for (auto [combo, valor] : {std::pair{d->ComboEmpresa, empresaInicial}, std::pair{d->ComboCategoria, categoria}}) {
+                     for (auto [combo, valor] :
+                          {std::pair{d->ComboEmpresa, empresaInicial}, std::pair{d->ComboCategoria, categoria}}) {
                          combo->setCurrentIndex(combo->findData(valor));
                          emit combo->activated(combo->currentIndex());
                      }
@@ -788,11 +809,11 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
     const QString chave = dir.filePath(QStringLiteral("c.key")), pem = dir.filePath(QStringLiteral("c.pem"));
     const QString pfx = dir.filePath(QStringLiteral("empresa.pfx"));
     ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
-                                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                                 QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave, QStringLiteral("-out"), pem,
-                                 QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
-                                 QStringLiteral("/CN=RADIO ALFA LTDA:12345678000199"), QStringLiteral("-set_serial"),
-                                 QStringLiteral("0x1A2B")}),
+                                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                 QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave,
+                                 QStringLiteral("-out"), pem, QStringLiteral("-days"), QStringLiteral("30"),
+                                 QStringLiteral("-subj"), QStringLiteral("/CN=RADIO ALFA LTDA:12345678000199"),
+                                 QStringLiteral("-set_serial"), QStringLiteral("0x1A2B")}),
               0);
     ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
                                 {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), chave,
@@ -804,7 +825,8 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
         QString arquivo, senha, erro;
     };
     const Caso recusados[] = {
-        {pfx, QStringLiteral("errada"), QStringLiteral("Senha inválida ou arquivo não é um certificado PKCS#12 (.pfx): ") + pfx},
+        {pfx, QStringLiteral("errada"),
+         QStringLiteral("Senha inválida ou arquivo não é um certificado PKCS#12 (.pfx): ") + pfx},
         {pem, QString(), QStringLiteral("Senha inválida ou arquivo não é um certificado PKCS#12 (.pfx): ") + pem},
         {dir.filePath(QStringLiteral("nada.pfx")), QStringLiteral("x"),
          QStringLiteral("Arquivo de certificado não encontrado: ") + dir.filePath(QStringLiteral("nada.pfx"))}};
@@ -838,7 +860,8 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
         form->ActionPermitirAlterarCamposDesativados->trigger();
         form->CheckNFCOM->setChecked(true);
         form->ButtonSelecionarCertificado->click();
-        EXPECT_TRUE(form->LabelCertificado->text().startsWith(QStringLiteral("RADIO ALFA LTDA:12345678000199 — série 1A:2B")))
+        EXPECT_TRUE(
+            form->LabelCertificado->text().startsWith(QStringLiteral("RADIO ALFA LTDA:12345678000199 — série 1A:2B")))
             << form->LabelCertificado->text().toStdString();
         form->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormEmpresaMan-Faturamento.png"));
     })) << erros.mensagem.toStdString();
@@ -869,8 +892,9 @@ TEST_F(AdminScreens, RightsOfTwoCompaniesGoTogetherAndFullAccessDropsOnlyTheComp
                 form->ListaDireitos->item(i)->setCheckState(Qt::Checked);
     };
     auto rows = [&](const QString &empresa) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM DIREITOS_GRUPO D JOIN GRUPOS_USUARIO G ON G.CODIGO = D.CODIGO_GRUPO"
-                                     " WHERE G.NOME = 'Dois' AND D.EMPRESA = ?"),
+        return scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM DIREITOS_GRUPO D JOIN GRUPOS_USUARIO G ON G.CODIGO = D.CODIGO_GRUPO"
+                          " WHERE G.NOME = 'Dois' AND D.EMPRESA = ?"),
                       {empresa})
             .toInt();
     };
@@ -896,7 +920,8 @@ TEST_F(AdminScreens, RightsOfTwoCompaniesGoTogetherAndFullAccessDropsOnlyTheComp
     })) << erros.mensagem.toStdString();
     EXPECT_EQ(rows(empresaInicial), 0);
     EXPECT_EQ(rows(outra), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ACESSOTOTAL FROM GRUPOS_USUARIO WHERE NOME = 'Dois'")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ACESSOTOTAL FROM GRUPOS_USUARIO WHERE NOME = 'Dois'")).toString(),
+              QStringLiteral("1"));
 }
 
 #include "AdminScreensTest.moc"

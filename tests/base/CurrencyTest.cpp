@@ -12,7 +12,8 @@ struct ParseCase
     std::int64_t raw;
 };
 
-class CurrencyParse : public ::testing::TestWithParam<ParseCase> {};
+class CurrencyParse : public ::testing::TestWithParam<ParseCase>
+{};
 
 TEST_P(CurrencyParse, ReadsExactly)
 {
@@ -25,9 +26,8 @@ TEST_P(CurrencyParse, ReadsExactly)
 INSTANTIATE_TEST_SUITE_P(Texts, CurrencyParse,
                          ::testing::Values(ParseCase{"0", 0}, ParseCase{"1.5", 15000},
                                            ParseCase{"-1234.5678", -12345678}, ParseCase{"10,25", 102500},
-                                           ParseCase{".5", 5000}, ParseCase{"0.00005", 1},
-                                           ParseCase{"-0.00005", -1}, ParseCase{"0.00004", 0},
-                                           ParseCase{"922337203685477.5807", INT64_MAX}),
+                                           ParseCase{".5", 5000}, ParseCase{"0.00005", 1}, ParseCase{"-0.00005", -1},
+                                           ParseCase{"0.00004", 0}, ParseCase{"922337203685477.5807", INT64_MAX}),
                          [](const ::testing::TestParamInfo<ParseCase> &caso) {
                              std::string name;
                              for (const char *p = caso.param.text; *p; ++p)
@@ -55,9 +55,14 @@ TEST(Currency, FromDoubleTakesTheDecimalTheDoubleStandsFor)
 
 TEST(Currency, RoundsHalfAwayFromZero)
 {
-    struct { std::int64_t raw; int decimals; std::int64_t expected; } cases[] = {
-        {12350, 2, 12400}, {-12350, 2, -12400}, {12349, 2, 12300}, {15000, 0, 20000},
-        {-25000, 0, -30000}, {12345, 4, 12345}, {5, 3, 10}, {-5, 3, -10},
+    struct
+    {
+        std::int64_t raw;
+        int decimals;
+        std::int64_t expected;
+    } cases[] = {
+        {12350, 2, 12400},   {-12350, 2, -12400}, {12349, 2, 12300}, {15000, 0, 20000},
+        {-25000, 0, -30000}, {12345, 4, 12345},   {5, 3, 10},        {-5, 3, -10},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TCurrency::fromRaw(c.raw).rounded(c.decimals).raw(), c.expected) << c.raw;

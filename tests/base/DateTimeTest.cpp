@@ -4,9 +4,13 @@
 
 TEST(DateTime, KnownSerials)
 {
-    struct { QDate date; double serial; } cases[] = {
-        {QDate(1899, 12, 30), 0}, {QDate(1899, 12, 31), 1}, {QDate(1899, 12, 29), -1},
-        {QDate(1900, 3, 1), 61}, {QDate(2024, 2, 29), 45351}, {QDate(1800, 1, 1), -36522},
+    struct
+    {
+        QDate date;
+        double serial;
+    } cases[] = {
+        {QDate(1899, 12, 30), 0}, {QDate(1899, 12, 31), 1},    {QDate(1899, 12, 29), -1},
+        {QDate(1900, 3, 1), 61},  {QDate(2024, 2, 29), 45351}, {QDate(1800, 1, 1), -36522},
     };
     for (const auto &c : cases) {
         EXPECT_DOUBLE_EQ(TDateTime::fromDate(c.date).value(), c.serial) << c.date.toString().toStdString();

@@ -8,7 +8,8 @@
 
 TEST(IniFile, UntouchedLinesStayByteForByte)
 {
-    const QByteArray original = "; comment\r\n[Servidor0]\r\nEndereco = srv1, srv2 ,srv3\r\n\r\n[Config]\r\nTimeout=30\r\nodd line\r\n";
+    const QByteArray original =
+        "; comment\r\n[Servidor0]\r\nEndereco = srv1, srv2 ,srv3\r\n\r\n[Config]\r\nTimeout=30\r\nodd line\r\n";
     TIniFile ini;
     ini.loadFromBytes(original);
     EXPECT_EQ(ini.toBytes(), original);
@@ -16,7 +17,10 @@ TEST(IniFile, UntouchedLinesStayByteForByte)
     EXPECT_EQ(ini.readInteger("Config", "Timeout"), 30);
 
     ini.writeString("Config", "Timeout", "60");
-    EXPECT_EQ(ini.toBytes(), QByteArray("; comment\r\n[Servidor0]\r\nEndereco = srv1, srv2 ,srv3\r\n\r\n[Config]\r\nTimeout=60\r\nodd line\r\n"));
+    EXPECT_EQ(
+        ini.toBytes(),
+        QByteArray(
+            "; comment\r\n[Servidor0]\r\nEndereco = srv1, srv2 ,srv3\r\n\r\n[Config]\r\nTimeout=60\r\nodd line\r\n"));
 }
 
 TEST(IniFile, NewKeysGoToTheEndOfTheirSection)
@@ -58,7 +62,8 @@ TEST(IniFile, Windows1252AndPrivateSave)
     }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("[Params]\r\nNome=R\xE1""dio S\xE3o Jo\xE3o\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("[Params]\r\nNome=R\xE1"
+                                      "dio S\xE3o Jo\xE3o\r\n"));
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
     TIniFile again(path, TIniFile::Encoding::Windows1252);
     EXPECT_TRUE(again.load());

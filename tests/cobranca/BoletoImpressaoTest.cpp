@@ -35,8 +35,9 @@ QStringList codigosLidos(const QString &pdf, const QString &pasta)
     QStringList lidos;
     QStringList paginas = QDir(pasta).entryList({QStringLiteral("pagina*.png")}, QDir::Files, QDir::Name);
     for (const QString &pagina : paginas) {
-        const QString saida = executar(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("-Sdisable"),
-                                                                   QStringLiteral("-Si25.enable"), pasta + QLatin1Char('/') + pagina});
+        const QString saida =
+            executar(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("-Sdisable"),
+                                                 QStringLiteral("-Si25.enable"), pasta + QLatin1Char('/') + pagina});
         for (const QString &linha : saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (linha.startsWith(QStringLiteral("I2/5:")))
                 lidos << linha.mid(5).trimmed();
@@ -49,7 +50,9 @@ void adicionar(TDmBoleto &dm, TFreeBoleto &b, const QString &pagador)
     b.Preparar();
     TQueryDataSet &ds = *dm.cdsBoletos;
     ds.Append();
-    const auto set = [&](const char *campo, const QString &valor) { ds.FieldByName(QString::fromLatin1(campo)).SetAsString(valor); };
+    const auto set = [&](const char *campo, const QString &valor) {
+        ds.FieldByName(QString::fromLatin1(campo)).SetAsString(valor);
+    };
     set("BANCO", b.DadosGerados().NomeDoBanco);
     set("CEDENTE", QStringLiteral("Rádio Central Ltda"));
     ds.FieldByName(QStringLiteral("VENCIMENTO")).SetAsDateTime(TDateTime::fromDate(b.Vencimento));
@@ -122,8 +125,9 @@ TEST_F(BoletoImpressao, PdfDosBoletosEDoCarneLidoDeVolta)
     TDmBoleto dm;
     QStringList esperados;
     QStringList linhas;
-    for (auto [banco, carteira, nosso, valor] : {std::tuple{"237", "09", 4711, "1500.00"}, std::tuple{"756", "101", 12, "99.90"},
-                                                 std::tuple{"341", "110", 81, "1234567.89"}}) {
+    for (auto [banco, carteira, nosso, valor] :
+         {std::tuple{"237", "09", 4711, "1500.00"}, std::tuple{"756", "101", 12, "99.90"},
+          std::tuple{"341", "110", 81, "1234567.89"}}) {
         TFreeBoleto b = boleto(banco, carteira, nosso, valor);
         adicionar(dm, b, QStringLiteral("1 Padaria Sol Ltda"));
         esperados << b.DadosGerados().CodigoBarras;

@@ -40,7 +40,8 @@ protected:
             ++numerosPedidos;
             return qint64(CoFinanceiroService::Create(servidor->Mensagem(), servidor->Canal())->ProximoNossoNumero());
         });
-        servidor->Executar(QStringLiteral("INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS) VALUES ('{CID}', 'Vila Serena do Teste', 'PR', 'Brasil')"));
+        servidor->Executar(QStringLiteral("INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS) VALUES ('{CID}', 'Vila "
+                                          "Serena do Teste', 'PR', 'Brasil')"));
         cliente("{C1}", 1, "Padaria Sol Ltda", "padaria@sol.example");
         cliente("{C2}", 2, "Oficina Lua Ltda", "oficina@lua.example");
         conta("{BRA}", "237", "09", "S");
@@ -56,35 +57,40 @@ protected:
     }
     void cliente(const char *codigo, int numero, const char *nome, const char *email)
     {
-        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM,"
-                                          " ENDERECO_COBRANCA, ENDERECO_COBRANCA_NUMERO, BAIRRO_COBRANCA, CIDADE_COBRANCA, CEP_COBRANCA,"
-                                          " CGC_CPF, EMAIL) VALUES (?, ?, ?, ?, '1', ?, 'Rua XV', '100', 'Centro', '{CID}', '80020000',"
-                                          " '11.222.333/0001-81', ?)"),
-                           {QString::fromLatin1(codigo), numero, QString::fromUtf8(nome), QString::fromUtf8(nome),
-                            QDateTime::currentDateTime(), QString::fromLatin1(email)});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM,"
+                " ENDERECO_COBRANCA, ENDERECO_COBRANCA_NUMERO, BAIRRO_COBRANCA, CIDADE_COBRANCA, CEP_COBRANCA,"
+                " CGC_CPF, EMAIL) VALUES (?, ?, ?, ?, '1', ?, 'Rua XV', '100', 'Centro', '{CID}', '80020000',"
+                " '11.222.333/0001-81', ?)"),
+            {QString::fromLatin1(codigo), numero, QString::fromUtf8(nome), QString::fromUtf8(nome),
+             QDateTime::currentDateTime(), QString::fromLatin1(email)});
     }
-    void conta(const char *codigo, const char *banco, const char *carteira, const char *tipo, const char *semConfirmacao = "0")
+    void conta(const char *codigo, const char *banco, const char *carteira, const char *tipo,
+               const char *semConfirmacao = "0")
     {
-        servidor->Executar(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO, CODIGOBANCO, AGENCIA, CONTA, DIGITOCONTA,"
-                                          " CARTEIRA, CEDENTE_CODIGO, NOMECEDENTE, CEDENTE_CNPJ, TIPO_COBRANCA,"
-                                          " PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO)"
-                                          " VALUES (?, ?, ?, '1234', '12345', '6', ?, '1234567', 'Rádio Central Ltda',"
-                                          " '11.222.333/0001-81', ?, ?)"),
-                           {QString::fromLatin1(codigo), QStringLiteral("Conta ") + QString::fromLatin1(banco),
-                            QString::fromLatin1(banco), QString::fromLatin1(carteira), QString::fromLatin1(tipo),
-                            QString::fromLatin1(semConfirmacao)});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO, CODIGOBANCO, AGENCIA, CONTA, DIGITOCONTA,"
+                           " CARTEIRA, CEDENTE_CODIGO, NOMECEDENTE, CEDENTE_CNPJ, TIPO_COBRANCA,"
+                           " PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO)"
+                           " VALUES (?, ?, ?, '1234', '12345', '6', ?, '1234567', 'Rádio Central Ltda',"
+                           " '11.222.333/0001-81', ?, ?)"),
+            {QString::fromLatin1(codigo), QStringLiteral("Conta ") + QString::fromLatin1(banco),
+             QString::fromLatin1(banco), QString::fromLatin1(carteira), QString::fromLatin1(tipo),
+             QString::fromLatin1(semConfirmacao)});
         servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES (?, ?)"),
                            {QString::fromLatin1(codigo), servidor->Empresa});
     }
     void lancamento(const char *codigo, int numero, const char *cliente, const char *conta, const char *valor)
     {
-        servidor->Executar(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, NUMERO, EMISSAO, VENCIMENTO, EMPRESA, VALOR, VALORFINAL,"
-                                          " VALORBRUTO, DESCONTO, ACRESCIMO, MOVIMENTO, DESCRICAO, EXCLUIDO, CLIENTE, CONTA)"
-                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 'C', 'Veiculação', '0', ?, ?)"),
-                           {QString::fromLatin1(codigo), numero, QDateTime(QDate(2026, 3, 2), QTime()),
-                            QDateTime(QDate(2026, 4, 10), QTime()), servidor->Empresa, QString::fromLatin1(valor),
-                            QString::fromLatin1(valor), QString::fromLatin1(valor), QString::fromLatin1(cliente),
-                            QString::fromLatin1(conta)});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, NUMERO, EMISSAO, VENCIMENTO, EMPRESA, VALOR, VALORFINAL,"
+                           " VALORBRUTO, DESCONTO, ACRESCIMO, MOVIMENTO, DESCRICAO, EXCLUIDO, CLIENTE, CONTA)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 'C', 'Veiculação', '0', ?, ?)"),
+            {QString::fromLatin1(codigo), numero, QDateTime(QDate(2026, 3, 2), QTime()),
+             QDateTime(QDate(2026, 4, 10), QTime()), servidor->Empresa, QString::fromLatin1(valor),
+             QString::fromLatin1(valor), QString::fromLatin1(valor), QString::fromLatin1(cliente),
+             QString::fromLatin1(conta)});
     }
     void abrir(TDmFinanceiro &dm, const std::vector<TVariant> &codigos)
     {
@@ -103,8 +109,9 @@ protected:
     }
     QVariant stored(const char *campo, const char *codigo)
     {
-        return servidor->Escalar(QStringLiteral("SELECT %1 FROM FINANCEIRO WHERE CODIGO = ?").arg(QString::fromLatin1(campo)),
-                                 {QString::fromLatin1(codigo)});
+        return servidor->Escalar(
+            QStringLiteral("SELECT %1 FROM FINANCEIRO WHERE CODIGO = ?").arg(QString::fromLatin1(campo)),
+            {QString::fromLatin1(codigo)});
     }
 
     int numerosPedidos = 0;
@@ -132,8 +139,9 @@ TEST_F(CobrancaGeradorTest, SlipsOfTwoClientsGetNumbersThatASecondIssueKeeps)
         EXPECT_EQ(f(r, "CODIGO_CEDENTE").AsString(), QStringLiteral("1234/0012345-6"));
         EXPECT_TRUE(f(r, "ENDERECO_SACADO").AsString().contains(QStringLiteral("Rua XV")));
     }
-    EXPECT_TRUE(nossos.contains(QStringLiteral("09/%1-").arg(n1, 11, 10, QLatin1Char('0')) + nossos.value(0).right(1))
-                || nossos.contains(QStringLiteral("09/%1-").arg(n1, 11, 10, QLatin1Char('0')) + nossos.value(1).right(1)));
+    EXPECT_TRUE(
+        nossos.contains(QStringLiteral("09/%1-").arg(n1, 11, 10, QLatin1Char('0')) + nossos.value(0).right(1))
+        || nossos.contains(QStringLiteral("09/%1-").arg(n1, 11, 10, QLatin1Char('0')) + nossos.value(1).right(1)));
     EXPECT_TRUE(sacados.contains(QStringLiteral("1 Padaria Sol Ltda")));
     EXPECT_TRUE(sacados.contains(QStringLiteral("2 Oficina Lua Ltda")));
 
@@ -161,14 +169,19 @@ TEST_F(CobrancaGeradorTest, RefusalsComeBeforeAnyNumberIsDrawn)
     EXPECT_EQ(emitir({TVariant("{L1}"), TVariant("{L3}")}, boletos),
               prefixo + QStringLiteral("Lançamentos de contas diferentes precisam ser emitidos separadamente."));
 
-    servidor->Executar(QStringLiteral("UPDATE FINANCEIRO SET LIQUIDADO = ? WHERE CODIGO = '{L2}'"), {QDateTime::currentDateTime()});
-    EXPECT_EQ(emitir({TVariant("{L2}")}, boletos), prefixo + QStringLiteral("Lançamento nº 102 encontra-se liquidado.\n"
-                                                                            "Não é possível emitir boleto para lançamentos liquidados."));
+    servidor->Executar(QStringLiteral("UPDATE FINANCEIRO SET LIQUIDADO = ? WHERE CODIGO = '{L2}'"),
+                       {QDateTime::currentDateTime()});
+    EXPECT_EQ(emitir({TVariant("{L2}")}, boletos),
+              prefixo
+                  + QStringLiteral("Lançamento nº 102 encontra-se liquidado.\n"
+                                   "Não é possível emitir boleto para lançamentos liquidados."));
 
     // A registered-billing account asks for the bank's confirmation.
     lancamento("{L4}", 104, "{C1}", "{REG}", "10.00");
-    EXPECT_EQ(emitir({TVariant("{L4}")}, boletos), prefixo + QStringLiteral("Lançamento nº 104 não foi confirmado pelo banco.\n"
-                                                                            "Não é possível emitir boleto antes do registro do título no banco."));
+    EXPECT_EQ(emitir({TVariant("{L4}")}, boletos),
+              prefixo
+                  + QStringLiteral("Lançamento nº 104 não foi confirmado pelo banco.\n"
+                                   "Não é possível emitir boleto antes do registro do título no banco."));
     // An account not available to the company.
     servidor->Executar(QStringLiteral("UPDATE CONTA_POR_EMPRESA SET DISPONIVEL = '0' WHERE CONTA_ID = '{BRA}'"));
     EXPECT_EQ(emitir({TVariant("{L1}")}, boletos),
@@ -190,7 +203,8 @@ TEST_F(CobrancaGeradorTest, Bank033TakesItsCarteiraFromTheBillingTypeAndEngineEr
     servidor->Executar(QStringLiteral("UPDATE CLIENTES SET BAIRRO_COBRANCA = NULL WHERE CODIGO = '{C2}'"));
     TDmBoleto outra;
     const QString erro = emitir({TVariant("{L2}")}, outra);
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao gerar cobrança:\n\nRevise os dados de cobrança do cliente"))) << qPrintable(erro);
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao gerar cobrança:\n\nRevise os dados de cobrança do cliente")))
+        << qPrintable(erro);
     EXPECT_TRUE(stored("NUMERO_BOLETO", "{L2}").isNull());
     EXPECT_TRUE(stored("BOLETO_IMPRESSO_EM", "{L2}").isNull());
 }
@@ -200,7 +214,8 @@ TEST_F(CobrancaGeradorTest, TheIssueScreenIssuesTheSelectedReceivablesAndPreview
     RegistrarModulosCobranca();
     ASSERT_NE(GetModuleManager().FindModule(QStringLiteral("{6F1C2B1E-6B2D-4F0B-9C7E-3A8D5E0B1C61}")), nullptr);
     lancamento("{L9}", 109, "{C1}", "{BRA}", "12.00");
-    servidor->Executar(QStringLiteral("UPDATE FINANCEIRO SET MOVIMENTO = 'D' WHERE CODIGO = '{L9}'")); // a payable: not listed
+    servidor->Executar(
+        QStringLiteral("UPDATE FINANCEIRO SET MOVIMENTO = 'D' WHERE CODIGO = '{L9}'")); // a payable: not listed
 
     QList<std::pair<int, int>> previstos; // rows and kind of each preview
     QStringList linhas;
@@ -234,9 +249,11 @@ protected:
     void SetUp() override
     {
         CobrancaGeradorTest::SetUp();
-        servidor->Executar(QStringLiteral("INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES ('{CAT}', 1, 0, 'Receitas', 'R')"));
+        servidor->Executar(QStringLiteral("INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES "
+                                          "('{CAT}', 1, 0, 'Receitas', 'R')"));
         servidor->Executar(QStringLiteral("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO) VALUES ('{FP}', 'Boleto')"));
-        servidor->Executar(QStringLiteral("UPDATE EMPRESAS SET PESSOA_ID = '{C1}' WHERE CODIGO = ?"), {servidor->Empresa});
+        servidor->Executar(QStringLiteral("UPDATE EMPRESAS SET PESSOA_ID = '{C1}' WHERE CODIGO = ?"),
+                           {servidor->Empresa});
         LiberarDmEmpresa();
         GetDmEmpresa().CarregarEmpresa(servidor->Empresa);
     }
@@ -250,7 +267,8 @@ protected:
     {
         QStringList l;
         TSqlQuery q(servidor->Servidor().database(),
-                    QStringLiteral("SELECT DESCRICAO FROM FINANCEIRO WHERE CONTA = ? ORDER BY NUMERO_BOLETO"), {QString::fromLatin1(conta)});
+                    QStringLiteral("SELECT DESCRICAO FROM FINANCEIRO WHERE CONTA = ? ORDER BY NUMERO_BOLETO"),
+                    {QString::fromLatin1(conta)});
         while (q.next())
             l << q.value(0).toString();
         return l;
@@ -266,8 +284,9 @@ protected:
 TEST_F(HomologacaoTest, AVaryingLastDigitCompletesTheSampleWithNineteenEntries)
 {
     // Bank 748: the free field ends in its own check digit.
-    servidor->Executar(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO, CODIGOBANCO, AGENCIA, CONTA, CARTEIRA,"
-                                      " CEDENTE_CODIGO) VALUES ('{SIC}', 'Sicredi', '748', '0165', '02', '1', '00623')"));
+    servidor->Executar(
+        QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO, CODIGOBANCO, AGENCIA, CONTA, CARTEIRA,"
+                       " CEDENTE_CODIGO) VALUES ('{SIC}', 'Sicredi', '748', '0165', '02', '1', '00623')"));
     TDmConta dm;
     ASSERT_EQ(conta(dm, "{SIC}"), 1);
     THomologacaoBancaria().Executar(dm);
@@ -278,8 +297,10 @@ TEST_F(HomologacaoTest, AVaryingLastDigitCompletesTheSampleWithNineteenEntries)
     EXPECT_EQ(l.at(10), QStringLiteral("Homologação AG(0165) CC(02) DV Geral 1"));
     EXPECT_EQ(l.last(), QStringLiteral("Homologação AG(0165) CC(02) DV Geral 9"));
     EXPECT_LT(numerosPedidos, THomologacaoBancaria::MaximoTentativas);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE CONTA = '{SIC}' AND MOVIMENTO = 'C'"
-                                               " AND CLIENTE = '{C1}' AND VALOR = 100.99 AND TIPO = '{FP}' AND CATEGORIA = '{CAT}'"))
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral(
+                      "SELECT COUNT(*) FROM FINANCEIRO WHERE CONTA = '{SIC}' AND MOVIMENTO = 'C'"
+                      " AND CLIENTE = '{C1}' AND VALOR = 100.99 AND TIPO = '{FP}' AND CATEGORIA = '{CAT}'"))
                   .toInt(),
               19);
 }

@@ -105,7 +105,8 @@ TEST(FreeBoletoPreparar, ExemploPublicadoDoBanco)
     b.Valor = TCurrency::fromInt(1);
     b.Preparar();
     EXPECT_EQ(b.DadosGerados().CodigoBarras, QStringLiteral("00193373700000001000500940144816060680935031"));
-    EXPECT_EQ(b.DadosGerados().LinhaDigitavel, QStringLiteral("00190.50095 40144.816069 06809.350314 3 37370000000100"));
+    EXPECT_EQ(b.DadosGerados().LinhaDigitavel,
+              QStringLiteral("00190.50095 40144.816069 06809.350314 3 37370000000100"));
     EXPECT_EQ(b.DadosGerados().CodigoBancoComDigito, QStringLiteral("001-9"));
     EXPECT_EQ(b.DadosGerados().NomeDoBanco, QStringLiteral("Banco do Brasil"));
 }
@@ -163,8 +164,10 @@ TEST(FreeBoletoPreparar, InstrucoesComMarcadores)
 {
     const QStringList modelo{QStringLiteral("Protestar após {DIAS_PROTESTAR} dias"),
                              QStringLiteral("Multa de {MULTA_POR_ATRASO} após o vencimento"),
-                             QStringLiteral("Juros de {JUROS_POR_DIA_ATRASO} ao dia"), QStringLiteral("   "),
-                             QStringLiteral("Não receber após 30 dias {REMOVER}"), QStringLiteral("Fim")};
+                             QStringLiteral("Juros de {JUROS_POR_DIA_ATRASO} ao dia"),
+                             QStringLiteral("   "),
+                             QStringLiteral("Não receber após 30 dias {REMOVER}"),
+                             QStringLiteral("Fim")};
     TFreeBoleto b;
     preencher237(b);
     b.Instrucoes = modelo;
@@ -183,7 +186,7 @@ TEST(FreeBoletoPreparar, InstrucoesComMarcadores)
     r.Valor = TCurrency::parse(QStringLiteral("1500.00"));
     r.TaxaJurosPorDiaAtraso = TCurrency::parse(QStringLiteral("0.0333"));
     r.Preparar();
-    EXPECT_EQ(r.Instrucoes, (QStringList{QStringLiteral("Protestar após 5 dias"), QStringLiteral("Juros de R$ 0,50 ao dia"),
-                                         QStringLiteral("Fim")}));
+    EXPECT_EQ(r.Instrucoes, (QStringList{QStringLiteral("Protestar após 5 dias"),
+                                         QStringLiteral("Juros de R$ 0,50 ao dia"), QStringLiteral("Fim")}));
     EXPECT_EQ(FormatarMoedaBoleto(TCurrency::parse(QStringLiteral("1234567.891"))), QStringLiteral("R$ 1.234.567,89"));
 }

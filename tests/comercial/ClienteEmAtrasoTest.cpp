@@ -54,8 +54,10 @@ TEST(ClienteEmAtraso, TheWarningFollowsTheCountsAndOnlyOverdueOrProtestedTitlesO
 TEST(VendasPorProduto, ThePricePerSecondIsExactInFrames)
 {
     TTimeFormat::DefinirUnidadesPorSegundo(30);
-    EXPECT_EQ(TProdutoDM::PrecoMedioPorSegundo(TCurrency::parse(QStringLiteral("100")), 900), TCurrency::parse(QStringLiteral("3.3333")));
-    EXPECT_EQ(TProdutoDM::PrecoMedioPorSegundo(TCurrency::parse(QStringLiteral("45")), 1350), TCurrency::parse(QStringLiteral("1")));
+    EXPECT_EQ(TProdutoDM::PrecoMedioPorSegundo(TCurrency::parse(QStringLiteral("100")), 900),
+              TCurrency::parse(QStringLiteral("3.3333")));
+    EXPECT_EQ(TProdutoDM::PrecoMedioPorSegundo(TCurrency::parse(QStringLiteral("45")), 1350),
+              TCurrency::parse(QStringLiteral("1")));
     EXPECT_EQ(TProdutoDM::PrecoMedioPorSegundo(TCurrency::parse(QStringLiteral("45")), 0), TCurrency());
 }
 
@@ -66,9 +68,10 @@ protected:
     void SetUp() override
     {
         servidor = std::make_unique<TServidorDeTeste>();
-        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
-                                          " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)"),
-                           {QDateTime::currentDateTime()});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                           " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)"),
+            {QDateTime::currentDateTime()});
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
         TParamManager &params = GetParamManager();
@@ -91,11 +94,13 @@ protected:
     void lancamento(int diasAtras, const char *protestado)
     {
         const QDate hoje = QDate::currentDate();
-        servidor->Executar(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, CLIENTE, MOVIMENTO, EMPRESA, PROTESTADO)"
-                                          " VALUES (?, ?, ?, '{CLI}', 'C', ?, ?)"),
-                           {QStringLiteral("{L%1%2}").arg(diasAtras).arg(QString::fromLatin1(protestado)),
-                            QDateTime(hoje.addDays(-60), QTime(0, 0)), QDateTime(hoje.addDays(-diasAtras), QTime(0, 0)),
-                            servidor->Empresa, QString::fromLatin1(protestado)});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, CLIENTE, MOVIMENTO, EMPRESA, PROTESTADO)"
+                " VALUES (?, ?, ?, '{CLI}', 'C', ?, ?)"),
+            {QStringLiteral("{L%1%2}").arg(diasAtras).arg(QString::fromLatin1(protestado)),
+             QDateTime(hoje.addDays(-60), QTime(0, 0)), QDateTime(hoje.addDays(-diasAtras), QTime(0, 0)),
+             servidor->Empresa, QString::fromLatin1(protestado)});
     }
 
     std::unique_ptr<TServidorDeTeste> servidor;

@@ -66,7 +66,8 @@ TEST(ClienteRegras, EmailListsAreStoredSeparatedByCommaAndBlank)
         {"a@x.com", "a@x.com"},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(TClienteRegras::NormalizarEmails(QString::fromUtf8(c.digitado)), QString::fromUtf8(c.guardado)) << c.digitado;
+        EXPECT_EQ(TClienteRegras::NormalizarEmails(QString::fromUtf8(c.digitado)), QString::fromUtf8(c.guardado))
+            << c.digitado;
 }
 
 TEST(ClienteRegras, TheTypedSearchTakesANumberAsCodeOrTaxIdAndWordsAsNames)
@@ -88,7 +89,8 @@ TEST(ClienteRegras, TheTypedSearchTakesANumberAsCodeOrTaxIdAndWordsAsNames)
         const TFiltroPessoa filtro{QString::fromUtf8(texto)};
         QStringList nomes;
         for (const Pessoa &p : pessoas)
-            if (filtro.Aceita(QString::fromUtf8(p.fantasia), QString::fromUtf8(p.razao), p.codigo, QString::fromUtf8(p.cgc)))
+            if (filtro.Aceita(QString::fromUtf8(p.fantasia), QString::fromUtf8(p.razao), p.codigo,
+                              QString::fromUtf8(p.cgc)))
                 nomes << QString::fromUtf8(p.fantasia);
         return nomes;
     };
@@ -126,8 +128,8 @@ TEST(ClienteRegras, TheBillingAddressCheckListsEveryProblemInOrder)
     EXPECT_EQ(TClienteRegras::ProblemasEnderecoCobranca(e).mid(0, 2),
               (QStringList{" - CEP não preenchido", " - Endereço não preenchido"}));
     // A street "S/N" without digits passes; so does a complete address with a masked CEP.
-    e = {QStringLiteral("X"), QStringLiteral("01310-100"), QStringLiteral("Estrada Velha s/n"), QStringLiteral("Centro"),
-         QStringLiteral("São Paulo"), QStringLiteral("SP")};
+    e = {QStringLiteral("X"),      QStringLiteral("01310-100"), QStringLiteral("Estrada Velha s/n"),
+         QStringLiteral("Centro"), QStringLiteral("São Paulo"), QStringLiteral("SP")};
     EXPECT_NO_THROW(TClienteRegras::ValidarEnderecoCobranca(e));
 }
 
@@ -165,8 +167,9 @@ protected:
 <bairro>Bela Vista</bairro><localidade>São Paulo</localidade><uf>SP</uf><unidade></unidade><ibge>3550308</ibge><gia>1004</gia></xmlcep>)",
                                 "application/xml");
             else if (cep == "99999999")
-                res.set_content(R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY a "aaaa">]><xmlcep><logradouro>&a;</logradouro></xmlcep>)",
-                                "application/xml");
+                res.set_content(
+                    R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY a "aaaa">]><xmlcep><logradouro>&a;</logradouro></xmlcep>)",
+                    "application/xml");
             else if (cep == "88888888")
                 res.set_content(std::string(200 * 1024, 'x'), "application/xml");
             else
@@ -208,7 +211,8 @@ TEST_F(EnderecoOnlineTest, TheServicesAnswerFillsTheAddressAndAnythingElseGivesT
             ADD_FAILURE() << cep;
         } catch (const EExpectedError &err) {
             EXPECT_TRUE(err.message().startsWith(
-                QStringLiteral("Não foi possível consultar o CEP \"%1\" | Verifique a conexão da sua máquina com a Internet.\n\n")
+                QStringLiteral(
+                    "Não foi possível consultar o CEP \"%1\" | Verifique a conexão da sua máquina com a Internet.\n\n")
                     .arg(QString::fromLatin1(cep))))
                 << err.message().toStdString();
         }
@@ -266,7 +270,8 @@ TEST_F(Clientes, APersonIsCheckedBeforePostAndNumberedByTheServer)
     EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("CLIENTE")).AsString(), QStringLiteral("0"));
     EXPECT_FALSE(dm.cdsClientes->FieldByName(QStringLiteral("CADASTRADO_EM")).IsNull());
     dm.cdsClientes->FieldByName(QStringLiteral("EMAIL")).SetAsString(QStringLiteral("a@x.com;b@y.com\nc@z.com"));
-    EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("EMAIL")).AsString(), QStringLiteral("a@x.com, b@y.com, c@z.com"));
+    EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("EMAIL")).AsString(),
+              QStringLiteral("a@x.com, b@y.com, c@z.com"));
     clientesSet(*dm.cdsClientes, "EMAIL", QStringLiteral("a@x.com, nao-e-email"));
     EXPECT_EQ(MensagemDePost(*dm.cdsClientes), QStringLiteral("Endereço de e-mail inválido."));
     clientesSet(*dm.cdsClientes, "EMAIL", QStringLiteral("a@x.com"));
@@ -308,7 +313,8 @@ TEST_F(Clientes, WithoutTheRightThePersonIsRefusedOnTheClientAndOnTheServer)
     semDireito.OpenLookups();
     novaPessoa(semDireito, QStringLiteral("Padaria"));
     ASSERT_EQ(MensagemDePost(*semDireito.cdsClientes), QString());
-    EXPECT_TRUE(MensagemDeGravar(semDireito).contains(QStringLiteral("Sem permissão"))) << MensagemDeGravar(semDireito).toStdString();
+    EXPECT_TRUE(MensagemDeGravar(semDireito).contains(QStringLiteral("Sem permissão")))
+        << MensagemDeGravar(semDireito).toStdString();
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM CLIENTES")).toInt(), 0);
 }
 
@@ -333,9 +339,10 @@ TEST_F(Clientes, TheAddressOfThePostalCodeFillsTheRecordAndACopyGoesToBilling)
 {
     FakeHttpServer http;
     http.server.Get(R"(/ws/(\d+)/xml/)", [](const httplib::Request &, httplib::Response &res) {
-        res.set_content(R"(<?xml version="1.0" encoding="UTF-8"?><xmlcep><cep>13010-001</cep><logradouro>Rua Barão de Jaguara</logradouro>)"
-                        R"(<bairro>Centro</bairro><localidade>CAMPINAS</localidade><uf>SP</uf></xmlcep>)",
-                        "application/xml");
+        res.set_content(
+            R"(<?xml version="1.0" encoding="UTF-8"?><xmlcep><cep>13010-001</cep><logradouro>Rua Barão de Jaguara</logradouro>)"
+            R"(<bairro>Centro</bairro><localidade>CAMPINAS</localidade><uf>SP</uf></xmlcep>)",
+            "application/xml");
     });
     http.start();
     TEnderecoOnline::SetFonteURL([&] { return http.url(); });
@@ -345,7 +352,8 @@ TEST_F(Clientes, TheAddressOfThePostalCodeFillsTheRecordAndACopyGoesToBilling)
     dm.cdsClientes->FieldByName(QStringLiteral("CEP")).SetText(QStringLiteral("13010-001"));
     EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("CEP")).AsString(), QStringLiteral("13010001"));
     dm.PreencherEnderecoComCEP();
-    EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("ENDERECO")).AsString(), QStringLiteral("Rua Barão de Jaguara"));
+    EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("ENDERECO")).AsString(),
+              QStringLiteral("Rua Barão de Jaguara"));
     EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("BAIRRO")).AsString(), QStringLiteral("Centro"));
     // The city is found by name and state whatever the letter case, and fills its lookups.
     EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("CIDADE_NOME")).AsString(), QStringLiteral("Campinas"));
@@ -364,7 +372,8 @@ TEST_F(Clientes, TheAddressOfThePostalCodeFillsTheRecordAndACopyGoesToBilling)
     TEnderecoOnline::SetFonteURL([] { return QStringLiteral("http://127.0.0.1:1"); });
     dm.cdsClientes->Edit();
     EXPECT_THROW(dm.PreencherEnderecoCobrancaComCEP(), EExpectedError);
-    EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("ENDERECO_COBRANCA")).AsString(), QStringLiteral("Rua Barão de Jaguara"));
+    EXPECT_EQ(dm.cdsClientes->FieldByName(QStringLiteral("ENDERECO_COBRANCA")).AsString(),
+              QStringLiteral("Rua Barão de Jaguara"));
     dm.cdsClientes->Cancel();
 }
 
@@ -427,8 +436,9 @@ TEST_F(Clientes, AProductsTimeIsTheSumOfItsItemsAndPriceListsRefuseAProductTwice
         ASSERT_EQ(MensagemDeGravar(formatos), QString());
     }
     const QString programa = Guid::create();
-    servidor->Escalar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES (?, 'Manhã', ?)"),
-                      {programa, servidor->Empresa});
+    servidor->Escalar(
+        QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES (?, 'Manhã', ?)"),
+        {programa, servidor->Empresa});
 
     TProdutoDM dm;
     dm.OpenLookups();
@@ -544,7 +554,8 @@ protected:
             if (!cobranca.isEmpty())
                 clientesSet(*dm.cdsClientes, "CIDADE_COBRANCA", cobranca);
             if (nascimento.isValid())
-                dm.cdsClientes->FieldByName(QStringLiteral("DATA_NASCIMENTO")).SetAsDateTime(TDateTime::fromDate(nascimento));
+                dm.cdsClientes->FieldByName(QStringLiteral("DATA_NASCIMENTO"))
+                    .SetAsDateTime(TDateTime::fromDate(nascimento));
             dm.cdsClientes->Post();
         }
         ASSERT_EQ(MensagemDeGravar(dm), QString());
@@ -647,7 +658,8 @@ TEST_F(ClientesTelas, TheConsultFiltersByKindCityAndBirthday)
     EXPECT_EQ(pesquisar(), (QStringList{"Agência Um", "Cliente Três"}));
     TGridDataController &grade = consulta.Grid->Controller();
     const int nome = grade.IndexOfField(QStringLiteral("NOMEFANTASIA"));
-    EXPECT_EQ(grade.TextoSumario(nome), QStringLiteral("2 registro(s)")) << "the footer counts the rows under the trade name";
+    EXPECT_EQ(grade.TextoSumario(nome), QStringLiteral("2 registro(s)"))
+        << "the footer counts the rows under the trade name";
     clientesScreenshot(consulta, "TFormClienteCon");
 
     // "Etiquetas" prints the rows the grid shows, its own filter applied, and leaves the
@@ -663,8 +675,9 @@ TEST_F(ClientesTelas, TheConsultFiltersByKindCityAndBirthday)
 
     // "Resumido com contatos" asks the title, then prints the same rows (the grid's filter
     // still on) with their contacts, each under its own person, by name.
-    for (const auto &[codigo, cliente, contato] : {std::tuple{"{K1}", "Cliente Três", "Zélia"}, std::tuple{"{K2}", "Cliente Três", "Ana"},
-                                                    std::tuple{"{K3}", "Agência Um", "Bruno"}})
+    for (const auto &[codigo, cliente, contato] :
+         {std::tuple{"{K1}", "Cliente Três", "Zélia"}, std::tuple{"{K2}", "Cliente Três", "Ana"},
+          std::tuple{"{K3}", "Agência Um", "Bruno"}})
         servidor->Executar(QStringLiteral("INSERT INTO CONTATOS_CLIENTES (CODIGO, CLIENTE, NOME, CARGO)"
                                           " SELECT ?, CODIGO, ?, 'Gerente' FROM CLIENTES WHERE NOMEFANTASIA = ?"),
                            {QString::fromLatin1(codigo), QString::fromUtf8(contato), QString::fromUtf8(cliente)});
@@ -696,7 +709,8 @@ TEST_F(ClientesTelas, TheConsultFiltersByKindCityAndBirthday)
     EXPECT_EQ(posicao("Agência Um"), -1) << "outside the grid's own filter";
     EXPECT_EQ(posicao("Bruno"), -1) << "a contact prints only under its own person";
     tituloImpresso.clear();
-    ComModal([&] { consulta.ActionResumidoContatos->trigger(); }, [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+    ComModal([&] { consulta.ActionResumidoContatos->trigger(); },
+             [](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     EXPECT_TRUE(tituloImpresso.isEmpty()) << "a cancelled title prints nothing";
     grade.LimparFiltro();
     consulta.FrameAniversario->SetDataFim(QDate(2026, 1, 10));
@@ -734,8 +748,12 @@ TEST_F(ClientesTelas, TheDataModuleAppliesTheConsultsFiltersAndRefusesABirthdayP
         {"agencies", {.tipo = 1}, {"Agência Um"}},
         {"clients", {.tipo = 2}, {"Cliente Dois", "Cliente Três"}},
         {"city or billing city", {.cidade = campinas}, {"Agência Um", "Cliente Dois"}},
-        {"birthdays of March", {.aniversarioDe = QDate(2025, 3, 1), .aniversarioAte = QDate(2025, 3, 31)}, {"Agência Um", "Cliente Três"}},
-        {"one end of the period only", {.aniversarioDe = QDate(2025, 3, 1)}, {"Agência Um", "Cliente Dois", "Cliente Três"}},
+        {"birthdays of March",
+         {.aniversarioDe = QDate(2025, 3, 1), .aniversarioAte = QDate(2025, 3, 31)},
+         {"Agência Um", "Cliente Três"}},
+        {"one end of the period only",
+         {.aniversarioDe = QDate(2025, 3, 1)},
+         {"Agência Um", "Cliente Dois", "Cliente Três"}},
         {"clients of Santos born in March",
          {.cidade = santos, .tipo = 2, .aniversarioDe = QDate(2025, 3, 1), .aniversarioAte = QDate(2025, 3, 31)},
          {"Cliente Três"}},
@@ -789,8 +807,9 @@ TEST_F(ClientesTelas, TheProductFormShowsTheTotalSecondsOfItsItems)
     formatos.cdsFormato->Post();
     ASSERT_EQ(MensagemDeGravar(formatos), QString());
     const QString programa = Guid::create();
-    servidor->Escalar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES (?, 'Manhã', ?)"),
-                      {programa, servidor->Empresa});
+    servidor->Escalar(
+        QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES (?, 'Manhã', ?)"),
+        {programa, servidor->Empresa});
     auto *form = new TFormProdutoMan(nullptr, false);
     form->SetDataModule(&dm);
     dm.cdsProdutos->Append();
@@ -832,8 +851,10 @@ TEST(PessoaLookupModel, FiltersTheSameRowsAsTheTypedSearchRule)
         const char *cgc;
     };
     const Linha linhas[] = {
-        {"Jose da Silva", "JOSE DA SILVA ME", 7, "45333444000100"}, {"José Silva", "José Silva Ltda", 12, ""},
-        {"Padaria", "Padaria Doze", 3, "99912000000100"},          {"Jose", "Silva Comércio", 120, ""},
+        {"Jose da Silva", "JOSE DA SILVA ME", 7, "45333444000100"},
+        {"José Silva", "José Silva Ltda", 12, ""},
+        {"Padaria", "Padaria Doze", 3, "99912000000100"},
+        {"Jose", "Silva Comércio", 120, ""},
         {"silva jose", "", 5, "11144477735"},
     };
     for (const Linha &l : linhas) {
@@ -848,11 +869,13 @@ TEST(PessoaLookupModel, FiltersTheSameRowsAsTheTypedSearchRule)
     TPessoaLookupModel modelo;
     modelo.Carregar(ds);
     // Pieces split between the two names ("Jose" / "Silva Comércio") match neither.
-    for (const char *texto : {"jose silva", "SILVA", "silva jose", "12", "doze", "x 333", "7", "com", "é", "", "nada", "jose com"}) {
+    for (const char *texto :
+         {"jose silva", "SILVA", "silva jose", "12", "doze", "x 333", "7", "com", "é", "", "nada", "jose com"}) {
         const TFiltroPessoa regra{QString::fromUtf8(texto)};
         QStringList esperados;
         for (const Linha &l : linhas)
-            if (regra.Aceita(QString::fromUtf8(l.fantasia), QString::fromUtf8(l.razao), l.codigo, QString::fromUtf8(l.cgc)))
+            if (regra.Aceita(QString::fromUtf8(l.fantasia), QString::fromUtf8(l.razao), l.codigo,
+                             QString::fromUtf8(l.cgc)))
                 esperados << QString::fromUtf8(l.fantasia);
         modelo.Filtrar(QString::fromUtf8(texto));
         QStringList achados;
@@ -873,7 +896,8 @@ TEST_F(ClientesTelas, TheCompanysPersonIsTheOneItNames)
     } catch (const EValidationError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Empresa não tem pessoa associada!"));
     }
-    const QString radio = servidor->Escalar(QStringLiteral("SELECT CODIGO FROM CLIENTES WHERE NOMEFANTASIA = 'Rádio Nova'")).toString();
+    const QString radio =
+        servidor->Escalar(QStringLiteral("SELECT CODIGO FROM CLIENTES WHERE NOMEFANTASIA = 'Rádio Nova'")).toString();
     servidor->Escalar(QStringLiteral("UPDATE EMPRESAS SET PESSOA_ID = ?"), {radio});
     LiberarDmEmpresa();
     TCustomDM *pessoa = GetDmEmpresa().Pessoa();

@@ -166,7 +166,11 @@ TEST(ProgramWeekdays, ListsShowTheDaysThatAirByName)
     {
         const char *dias;
         const char *texto;
-    } casos[] = {{"0111110", "Seg, Ter, Qua, Qui, Sex"}, {"1000001", "Dom, Sáb"}, {"1111111", "Todos"}, {"0000000", ""}, {"", ""}};
+    } casos[] = {{"0111110", "Seg, Ter, Qua, Qui, Sex"},
+                 {"1000001", "Dom, Sáb"},
+                 {"1111111", "Todos"},
+                 {"0000000", ""},
+                 {"", ""}};
     for (const auto &c : casos)
         EXPECT_EQ(TDmPrograma::DiasPorExtenso(QString::fromLatin1(c.dias)), QString::fromUtf8(c.texto)) << c.dias;
 }
@@ -195,7 +199,8 @@ TEST_F(ComercialCadastros, ProgramLookupReadsTheStoredProgramsAndASecondRotating
     EXPECT_EQ(lido.ObterPrograma(oitoEMeia, TDateTime::fromDate(QDate(2026, 12, 15))), manha);
     EXPECT_TRUE(lido.HorarioDentroDoPrograma(manha, oitoEMeia, TDateTime::fromDate(QDate(2026, 12, 15))));
     EXPECT_FALSE(lido.HorarioDentroDoPrograma(QString(), oitoEMeia, TDateTime::fromDate(QDate(2026, 12, 15))));
-    EXPECT_TRUE(lido.HorarioDentroDoPrograma(QString(), TDateTime::fromTime(QTime(11, 0)), TDateTime::fromDate(QDate(2026, 12, 15))));
+    EXPECT_TRUE(lido.HorarioDentroDoPrograma(QString(), TDateTime::fromTime(QTime(11, 0)),
+                                             TDateTime::fromDate(QDate(2026, 12, 15))));
 
     // A second rotating program.
     lido.cdsProgramas->Locate(QStringLiteral("PROGRAMA_ID"), {TVariant(segunda)});
@@ -221,7 +226,8 @@ TEST_F(ComercialCadastros, AFormatIsAvailableInTheCurrentCompanyAndItsTimeIsKept
     // Digits typed alone are hours, minutes and seconds, and a list shows the same text.
     dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetText(QStringLiteral("000200"));
     EXPECT_EQ(dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 120 * 30);
-    EXPECT_EQ(dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).OnGetValueText(TVariant(std::int64_t(900))), QStringLiteral("00:00:30"));
+    EXPECT_EQ(dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).OnGetValueText(TVariant(std::int64_t(900))),
+              QStringLiteral("00:00:30"));
     dm.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetText(QStringLiteral("00:00:30"));
 
     // Without any company the save is blocked.
@@ -240,7 +246,8 @@ TEST_F(ComercialCadastros, AFormatIsAvailableInTheCurrentCompanyAndItsTimeIsKept
     dm.cdsFormato->Post();
     ASSERT_EQ(MensagemDeGravar(dm), QString());
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TEMPO FROM FORMATOS")).toInt(), 900);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA WHERE DISPONIVEL = '1'")).toInt(), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA WHERE DISPONIVEL = '1'")).toInt(),
+              1);
 }
 
 // New formats left unsaved in one module keep each its company rows: a second new format, and
@@ -273,7 +280,11 @@ TEST_F(ComercialCadastros, NewFormatsKeepTheirCompanyRowsUntilTheyAreSaved)
     ASSERT_EQ(MensagemDeGravar(dm).toStdString(), "");
 
     const auto disponivel = [&](const QString &formato) {
-        return servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA WHERE FORMATO_ID = '%1' AND DISPONIVEL = '1'").arg(formato)).toInt();
+        return servidor
+            ->Escalar(
+                QStringLiteral("SELECT COUNT(*) FROM FORMATO_EMPRESA WHERE FORMATO_ID = '%1' AND DISPONIVEL = '1'")
+                    .arg(formato))
+            .toInt();
     };
     EXPECT_EQ(disponivel(a), 1);
     EXPECT_EQ(disponivel(b), 1);
@@ -449,7 +460,8 @@ TEST_F(ComercialCadastros, BranchesAreUniqueSituationsAreFreeAndClientKindsAreRe
     TDmSituacaoCliente situacoes;
     situacoes.OpenLookups();
     situacoes.cdsSituacao->Append();
-    situacoes.cdsSituacao->FieldByName(QStringLiteral("SITUACAO_DESCRICAO")).SetAsString(QStringLiteral("Inadimplente"));
+    situacoes.cdsSituacao->FieldByName(QStringLiteral("SITUACAO_DESCRICAO"))
+        .SetAsString(QStringLiteral("Inadimplente"));
     situacoes.cdsSituacao->Post();
     EXPECT_EQ(MensagemDeGravar(situacoes), QString());
 
@@ -494,14 +506,18 @@ TEST_F(ComercialCadastros, CityEditFormStoresANewCityWithTheStateChosenFromTheLi
                  comercialScreenshot(*form, "TFormCidadeComercialMan");
                  // Any message the save shows is recorded and closed; the watcher outlives the
                  // test when none comes, so it stops acting once the test is over.
-                 QuandoModal([&, vigiando](QWidget *w) {
-                     if (!*vigiando)
-                         return;
-                     ADD_FAILURE() << "message: " << w->metaObject()->className() << " "
-                                   << (qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text().toStdString() : std::string());
-                     w->close();
-                     form->reject();
-                 }, form);
+                 QuandoModal(
+                     [&, vigiando](QWidget *w) {
+                         if (!*vigiando)
+                             return;
+                         ADD_FAILURE() << "message: " << w->metaObject()->className() << " "
+                                       << (qobject_cast<QMessageBox *>(w)
+                                               ? qobject_cast<QMessageBox *>(w)->text().toStdString()
+                                               : std::string());
+                         w->close();
+                         form->reject();
+                     },
+                     form);
                  form->ButtonOk->click();
              });
     *vigiando = false;
@@ -539,14 +555,16 @@ TEST_F(ComercialCadastros, CityEditFormReturnInTheStatePicksItAndOkStoresOnce)
                  ufAposEnter = cidades.cdsCidade->FieldByName(QStringLiteral("UF")).AsString();
                  form->EditPais->setFocus();
                  QTest::keyClicks(form->EditPais, QStringLiteral("Brasil"));
-                 QuandoModal([&, vigiando](QWidget *w) {
-                     if (!*vigiando)
-                         return;
-                     if (auto *caixa = qobject_cast<QMessageBox *>(w))
-                         mensagens << caixa->text();
-                     w->close();
-                     form->reject();
-                 }, form);
+                 QuandoModal(
+                     [&, vigiando](QWidget *w) {
+                         if (!*vigiando)
+                             return;
+                         if (auto *caixa = qobject_cast<QMessageBox *>(w))
+                             mensagens << caixa->text();
+                         w->close();
+                         form->reject();
+                     },
+                     form);
                  if (form->isVisible())
                      form->ButtonOk->click();
              });
@@ -555,7 +573,9 @@ TEST_F(ComercialCadastros, CityEditFormReturnInTheStatePicksItAndOkStoresOnce)
     EXPECT_EQ(ufAposEnter, QStringLiteral("SC"));
     EXPECT_TRUE(gravou);
     EXPECT_EQ(mensagens, QStringList());
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TBL_CIDADE WHERE CIDADE = 'Cidade Digitada'")).toInt(), 1);
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TBL_CIDADE WHERE CIDADE = 'Cidade Digitada'")).toInt(),
+        1);
     delete form;
     TCidadeComercialDM::EsquecerPais();
 }
@@ -606,15 +626,20 @@ TEST_F(ComercialCadastros, ACityRefusedForAMissingRightKeepsTheFormOpenWithTheTy
                      form->reject();
                  });
         EXPECT_FALSE(gravou);
-        EXPECT_EQ(mensagens.join(u'|').toStdString(), (clienteSabe ? QStringLiteral("Você não tem permissão para executar esta tarefa.")
-                                                     : QStringLiteral("Sem permissão para incluir este registro.")).toStdString());
+        EXPECT_EQ(mensagens.join(u'|').toStdString(),
+                  (clienteSabe ? QStringLiteral("Você não tem permissão para executar esta tarefa.")
+                               : QStringLiteral("Sem permissão para incluir este registro."))
+                      .toStdString());
         EXPECT_TRUE(abertaAposRecusa);
         EXPECT_EQ(nomeAposRecusa, QStringLiteral("Cidade Sem Direito"));
         EXPECT_EQ(cidades.cdsCidade->ChangeCount(), 0) << "the cancelled record is not left behind";
         // Nor is it left being entered: every later search would try to save it again.
         EXPECT_EQ(cidades.cdsCidade->State(), TDataSetState::dsBrowse);
         EXPECT_NO_THROW(cidades.cdsCidade->Refresh()) << "a later search works";
-        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TBL_CIDADE WHERE CIDADE = 'Cidade Sem Direito'")).toInt(), 0);
+        EXPECT_EQ(
+            servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TBL_CIDADE WHERE CIDADE = 'Cidade Sem Direito'"))
+                .toInt(),
+            0);
         delete form;
         TCidadeComercialDM::EsquecerPais();
         GetAutorizacao().SetVerificador({});
@@ -627,7 +652,8 @@ TEST_F(ComercialCadastros, ACityRefusedForAMissingRightKeepsTheFormOpenWithTheTy
 // cancel gives the record back as stored, so that later searches work.
 TEST_F(ComercialCadastros, ACityEditRefusedByTheServerIsGivenUpAtTheCancel)
 {
-    servidor->Executar(QStringLiteral("INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS) VALUES ('{C0DE0000-0000-0000-0000-000000000093}', 'Vila Antiga', 'SC', 'Brasil')"));
+    servidor->Executar(QStringLiteral("INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS) VALUES "
+                                      "('{C0DE0000-0000-0000-0000-000000000093}', 'Vila Antiga', 'SC', 'Brasil')"));
     servidor->Entrar(QStringLiteral("vera"), QStringLiteral("v3ra"));
     TCidadeComercialDM cidades;
     cidades.OpenLookups();
@@ -652,7 +678,8 @@ TEST_F(ComercialCadastros, ACityEditRefusedByTheServerIsGivenUpAtTheCancel)
     EXPECT_EQ(cidades.cdsCidade->ChangeCount(), 0);
     EXPECT_EQ(cidades.cdsCidade->FieldByName(QStringLiteral("CIDADE")).AsString(), QStringLiteral("Vila Antiga"));
     EXPECT_NO_THROW(cidades.cdsCidade->Refresh()) << "a later search works";
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TBL_CIDADE WHERE CIDADE = 'Vila Antiga'")).toInt(), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TBL_CIDADE WHERE CIDADE = 'Vila Antiga'")).toInt(),
+              1);
     delete form;
     TCidadeComercialDM::EsquecerPais();
 }
@@ -661,7 +688,8 @@ TEST_F(ComercialCadastros, AFormatListsEveryCompanyOfTheUserAndIsListedWhereItIs
 {
     const QString outra = Guid::create();
     servidor->Executar(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES (?, 'Zeta FM')"), {outra});
-    const QString nomeAtual = servidor->Escalar(QStringLiteral("SELECT NOME FROM EMPRESAS WHERE CODIGO = ?"), {servidor->Empresa}).toString();
+    const QString nomeAtual =
+        servidor->Escalar(QStringLiteral("SELECT NOME FROM EMPRESAS WHERE CODIGO = ?"), {servidor->Empresa}).toString();
     TDMFormato dm;
     dm.cdsFormato->Open();
     dm.cdsFormato->Append();
@@ -690,10 +718,12 @@ TEST_F(ComercialCadastros, AFormatListsEveryCompanyOfTheUserAndIsListedWhereItIs
     dm.cdsFormatoEmpresa->FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(QStringLiteral("1"));
     dm.cdsFormatoEmpresa->Post();
     ASSERT_EQ(MensagemDeGravar(dm), QString());
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT DISPONIVEL FROM FORMATO_EMPRESA WHERE FORMATO_ID = ? AND EMPRESA_ID = ?"),
-                                {id, terceira})
-                  .toString(),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        servidor
+            ->Escalar(QStringLiteral("SELECT DISPONIVEL FROM FORMATO_EMPRESA WHERE FORMATO_ID = ? AND EMPRESA_ID = ?"),
+                      {id, terceira})
+            .toString(),
+        QStringLiteral("1"));
 
     // The formats of a company: the session's by default, or a company the user may access.
     const auto formatosDe = [&](const QString &empresa) {
@@ -754,17 +784,21 @@ void calhauSemear(TServidorDeTeste &s)
     const QDateTime agora = QDateTime::currentDateTime();
     s.Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
     s.Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
-                              " VALUES ('{CLI}', 1, 'Banco Sul', 'Banco Sul S.A.', ?)"), {agora});
+                              " VALUES ('{CLI}', 1, 'Banco Sul', 'Banco Sul S.A.', ?)"),
+               {agora});
     for (const char *m : {"M1", "M2", "M3"}) {
         const QString id = QStringLiteral("{%1}").arg(QString::fromLatin1(m));
         s.Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, TEMPO, ARQUIVO)"
                                   " VALUES (?, '{CLI}', ?, '{F30}', 900, ?)"),
                    {id, QStringLiteral("Poupança ") + QString::fromLatin1(m), QString::fromLatin1(m)});
-        s.Executar(QStringLiteral("INSERT INTO MATERIAL_EMPRESA (MATERIAL_ID, EMPRESA_ID) VALUES (?, ?)"), {id, s.Empresa});
+        s.Executar(QStringLiteral("INSERT INTO MATERIAL_EMPRESA (MATERIAL_ID, EMPRESA_ID) VALUES (?, ?)"),
+                   {id, s.Empresa});
     }
-    s.Executar(QStringLiteral("INSERT INTO CALHAU (CALHAU_ID, MATERIAL_ID, EMPRESA_ID, TEMA, DATA_FIM) VALUES ('{C2}', '{M2}', ?, 'Verão', ?)"),
+    s.Executar(QStringLiteral("INSERT INTO CALHAU (CALHAU_ID, MATERIAL_ID, EMPRESA_ID, TEMA, DATA_FIM) VALUES ('{C2}', "
+                              "'{M2}', ?, 'Verão', ?)"),
                {s.Empresa, QDateTime(QDate(2026, 12, 10), QTime(0, 0))});
-    s.Executar(QStringLiteral("INSERT INTO CALHAU (CALHAU_ID, MATERIAL_ID, EMPRESA_ID, DATA_INICIO, DATA_FIM) VALUES ('{C3}', '{M3}', ?, ?, ?)"),
+    s.Executar(QStringLiteral("INSERT INTO CALHAU (CALHAU_ID, MATERIAL_ID, EMPRESA_ID, DATA_INICIO, DATA_FIM) VALUES "
+                              "('{C3}', '{M3}', ?, ?, ?)"),
                {s.Empresa, QDateTime(QDate(2026, 11, 1), QTime(0, 0)), QDateTime(QDate(2027, 1, 31), QTime(0, 0))});
 }
 
@@ -830,7 +864,8 @@ TEST_F(ComercialCadastros, TheFillerConsultFiltersTheChosenDateFieldAndATypedThe
              });
     EXPECT_TRUE(ok);
     EXPECT_EQ(temas, QStringList{QStringLiteral("Verão")});
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TEMA FROM CALHAU WHERE MATERIAL_ID = '{M1}'")).toString(), QStringLiteral("Natal"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TEMA FROM CALHAU WHERE MATERIAL_ID = '{M1}'")).toString(),
+              QStringLiteral("Natal"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("TEMPO")).AsInteger(), 900);
 }
 
@@ -865,7 +900,9 @@ TEST_F(ComercialCadastros, AVignetteTypedInItsFormKeepsItsHoursAsDigitsAndItsTim
              });
     EXPECT_TRUE(ok);
     const auto v = [&](const char *campo) {
-        return servidor->Escalar(QStringLiteral("SELECT %1 FROM VINHETAS").arg(QString::fromLatin1(campo))).toString().trimmed();
+        return servidor->Escalar(QStringLiteral("SELECT %1 FROM VINHETAS").arg(QString::fromLatin1(campo)))
+            .toString()
+            .trimmed();
     };
     EXPECT_EQ(v("HORAINICIO"), QStringLiteral("0800"));
     EXPECT_EQ(v("HORAFIM"), QStringLiteral("1230"));

@@ -60,36 +60,44 @@ QString ctrMensagem(const std::function<void()> &f)
 class ContratoDataTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerComercialArea();
-    }
+    static void SetUpTestSuite() { registerComercialArea(); }
     void SetUp() override
     {
         servidor = std::make_unique<TServidorDeTeste>();
         const QVariantList agora = {QDateTime::currentDateTime()};
-        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
-                                          " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)"),
-                           agora);
-        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, AGENCIA, CADASTRADO_EM)"
-                                          " VALUES ('{AG}', 2, 'Agência Azul', 'Azul Ltda', '1', ?)"),
-                           agora);
-        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
-                                          " VALUES ('{VEND}', 3, 'Rita Vendas', 'Rita', ?)"),
-                           agora);
-        servidor->Executar(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID, COMISSAO) VALUES ('{CT}', '{VEND}', 5)"));
-        servidor->Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
-        servidor->Executar(QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{F30}', ?, '1')"),
-                           {servidor->Empresa});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                           " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)"),
+            agora);
+        servidor->Executar(
+            QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, AGENCIA, CADASTRADO_EM)"
+                           " VALUES ('{AG}', 2, 'Agência Azul', 'Azul Ltda', '1', ?)"),
+            agora);
+        servidor->Executar(
+            QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
+                           " VALUES ('{VEND}', 3, 'Rita Vendas', 'Rita', ?)"),
+            agora);
+        servidor->Executar(
+            QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID, COMISSAO) VALUES ('{CT}', '{VEND}', 5)"));
+        servidor->Executar(
+            QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
+        servidor->Executar(
+            QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{F30}', ?, '1')"),
+            {servidor->Empresa});
         servidor->Executar(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{R}', 'Alimentos')"));
-        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)"),
-                           {servidor->Empresa});
-        servidor->Executar(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote', ?, 900)"),
-                           {servidor->Empresa});
-        servidor->Executar(QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)"),
-                           {servidor->Empresa});
-        servidor->Executar(QStringLiteral("UPDATE CLIENTES SET VENDEDOR = '{CT}', RAMO_ID = '{R}' WHERE CODIGO = '{CLI}'"));
-        servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES ('{M1}', '{CLI}', 'Pão quente', '{F30}')"));
+        servidor->Executar(
+            QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)"),
+            {servidor->Empresa});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote', ?, 900)"),
+            {servidor->Empresa});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)"),
+            {servidor->Empresa});
+        servidor->Executar(
+            QStringLiteral("UPDATE CLIENTES SET VENDEDOR = '{CT}', RAMO_ID = '{R}' WHERE CODIGO = '{CLI}'"));
+        servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES "
+                                          "('{M1}', '{CLI}', 'Pão quente', '{F30}')"));
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
         // The settings as the program registers and keeps them; the test switches one per case.
@@ -186,7 +194,8 @@ TEST_F(ContratoDataTest, AChosenContactBringsHisCommissionAndAChosenProductItsNa
     servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
                                       " VALUES ('{V2}', 4, 'Rui Vendas', 'Rui', ?)"),
                        {QDateTime::currentDateTime()});
-    servidor->Executar(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID, COMISSAO) VALUES ('{CT2}', '{V2}', 10)"));
+    servidor->Executar(
+        QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID, COMISSAO) VALUES ('{CT2}', '{V2}', 10)"));
     TContratoDM dm;
     novoContrato(dm);
     TDataSet &c = *dm.cdsContratos;
@@ -202,8 +211,9 @@ TEST_F(ContratoDataTest, AChosenContactBringsHisCommissionAndAChosenProductItsNa
     TQueryDataSet &p = *dm.cdsContratosProdutos;
     EXPECT_EQ(f(p, "PRODUTO_NOME").AsString(), QStringLiteral("Pacote"));
     EXPECT_EQ(f(p, "PRODUTO_TEMPO").AsInteger(), 900);
-    servidor->Executar(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR2}', 'Combo', ?, 0)"),
-                       {servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR2}', 'Combo', ?, 0)"),
+        {servidor->Empresa});
     p.Edit();
     f(p, "PRODUTO_ID").SetAsString(QStringLiteral("{PR2}"));
     p.Post();
@@ -229,10 +239,12 @@ TEST_F(ContratoDataTest, TheBeforePostChainRefusesInItsOrderWithEachMessage)
          "Ao selecionar um representante, também é necessário selecionar uma agência!"},
         {{{"AGENCIA", TVariant("{AG}")}, {"COMAGPERC", TVariant(20.0)}, {"REPRESENTANTE_ID", TVariant("{AG}")}},
          "Você precisa definir a comissão do representante!"},
-        {{{"REPRESENTANTE_COMISSAO", TVariant(3.0)}}, "Você definiu a comissão do representante mas não selecionou um representante!"},
+        {{{"REPRESENTANTE_COMISSAO", TVariant(3.0)}},
+         "Você definiu a comissão do representante mas não selecionou um representante!"},
         {{{"GERENTE_ID", TVariant("{VEND}")}}, "Você precisa definir a comissão do gerente!"},
         {{{"GERENTE_COMISSAO", TVariant(1.0)}}, "Você definiu a comissão do gerente mas não selecionou um gerente!"},
-        {{{"CONTATO2_ID", TVariant("{CT}")}, {"CONTATO2_COMISSAO", TVariant(2.0)}}, "Você não pode usar o mesmo contato!"},
+        {{{"CONTATO2_ID", TVariant("{CT}")}, {"CONTATO2_COMISSAO", TVariant(2.0)}},
+         "Você não pode usar o mesmo contato!"},
         {{{"CONTATO2_ID", TVariant("{OUTRO-CONTATO}")}}, "Você precisa definir a comissão do contato 2!"},
         {{{"CONTATO2_COMISSAO", TVariant(2.0)}}, "Você definiu a comissão do contato 2 mas não selecionou um contato!"},
     };
@@ -404,7 +416,8 @@ TEST_F(ContratoDataTest, AShorterPeriodAsksAndARefusalKeepsTheContractAndItsProg
     EXPECT_EQ(f(*dm.cdsDistribuicaoMes, "ANO_MES").AsInteger(), 202603);
     EXPECT_EQ(dm.cdsDistribuicaoDia->RecordCount(), 31);
     int insercoes = 0;
-    TDataSetHelper::ForEach(*dm.cdsDistribuicaoDia, [&] { insercoes += int(f(*dm.cdsDistribuicaoDia, "QUANTIDADE").AsInteger()); });
+    TDataSetHelper::ForEach(*dm.cdsDistribuicaoDia,
+                            [&] { insercoes += int(f(*dm.cdsDistribuicaoDia, "QUANTIDADE").AsInteger()); });
     EXPECT_EQ(insercoes, 2);
     EXPECT_EQ(dm.cdsDistribuicaoDia->ChangeCount(), 0) << "never sent to the server";
 
@@ -473,9 +486,11 @@ TEST_F(ContratoDataTest, PricesAreCoupledAndTheDiscountIsTakenFromTheListPrice)
 
 TEST_F(ContratoDataTest, TheBillingCompanyFillsASingleAccountAndCategoryAndTheCategoryDecidesTheCommission)
 {
-    servidor->Executar(QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID, COMISSIONAR_AGENCIA)"
-                                      " VALUES (?, ?, '{CAT-SEM}', '0')"),
-                       {servidor->Empresa, servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral(
+            "INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID, COMISSIONAR_AGENCIA)"
+            " VALUES (?, ?, '{CAT-SEM}', '0')"),
+        {servidor->Empresa, servidor->Empresa});
     TContratoDM dm;
     novoContrato(dm);
     f(*dm.cdsContratos, "AGENCIA").SetAsString(QStringLiteral("{AG}"));
@@ -544,7 +559,8 @@ void ctrLancamentoGravado(TDmFinanceiro &fin, const std::function<void(TDataSet 
 TEST_F(ContratoDataTest, TheLedgersChecksRefuseWithTheirMessagesAndTheValuesStayConsistent)
 {
     TDmFinanceiro fin;
-    ctrLancamentoGravado(fin, [](TDataSet &l) { l.FieldByName(QStringLiteral("CHEQUE_ID")).SetAsString(QStringLiteral("{CHQ}")); });
+    ctrLancamentoGravado(
+        fin, [](TDataSet &l) { l.FieldByName(QStringLiteral("CHEQUE_ID")).SetAsString(QStringLiteral("{CHQ}")); });
     TQueryDataSet &l = *fin.cdsLanc;
     EXPECT_EQ(f(l, "VALORBRUTO").AsCurrency(), ctrD("100.00")) << "an entry without contract bills its value";
     EXPECT_EQ(f(l, "VALORFINAL").AsCurrency(), ctrD("100.00"));
@@ -555,8 +571,10 @@ TEST_F(ContratoDataTest, TheLedgersChecksRefuseWithTheirMessagesAndTheValuesStay
         std::function<void()> alterar;
         const char *mensagem;
     } casos[] = {
-        {"no person, no description", [&] { f(l, "CLIENTE").Clear(); }, "Selecione o cliente/fornecedor ou informe uma descrição!"},
-        {"due a day before issue", [&] { f(l, "VENCIMENTO").SetAsDateTime(ctrDiaD(2026, 1, 4)); }, "Data de emissão maior que o vencimento!"},
+        {"no person, no description", [&] { f(l, "CLIENTE").Clear(); },
+         "Selecione o cliente/fornecedor ou informe uma descrição!"},
+        {"due a day before issue", [&] { f(l, "VENCIMENTO").SetAsDateTime(ctrDiaD(2026, 1, 4)); },
+         "Data de emissão maior que o vencimento!"},
         {"settled without account", [&] { f(l, "LIQUIDADO").SetAsDateTime(ctrDiaD(2026, 2, 1)); },
          "Para liquidar o lançamento é necessario selecionar uma conta."},
         {"account of an issued check", [&] { f(l, "CONTA").SetAsString(QStringLiteral("{CONTA}")); },
@@ -599,7 +617,8 @@ TEST_F(ContratoDataTest, TheLedgersChecksRefuseWithTheirMessagesAndTheValuesStay
     // stored entry, 18 to delete it; a new row's first flag needs none of them.
     GetAutorizacao().SetFullAccess([] { return false; });
     for (const char *negado : {"16", "11"}) {
-        GetAutorizacao().SetVerificador([negado](const QString &id, const QString &) { return id != QString::fromLatin1(negado); });
+        GetAutorizacao().SetVerificador(
+            [negado](const QString &id, const QString &) { return id != QString::fromLatin1(negado); });
         l.Edit();
         f(l, "DESCRICAO").SetAsString(QStringLiteral("x"));
         EXPECT_EQ(mensagemAoGravar(l), QStringLiteral("Você não tem permissão para executar esta tarefa.")) << negado;
@@ -636,7 +655,8 @@ TEST_F(ContratoDataTest, FurtherInstalmentsRepeatTheEntryFromItsOwnDueDate)
     };
     fin.CriarParcelas(2, TPeriodicidade::pSemanal);
     fin.CriarParcelas(3, TPeriodicidade::pMensal);
-    EXPECT_EQ(vencimentos(), (QStringList{QStringLiteral("2026-02-28"), QStringLiteral("2026-03-31"), QStringLiteral("2026-04-30")}))
+    EXPECT_EQ(vencimentos(),
+              (QStringList{QStringLiteral("2026-02-28"), QStringLiteral("2026-03-31"), QStringLiteral("2026-04-30")}))
         << "a new generation replaces the list; months counted from 31 January";
     EXPECT_EQ(f(p, "VALOR").AsCurrency(), ctrD("100.00")) << "each repeats the whole value";
 
@@ -650,8 +670,10 @@ TEST_F(ContratoDataTest, FurtherInstalmentsRepeatTheEntryFromItsOwnDueDate)
     p.Edit();
     f(p, "VENCTO").SetAsDateTime(ctrDiaD(2026, 1, 4));
     p.Post();
-    EXPECT_THAT(ctrMensagem([&] { fin.ValidarCriacaoMaisParcelas(); }).toStdString(),
-                ::testing::HasSubstr("A data de emissão do lançamento é maior que o vencimento da parcela. | A emissão do lançamento ("));
+    EXPECT_THAT(
+        ctrMensagem([&] { fin.ValidarCriacaoMaisParcelas(); }).toStdString(),
+        ::testing::HasSubstr(
+            "A data de emissão do lançamento é maior que o vencimento da parcela. | A emissão do lançamento ("));
     p.Edit();
     f(p, "VENCTO").SetAsDateTime(ctrDiaD(2026, 1, 5));
     p.Post();
@@ -662,8 +684,10 @@ TEST_F(ContratoDataTest, FurtherInstalmentsRepeatTheEntryFromItsOwnDueDate)
     f(l, "NF_ID").SetAsString(QStringLiteral("{NF}"));
     f(l, "OBSERVACOES").SetAsString(QStringLiteral("nota"));
     l.Post();
-    EXPECT_EQ(ctrMensagem([&] { fin.ValidarCriacaoMaisParcelas(); }),
-              QStringLiteral("Este lançamento está vinculado a um contrato. A criação de mais parcelas deve ser feita no contrato."));
+    EXPECT_EQ(
+        ctrMensagem([&] { fin.ValidarCriacaoMaisParcelas(); }),
+        QStringLiteral(
+            "Este lançamento está vinculado a um contrato. A criação de mais parcelas deve ser feita no contrato."));
     fin.SetVencimentosDoContrato(true);
     fin.CriarLancamentosDasParcelas();
     ASSERT_EQ(l.RecordCount(), 4);
@@ -682,15 +706,18 @@ TEST_F(ContratoDataTest, RenegotiationSplitsTheTotalAndRefusesWhatCannotBeRenego
 {
     TDmFinanceiro fin;
     fin.SetVencimentosDoContrato(true);
-    ctrLancamentoGravado(fin, [](TDataSet &l) { l.FieldByName(QStringLiteral("CONTRATO")).SetAsString(QStringLiteral("{C1}")); });
+    ctrLancamentoGravado(
+        fin, [](TDataSet &l) { l.FieldByName(QStringLiteral("CONTRATO")).SetAsString(QStringLiteral("{C1}")); });
     TQueryDataSet &l = *fin.cdsLanc;
     TRenegociacaoEmissor r(fin);
     const auto serie = [&] {
         QStringList v;
-        TDataSetHelper::ForEach(*fin.cdsParcelas, [&] { v << f(*fin.cdsParcelas, "VALOR_BRUTO").AsCurrency().toString(2); });
+        TDataSetHelper::ForEach(*fin.cdsParcelas,
+                                [&] { v << f(*fin.cdsParcelas, "VALOR_BRUTO").AsCurrency().toString(2); });
         return v;
     };
-    EXPECT_EQ(ctrMensagem([&] { r.Renegociar(); }), QStringLiteral("Você precisa gerar as parcelas para a renegociação."));
+    EXPECT_EQ(ctrMensagem([&] { r.Renegociar(); }),
+              QStringLiteral("Você precisa gerar as parcelas para a renegociação."));
     r.SetMenorVencimento(ctrDiaD(2026, 1, 31));
     r.SetValorTotal(ctrD("1000.00"));
     EXPECT_EQ(ctrMensagem([&] { r.GerarParcelas(); }), QStringLiteral("Quantidade deve ser maior que zero."));
@@ -702,7 +729,8 @@ TEST_F(ContratoDataTest, RenegotiationSplitsTheTotalAndRefusesWhatCannotBeRenego
     r.GerarParcelas();
     EXPECT_EQ(serie(), (QStringList{QStringLiteral("0.00"), QStringLiteral("0.01"), QStringLiteral("0.01")}));
     r.SetValorTotal(TCurrency());
-    EXPECT_EQ(ctrMensagem([&] { r.GerarParcelas(); }), QStringLiteral("Valor total das parcelas deve ser maior que zero."));
+    EXPECT_EQ(ctrMensagem([&] { r.GerarParcelas(); }),
+              QStringLiteral("Valor total das parcelas deve ser maior que zero."));
     r.SetValorTotal(ctrD("100.00"));
     r.SetMenorVencimento(TDateTime());
     EXPECT_EQ(ctrMensagem([&] { r.GerarParcelas(); }), QStringLiteral("Vencimento inválido."));
@@ -720,7 +748,8 @@ TEST_F(ContratoDataTest, RenegotiationSplitsTheTotalAndRefusesWhatCannotBeRenego
     for (const Caso &c : casos) {
         TDmFinanceiro outro;
         outro.SetVencimentosDoContrato(true);
-        ctrLancamentoGravado(outro, [](TDataSet &d) { d.FieldByName(QStringLiteral("CONTRATO")).SetAsString(QStringLiteral("{C1}")); });
+        ctrLancamentoGravado(
+            outro, [](TDataSet &d) { d.FieldByName(QStringLiteral("CONTRATO")).SetAsString(QStringLiteral("{C1}")); });
         outro.cdsLanc->Append();
         f(*outro.cdsLanc, "CLIENTE").SetAsString(QStringLiteral("{CLI}"));
         f(*outro.cdsLanc, "MOVIMENTO").SetAsString(QStringLiteral("C"));
@@ -775,7 +804,8 @@ TEST_F(ContratoDataTest, ARenegotiationSavedWithTheContractReplacesTheInstalment
         // Without right 18 the old ones are not deleted.
         GetAutorizacao().SetFullAccess([] { return false; });
         GetAutorizacao().SetVerificador([](const QString &direito, const QString &) { return direito != u"18"; });
-        EXPECT_EQ(ctrMensagem([&] { r.Renegociar(); }), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+        EXPECT_EQ(ctrMensagem([&] { r.Renegociar(); }),
+                  QStringLiteral("Você não tem permissão para executar esta tarefa."));
         GetAutorizacao().SetVerificador({});
         GetAutorizacao().SetFullAccess({});
         dm.cdsLanc().CancelUpdates();
@@ -798,12 +828,14 @@ TEST_F(ContratoDataTest, ARenegotiationSavedWithTheContractReplacesTheInstalment
     TDataSetHelper::ForEach(*lido.cdsLanc, [&] {
         TDataSet &l = *lido.cdsLanc;
         linhas << QStringLiteral("%1 %2 %3 %4")
-                      .arg(f(l, "VENCIMENTO").AsDateTime().date().toString(Qt::ISODate), f(l, "VALORBRUTO").AsCurrency().toString(2),
-                           f(l, "EXCLUIDO").AsString(), f(l, "OBSERVACOES").AsString().section(QStringLiteral("\r\n"), 0, 0));
+                      .arg(f(l, "VENCIMENTO").AsDateTime().date().toString(Qt::ISODate),
+                           f(l, "VALORBRUTO").AsCurrency().toString(2), f(l, "EXCLUIDO").AsString(),
+                           f(l, "OBSERVACOES").AsString().section(QStringLiteral("\r\n"), 0, 0));
     });
-    EXPECT_EQ(linhas, (QStringList{QStringLiteral("2026-02-10 100.00 1 Esse lançamento foi excluído devido a renegociação."),
-                                   QStringLiteral("2026-03-10 100.00 0 Esse lançamento foi incluído devido a renegociação."),
-                                   QStringLiteral("2026-03-10 200.00 1 Esse lançamento foi excluído devido a renegociação."),
-                                   QStringLiteral("2026-04-10 100.00 0 Esse lançamento foi incluído devido a renegociação."),
-                                   QStringLiteral("2026-05-10 100.00 0 Esse lançamento foi incluído devido a renegociação.")}));
+    EXPECT_EQ(linhas,
+              (QStringList{QStringLiteral("2026-02-10 100.00 1 Esse lançamento foi excluído devido a renegociação."),
+                           QStringLiteral("2026-03-10 100.00 0 Esse lançamento foi incluído devido a renegociação."),
+                           QStringLiteral("2026-03-10 200.00 1 Esse lançamento foi excluído devido a renegociação."),
+                           QStringLiteral("2026-04-10 100.00 0 Esse lançamento foi incluído devido a renegociação."),
+                           QStringLiteral("2026-05-10 100.00 0 Esse lançamento foi incluído devido a renegociação.")}));
 }

@@ -24,14 +24,13 @@ TEST(ContratoRegras, NetValueRoundsTheCommissionToCentsOnce)
         double comissao;
         const char *bruto, *liquido;
     } casos[] = {
-        {20, "100.00", "80.00"},
-        {15, "33.33", "28.33"}, // 4.9995 rounds to 5.00
+        {20, "100.00", "80.00"}, {15, "33.33", "28.33"}, // 4.9995 rounds to 5.00
         {20, "33.33", "26.66"}, // 6.666 rounds to 6.67
-        {0, "123.45", "123.45"},
-        {12.5, "0.04", "0.03"}, // 0.005 rounds away from zero
+        {0, "123.45", "123.45"}, {12.5, "0.04", "0.03"}, // 0.005 rounds away from zero
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(TCalcularValorLiquido::Executar(c.comissao, ctrR(c.bruto)), ctrR(c.liquido)) << c.comissao << " of " << c.bruto;
+        EXPECT_EQ(TCalcularValorLiquido::Executar(c.comissao, ctrR(c.bruto)), ctrR(c.liquido))
+            << c.comissao << " of " << c.bruto;
 }
 
 TEST(ContratoRegras, DiscountIsTakenFromTheListPriceAndTheUnitPriceFollowsTheTotal)
@@ -122,9 +121,11 @@ TEST(ContratoRegras, InstalmentsSettledOrInvoicedKeepTheirValue)
     };
     EXPECT_FALSE(ContratoRegras::ValorLiquidoDaParcela(parcela(true, false, "100", true, true))) << "settled";
     EXPECT_FALSE(ContratoRegras::ValorLiquidoDaParcela(parcela(false, true, "100", true, true))) << "invoiced";
-    EXPECT_EQ(ContratoRegras::ValorLiquidoDaParcela(parcela(false, true, "0", true, true)), ctrR("80.00")) << "invoiced at 0";
+    EXPECT_EQ(ContratoRegras::ValorLiquidoDaParcela(parcela(false, true, "0", true, true)), ctrR("80.00"))
+        << "invoiced at 0";
     EXPECT_EQ(ContratoRegras::ValorLiquidoDaParcela(parcela(false, false, "100", true, true)), ctrR("80.00"));
-    EXPECT_EQ(ContratoRegras::ValorLiquidoDaParcela(parcela(false, false, "80", false, true)), ctrR("100.00")) << "gross billing";
+    EXPECT_EQ(ContratoRegras::ValorLiquidoDaParcela(parcela(false, false, "80", false, true)), ctrR("100.00"))
+        << "gross billing";
     EXPECT_EQ(ContratoRegras::ValorLiquidoDaParcela(parcela(false, false, "80", true, false)), ctrR("100.00"))
         << "category without agency commission";
 }

@@ -107,41 +107,56 @@ protected:
         RegistrarLookupsClientes();
         servidor = std::make_unique<TServidorDeTeste>();
         const QVariantList agora = {QDateTime::currentDateTime()};
-        const auto sql = [&](const char *texto, const QVariantList &v = {}) { servidor->Executar(QString::fromUtf8(texto), v); };
+        const auto sql = [&](const char *texto, const QVariantList &v = {}) {
+            servidor->Executar(QString::fromUtf8(texto), v);
+        };
         sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
-            " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)", agora);
-        sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM) VALUES ('{VEND}', 3, 'Rita Vendas', 'Rita', ?)",
+            " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)",
+            agora);
+        sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM) VALUES ('{VEND}', 3, "
+            "'Rita Vendas', 'Rita', ?)",
             agora);
         sql("INSERT INTO CONTATOS (CODIGO, PESSOA_ID, COMISSAO) VALUES ('{CT}', '{VEND}', 5)");
         sql("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)");
         sql("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{R}', 'Alimentos')");
-        sql("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)", {servidor->Empresa});
-        sql("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote', ?, 900)", {servidor->Empresa});
-        sql("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)", {servidor->Empresa});
+        sql("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)",
+            {servidor->Empresa});
+        sql("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote', ?, 900)",
+            {servidor->Empresa});
+        sql("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)",
+            {servidor->Empresa});
         sql("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES ('{OUTRA}', 'Outra FM')");
         sql("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR, CADASTRADO_EM)"
             " VALUES ('{C1}', '17', '{CLI}', '{CT}', ?, ?, ?, ?, 1000, ?)",
-            {QDateTime(QDate(2026, 1, 5), QTime()), QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 3, 31), QTime()),
-             servidor->Empresa, QDateTime::currentDateTime()});
-        sql("INSERT INTO CONTRATOS_PRODUTOS (CONTRATOS_PRODUTOS_ID, CONTRATO_ID, TABELA_PRECO_ID, PRODUTO_ID, PRECO_UNITARIO,"
+            {QDateTime(QDate(2026, 1, 5), QTime()), QDateTime(QDate(2026, 3, 1), QTime()),
+             QDateTime(QDate(2026, 3, 31), QTime()), servidor->Empresa, QDateTime::currentDateTime()});
+        sql("INSERT INTO CONTRATOS_PRODUTOS (CONTRATOS_PRODUTOS_ID, CONTRATO_ID, TABELA_PRECO_ID, PRODUTO_ID, "
+            "PRECO_UNITARIO,"
             " PRECO_TABELA, PRECO_TOTAL, QUANTIDADE_VENDIDA, QUANTIDADE_BONIFICADA, SEMANA_INICIO, SEMANA_FIM)"
             " VALUES ('{P1}', '{C1}', '{TB}', '{PR}', 50, 100, 1000, 18, 2, 1088, 1088)");
-        sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T1}', 'Sol manhã', '{F30}', ?, '{C1}', '{R}')",
+        sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T1}', 'Sol "
+            "manhã', '{F30}', ?, '{C1}', '{R}')",
             {servidor->Empresa});
-        sql("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, ARQUIVO) VALUES ('{M1}', '{CLI}', 'Pão quente', '{F30}', 'PAO01')");
-        sql("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID) VALUES ('{TM1}', '{M1}', '{T1}')");
+        sql("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, ARQUIVO) VALUES ('{M1}', '{CLI}', 'Pão "
+            "quente', '{F30}', 'PAO01')");
+        sql("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID) VALUES ('{TM1}', '{M1}', "
+            "'{T1}')");
         for (int d = 0; d < 7; ++d)
-            sql("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, HORA_FIM, QUANTIDADE)"
+            sql("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, "
+                "HORA_FIM, QUANTIDADE)"
                 " VALUES (?, '{T1}', '{PG}', ?, ?, ?, 3)",
-                {Guid::create(), QDateTime(QDate(2026, 3, 6).addDays(d), QTime()), QDateTime(QDate(1899, 12, 30), QTime(6, 0)),
-                 QDateTime(QDate(1899, 12, 30), QTime(9, 0))});
-        for (const auto &[id, hora, texto] : {std::tuple{"{I1}", QTime(7, 0), "{M1}"}, std::tuple{"{I2}", QTime(7, 0), ""},
-                                               std::tuple{"{I3}", QTime(8, 30), "{M1}"}})
-            sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, TEXTO_ID) VALUES (?, ?, ?, ?, 0, '{T1}', ?)",
-                {QString::fromLatin1(id), servidor->Empresa, QDateTime(QDate(2026, 3, 6), QTime()), QDateTime(QDate(2026, 3, 6), hora),
+                {Guid::create(), QDateTime(QDate(2026, 3, 6).addDays(d), QTime()),
+                 QDateTime(QDate(1899, 12, 30), QTime(6, 0)), QDateTime(QDate(1899, 12, 30), QTime(9, 0))});
+        for (const auto &[id, hora, texto] :
+             {std::tuple{"{I1}", QTime(7, 0), "{M1}"}, std::tuple{"{I2}", QTime(7, 0), ""},
+              std::tuple{"{I3}", QTime(8, 30), "{M1}"}})
+            sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, TEXTO_ID) VALUES (?, ?, "
+                "?, ?, 0, '{T1}', ?)",
+                {QString::fromLatin1(id), servidor->Empresa, QDateTime(QDate(2026, 3, 6), QTime()),
+                 QDateTime(QDate(2026, 3, 6), hora),
                  *texto ? QVariant(QString::fromLatin1(texto)) : QVariant(QMetaType(QMetaType::QString))});
         for (const auto &[id, quando] : {std::pair{"{B1}", QDateTime(QDate(2026, 3, 1), QTime(7, 0, 12))},
-                                          std::pair{"{B2}", QDateTime(QDate(2026, 3, 6), QTime(8, 30, 40))}})
+                                         std::pair{"{B2}", QDateTime(QDate(2026, 3, 6), QTime(8, 30, 40))}})
             sql("INSERT INTO CML_IRRADIADOS (ID, DATAHORA, TEXTO_ID, EMPRESA_ID) VALUES (?, ?, '{M1}', ?)",
                 {QString::fromLatin1(id), quando, servidor->Empresa});
         servidor->Entrar();
@@ -221,13 +236,16 @@ TEST_F(ContratoTelasForms, TheContractFormShowsItsPagesAndSearchesTheProofOnlyIn
     EXPECT_TRUE(form->ActionComprovante->isEnabled());
     const QAbstractItemModel &m = *form->GridComprovante->model();
     EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("07:00"));
-    EXPECT_TRUE(m.data(m.index(0, 0)).toString().startsWith(QStringLiteral("01/03/2026 "))) << m.data(m.index(0, 0)).toString().toStdString();
+    EXPECT_TRUE(m.data(m.index(0, 0)).toString().startsWith(QStringLiteral("01/03/2026 ")))
+        << m.data(m.index(0, 0)).toString().toStdString();
     telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Irradiacao"));
     // The proof prints the selected rows, every row when none is selected.
     EXPECT_TRUE(form->LinhasParaImprimir(false).isEmpty());
-    form->GridComprovante->selectionModel()->select(m.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    form->GridComprovante->selectionModel()->select(m.index(1, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(form->LinhasParaImprimir(false), QSet<int>{2});
-    const QList<TResumoMaterial> resumo = TDmIrradiacaoReport::ResumirMateriais(*dm.cdsComprovanteDeIrradiacao, tcpComprovante, {2});
+    const QList<TResumoMaterial> resumo =
+        TDmIrradiacaoReport::ResumirMateriais(*dm.cdsComprovanteDeIrradiacao, tcpComprovante, {2});
     ASSERT_EQ(resumo.size(), 1);
     EXPECT_EQ(resumo[0].insercoes, 1);
     form->GridComprovante->clearSelection();
@@ -266,8 +284,9 @@ TEST_F(ContratoTelasForms, TheProofPageWarnsWhileDuplicatedMaterialsAreAllowed)
     GetParamManager().SetParamValue(QStringLiteral("BloquearMaterialDuplicado"), true);
     ASSERT_NE(form.LabelAvisoDuplicado, nullptr);
     EXPECT_TRUE(form.TabIrradiacao->isAncestorOf(form.LabelAvisoDuplicado));
-    EXPECT_EQ(form.LabelAvisoDuplicado->text(), QStringLiteral("O bloqueio de material duplicado está desativado, isso compromete o "
-                                                               "relatório de irradiação do material."));
+    EXPECT_EQ(form.LabelAvisoDuplicado->text(),
+              QStringLiteral("O bloqueio de material duplicado está desativado, isso compromete o "
+                             "relatório de irradiação do material."));
 }
 
 TEST_F(ContratoTelasForms, DeletingTitlesRemovesEverySelectedRowAndTellsTheSchedule)
@@ -306,7 +325,8 @@ TEST_F(ContratoTelasForms, DeletingTitlesRemovesEverySelectedRowAndTellsTheSched
     ASSERT_TRUE(dm.cdsTitulos->Locate(QStringLiteral("CODIGO"), TVariant(QStringLiteral("{T1}"))));
     for (int r = 0; r < m.rowCount(); ++r)
         if (dm.cdsTitulos->ValueAt(r, codigo).toString() != QStringLiteral("{T1}"))
-            form->GridTitulos->selectionModel()->select(m.index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            form->GridTitulos->selectionModel()->select(m.index(r, 0),
+                                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QString restante = QStringLiteral("{T1}");
     QString pergunta;
     QuandoModal([&](QWidget *w) {
@@ -320,7 +340,8 @@ TEST_F(ContratoTelasForms, DeletingTitlesRemovesEverySelectedRowAndTellsTheSched
     EXPECT_EQ(pergunta, QStringLiteral("Confirma exclusão do título incluindo toda sua programação?"));
     EXPECT_EQ(form->GridTitulos->model()->rowCount(), 1);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO WHERE CONTRATO = '{C1}'")).toInt(), 1);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT CODIGO FROM TITULO WHERE CONTRATO = '{C1}'")).toString(), restante);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT CODIGO FROM TITULO WHERE CONTRATO = '{C1}'")).toString(),
+              restante);
     EXPECT_EQ(avisos, 1);
     form->Cancelar();
     GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
@@ -411,10 +432,12 @@ TEST_F(ContratoTelasForms, TheClientsOverdueTitlesShowOnTheContractAndAClickList
     // Two receivables of the client: one 40 days overdue, one protested.
     const QDate hoje = QDate::currentDate();
     for (const auto &[id, dias, protestado] : {std::tuple{"{L1}", 40, "0"}, std::tuple{"{L2}", 10, "1"}})
-        servidor->Executar(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, CLIENTE, MOVIMENTO, EMPRESA, PROTESTADO)"
-                                          " VALUES (?, ?, ?, '{CLI}', 'C', ?, ?)"),
-                           {QString::fromLatin1(id), QDateTime(hoje.addDays(-60), QTime()), QDateTime(hoje.addDays(-dias), QTime()),
-                            servidor->Empresa, QString::fromLatin1(protestado)});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, CLIENTE, MOVIMENTO, EMPRESA, PROTESTADO)"
+                " VALUES (?, ?, ?, '{CLI}', 'C', ?, ?)"),
+            {QString::fromLatin1(id), QDateTime(hoje.addDays(-60), QTime()), QDateTime(hoje.addDays(-dias), QTime()),
+             servidor->Empresa, QString::fromLatin1(protestado)});
     // The days setting as the program keeps it: in the server's table.
     TParamManager &params = GetParamManager();
     if (!params.HasParam(QStringLiteral("EmpresaID"))) {
@@ -436,7 +459,8 @@ TEST_F(ContratoTelasForms, TheClientsOverdueTitlesShowOnTheContractAndAClickList
     form->show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(form->LabelNotificacao->isVisible());
-    EXPECT_EQ(form->LabelNotificacao->text(), QStringLiteral("Cliente possui 1 título em atraso e 1 título protestado"));
+    EXPECT_EQ(form->LabelNotificacao->text(),
+              QStringLiteral("Cliente possui 1 título em atraso e 1 título protestado"));
     telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Atrasos"));
 
     int listados = -1;
@@ -446,8 +470,8 @@ TEST_F(ContratoTelasForms, TheClientsOverdueTitlesShowOnTheContractAndAClickList
         w->close();
     });
     const QPointF ponto(2, 2);
-    QMouseEvent solta(QEvent::MouseButtonRelease, ponto, form->LabelNotificacao->mapToGlobal(ponto), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
+    QMouseEvent solta(QEvent::MouseButtonRelease, ponto, form->LabelNotificacao->mapToGlobal(ponto), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(form->LabelNotificacao, &solta);
     EXPECT_EQ(listados, 1);
     form->Cancelar();
@@ -467,9 +491,10 @@ TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)
     servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID)"
                                       " VALUES ('{T2}', 'Sol tarde', '{F30}', ?, '{C1}', '{R}')"),
                        {servidor->Empresa});
-    servidor->Executar(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, TEXTO_ID)"
-                                      " VALUES ('{I4}', ?, ?, ?, 0, '{T2}', '{M1}')"),
-                       {servidor->Empresa, QDateTime(QDate(2026, 3, 6), QTime()), QDateTime(QDate(2026, 3, 6), QTime(15, 0))});
+    servidor->Executar(
+        QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, TEXTO_ID)"
+                       " VALUES ('{I4}', ?, ?, ?, 0, '{T2}', '{M1}')"),
+        {servidor->Empresa, QDateTime(QDate(2026, 3, 6), QTime()), QDateTime(QDate(2026, 3, 6), QTime(15, 0))});
     consulta->EditData->SetData(QDate(2026, 3, 6));
     consulta->Pesquisar();
     TQueryDataSet &ds = *consulta->Dm()->cdsTitulosProgramados;
@@ -482,9 +507,11 @@ TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)
     TGridView *daTarde = consulta->InsercoesDoTitulo(tarde);
     ASSERT_NE(daTarde, nullptr);
     ASSERT_EQ(daTarde->RowCount(), 1);
-    EXPECT_EQ(daTarde->Controller().DisplayText(0, daTarde->Controller().IndexOfField(QStringLiteral("HORARIO"))), QStringLiteral("15:00"));
+    EXPECT_EQ(daTarde->Controller().DisplayText(0, daTarde->Controller().IndexOfField(QStringLiteral("HORARIO"))),
+              QStringLiteral("15:00"));
     // Wrong quantity (one programmed, none contracted) in red, the other title not.
-    const QModelIndex celulaTarde = consulta->Grid->Model().IndexOfRecord(tarde, consulta->Grid->Controller().IndexOfField(QStringLiteral("TITULO")));
+    const QModelIndex celulaTarde = consulta->Grid->Model().IndexOfRecord(
+        tarde, consulta->Grid->Controller().IndexOfField(QStringLiteral("TITULO")));
     EXPECT_EQ(celulaTarde.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     ASSERT_TRUE(ds.Locate(QStringLiteral("TITULO"), TVariant(QStringLiteral("Sol manhã"))));
     const int manha = ds.RecNo() - 1;
@@ -511,7 +538,8 @@ TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)
     EXPECT_TRUE(consulta->ActionReproduzir->isEnabled());
     EXPECT_TRUE(consulta->ActionAbrirTitulo->isEnabled());
     EXPECT_TRUE(consulta->ActionAbrirContrato->isEnabled());
-    EXPECT_EQ(telasFormsMensagem([&] { consulta->Reproduzir(); }), QStringLiteral("Essa inserção não tem nenhum material associado!"));
+    EXPECT_EQ(telasFormsMensagem([&] { consulta->Reproduzir(); }),
+              QStringLiteral("Essa inserção não tem nenhum material associado!"));
     QCoreApplication::processEvents();
     telasFormsScreenshot(*consulta, QStringLiteral("TFormTitulosProgramados"));
     consulta->EditFiltrar->setText(QStringLiteral("nada disso"));
@@ -520,7 +548,8 @@ TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)
     EXPECT_EQ(ds.RecordCount(), 1);
     consulta->CheckSemMaterial->setChecked(true);
     consulta->CheckQuantidadeErrada->setChecked(true);
-    EXPECT_EQ(consulta->GetTituloRelatorio(), QStringLiteral("Títulos Programados - 06/03/2026 - Sem material - Quantidade errada"));
+    EXPECT_EQ(consulta->GetTituloRelatorio(),
+              QStringLiteral("Títulos Programados - 06/03/2026 - Sem material - Quantidade errada"));
 }
 
 // Picked materials join the title: another client's only when confirmed (and then no repeat
@@ -528,10 +557,12 @@ TEST_F(ContratoTelasForms, TheScheduledTitlesOfADayFilterAsTheTextIsTyped)
 // next ones of the same pick.
 TEST_F(ContratoTelasForms, PickedMaterialsAreLinkedAskingAboutAnotherClientAndRepeats)
 {
-    for (const auto &[id, cliente, descricao] : {std::tuple{"{M2}", "{CLI}", "Pão doce"}, std::tuple{"{M3}", "{VEND}", "Outro cliente"},
-                                                 std::tuple{"{M4}", "{CLI}", "Bolo"}})
-        servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES (?, ?, ?, '{F30}')"),
-                           {QString::fromLatin1(id), QString::fromLatin1(cliente), QString::fromUtf8(descricao)});
+    for (const auto &[id, cliente, descricao] :
+         {std::tuple{"{M2}", "{CLI}", "Pão doce"}, std::tuple{"{M3}", "{VEND}", "Outro cliente"},
+          std::tuple{"{M4}", "{CLI}", "Bolo"}})
+        servidor->Executar(
+            QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES (?, ?, ?, '{F30}')"),
+            {QString::fromLatin1(id), QString::fromLatin1(cliente), QString::fromUtf8(descricao)});
     TContratoDM dm;
     dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
     dm.cdsContratos->Open();
@@ -557,8 +588,10 @@ TEST_F(ContratoTelasForms, PickedMaterialsAreLinkedAskingAboutAnotherClientAndRe
     EXPECT_EQ(outros, QStringList{QStringLiteral("{M3}")});
     EXPECT_EQ(repetidos, QStringList{QStringLiteral("Pão quente")});
     const auto ligados = [&](const char *m) {
-        return servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO_MATERIAL WHERE TITULO_ID = '{T1}' AND MATERIAL_ID = ?"),
-                                 {QString::fromLatin1(m)})
+        return servidor
+            ->Escalar(
+                QStringLiteral("SELECT COUNT(*) FROM TITULO_MATERIAL WHERE TITULO_ID = '{T1}' AND MATERIAL_ID = ?"),
+                {QString::fromLatin1(m)})
             .toInt();
     };
     EXPECT_EQ(ligados("{M2}"), 1);
@@ -573,27 +606,36 @@ TEST_F(ContratoTelasForms, TheQuantityQuestionGivesTheTypedQuantityOnlyWhenConfi
 {
     int quantidade = 2;
     bool ok = false;
-    const QString texto = QStringLiteral("O material selecionado \"Pão quente\" já foi adicionado.\r\n\r\nDeseja adicioná-lo novamente?");
-    ComModal([&] { ok = TFormPerguntaQuantidade::Perguntar(texto, QStringLiteral("Informe a quantidade:"), QStringLiteral("&Adicionar"), quantidade); },
-             [&](QWidget *w) {
-                 auto *form = qobject_cast<TFormPerguntaQuantidade *>(w);
-                 ASSERT_NE(form, nullptr);
-                 EXPECT_EQ(form->LabelQuantidade->text(), QStringLiteral("Informe a quantidade:"));
-                 EXPECT_EQ(form->ButtonSim->text(), QStringLiteral("&Adicionar"));
-                 EXPECT_EQ(form->ButtonNao->text(), QStringLiteral("Cancelar"));
-                 EXPECT_EQ(form->EditQuantidade->minimum(), 2);
-                 EXPECT_FALSE(form->CheckBoxNaoPerguntar->isVisible());
-                 form->EditQuantidade->setValue(5);
-                 telasFormsScreenshot(*form, QStringLiteral("TFormPerguntaQuantidade"));
-                 form->ButtonSim->click();
-             });
+    const QString texto =
+        QStringLiteral("O material selecionado \"Pão quente\" já foi adicionado.\r\n\r\nDeseja adicioná-lo novamente?");
+    ComModal(
+        [&] {
+            ok = TFormPerguntaQuantidade::Perguntar(texto, QStringLiteral("Informe a quantidade:"),
+                                                    QStringLiteral("&Adicionar"), quantidade);
+        },
+        [&](QWidget *w) {
+            auto *form = qobject_cast<TFormPerguntaQuantidade *>(w);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->LabelQuantidade->text(), QStringLiteral("Informe a quantidade:"));
+            EXPECT_EQ(form->ButtonSim->text(), QStringLiteral("&Adicionar"));
+            EXPECT_EQ(form->ButtonNao->text(), QStringLiteral("Cancelar"));
+            EXPECT_EQ(form->EditQuantidade->minimum(), 2);
+            EXPECT_FALSE(form->CheckBoxNaoPerguntar->isVisible());
+            form->EditQuantidade->setValue(5);
+            telasFormsScreenshot(*form, QStringLiteral("TFormPerguntaQuantidade"));
+            form->ButtonSim->click();
+        });
     EXPECT_TRUE(ok);
     EXPECT_EQ(quantidade, 5);
-    ComModal([&] { ok = TFormPerguntaQuantidade::Perguntar(texto, QStringLiteral("Informe a quantidade:"), QString(), quantidade); },
-             [&](QWidget *w) {
-                 qobject_cast<TFormPerguntaQuantidade *>(w)->EditQuantidade->setValue(9);
-                 qobject_cast<TFormPerguntaQuantidade *>(w)->ButtonNao->click();
-             });
+    ComModal(
+        [&] {
+            ok = TFormPerguntaQuantidade::Perguntar(texto, QStringLiteral("Informe a quantidade:"), QString(),
+                                                    quantidade);
+        },
+        [&](QWidget *w) {
+            qobject_cast<TFormPerguntaQuantidade *>(w)->EditQuantidade->setValue(9);
+            qobject_cast<TFormPerguntaQuantidade *>(w)->ButtonNao->click();
+        });
     EXPECT_FALSE(ok);
     EXPECT_EQ(quantidade, 5);
     // The time prompt gives the typed time, nothing on cancel.
@@ -667,8 +709,10 @@ TEST_F(ContratoTelasForms, TheDiscountDialogCouplesItsEditorsAndDiscountsFromThe
     TFormContratoProdutoDescontoDialog::Informar() = [](const QString &t) { MostrarInformacao(t); };
     EXPECT_TRUE(aplicado);
     EXPECT_EQ(informado, QStringLiteral("Desconto aplicado com sucesso!"));
-    EXPECT_EQ(dm.cdsContratosProdutos->FieldByName(QStringLiteral("PRECO_TOTAL")).AsCurrency(), TCurrency::parse(QStringLiteral("1620")));
-    EXPECT_EQ(dm.cdsContratosProdutos->FieldByName(QStringLiteral("PRECO_UNITARIO")).AsCurrency(), TCurrency::parse(QStringLiteral("90")));
+    EXPECT_EQ(dm.cdsContratosProdutos->FieldByName(QStringLiteral("PRECO_TOTAL")).AsCurrency(),
+              TCurrency::parse(QStringLiteral("1620")));
+    EXPECT_EQ(dm.cdsContratosProdutos->FieldByName(QStringLiteral("PRECO_UNITARIO")).AsCurrency(),
+              TCurrency::parse(QStringLiteral("90")));
     dm.cdsContratos->Cancel();
 }
 
@@ -707,7 +751,8 @@ TEST_F(ContratoTelasForms, APricedContractIsSavedWithItsInstalmentAsAFinanceEntr
     fat.Post();
     ASSERT_EQ(faturamento.ApplyUpdates(0), 0);
     servidor->Executar(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO) VALUES ('{CB}', 'Banco Um')"));
-    servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{CB}', ?)"), {servidor->Empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{CB}', ?)"),
+                       {servidor->Empresa});
     servidor->Executar(QStringLiteral("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO) VALUES ('{FP}', 'Boleto')"));
 
     TContratoDM dm;
@@ -739,10 +784,12 @@ TEST_F(ContratoTelasForms, APricedContractIsSavedWithItsInstalmentAsAFinanceEntr
                      v->done(mrCancel);
              });
     ASSERT_EQ(dm.cdsLanc().RecordCount(), 1);
-    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CATEGORIA")).AsString(), categoria) << "the billing link's category";
+    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CATEGORIA")).AsString(), categoria)
+        << "the billing link's category";
     // The grid shows the payment method and the category of the new instalment at once.
     EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("TIPO_DESCRICAO")).AsString(), QStringLiteral("Boleto"));
-    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CATEGORIA_DESCRICAO")).AsString(), QStringLiteral("Receitas - Publicidade"));
+    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CATEGORIA_DESCRICAO")).AsString(),
+              QStringLiteral("Receitas - Publicidade"));
     // The contract's OK saves it with its instalment: nothing is refused.
     QStringList mensagens;
     const TTratadorExcecaoDaTela anterior = SetTratadorExcecaoDaTela([&](const std::exception &e) {
@@ -757,8 +804,10 @@ TEST_F(ContratoTelasForms, APricedContractIsSavedWithItsInstalmentAsAFinanceEntr
     lido.cdsLanc->AddCondition(QStringLiteral("CONTRATO"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
     lido.cdsLanc->Open();
     ASSERT_EQ(lido.cdsLanc->RecordCount(), 1);
-    EXPECT_EQ(lido.cdsLanc->FieldByName(QStringLiteral("VALORBRUTO")).AsCurrency(), TCurrency::parse(QStringLiteral("1000")));
-    EXPECT_EQ(lido.cdsLanc->FieldByName(QStringLiteral("CATEGORIA_DESCRICAO")).AsString(), QStringLiteral("Receitas - Publicidade"));
+    EXPECT_EQ(lido.cdsLanc->FieldByName(QStringLiteral("VALORBRUTO")).AsCurrency(),
+              TCurrency::parse(QStringLiteral("1000")));
+    EXPECT_EQ(lido.cdsLanc->FieldByName(QStringLiteral("CATEGORIA_DESCRICAO")).AsString(),
+              QStringLiteral("Receitas - Publicidade"));
     EXPECT_EQ(lido.cdsLanc->FieldByName(QStringLiteral("TIPO_DESCRICAO")).AsString(), QStringLiteral("Boleto"));
 }
 
@@ -785,12 +834,15 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
         EXPECT_TRUE(aviso);
         semVinculo.cdsContratos->Cancel();
     }
-    servidor->Executar(QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID, COMISSIONAR_AGENCIA)"
-                                      " VALUES (?, ?, '{CAT}', '1')"),
-                       {servidor->Empresa, servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral(
+            "INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID, COMISSIONAR_AGENCIA)"
+            " VALUES (?, ?, '{CAT}', '1')"),
+        {servidor->Empresa, servidor->Empresa});
     // One account available to the billing company, one payment method.
     servidor->Executar(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO) VALUES ('{CB}', 'Banco Um')"));
-    servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{CB}', ?)"), {servidor->Empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{CB}', ?)"),
+                       {servidor->Empresa});
     servidor->Executar(QStringLiteral("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO) VALUES ('{FP}', 'Boleto')"));
     GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), false);
     TContratoDM dm;
@@ -820,7 +872,8 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
                                                         ? v->ComboFaturarEm->findText(QStringLiteral("Empresa Teste"))
                                                         : v->ComboFaturarEm->count() - 1);
                  emit v->ComboFaturarEm->activated(v->ComboFaturarEm->currentIndex());
-                 EXPECT_GE(v->ComboFormaPagamento->findText(QStringLiteral("Boleto")), 0) << "the payment methods register";
+                 EXPECT_GE(v->ComboFormaPagamento->findText(QStringLiteral("Boleto")), 0)
+                     << "the payment methods register";
                  EXPECT_EQ(v->ComboConta->currentText(), QStringLiteral("Banco Um")) << "the company's only account";
                  v->ButtonMaisParcelas->click();
                  EXPECT_TRUE(v->GroupParcelasAdicionais->isVisible());
@@ -838,8 +891,10 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
     EXPECT_EQ(titulo, QStringLiteral("Vencimento"));
     QCoreApplication::processEvents();
     ASSERT_EQ(dm.cdsLanc().RecordCount(), 3);
-    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CATEGORIA")).AsString(), QStringLiteral("{CAT}")) << "the only category";
-    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CONTA")).AsString(), QStringLiteral("{CB}")) << "the only account";
+    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CATEGORIA")).AsString(), QStringLiteral("{CAT}"))
+        << "the only category";
+    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CONTA")).AsString(), QStringLiteral("{CB}"))
+        << "the only account";
     telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Vencimentos"));
 
     // The three selected are renegotiated into two.
@@ -860,16 +915,19 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
     TFormContratoMan::SetMostrarRenegociacao({});
     EXPECT_TRUE(diferenca.contains(QStringLiteral("0,00"))) << diferenca.toStdString();
     ASSERT_EQ(dm.cdsLanc().RecordCount(), 2);
-    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("VALORBRUTO")).AsCurrency(), TCurrency::parse(QStringLiteral("1500")));
+    EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("VALORBRUTO")).AsCurrency(),
+              TCurrency::parse(QStringLiteral("1500")));
     const QAbstractItemModel &grade = *form->GridVencimentos->model();
-    EXPECT_EQ(grade.data(grade.index(0, 3)).toString(), QLocale().toString(1500.0, 'f', 2)) << "money shows in the grid";
+    EXPECT_EQ(grade.data(grade.index(0, 3)).toString(), QLocale().toString(1500.0, 'f', 2))
+        << "money shows in the grid";
     // The payment method, the billing company by name (hidden until shown) and the category.
     const auto *campos = dynamic_cast<const TDataSetModel *>(&grade);
     ASSERT_NE(campos, nullptr);
     QStringList nomes;
     for (int c = 0; c < grade.columnCount(); ++c)
         nomes << campos->fieldAt(c)->FieldName();
-    EXPECT_EQ(nomes, (QStringList{"VENCIMENTO", "TIPO_DESCRICAO", "DESCRICAO", "VALORBRUTO", "VALOR", "EMPRESA", "CATEGORIA_DESCRICAO"}));
+    EXPECT_EQ(nomes, (QStringList{"VENCIMENTO", "TIPO_DESCRICAO", "DESCRICAO", "VALORBRUTO", "VALOR", "EMPRESA",
+                                  "CATEGORIA_DESCRICAO"}));
     EXPECT_EQ(grade.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Valor Bruto"));
     EXPECT_EQ(grade.headerData(5, Qt::Horizontal).toString(), QStringLiteral("Faturar em"));
     EXPECT_EQ(grade.headerData(6, Qt::Horizontal).toString(), QStringLiteral("Categoria"));

@@ -88,14 +88,18 @@ TEST(ContratoConsultaFiltro, EachSituationNamesItsFieldAndNoArIsTheOverlapWithTh
         {scEmissao, i, f, {C{QStringLiteral("DATA"), qcMajorOrEqual, i}, C{QStringLiteral("DATA"), qcLessOrEqual, f}}},
         {scInicioVeiculacao, i, {}, {C{QStringLiteral("DATAI"), qcMajorOrEqual, i}}},
         {scFimVeiculacao, {}, f, {C{QStringLiteral("DATAF"), qcLessOrEqual, f}}},
-        {scVencidosVencendo, i, f, {C{QStringLiteral("DATAF"), qcMajorOrEqual, i}, C{QStringLiteral("DATAF"), qcLessOrEqual, f}}},
+        {scVencidosVencendo,
+         i,
+         f,
+         {C{QStringLiteral("DATAF"), qcMajorOrEqual, i}, C{QStringLiteral("DATAF"), qcLessOrEqual, f}}},
         {scNoAr, i, f, {C{QStringLiteral("DATAF"), qcMajorOrEqual, i}, C{QStringLiteral("DATAI"), qcLessOrEqual, f}}},
         {scNoAr, i, {}, {C{QStringLiteral("DATAF"), qcMajorOrEqual, i}}},
         {scNenhuma, {}, {}, {}},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(TContratoConsultaFiltro::Condicoes(c.situacao, c.inicio, c.fim), c.esperado) << int(c.situacao);
-    EXPECT_EQ(telasMensagem([&] { TContratoConsultaFiltro::Condicoes(scNenhuma, i, {}); }), QStringLiteral("Selecione uma situação."));
+    EXPECT_EQ(telasMensagem([&] { TContratoConsultaFiltro::Condicoes(scNenhuma, i, {}); }),
+              QStringLiteral("Selecione uma situação."));
 
     QDate de, ate;
     TContratoConsultaFiltro::PeriodoDaSituacao(scVencidosVencendo, QDate(2026, 3, 10), de, ate);
@@ -106,7 +110,8 @@ TEST(ContratoConsultaFiltro, EachSituationNamesItsFieldAndNoArIsTheOverlapWithTh
     EXPECT_FALSE(ate.isValid());
     TContratoConsultaFiltro::PeriodoDaSituacao(scEmissao, QDate(2026, 3, 10), de, ate);
     EXPECT_FALSE(de.isValid());
-    EXPECT_EQ(TContratoConsultaFiltro::CondicaoContato(QStringLiteral("a'b")), QStringLiteral("CONTATO_DA_CONSULTA('a''b')"));
+    EXPECT_EQ(TContratoConsultaFiltro::CondicaoContato(QStringLiteral("a'b")),
+              QStringLiteral("CONTATO_DA_CONSULTA('a''b')"));
 }
 
 TEST(ContratoConsultaFiltro, TheOverdueClientTextsAndColours)
@@ -143,7 +148,7 @@ TEST(ContratoConsultaFiltro, APeriodOutsideTheContractIsRefused)
         bool recusado;
     } casos[] = {
         {datai, dataf, false},
-        {datai.addDays(-1), dataf, true},   // one day before the start
+        {datai.addDays(-1), dataf, true}, // one day before the start
         {datai, dataf.addDays(1), true},
         {datai.addDays(5), dataf.addDays(-5), false},
     };
@@ -172,7 +177,9 @@ TEST(TitulosProgramados, TheFilterWrapsTheTextInPercentSignsQuotesItAndAddsTheQu
         {"sol", true, "(TITULO LIKE '%sol%' OR CLIENTE LIKE '%sol%') AND (CONTRATADAS <> PROGRAMADAS)"},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(TTitulosProgramadosDM::MontarFiltro(QString::fromUtf8(c.texto), c.errada), QString::fromUtf8(c.filtro)) << c.texto;
+        EXPECT_EQ(TTitulosProgramadosDM::MontarFiltro(QString::fromUtf8(c.texto), c.errada),
+                  QString::fromUtf8(c.filtro))
+            << c.texto;
 }
 
 TEST(TitulosProgramados, FiltrarMatchesTitlesAndClientsWithoutCaseAndAQuoteInside)
@@ -181,7 +188,8 @@ TEST(TitulosProgramados, FiltrarMatchesTitlesAndClientsWithoutCaseAndAQuoteInsid
     TQueryDataSet &ds = *dm.cdsTitulosProgramados;
     ds.OpenEmpty();
     for (const auto &[cliente, titulo, contratadas, programadas] :
-         {std::tuple{"Padaria D'Oeste", "Pão", 3, 3}, std::tuple{"Loja Sol", "Promoção", 2, 1}, std::tuple{"Farmácia", "SOLAR", 1, 1}}) {
+         {std::tuple{"Padaria D'Oeste", "Pão", 3, 3}, std::tuple{"Loja Sol", "Promoção", 2, 1},
+          std::tuple{"Farmácia", "SOLAR", 1, 1}}) {
         ds.Append();
         ds.FieldByName(QStringLiteral("CLIENTE")).SetAsString(QString::fromUtf8(cliente));
         ds.FieldByName(QStringLiteral("TITULO")).SetAsString(QString::fromUtf8(titulo));
@@ -228,7 +236,7 @@ TEST(VendasConsolidadas, SalesWeeksStartOnFridaysAndTheWeekBalanceIsSoldLessDist
     EXPECT_EQ(ds.FieldByName(QStringLiteral("SALDO_VENDAS_DISTRIBUICOES")).AsInteger(), -1);
     EXPECT_TRUE(ds.FieldByName(QStringLiteral("DESCONTO_PERCENTUAL")).AsCurrency().isZero());
     EXPECT_DOUBLE_EQ(TDmVendasConsolidadasData::DescontoPercentual(TCurrency::parse(QStringLiteral("80")),
-                                                                  TCurrency::parse(QStringLiteral("100"))),
+                                                                   TCurrency::parse(QStringLiteral("100"))),
                      20.0);
 }
 
@@ -244,17 +252,24 @@ protected:
         RegistrarLookupsClientes();
         servidor = std::make_unique<TServidorDeTeste>();
         const QVariantList agora = {QDateTime::currentDateTime()};
-        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, EMAIL, CADASTRADO_EM)"
-                                          " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', 'sol@padaria.test', ?)"),
-                           agora);
-        servidor->Executar(QStringLiteral("INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS) VALUES ('{CID}', 'Vila Azul', 'SC', 'Brasil')"));
-        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, AGENCIA, CIDADE, CADASTRADO_EM)"
-                                          " VALUES ('{AG}', 2, 'Agência Azul', 'Azul Ltda', '1', '{CID}', ?)"),
-                           agora);
-        servidor->Executar(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote', ?, 900)"),
-                           {servidor->Empresa});
-        servidor->Executar(QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)"),
-                           {servidor->Empresa});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, EMAIL, CADASTRADO_EM)"
+                " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', 'sol@padaria.test', ?)"),
+            agora);
+        servidor->Executar(QStringLiteral(
+            "INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS) VALUES ('{CID}', 'Vila Azul', 'SC', 'Brasil')"));
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, AGENCIA, CIDADE, CADASTRADO_EM)"
+                " VALUES ('{AG}', 2, 'Agência Azul', 'Azul Ltda', '1', '{CID}', ?)"),
+            agora);
+        servidor->Executar(
+            QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote', ?, 900)"),
+            {servidor->Empresa});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)"),
+            {servidor->Empresa});
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
         // The settings as the program registers and keeps them.
@@ -338,10 +353,14 @@ TEST_F(ContratoTelasReportTest, TheContractPrintSumsTheProductsAndTakesTheAgency
     EXPECT_EQ(telasLinhas(dump, QStringLiteral("'Vila Azul - SC'")).size(), 1) << dump.toStdString();
     EXPECT_EQ(telasLinhas(dump, QStringLiteral("'Comissão: 20,00 %'")).size(), 1);
     EXPECT_TRUE(telasLinhas(dump, QStringLiteral("%)")).isEmpty());
-    EXPECT_TRUE(telasLinhas(dump, QStringLiteral("memo MemoClienteAssinatura ")).value(0).endsWith(QStringLiteral("'Padaria Sol'")));
+    EXPECT_TRUE(telasLinhas(dump, QStringLiteral("memo MemoClienteAssinatura "))
+                    .value(0)
+                    .endsWith(QStringLiteral("'Padaria Sol'")));
     for (const char *memo : {"memo MemoEmpresaAssinatura ", "memo MemoEmpresaDetalhe "})
         EXPECT_EQ(telasLinhas(dump, QString::fromLatin1(memo)).size(), 1) << memo;
-    EXPECT_TRUE(telasLinhas(dump, QStringLiteral("memo MemoTituloDetalhe ")).value(0).endsWith(QStringLiteral("'Contrato de Veiculação'")));
+    EXPECT_TRUE(telasLinhas(dump, QStringLiteral("memo MemoTituloDetalhe "))
+                    .value(0)
+                    .endsWith(QStringLiteral("'Contrato de Veiculação'")));
     // No programming: no distribution page.
     EXPECT_EQ(pronto.pages.size(), 1);
     EXPECT_EQ(r.NomeDestinatario(), QStringLiteral("Padaria Sol"));
@@ -351,8 +370,8 @@ TEST_F(ContratoTelasReportTest, TheContractPrintSumsTheProductsAndTakesTheAgency
     QString erro;
     ASSERT_TRUE(r.ExportarPDF(pdf, &erro)) << erro.toStdString();
     const QString texto = telasPdfParaTexto(pdf);
-    for (const char *esperado : {"Contrato de Veiculação", "2026/17", "Padaria Sol Ltda", "Comissões da Agência:", "200,00", "800,00",
-                                 "Nome Fantasia: Padaria Sol"})
+    for (const char *esperado : {"Contrato de Veiculação", "2026/17", "Padaria Sol Ltda",
+                                 "Comissões da Agência:", "200,00", "800,00", "Nome Fantasia: Padaria Sol"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 
     // Without an agency the block is not printed.
@@ -368,9 +387,12 @@ TEST_F(ContratoTelasReportTest, TheContractPrintSumsTheProductsAndTakesTheAgency
 TEST_F(ContratoTelasReportTest, TheSchedulePrintShowsTheBreakTimeOnItsFirstRowAndSumsTheBreak)
 {
     TQueryDataSet ds;
-    for (const auto &[nome, tipo] : {std::pair{"HORARIO", TFieldType::ftTimeStamp}, {"CLIENTE_NOME", TFieldType::ftString},
-                                     {"TEXTO", TFieldType::ftString}, {"TEMPO", TFieldType::ftInteger},
-                                     {"ARQUIVO", TFieldType::ftString}, {"CALHAU", TFieldType::ftString},
+    for (const auto &[nome, tipo] : {std::pair{"HORARIO", TFieldType::ftTimeStamp},
+                                     {"CLIENTE_NOME", TFieldType::ftString},
+                                     {"TEXTO", TFieldType::ftString},
+                                     {"TEMPO", TFieldType::ftInteger},
+                                     {"ARQUIVO", TFieldType::ftString},
+                                     {"CALHAU", TFieldType::ftString},
                                      {"DETERMINADO", TFieldType::ftString}})
         ds.AddField(QString::fromLatin1(nome), tipo, tipo == TFieldType::ftString ? 50 : 0);
     ds.OpenEmpty();
@@ -447,7 +469,8 @@ TEST_F(ContratoTelasReportTest, TheForecastSummaryCountsInsertionsWithoutMateria
     EXPECT_EQ(telasLinhas(dump, QStringLiteral("Total de Inserções:   10")).size(), 1) << dump.toStdString();
     EXPECT_EQ(telasLinhas(dump, QStringLiteral("[ Inserções Sem Material ]")).size(), 1);
     // The forecast lists its times without seconds; no agency, no agency block.
-    EXPECT_FALSE(telasLinhas(dump, QStringLiteral("memo HorariosDATAHORA ")).filter(QStringLiteral("'07:15'")).isEmpty());
+    EXPECT_FALSE(
+        telasLinhas(dump, QStringLiteral("memo HorariosDATAHORA ")).filter(QStringLiteral("'07:15'")).isEmpty());
     EXPECT_TRUE(telasLinhas(dump, QStringLiteral("'07:15:30'")).isEmpty());
     EXPECT_TRUE(telasLinhas(dump, QString::fromUtf8("'Agência'")).isEmpty());
 
@@ -456,8 +479,9 @@ TEST_F(ContratoTelasReportTest, TheForecastSummaryCountsInsertionsWithoutMateria
     prova.OpenEmpty();
     insercao(prova, QDateTime(QDate(2026, 3, 2), QTime(7, 15, 30)), "{M1}", "Pão quente");
     insercao(prova, QDateTime(QDate(2026, 3, 2), QTime(9, 0, 5)), "{M1}", "Pão quente");
-    EXPECT_EQ(TDmIrradiacaoReport::ResumirMateriais(prova, tcpComprovante),
-              (QList<TResumoMaterial>{{QStringLiteral("{M1}"), QStringLiteral("Pão quente"), QStringLiteral("Spot 30"), 2}}));
+    EXPECT_EQ(
+        TDmIrradiacaoReport::ResumirMateriais(prova, tcpComprovante),
+        (QList<TResumoMaterial>{{QStringLiteral("{M1}"), QStringLiteral("Pão quente"), QStringLiteral("Spot 30"), 2}}));
     r.FTipo = tcpComprovante;
     const QString dumpProva = r.Preparar().dump();
     EXPECT_EQ(telasLinhas(dumpProva, QStringLiteral("'07:15:30'")).size(), 1) << dumpProva.toStdString();
@@ -529,6 +553,7 @@ TEST_F(ContratoTelasReportTest, LetterheadPaperAndTheResponsiblePersonBlock)
     const QStringList resp = telasLinhas(dump, QStringLiteral("memo MemoResponsavel "));
     ASSERT_EQ(resp.size(), 1) << dump.toStdString();
     EXPECT_TRUE(resp[0].contains(QStringLiteral("Ana Souza\\nGerente Comercial\\nResponsável por este documento"))
-                || resp[0].contains(QStringLiteral("Ana Souza"))) << resp[0].toStdString();
+                || resp[0].contains(QStringLiteral("Ana Souza")))
+        << resp[0].toStdString();
     p.SetParamValue(QStringLiteral("Comprovante_Responsavel"), QString());
 }

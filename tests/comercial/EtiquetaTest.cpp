@@ -52,7 +52,8 @@ void etiquetaClientes(TQueryDataSet &ds, int quantos)
         ds.Append();
         ds.FieldByName(QStringLiteral("NOMEFANTASIA")).SetAsString(QStringLiteral("Padaria %1").arg(i));
         ds.FieldByName(QStringLiteral("RAZAOSOCIAL")).SetAsString(QStringLiteral("Pães e Doces %1 Ltda").arg(i));
-        ds.FieldByName(QStringLiteral("ENDERECO_COMPLETO")).SetAsString(QStringLiteral("Rua Augusta, %1 - Sala 2").arg(i * 10));
+        ds.FieldByName(QStringLiteral("ENDERECO_COMPLETO"))
+            .SetAsString(QStringLiteral("Rua Augusta, %1 - Sala 2").arg(i * 10));
         ds.FieldByName(QStringLiteral("BAIRRO")).SetAsString(QStringLiteral("Consolação"));
         ds.FieldByName(QStringLiteral("CIDADE_NOME")).SetAsString(QStringLiteral("São Paulo"));
         ds.FieldByName(QStringLiteral("CEP")).SetAsString(QStringLiteral("01305000"));
@@ -69,7 +70,9 @@ TEST(Etiqueta, TheLabelTextHasOneLinePerRoleAndTheCodeCityAndStateOnTheLast)
     const QString cep = QStringLiteral("[(FormatarCEP(<frxEtiqueta.\"CEP\">))]");
     const QString uf = QStringLiteral("[<frxEtiqueta.\"UF\">]");
     const QString sep = QStringLiteral(" - ");
-    const auto linha = [](const char *papel) { return QStringLiteral("[<frxEtiqueta.\"%1\">]\n").arg(QLatin1StringView(papel)); };
+    const auto linha = [](const char *papel) {
+        return QStringLiteral("[<frxEtiqueta.\"%1\">]\n").arg(QLatin1StringView(papel));
+    };
     TCamposEtiqueta semCep;
     semCep.cep.clear();
     TCamposEtiqueta soNomes;
@@ -85,20 +88,33 @@ TEST(Etiqueta, TheLabelTextHasOneLinePerRoleAndTheCodeCityAndStateOnTheLast)
         QStringList papeis;
         QString campoNome1;
     } casos[] = {
-        {"defaults", TCamposEtiqueta{},
-         linha("AOS_CUIDADOS") + linha("NOME1") + linha("NOME2") + linha("ENDERECO") + linha("BAIRRO") + cep + sep + cidade + sep + uf,
-         {"AOS_CUIDADOS", "NOME1", "NOME2", "ENDERECO", "BAIRRO", "CIDADE", "CEP", "UF"}, QStringLiteral("NOME1")},
-        {"client", TClienteEtiqueta::CamposCliente(),
+        {"defaults",
+         TCamposEtiqueta{},
+         linha("AOS_CUIDADOS") + linha("NOME1") + linha("NOME2") + linha("ENDERECO") + linha("BAIRRO") + cep + sep
+             + cidade + sep + uf,
+         {"AOS_CUIDADOS", "NOME1", "NOME2", "ENDERECO", "BAIRRO", "CIDADE", "CEP", "UF"},
+         QStringLiteral("NOME1")},
+        {"client",
+         TClienteEtiqueta::CamposCliente(),
          linha("NOME1") + linha("NOME2") + linha("ENDERECO") + linha("BAIRRO") + cep + sep + cidade + sep + uf,
-         {"NOME1", "NOME2", "ENDERECO", "BAIRRO", "CIDADE", "CEP", "UF"}, QStringLiteral("NOMEFANTASIA")},
-        {"invoice", TClienteEtiqueta::CamposNotaFiscal(),
+         {"NOME1", "NOME2", "ENDERECO", "BAIRRO", "CIDADE", "CEP", "UF"},
+         QStringLiteral("NOMEFANTASIA")},
+        {"invoice",
+         TClienteEtiqueta::CamposNotaFiscal(),
          linha("NOME1") + linha("NOME2") + linha("ENDERECO") + linha("BAIRRO") + cep + sep + cidade + sep + uf,
-         {"NOME1", "NOME2", "ENDERECO", "BAIRRO", "CIDADE", "CEP", "UF"}, QStringLiteral("NUMERO")},
-        {"no postal code", semCep,
-         linha("AOS_CUIDADOS") + linha("NOME1") + linha("NOME2") + linha("ENDERECO") + linha("BAIRRO") + sep + cidade + sep + uf,
-         {"AOS_CUIDADOS", "NOME1", "NOME2", "ENDERECO", "BAIRRO", "CIDADE", "UF"}, QStringLiteral("NOME1")},
-        {"names and code only", soNomes, linha("AOS_CUIDADOS") + linha("NOME1") + linha("NOME2") + cep,
-         {"AOS_CUIDADOS", "NOME1", "NOME2", "CEP"}, QStringLiteral("NOME1")},
+         {"NOME1", "NOME2", "ENDERECO", "BAIRRO", "CIDADE", "CEP", "UF"},
+         QStringLiteral("NUMERO")},
+        {"no postal code",
+         semCep,
+         linha("AOS_CUIDADOS") + linha("NOME1") + linha("NOME2") + linha("ENDERECO") + linha("BAIRRO") + sep + cidade
+             + sep + uf,
+         {"AOS_CUIDADOS", "NOME1", "NOME2", "ENDERECO", "BAIRRO", "CIDADE", "UF"},
+         QStringLiteral("NOME1")},
+        {"names and code only",
+         soNomes,
+         linha("AOS_CUIDADOS") + linha("NOME1") + linha("NOME2") + cep,
+         {"AOS_CUIDADOS", "NOME1", "NOME2", "CEP"},
+         QStringLiteral("NOME1")},
     };
     for (const Caso &c : casos) {
         EXPECT_EQ(TDmEtiquetaReport::TextoEtiqueta(c.campos), c.texto) << c.nome;
@@ -125,7 +141,7 @@ TEST(Etiqueta, TheThreeSheetsKeepTheirColumnsAndAreValidLayouts)
     {
         const char *nome;
         int colunas;
-        double passo;  // where each column starts after the previous one
+        double passo; // where each column starts after the previous one
         double altura; // of a label
         bool matricial;
     } casos[] = {
@@ -200,7 +216,8 @@ TEST(Etiqueta, AClientLabelSheetAsPdfReadsBackWithEveryLabel)
     ASSERT_GE(linhas.size(), 3) << linhas.join(u'\n').toStdString();
     EXPECT_EQ(linhas[0].trimmed(), QStringLiteral("4711"));
     EXPECT_EQ(linhas[1].trimmed(), QStringLiteral("Mercado Central SA"));
-    EXPECT_TRUE(linhas.filter(QStringLiteral("80010-000 - Curitiba -")).size() == 1) << linhas.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas.filter(QStringLiteral("80010-000 - Curitiba -")).size() == 1)
+        << linhas.join(u'\n').toStdString();
 }
 
 class EtiquetaEscolha : public ::testing::Test
@@ -251,8 +268,9 @@ protected:
     }
     QString guardado()
     {
-        return servidor->Escalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'LayoutEtiqueta' AND EMPRESA_ID = ?"),
-                                 {servidor->Empresa})
+        return servidor
+            ->Escalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'LayoutEtiqueta' AND EMPRESA_ID = ?"),
+                      {servidor->Empresa})
             .toString();
     }
 
@@ -290,11 +308,13 @@ TEST_F(EtiquetaEscolha, TheChooserOpensOnTheLastSheetStoresAChoiceAndClosingChoo
                  auto &form = *qobject_cast<TFormLayoutEtiqueta *>(w);
                  QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
                  form.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormLayoutEtiqueta.png"));
-                 QuandoModal([&](QWidget *preview) {
-                     previa = true;
-                     preview->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/EtiquetasPreview.png"));
-                     preview->close();
-                 }, w);
+                 QuandoModal(
+                     [&](QWidget *preview) {
+                         previa = true;
+                         preview->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/EtiquetasPreview.png"));
+                         preview->close();
+                     },
+                     w);
                  form.ButtonOk->click();
              });
     EXPECT_TRUE(previa);

@@ -70,7 +70,8 @@ QString expNomes(const TBreakCom &bk)
 {
     QStringList l;
     for (const TInsercao *i : bk.Insercoes())
-        l << (TProgComVinhetas::EhVinheta(*i) ? QStringLiteral("V") : (i->Titulo.isEmpty() ? i->MaterialID : i->Titulo));
+        l << (TProgComVinhetas::EhVinheta(*i) ? QStringLiteral("V")
+                                              : (i->Titulo.isEmpty() ? i->MaterialID : i->Titulo));
     return l.join(u' ');
 }
 
@@ -123,7 +124,7 @@ TEST(Vinhetas, ValidityByKindDateTimeAndWeekday)
         {u'A', QDate(2026, 12, 13), "1030", false}, // Sunday
         {u'F', Segunda, "1030", false},
         {u'I', Segunda, "1030", false},
-        {u'A', QDate(2026, 12, 21), "1030", true},  // last day, a Monday
+        {u'A', QDate(2026, 12, 21), "1030", true}, // last day, a Monday
         {u'A', QDate(2026, 12, 28), "1030", false}, // after the end
         {u'A', QDate(2026, 11, 30), "1030", false}, // before the start
     };
@@ -146,14 +147,21 @@ TEST(Vinhetas, SaveChecksInOrder)
         const char *mensagem;
     } casos[] = {
         {[](TVinhetaValidade &) {}, 30, ""},
-        {[](TVinhetaValidade &v) { v.DataInicio = QDate(2026, 12, 2); v.DataFim = QDate(2026, 12, 1); }, 30,
-         "Data fim precisa ser maior ou igual a data início."},
+        {[](TVinhetaValidade &v) {
+             v.DataInicio = QDate(2026, 12, 2);
+             v.DataFim = QDate(2026, 12, 1);
+         },
+         30, "Data fim precisa ser maior ou igual a data início."},
         {[](TVinhetaValidade &v) { v.HoraInicio = QStringLiteral("2460"); }, 30, "Hora inválida."},
         {[](TVinhetaValidade &v) { v.HoraFim = QStringLiteral("12"); }, 30, "Hora inválida."},
-        {[](TVinhetaValidade &v) { v.HoraInicio = QStringLiteral("1300"); v.HoraFim = QStringLiteral("1200"); }, 30,
-         "Hora fim precisa ser maior ou igual a hora início."},
+        {[](TVinhetaValidade &v) {
+             v.HoraInicio = QStringLiteral("1300");
+             v.HoraFim = QStringLiteral("1200");
+         },
+         30, "Hora fim precisa ser maior ou igual a hora início."},
         {[](TVinhetaValidade &) {}, 0, "Tempo inválido. Precisa ser maior que zero."},
-        {[](TVinhetaValidade &v) { v.Intra = false; }, 30, "Você precisa selecionar pelo menos um tipo de posicionamento."},
+        {[](TVinhetaValidade &v) { v.Intra = false; }, 30,
+         "Você precisa selecionar pelo menos um tipo de posicionamento."},
     };
     for (const Caso &c : casos) {
         TVinhetaValidade v = valida();
@@ -245,7 +253,8 @@ TEST(Vinhetas, OpeningAndClosingRespectNaoColarPastBreaksAndPlaceholder)
     placeholder->Titulo = TituloNenhumaVinhetaValida;
     bk.AdicionarInsercao(placeholder, -1);
     prog.LogarVinhetasInvalidas(log);
-    EXPECT_EQ(log, QStringList{QStringLiteral("- Vinheta não exportada, nenhuma vinheta válida: Break (14:00) - Posição(0)")});
+    EXPECT_EQ(log, QStringList{
+                       QStringLiteral("- Vinheta não exportada, nenhuma vinheta válida: Break (14:00) - Posição(0)")});
 }
 
 namespace {
@@ -283,7 +292,8 @@ TEST(Calhaus, LongestFirstThenTheNextThatFits)
     TProgCom dia(Segunda, expAmbiente());
     TBreakCom &bk = expNovoBreak(dia, expHh(10), expSeg(40));
     TBreakCom &local = expNovoBreak(dia, expHh(11), expSeg(40), false);
-    TProgComCalhau::ProgramarCalhaus(dia, {expCalhau("C10", 10), expCalhau("C30", 30), expCalhau("C15", 15), expCalhau("C0", 0)}, expPrimeiro);
+    TProgComCalhau::ProgramarCalhaus(
+        dia, {expCalhau("C10", 10), expCalhau("C30", 30), expCalhau("C15", 15), expCalhau("C0", 0)}, expPrimeiro);
     EXPECT_EQ(expFillers(bk), QStringLiteral("C30 C10"));
     EXPECT_EQ(bk.TempoDisponivel(), 0);
     EXPECT_EQ(expFillers(local), QString());
@@ -313,7 +323,8 @@ TEST(Calhaus, ThemesNeverRepeatInABreakAndEachBreakDrawsAfresh)
     TProgCom dia(Segunda, expAmbiente());
     TBreakCom &b1 = expNovoBreak(dia, expHh(10), expSeg(90));
     TBreakCom &b2 = expNovoBreak(dia, expHh(11), expSeg(30));
-    TProgComCalhau::ProgramarCalhaus(dia, {expCalhau("A", 30, "Pão"), expCalhau("B", 30, "Pão"), expCalhau("C", 30)}, expPrimeiro);
+    TProgComCalhau::ProgramarCalhaus(dia, {expCalhau("A", 30, "Pão"), expCalhau("B", 30, "Pão"), expCalhau("C", 30)},
+                                     expPrimeiro);
     EXPECT_EQ(expFillers(b1), QStringLiteral("A C"));
     // The draws of the first break do not count against the second one.
     EXPECT_EQ(expFillers(b2).size(), 1);
@@ -329,7 +340,8 @@ TEST(Calhaus, PlacesBetweenFreeInsertionsNeverAfterTheClosing)
     expInsercao(bk, QStringLiteral("L2"));
     expInsercao(bk, QStringLiteral("L3"));
     expInsercao(bk, QStringLiteral("F1"), onbFecha);
-    TProgComCalhau::ProgramarCalhaus(dia, {expCalhau("C1", 60), expCalhau("C2", 60), expCalhau("C3", 60), expCalhau("C4", 60)}, expPrimeiro);
+    TProgComCalhau::ProgramarCalhaus(
+        dia, {expCalhau("C1", 60), expCalhau("C2", 60), expCalhau("C3", 60), expCalhau("C4", 60)}, expPrimeiro);
     EXPECT_EQ(expNomes(bk), QStringLiteral("A1 L1 C1 L2 C2 L3 C3 C4 F1"));
     TProgComCalhau::RemoverCalhaus(dia);
     EXPECT_EQ(expNomes(bk), QStringLiteral("A1 L1 L2 L3 F1"));
@@ -399,8 +411,10 @@ TEST(Programacao, UnmatchedBreaksOfEitherSideAreReported)
     EXPECT_NE(dynamic_cast<TBreakMus *>(prog.Items()[2]->Item), nullptr);
     QStringList log;
     prog.LogarBreaksMusicalComercial(log);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("- Break na programação Musical não encontrado na programação Comercial: 10:00"),
-                                QStringLiteral("- Break na programação Comercial não encontrado na programação Musical: 10:30")}));
+    EXPECT_EQ(
+        log,
+        (QStringList{QStringLiteral("- Break na programação Musical não encontrado na programação Comercial: 10:00"),
+                     QStringLiteral("- Break na programação Comercial não encontrado na programação Musical: 10:30")}));
     // Merging again changes nothing and frees nothing twice; a new day drops it all.
     prog.Mesclar();
     EXPECT_EQ(i930->Item, &b930);
@@ -417,8 +431,9 @@ TEST(Programacao, MissingMusicScheduleIsRefusedOnlyWhenConfigured)
         prog.VerificarExistenciaProgramacaoMusical(true);
         ADD_FAILURE() << "no refusal";
     } catch (const EValidationError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Programação musical inexistente para o dia 14/12/2026. O sistema está configurado "
-                                              "para não permitir exportação sem programação musical."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Programação musical inexistente para o dia 14/12/2026. O sistema está configurado "
+                                 "para não permitir exportação sem programação musical."));
     }
 }
 
@@ -459,8 +474,8 @@ TEST(LogExportacao, KeepsNinetyDaysBack)
 TEST(ItensDeProgramas, RotationNeverRepeatsAFileAndKeepsHandChoices)
 {
     const TProgMusItensDeProgramas::TArquivos f123{{QStringLiteral("F1"), QStringLiteral("f1.mp3"), {}, 10, 0},
-                                                  {QStringLiteral("F3"), QStringLiteral("f3.mp3"), {}, 30, 0},
-                                                  {QStringLiteral("F2"), QStringLiteral("f2.mp3"), {}, 20, 0}};
+                                                   {QStringLiteral("F3"), QStringLiteral("f3.mp3"), {}, 30, 0},
+                                                   {QStringLiteral("F2"), QStringLiteral("f2.mp3"), {}, 20, 0}};
     const TProgMusItensDeProgramas::TArquivos unico{{QStringLiteral("U"), QStringLiteral("u.mp3"), {}, 5, 0}};
     std::vector<TLinhaItemPrograma> linhas(7);
     for (int i = 0; i < 4; ++i)
@@ -476,7 +491,7 @@ TEST(ItensDeProgramas, RotationNeverRepeatsAFileAndKeepsHandChoices)
     escolha.Sorteio = [](int n) { return n - 1; }; // no exchange: the sorted deck
     // The rows point into the files they were given: the map outlives them.
     const std::map<QString, TProgMusItensDeProgramas::TArquivos> arquivos{{QStringLiteral("ITEM"), f123},
-                                                                           {QStringLiteral("UNICO"), unico}};
+                                                                          {QStringLiteral("UNICO"), unico}};
     escolha.Preencher(ponteiros, arquivos);
     QStringList primeiros;
     for (int i = 0; i < 3; ++i)
@@ -502,7 +517,8 @@ TEST(ItensDeProgramas, RotationNeverRepeatsAFileAndKeepsHandChoices)
         editor.Trocar(linha, f123);
         trocas << linha.ArquivoID;
     }
-    EXPECT_EQ(trocas, (QStringList{QStringLiteral("F3"), QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F1")}));
+    EXPECT_EQ(trocas,
+              (QStringList{QStringLiteral("F3"), QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F1")}));
     EXPECT_EQ(linha.Automatico, QStringLiteral("0"));
 }
 

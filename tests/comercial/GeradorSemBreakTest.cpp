@@ -147,8 +147,8 @@ TEST_F(TCenario, TheTrimRemovesTrailingFillersWhileTheDayIsOverAndStopsAtTheFirs
         int restantes;
         bool contratoPorUltimo;
     };
-    for (const TCaso &c : {TCaso{4000, 0, 4001, true},    // a contract insertion last: nothing goes
-                           TCaso{0, 4000, 2880, false},   // down to 86 400 s exactly
+    for (const TCaso &c : {TCaso{4000, 0, 4001, true}, // a contract insertion last: nothing goes
+                           TCaso{0, 4000, 2880, false}, // down to 86 400 s exactly
                            TCaso{3000, 1000, 3001, true}}) // all 1000 go and the day is still over
     {
         SCOPED_TRACE(c.antes);
@@ -264,8 +264,8 @@ TEST_F(TCenario, FixedInsertionsAfterTheLastRotatingOneAreStillPlaced)
 TEST_F(TCenario, RetimingSpreadsTheDayAndDeletesTheStoredInsertionsItCouldNotPlace)
 {
     // A stored day: two titles of one branch next to each other, then others.
-    const QStringList ramos = {QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                               QStringLiteral("D"), QStringLiteral("E")};
+    const QStringList ramos = {QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"),
+                               QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")};
     for (int i = 0; i < ramos.size(); ++i) {
         auto *ins = new TInsercao;
         ins->ID = QStringLiteral("{%1}").arg(i);

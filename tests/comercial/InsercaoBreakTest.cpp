@@ -102,13 +102,10 @@ TEST_F(InsercaoBreak, BackgroundColourPrecedenceAndKindNames)
         std::uint32_t cor;
     } casos[] = {
         {tiVinhetaAbre, onbAbre, true, false, 0x0080FFFF}, // live wins over the vignette colour
-        {tiVinhetaAbre, onbAbre, true, true, 0x00123456},  // an assigned colour wins over both
-        {tiContrato, onbAbre, false, false, 0x009EFCA0},
-        {tiContrato, onbFecha, false, false, 0x009EFCA0},
-        {tiContrato, onbLivre, false, false, 0x00FFFFFF},
-        {tiSemContrato, onbAbre, false, false, 0x00FFFFFF},
-        {tiVinhetaIntra, onbLivre, false, false, 0x00FFD7D7},
-        {tiVinhetaFecha, onbFecha, false, false, 0x00FFD7D7},
+        {tiVinhetaAbre, onbAbre, true, true, 0x00123456}, // an assigned colour wins over both
+        {tiContrato, onbAbre, false, false, 0x009EFCA0},      {tiContrato, onbFecha, false, false, 0x009EFCA0},
+        {tiContrato, onbLivre, false, false, 0x00FFFFFF},     {tiSemContrato, onbAbre, false, false, 0x00FFFFFF},
+        {tiVinhetaIntra, onbLivre, false, false, 0x00FFD7D7}, {tiVinhetaFecha, onbFecha, false, false, 0x00FFD7D7},
     };
     for (const Caso &c : casos) {
         TInsercao i;
@@ -202,7 +199,7 @@ TEST_F(InsercaoBreak, ReadOnlyRuleAtFixedInstants)
         bool semBreaks, retroativa;
         bool somenteLeitura;
     } casos[] = {
-        {0, 9, 59, false, false, true},  {0, 10, 0, false, false, false}, {0, 9, 59, false, true, false},
+        {0, 9, 59, false, false, true},   {0, 10, 0, false, false, false}, {0, 9, 59, false, true, false},
         {-1, 23, 59, false, false, true}, {-1, 0, 0, true, false, true},   {1, 0, 0, false, false, false},
         {0, 0, 0, true, false, false},    {-1, 9, 0, false, true, false},
     };
@@ -354,7 +351,8 @@ TEST_F(InsercaoBreak, ExpectedTimesWithoutBreaksAndTheSums)
 TEST_F(InsercaoBreak, BranchRuleOfABreak)
 {
     const TProgComAmbiente amb = ambienteAs(QTime(8, 0));
-    const auto com = [](TBreakCom &bk, TOrdemNoBreak ordem, const char *ramo, TRegraChoqueRamo regra = rcrPermitirSeparado) {
+    const auto com = [](TBreakCom &bk, TOrdemNoBreak ordem, const char *ramo,
+                        TRegraChoqueRamo regra = rcrPermitirSeparado) {
         TInsercao *i = nova("t");
         i->RamoID = QString::fromLatin1(ramo);
         i->Posicionamento = ordem;

@@ -39,19 +39,22 @@ TEST(ItemProgramaArquivoRegras, AFullPathSplitsIntoFolderAndNameAndLosesItsExten
         {"/srv/audio/abertura.mp3", true, "/srv/audio/", "abertura"},
         {"C:\\Playout\\Itens\\vinheta.wav", false, "C:\\Playout\\Itens\\", "vinheta.wav"},
         {"\\\\servidor\\itens/mix\\fim.final.ogg", true, "\\\\servidor\\itens/mix\\", "fim.final"},
-        {"abertura.mp3", true, "", "abertura"},   // no folder: CAMINHO is emptied
+        {"abertura.mp3", true, "", "abertura"}, // no folder: CAMINHO is emptied
         {"/srv/audio/.wav", true, "/srv/audio/", ".wav"}, // only an extension: the name stays
         {"/srv/audio/sem_extensao", true, "/srv/audio/", "sem_extensao"},
         {"/srv/audio/", false, "/srv/audio/", ""},
         {"", true, "", ""},
     };
     for (const Caso &c : casos) {
-        const TCaminhoArquivo r = TItemProgramaArquivoRegras::DividirCaminho(QString::fromUtf8(c.texto), c.removerExtensao);
+        const TCaminhoArquivo r =
+            TItemProgramaArquivoRegras::DividirCaminho(QString::fromUtf8(c.texto), c.removerExtensao);
         EXPECT_EQ(r.pasta, QString::fromUtf8(c.pasta)) << c.texto;
         EXPECT_EQ(r.nome, QString::fromUtf8(c.nome)) << c.texto;
     }
-    EXPECT_EQ(TItemProgramaArquivoRegras::Juntar(QStringLiteral("/a"), QStringLiteral("b.mp3")), QStringLiteral("/a/b.mp3"));
-    EXPECT_EQ(TItemProgramaArquivoRegras::Juntar(QStringLiteral("C:\\a\\"), QStringLiteral("b.mp3")), QStringLiteral("C:\\a\\b.mp3"));
+    EXPECT_EQ(TItemProgramaArquivoRegras::Juntar(QStringLiteral("/a"), QStringLiteral("b.mp3")),
+              QStringLiteral("/a/b.mp3"));
+    EXPECT_EQ(TItemProgramaArquivoRegras::Juntar(QStringLiteral("C:\\a\\"), QStringLiteral("b.mp3")),
+              QStringLiteral("C:\\a\\b.mp3"));
 }
 
 TEST(ItemProgramaArquivoRegras, AFileMissingFromItsFolderIsTakenFromTheItemsFolder)
@@ -90,7 +93,7 @@ TEST(ItemProgramaArquivoRegras, OnlyARegularAudioFileInsideTheItemsFolderMayBePl
         {"itens/abertura.mp3", "ok"},
         {"itens/sub/Vinheta.WAV", "ok:sub"},
         {"itens/sub/../abertura.mp3", "ok"},
-        {"itens/interno.mp3", "ok"},                          // a link that stays inside
+        {"itens/interno.mp3", "ok"}, // a link that stays inside
         {"itens/../fora/segredo.mp3", "O arquivo não está na pasta dos itens de programa."},
         {"itens/atalho.mp3", "O arquivo não está na pasta dos itens de programa."},
         {"itens-irmao/x.mp3", "O arquivo não está na pasta dos itens de programa."}, // a prefix is not the folder
@@ -114,7 +117,8 @@ TEST(ItemProgramaArquivoRegras, OnlyARegularAudioFileInsideTheItemsFolderMayBePl
             if (esperado == u"missing")
                 EXPECT_EQ(e.message(), QStringLiteral("Arquivo de mídia não encontrado.")) << c.arquivo;
             else
-                EXPECT_EQ(e.message(), QStringLiteral("Não foi possível reproduzir o arquivo %1.\n%2").arg(arquivo, esperado))
+                EXPECT_EQ(e.message(),
+                          QStringLiteral("Não foi possível reproduzir o arquivo %1.\n%2").arg(arquivo, esperado))
                     << c.arquivo;
         }
     }

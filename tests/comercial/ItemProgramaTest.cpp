@@ -59,8 +59,8 @@ void itemTesteWav(const QString &caminho)
     const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
     const auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
     const quint32 dados = 16000;
-    f.write("RIFF" + le32(36 + dados) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8)
-            + "data" + le32(dados) + QByteArray(int(dados), char(0x80)));
+    f.write("RIFF" + le32(36 + dados) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1)
+            + le16(8) + "data" + le32(dados) + QByteArray(int(dados), char(0x80)));
 }
 
 void itemTesteScreenshot(QWidget &w, const char *nome)
@@ -140,13 +140,16 @@ protected:
         const QString prog = Guid::create();
         const QString item = Guid::create();
         servidor->Executar(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES (?, 'Outra')"), {outra});
-        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES (?, 'Alheio', ?)"),
-                           {prog, outra});
-        servidor->Executar(QStringLiteral("INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES (?, ?, 'Alheio')"),
-                           {item, prog});
-        servidor->Executar(QStringLiteral("INSERT INTO ITENS_PROGRAMA_ARQUIVO (ARQUIVOS_ID, CODIGOITEM, ARQUIVO, EMPRESA_ID)"
-                                          " VALUES (?, ?, 'alheio.mp3', ?)"),
-                           {Guid::create(), item, outra});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES (?, 'Alheio', ?)"),
+            {prog, outra});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES (?, ?, 'Alheio')"),
+            {item, prog});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO ITENS_PROGRAMA_ARQUIVO (ARQUIVOS_ID, CODIGOITEM, ARQUIVO, EMPRESA_ID)"
+                           " VALUES (?, ?, 'alheio.mp3', ?)"),
+            {Guid::create(), item, outra});
         programaAlheio = prog;
         return item;
     }
@@ -176,7 +179,8 @@ TEST_F(ItemPrograma, ANewItemShowsItsProgramAndTheServerKeepsItemsInTheSessionsC
     TDmItemDeProgramaItem lido;
     lido.OpenLookups();
     ASSERT_EQ(lido.cdsItem->RecordCount(), 1);
-    EXPECT_EQ(lido.cdsItem->FieldByName(QStringLiteral("PROGRAMA_ITEM")).AsString(), QStringLiteral("Manhã - Abertura"));
+    EXPECT_EQ(lido.cdsItem->FieldByName(QStringLiteral("PROGRAMA_ITEM")).AsString(),
+              QStringLiteral("Manhã - Abertura"));
     TQueryDataSet cru;
     cru.SetProvider(&servidor->Provider());
     cru.SetProviderName(QStringLiteral("dspItemPrograma"));
@@ -195,7 +199,10 @@ TEST_F(ItemPrograma, ANewItemShowsItsProgramAndTheServerKeepsItemsInTheSessionsC
     cru.FieldByName(QStringLiteral("CODIGOPROGRAMA")).SetAsString(programaAlheio);
     cru.Post();
     EXPECT_EQ(cru.ApplyUpdates(-1), 1);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM ITENS_PROGRAMA WHERE CODIGOPROGRAMA = ?"), {programa}).toInt(), 1);
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM ITENS_PROGRAMA WHERE CODIGOPROGRAMA = ?"), {programa})
+            .toInt(),
+        1);
 }
 
 TEST_F(ItemPrograma, AFilesPathIsSplitTheCompanysFilesLoadAndPlayingTakesTheItemsFolder)
@@ -226,11 +233,15 @@ TEST_F(ItemPrograma, AFilesPathIsSplitTheCompanysFilesLoadAndPlayingTakesTheItem
     dm.cdsArquivo->Post();
     const QString arquivoId = dm.cdsArquivo->FieldByName(QStringLiteral("ARQUIVOS_ID")).AsString();
     ASSERT_EQ(MensagemDeGravar(dm), QString());
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT EMPRESA_ID FROM ITENS_PROGRAMA_ARQUIVO WHERE ARQUIVOS_ID = ?"), {arquivoId})
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral("SELECT EMPRESA_ID FROM ITENS_PROGRAMA_ARQUIVO WHERE ARQUIVOS_ID = ?"),
+                            {arquivoId})
                   .toString()
                   .trimmed(),
               servidor->Empresa);
-    EXPECT_FALSE(servidor->Escalar(QStringLiteral("SELECT CADASTRADO_EM FROM ITENS_PROGRAMA_ARQUIVO WHERE ARQUIVOS_ID = ?"), {arquivoId})
+    EXPECT_FALSE(servidor
+                     ->Escalar(QStringLiteral("SELECT CADASTRADO_EM FROM ITENS_PROGRAMA_ARQUIVO WHERE ARQUIVOS_ID = ?"),
+                               {arquivoId})
                      .isNull());
 
     // The company's files; another company's item named in the list brings none of its files.
@@ -257,7 +268,8 @@ TEST_F(ItemPrograma, AFilesPathIsSplitTheCompanysFilesLoadAndPlayingTakesTheItem
     lido.cdsArquivo->FieldByName(QStringLiteral("CODIGOITEM")).SetAsString(item);
     lido.cdsArquivo->FieldByName(QStringLiteral("ARQUIVO")).SetText(QStringLiteral("/em/outro/computador/tom.wav"));
     lido.cdsArquivo->Post();
-    EXPECT_EQ(lido.cdsArquivo->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 60) << "two seconds at 30 frames a second";
+    EXPECT_EQ(lido.cdsArquivo->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 60)
+        << "two seconds at 30 frames a second";
     lido.cdsArquivo->Cancel();
     try {
         lido.Reproduzir(QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
@@ -314,16 +326,16 @@ TEST_F(ItemPrograma, TheEditFormsPickTheProgramAndTheFileAndRefuseABlankName)
              });
     EXPECT_TRUE(gravou);
     delete formItem;
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT DESCRICAO FROM ITENS_PROGRAMA")).toString(), QStringLiteral("Vinheta"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT DESCRICAO FROM ITENS_PROGRAMA")).toString(),
+              QStringLiteral("Vinheta"));
 
     TDmItemDeProgramaArquivo arquivos;
     arquivos.Carregar({});
     auto *form = new TFormItemDeProgramaArquivoMan(nullptr, false);
     form->SetDataModule(&arquivos);
-    const auto dialogoAnterior = TcxFileNameEdit::SetDialogo(
-        [](QWidget *, const QString &, const QString &, const QString &, TcxFileNameEdit::TModo) {
-            return QStringLiteral("/srv/itens/vinheta.wav");
-        });
+    const auto dialogoAnterior =
+        TcxFileNameEdit::SetDialogo([](QWidget *, const QString &, const QString &, const QString &,
+                                       TcxFileNameEdit::TModo) { return QStringLiteral("/srv/itens/vinheta.wav"); });
     QString recusa;
     gravou = false;
     ComModal([&] { gravou = form->Novo(true); },
@@ -333,21 +345,25 @@ TEST_F(ItemPrograma, TheEditFormsPickTheProgramAndTheFileAndRefuseABlankName)
                  arquivos.cdsArquivo->FieldByName(QStringLiteral("CODIGOITEM"))
                      .SetAsString(servidor->Escalar(QStringLiteral("SELECT ITENS_ID FROM ITENS_PROGRAMA")).toString());
                  // The blank name is refused and the form stays open.
-                 QuandoModal([&](QWidget *w) {
-                     if (auto *box = qobject_cast<QMessageBox *>(w))
-                         recusa = box->text();
-                     w->close();
-                     // Then the dialog picks a file, which is split at once.
-                     form->EditArquivo->Botao()->click();
-                     itemTesteScreenshot(*form, "TFormItemDeProgramaArquivoMan");
-                     form->ButtonOk->click();
-                 }, form);
+                 QuandoModal(
+                     [&](QWidget *w) {
+                         if (auto *box = qobject_cast<QMessageBox *>(w))
+                             recusa = box->text();
+                         w->close();
+                         // Then the dialog picks a file, which is split at once.
+                         form->EditArquivo->Botao()->click();
+                         itemTesteScreenshot(*form, "TFormItemDeProgramaArquivoMan");
+                         form->ButtonOk->click();
+                     },
+                     form);
                  form->ButtonOk->click();
              });
     TcxFileNameEdit::SetDialogo(dialogoAnterior);
     EXPECT_EQ(recusa, QStringLiteral("Favor informar nome do arquivo!"));
     EXPECT_TRUE(gravou);
     delete form;
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT CAMINHO FROM ITENS_PROGRAMA_ARQUIVO")).toString(), QStringLiteral("/srv/itens/"));
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT ARQUIVO FROM ITENS_PROGRAMA_ARQUIVO")).toString(), QStringLiteral("vinheta.wav"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT CAMINHO FROM ITENS_PROGRAMA_ARQUIVO")).toString(),
+              QStringLiteral("/srv/itens/"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT ARQUIVO FROM ITENS_PROGRAMA_ARQUIVO")).toString(),
+              QStringLiteral("vinheta.wav"));
 }

@@ -109,7 +109,10 @@ public:
     QString ID() const override { return Id; }
     QString NomeSistema() const override { return QStringLiteral("Sistema de Teste"); }
     QString DisplayLabelCampoArquivo() const override { return QStringLiteral("Código"); }
-    std::unique_ptr<TArquivoPlayer> CriarArquivoPlayer() const override { return std::make_unique<TMaterialAudioTeste>(m_log); }
+    std::unique_ptr<TArquivoPlayer> CriarArquivoPlayer() const override
+    {
+        return std::make_unique<TMaterialAudioTeste>(m_log);
+    }
     std::unique_ptr<TValidadorArquivo> CriarValidadorArquivo() const override
     {
         auto v = std::make_unique<TValidadorArquivo>();
@@ -136,7 +139,9 @@ TEST(MaterialArquivo, NamesFromClientAndDescriptionAreCutToASafeSet)
         {"Padaria/Sol", "Padaria Sol"},
         {"..\\..\\etc\\passwd", "etc passwd"},
         {"Pão: quente?", "Pão quente"},
-        {"a\x01" "b\tc", "a b c"},
+        {"a\x01"
+         "b\tc",
+         "a b c"},
         {"x..y", "x y"},
         {".oculto.", "oculto"},
         {"", ""},
@@ -174,7 +179,8 @@ TEST(MaterialArquivo, OnlyARegularMediaFileInsideTheFolderIsPlayed)
     const MidiaComercial::TReprodutor anterior = MidiaComercial::SetReprodutor([&](const QString &a) { tocados << a; });
     for (const Caso &c : casos)
         EXPECT_EQ(materialMensagem([&] {
-                      MidiaComercial::Reproduzir(MaterialArquivo::ArquivoReproduzivel(pasta, QString::fromUtf8(c.arquivo)));
+                      MidiaComercial::Reproduzir(
+                          MaterialArquivo::ArquivoReproduzivel(pasta, QString::fromUtf8(c.arquivo)));
                   }),
                   QString::fromUtf8(c.mensagem))
             << c.arquivo;
@@ -186,22 +192,24 @@ TEST(MaterialArquivo, OnlyARegularMediaFileInsideTheFolderIsPlayed)
 class MaterialDataTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerComercialArea();
-    }
+    static void SetUpTestSuite() { registerComercialArea(); }
     void SetUp() override
     {
         servidor = std::make_unique<TServidorDeTeste>();
-        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
-                                          " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)"),
-                           {QDateTime::currentDateTime()});
-        servidor->Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
-        servidor->Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F15}', 'Spot 15', 450)"));
-        servidor->Executar(QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{F30}', ?, '1')"),
-                           {servidor->Empresa});
-        servidor->Executar(QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{F15}', ?, '1')"),
-                           {servidor->Empresa});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                           " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)"),
+            {QDateTime::currentDateTime()});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
+        servidor->Executar(
+            QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F15}', 'Spot 15', 450)"));
+        servidor->Executar(
+            QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{F30}', ?, '1')"),
+            {servidor->Empresa});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{F15}', ?, '1')"),
+            {servidor->Empresa});
         outra = TUserStore(servidor->Servidor().database()).createCompany(QStringLiteral("Rádio Dois"));
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
@@ -258,7 +266,9 @@ TEST_F(MaterialDataTest, NewMaterialsWaitForTheStudioOrAreRecordedAtOnceWithTheS
                   QStringLiteral("Empresa {NENHUMA} não identificada"));
         dm.cdsTextos->Post();
         ASSERT_EQ(dm.Gravar(), 0);
-        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MATERIAL_EMPRESA WHERE DISPONIVEL = '1'")).toInt(), 1);
+        EXPECT_EQ(
+            servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MATERIAL_EMPRESA WHERE DISPONIVEL = '1'")).toInt(),
+            1);
 
         // A recorded material keeps its measured time when its format changes.
         dm.cdsTextos->Edit();
@@ -298,14 +308,18 @@ TEST_F(MaterialDataTest, AMaterialStaysAvailableSomewhereAndWithdrawingItAsksFir
                                       " VALUES ('{VEND}', 2, 'Rita', 'Rita', ?)"),
                        {agora});
     servidor->Executar(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{CT}', '{VEND}')"));
-    servidor->Executar(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
-                                      " VALUES ('{C}', '1', '{CLI}', '{CT}', ?, ?, ?, ?, ?)"),
-                       {agora, agora, agora, outra, agora});
+    servidor->Executar(
+        QStringLiteral(
+            "INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
+            " VALUES ('{C}', '1', '{CLI}', '{CT}', ?, ?, ?, ?, ?)"),
+        {agora, agora, agora, outra, agora});
     servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID)"
                                       " VALUES ('{T}', 'Sol', '{F30}', ?, '{C}', '{R}')"),
                        {outra});
-    servidor->Executar(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID) VALUES ('{TM}', ?, '{T}')"),
-                       {material});
+    servidor->Executar(
+        QStringLiteral(
+            "INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID) VALUES ('{TM}', ?, '{T}')"),
+        {material});
 
     QStringList perguntas;
     bool resposta = false;
@@ -319,15 +333,19 @@ TEST_F(MaterialDataTest, AMaterialStaysAvailableSomewhereAndWithdrawingItAsksFir
     EXPECT_THROW(dm.cdsTextos->Post(), EAbort);
     ASSERT_EQ(perguntas.size(), 1);
     EXPECT_TRUE(perguntas.front().startsWith(QStringLiteral("Ao remover o material de uma empresa:\r\n\r\n1 - ")));
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MATERIAL_EMPRESA WHERE DISPONIVEL = '1' AND MATERIAL_ID = ?"),
-                                {material})
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral(
+                                "SELECT COUNT(*) FROM MATERIAL_EMPRESA WHERE DISPONIVEL = '1' AND MATERIAL_ID = ?"),
+                            {material})
                   .toInt(),
               2);
     resposta = true;
     dm.cdsTextos->Post();
     ASSERT_EQ(dm.Gravar(), 0);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT DISPONIVEL FROM MATERIAL_EMPRESA WHERE EMPRESA_ID = ? AND MATERIAL_ID = ?"),
-                                {outra, material})
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral(
+                                "SELECT DISPONIVEL FROM MATERIAL_EMPRESA WHERE EMPRESA_ID = ? AND MATERIAL_ID = ?"),
+                            {outra, material})
                   .toString(),
               QStringLiteral("0"));
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO_MATERIAL")).toInt(), 0)
@@ -340,17 +358,20 @@ TEST_F(MaterialDataTest, RejectionTimeLimitAndDuplicateBroadcasts)
     novo(dm);
     dm.cdsTextos->Post();
     ASSERT_EQ(dm.Gravar(), 0);
-    EXPECT_EQ(materialMensagem([&] { dm.Rejeitar(QStringLiteral("   ")); }), QStringLiteral("Informe um motivo para rejeitar o material"));
+    EXPECT_EQ(materialMensagem([&] { dm.Rejeitar(QStringLiteral("   ")); }),
+              QStringLiteral("Informe um motivo para rejeitar o material"));
     dm.Rejeitar(QStringLiteral("Locução fora do tom"));
     EXPECT_EQ(f(*dm.cdsTextos, "REJEITADO").AsString(), QStringLiteral("1"));
 
     GetParamManager().SetParamValue(QStringLiteral("BloquearGravacaoTempoMaior"), true);
     dm.cdsTextos->Edit();
     f(*dm.cdsTextos, "TEMPO").SetAsInteger(901);
-    EXPECT_EQ(materialMensagem([&] { dm.cdsTextos->Post(); }), QString()) << "a material waiting for the studio is not checked";
+    EXPECT_EQ(materialMensagem([&] { dm.cdsTextos->Post(); }), QString())
+        << "a material waiting for the studio is not checked";
     dm.cdsTextos->Edit();
     f(*dm.cdsTextos, "GRAVADO").SetAsString(QStringLiteral("1"));
-    EXPECT_EQ(materialMensagem([&] { dm.cdsTextos->Post(); }), QStringLiteral("Este material está com tempo acima do permitido!"));
+    EXPECT_EQ(materialMensagem([&] { dm.cdsTextos->Post(); }),
+              QStringLiteral("Este material está com tempo acima do permitido!"));
     f(*dm.cdsTextos, "TEMPO").SetAsInteger(-1);
     EXPECT_EQ(materialMensagem([&] { dm.cdsTextos->Post(); }), QStringLiteral("Tempo inválido!"));
     dm.cdsTextos->Cancel();
@@ -428,9 +449,11 @@ TEST_F(MaterialDataTest, TheManualInsertionListsTheDaysMaterialsWithTheirSituati
                                       " VALUES ('{VEND}', 2, 'Rita', 'Rita', ?)"),
                        {inicio});
     servidor->Executar(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{CT}', '{VEND}')"));
-    servidor->Executar(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
-                                      " VALUES ('{C}', '7', '{CLI}', '{CT}', ?, ?, ?, ?, ?)"),
-                       {inicio, inicio, fim, servidor->Empresa, inicio});
+    servidor->Executar(
+        QStringLiteral(
+            "INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
+            " VALUES ('{C}', '7', '{CLI}', '{CT}', ?, ?, ?, ?, ?)"),
+        {inicio, inicio, fim, servidor->Empresa, inicio});
     servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID)"
                                       " VALUES ('{T}', 'Sol', '{F30}', ?, '{C}', '{R}')"),
                        {servidor->Empresa});
@@ -445,12 +468,15 @@ TEST_F(MaterialDataTest, TheManualInsertionListsTheDaysMaterialsWithTheirSituati
     int n = 0;
     for (const Caso &c : casos) {
         const QString material = QStringLiteral("{M%1}").arg(++n);
-        servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, GRAVADO, TEMPO)"
-                                          " VALUES (?, '{CLI}', ?, '{F30}', ?, 900)"),
-                           {material, QString::fromUtf8(c.descricao), QString::fromLatin1(c.gravado)});
-        servidor->Executar(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, DATA_INICIO, ATIVO,"
-                                          " HORA_INICIO, HORA_FIM) VALUES (?, ?, '{T}', ?, ?, ?, ?)"),
-                           {QStringLiteral("{L%1}").arg(n), material, QVariant(), QString::fromLatin1(c.ativo), inicio, fim});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, GRAVADO, TEMPO)"
+                           " VALUES (?, '{CLI}', ?, '{F30}', ?, 900)"),
+            {material, QString::fromUtf8(c.descricao), QString::fromLatin1(c.gravado)});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, DATA_INICIO, ATIVO,"
+                " HORA_INICIO, HORA_FIM) VALUES (?, ?, '{T}', ?, ?, ?, ?)"),
+            {QStringLiteral("{L%1}").arg(n), material, QVariant(), QString::fromLatin1(c.ativo), inicio, fim});
     }
     TDmMaterial dm;
     dm.CarregarTextosManual(TDateTime::now());
@@ -472,60 +498,68 @@ TEST_F(MaterialDataTest, TheManualInsertionListsTheDaysMaterialsWithTheirSituati
 // and asks for its code; the material saved from the form reads back with its text.
 TEST_F(MaterialDataTest, TheEditFormFollowsTheFormatAndSavesTheMaterialWithItsText)
 {
-    servidor->Executar(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO, AO_VIVO) VALUES ('{FAV}', 'Texto ao vivo', 900, '1')"));
-    servidor->Executar(QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{FAV}', ?, '1')"),
-                       {servidor->Empresa});
+    servidor->Executar(QStringLiteral(
+        "INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO, AO_VIVO) VALUES ('{FAV}', 'Texto ao vivo', 900, '1')"));
+    servidor->Executar(
+        QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{FAV}', ?, '1')"),
+        {servidor->Empresa});
     RegistrarMateriais();
     TDmMaterial dm;
     dm.cdsTextos->Open();
     QString codigo;
-    ComModal([&] {
-        auto *form = new TFormMaterialMan(nullptr);
-        form->SetDataModule(&dm);
-        form->Novo(true);
-    },
-             [&](QWidget *w) {
-                 auto *form = qobject_cast<TFormMaterialMan *>(w);
-                 ASSERT_NE(form, nullptr);
-                 TQueryDataSet &t = *dm.cdsTextos;
-                 f(t, "CLIENTE_ID").SetAsString(QStringLiteral("{CLI}"));
-                 form->EditDescricao->setText(QStringLiteral("Pão quente"));
-                 emit form->EditDescricao->textEdited(form->EditDescricao->text());
-                 f(t, "FORMATO_ID").SetAsString(QStringLiteral("{F30}"));
-                 EXPECT_FALSE(form->EditArquivo->isEnabled()) << "the studio names a recorded material's file";
-                 EXPECT_TRUE(form->PanelGravacao->isVisibleTo(form));
-                 EXPECT_TRUE(form->FrameLocutor->isVisibleTo(form));
-                 EXPECT_FALSE(form->CheckUtilizarAudio->isVisibleTo(form));
-                 f(t, "FORMATO_ID").SetAsString(QStringLiteral("{FAV}"));
-                 EXPECT_FALSE(form->FrameLocutor->isVisibleTo(form)) << "a live text has no announcer of its own";
-                 EXPECT_TRUE(form->CheckUtilizarAudio->isVisibleTo(form));
-                 EXPECT_FALSE(form->PanelAudio->isVisibleTo(form));
-                 form->CheckUtilizarAudio->click();
-                 EXPECT_TRUE(form->PanelAudio->isVisibleTo(form));
-                 EXPECT_TRUE(form->EditArquivo->isEnabled());
-                 form->FrameTexto->MemoTexto()->setPlainText(QStringLiteral("Pão quentinho toda hora."));
-                 form->FrameTexto->MemoTexto()->document()->setModified(true);
-                 form->ActionOkExecute();
-                 EXPECT_TRUE(form->isVisible()) << "the audio box asks for the material's code";
-                 form->EditArquivo->setText(QStringLiteral("PAO01"));
-                 emit form->EditArquivo->textEdited(form->EditArquivo->text());
-                 QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
-                 form->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/material-man.png"));
-                 codigo = f(t, "CODIGO").AsString();
-                 form->ActionOkExecute();
-                 EXPECT_FALSE(form->isVisible());
-                 if (form->isVisible())
-                     form->close();
-             });
+    ComModal(
+        [&] {
+            auto *form = new TFormMaterialMan(nullptr);
+            form->SetDataModule(&dm);
+            form->Novo(true);
+        },
+        [&](QWidget *w) {
+            auto *form = qobject_cast<TFormMaterialMan *>(w);
+            ASSERT_NE(form, nullptr);
+            TQueryDataSet &t = *dm.cdsTextos;
+            f(t, "CLIENTE_ID").SetAsString(QStringLiteral("{CLI}"));
+            form->EditDescricao->setText(QStringLiteral("Pão quente"));
+            emit form->EditDescricao->textEdited(form->EditDescricao->text());
+            f(t, "FORMATO_ID").SetAsString(QStringLiteral("{F30}"));
+            EXPECT_FALSE(form->EditArquivo->isEnabled()) << "the studio names a recorded material's file";
+            EXPECT_TRUE(form->PanelGravacao->isVisibleTo(form));
+            EXPECT_TRUE(form->FrameLocutor->isVisibleTo(form));
+            EXPECT_FALSE(form->CheckUtilizarAudio->isVisibleTo(form));
+            f(t, "FORMATO_ID").SetAsString(QStringLiteral("{FAV}"));
+            EXPECT_FALSE(form->FrameLocutor->isVisibleTo(form)) << "a live text has no announcer of its own";
+            EXPECT_TRUE(form->CheckUtilizarAudio->isVisibleTo(form));
+            EXPECT_FALSE(form->PanelAudio->isVisibleTo(form));
+            form->CheckUtilizarAudio->click();
+            EXPECT_TRUE(form->PanelAudio->isVisibleTo(form));
+            EXPECT_TRUE(form->EditArquivo->isEnabled());
+            form->FrameTexto->MemoTexto()->setPlainText(QStringLiteral("Pão quentinho toda hora."));
+            form->FrameTexto->MemoTexto()->document()->setModified(true);
+            form->ActionOkExecute();
+            EXPECT_TRUE(form->isVisible()) << "the audio box asks for the material's code";
+            form->EditArquivo->setText(QStringLiteral("PAO01"));
+            emit form->EditArquivo->textEdited(form->EditArquivo->text());
+            QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+            form->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/material-man.png"));
+            codigo = f(t, "CODIGO").AsString();
+            form->ActionOkExecute();
+            EXPECT_FALSE(form->isVisible());
+            if (form->isVisible())
+                form->close();
+        });
     ASSERT_FALSE(codigo.isEmpty());
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT ARQUIVO FROM TEXTOS WHERE CODIGO = ?"), {codigo}).toString().trimmed(),
-              QStringLiteral("PAO01"));
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT UTILIZAR_AUDIO FROM TEXTOS WHERE CODIGO = ?"), {codigo}).toString(),
-              QStringLiteral("1"));
-    EXPECT_TRUE(servidor->Escalar(QStringLiteral("SELECT TEXTO FROM TEXTOS WHERE CODIGO = ?"), {codigo}).toString().contains(
-        QStringLiteral("quentinho")));
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MATERIAL_EMPRESA WHERE MATERIAL_ID = ? AND DISPONIVEL = '1'"),
-                                {codigo})
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT ARQUIVO FROM TEXTOS WHERE CODIGO = ?"), {codigo}).toString().trimmed(),
+        QStringLiteral("PAO01"));
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT UTILIZAR_AUDIO FROM TEXTOS WHERE CODIGO = ?"), {codigo}).toString(),
+        QStringLiteral("1"));
+    EXPECT_TRUE(servidor->Escalar(QStringLiteral("SELECT TEXTO FROM TEXTOS WHERE CODIGO = ?"), {codigo})
+                    .toString()
+                    .contains(QStringLiteral("quentinho")));
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral(
+                                "SELECT COUNT(*) FROM MATERIAL_EMPRESA WHERE MATERIAL_ID = ? AND DISPONIVEL = '1'"),
+                            {codigo})
                   .toInt(),
               1);
     ASSERT_NE(GetModuleManager().FindModule(MaterialModuloIDs::Materiais), nullptr);
@@ -536,7 +570,8 @@ TEST_F(MaterialDataTest, TheEditFormFollowsTheFormatAndSavesTheMaterialWithItsTe
 TEST_F(MaterialDataTest, TheConsultPicksSeveralMaterials)
 {
     for (const char *m : {"{M1}", "{M2}", "{M3}"})
-        servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, TEMPO) VALUES (?, '{CLI}', ?, '{F30}', 900)"),
+        servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, TEMPO) "
+                                          "VALUES (?, '{CLI}', ?, '{F30}', 900)"),
                            {QString::fromLatin1(m), QStringLiteral("Spot %1").arg(QChar::fromLatin1(m[2]))});
     auto *con = new TFormMaterialCon(nullptr);
     std::unique_ptr<TFormMaterialCon> dono(con);

@@ -38,7 +38,10 @@ namespace {
 
 struct TTaxaOcupacao
 {
-    explicit TTaxaOcupacao(int taxa) : anterior(int(TTimeFormat::FramesPorSegundo())) { TTimeFormat::DefinirUnidadesPorSegundo(taxa); }
+    explicit TTaxaOcupacao(int taxa) : anterior(int(TTimeFormat::FramesPorSegundo()))
+    {
+        TTimeFormat::DefinirUnidadesPorSegundo(taxa);
+    }
     ~TTaxaOcupacao() { TTimeFormat::DefinirUnidadesPorSegundo(anterior); }
     int anterior;
 };
@@ -115,7 +118,8 @@ TEST(OcupacaoRegras, CellRedByStrengthHoursPassedAndTheClientRange)
 
 TEST(OcupacaoRegras, TheCompensationConditionCarriesTheIdsAsTextNotAsSql)
 {
-    EXPECT_EQ(TRessarcimentoHorarioPoliticoDM::Condicao({QStringLiteral("{A}"), QStringLiteral("{B}")}, {QStringLiteral("{F}")}),
+    EXPECT_EQ(TRessarcimentoHorarioPoliticoDM::Condicao({QStringLiteral("{A}"), QStringLiteral("{B}")},
+                                                        {QStringLiteral("{F}")}),
               QStringLiteral("RAMOS_E_FORMATOS('{A},{B}', '{F}')"));
     // A quote or a comma inside an id cannot end the literal or add an id.
     EXPECT_EQ(TRessarcimentoHorarioPoliticoDM::Condicao({QStringLiteral("x') OR 1=1 --")}, {QStringLiteral("a,b")}),
@@ -137,7 +141,8 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
     for (int d = 0; d < 10; ++d) {
         auto prog = std::make_unique<TProgCom>(hoje.addDays(d), ambiente);
         for (int h : {9, 15}) {
-            auto bk = std::make_unique<TBreakCom>(hoje.addDays(d), TTimeFormat::DateTimeToFrames(QTime(h, 0)), ambiente);
+            auto bk =
+                std::make_unique<TBreakCom>(hoje.addDays(d), TTimeFormat::DateTimeToFrames(QTime(h, 0)), ambiente);
             bk->SetTempoMax(120);
             prog->AdicionarBreak(std::move(bk));
         }
@@ -172,11 +177,13 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
     EXPECT_EQ(fundo.value<QBrush>().color().rgba(), OcupacaoRegras::CorValor(6));
     // The view's model hands the colour to the painting.
     const QModelIndex celula = form.GridDisponiveis->Model().IndexOfRecord(1, insercoes);
-    EXPECT_EQ(form.GridDisponiveis->Model().data(celula, Qt::BackgroundRole).value<QBrush>().color().rgba(), OcupacaoRegras::CorValor(6));
+    EXPECT_EQ(form.GridDisponiveis->Model().data(celula, Qt::BackgroundRole).value<QBrush>().color().rgba(),
+              OcupacaoRegras::CorValor(6));
     // Today's 9:00 break has passed: silver; tomorrow's is green... blue for the second day.
     const int hora0 = c.IndexOfField(QStringLiteral("H0"));
     const int hora1 = c.IndexOfField(QStringLiteral("H1"));
-    EXPECT_EQ(form.GridDisponiveis->Model().EstiloCelula(0, hora0, Qt::BackgroundRole).value<QBrush>().color().rgba(), OcupacaoRegras::CorPrata);
+    EXPECT_EQ(form.GridDisponiveis->Model().EstiloCelula(0, hora0, Qt::BackgroundRole).value<QBrush>().color().rgba(),
+              OcupacaoRegras::CorPrata);
     EXPECT_EQ(form.GridDisponiveis->Model().EstiloCelula(0, hora1, Qt::BackgroundRole).value<QBrush>().color().rgba(),
               ClarearCor(OcupacaoRegras::CorAzul, 50));
 
@@ -184,8 +191,10 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
     TGridDataController &h = form.GridHorarios->Controller();
     ASSERT_GE(h.IndexOfField(QStringLiteral("15")), 0);
     ASSERT_GE(h.IndexOfField(QStringLiteral("09")), 0);
-    const QVariant h14 = form.GridHorarios->Model().EstiloCelula(0, h.IndexOfField(QStringLiteral("14")), Qt::BackgroundRole);
-    const QVariant h15 = form.GridHorarios->Model().EstiloCelula(0, h.IndexOfField(QStringLiteral("15")), Qt::BackgroundRole);
+    const QVariant h14 =
+        form.GridHorarios->Model().EstiloCelula(0, h.IndexOfField(QStringLiteral("14")), Qt::BackgroundRole);
+    const QVariant h15 =
+        form.GridHorarios->Model().EstiloCelula(0, h.IndexOfField(QStringLiteral("15")), Qt::BackgroundRole);
     EXPECT_EQ(h14.value<QBrush>().color().rgba(), OcupacaoRegras::CorPrata);
     EXPECT_EQ(h15.value<QBrush>().color().rgba(), OcupacaoRegras::CorValor(2));
     EXPECT_EQ(h.DisplayText(0, h.IndexOfField(QStringLiteral("15"))), QStringLiteral("1:15"));
@@ -199,15 +208,17 @@ TEST(OcupacaoComercialTela, TenDaysShowSevenInTheBreakTabsAndEveryDayInTheHours)
     EXPECT_EQ(o.DisplayText(0, o.IndexOfField(QStringLiteral("N0"))), QString()) << "an empty break shows nothing";
     // The legend names the colours the cells use, the reference spot included.
     ASSERT_NE(form.Legenda, nullptr);
-    EXPECT_TRUE(form.LegendaInsercoes->text().contains(QStringLiteral("30s"))) << form.LegendaInsercoes->text().toStdString();
+    EXPECT_TRUE(form.LegendaInsercoes->text().contains(QStringLiteral("30s")))
+        << form.LegendaInsercoes->text().toStdString();
     QStringList amostras;
     for (QLabel *l : form.Legenda->findChildren<QLabel *>())
         if (l->text().isEmpty())
             amostras << l->styleSheet();
     ASSERT_EQ(amostras.size(), 4);
-    for (std::uint32_t cor : {ClarearCor(OcupacaoRegras::CorVerde, 50), ClarearCor(OcupacaoRegras::CorAzul, 50), OcupacaoRegras::CorPrata,
-                              OcupacaoRegras::CorVermelha})
-        EXPECT_TRUE(amostras.join(u'|').contains(QColor::fromRgba(cor).name())) << QColor::fromRgba(cor).name().toStdString();
+    for (std::uint32_t cor : {ClarearCor(OcupacaoRegras::CorVerde, 50), ClarearCor(OcupacaoRegras::CorAzul, 50),
+                              OcupacaoRegras::CorPrata, OcupacaoRegras::CorVermelha})
+        EXPECT_TRUE(amostras.join(u'|').contains(QColor::fromRgba(cor).name()))
+            << QColor::fromRgba(cor).name().toStdString();
 }
 
 // A cell's text turns red when any record under it aired a count other than the scheduled one,
@@ -252,8 +263,8 @@ TEST(VerificarIrradiacaoTela, ACellIsRedWhereAiredDiffersFromScheduled)
             for (int c = 0; c < m.columnCount(); ++c) {
                 const QModelIndex i = m.index(r, c);
                 const QList<int> linhas = form.PivotGrid->sourceRowsAt(i);
-                if (m.data(i, TPivotGridModel::CellKindRole).toInt() == ckData && !m.data(i, TPivotGridModel::TotalRole).toBool()
-                    && linhas.size() == 1)
+                if (m.data(i, TPivotGridModel::CellKindRole).toInt() == ckData
+                    && !m.data(i, TPivotGridModel::TotalRole).toBool() && linhas.size() == 1)
                     cores[ds.ValueAt(linhas[0], ds.FieldByName(QStringLiteral("DESCRICAO"))).toString()] =
                         m.data(i, Qt::ForegroundRole).value<QColor>();
             }
@@ -285,8 +296,9 @@ TEST(VerificarIrradiacaoTela, TheFiguresHaveHintsAndTheDuplicateWarningFollowsTh
         EXPECT_EQ(form.AvisoMaterialDuplicado == nullptr, bloquear);
         if (!bloquear) {
             ASSERT_NE(form.AvisoMaterialDuplicado, nullptr);
-            EXPECT_EQ(form.AvisoMaterialDuplicado->text(), QStringLiteral("O bloqueio de material duplicado está desativado, isso "
-                                                                          "compromete o relatório de irradiação do material."));
+            EXPECT_EQ(form.AvisoMaterialDuplicado->text(),
+                      QStringLiteral("O bloqueio de material duplicado está desativado, isso "
+                                     "compromete o relatório de irradiação do material."));
         }
         QMap<QString, QString> dicas;
         for (const TPivotFieldChip *chip : form.PivotGrid->findChildren<TPivotFieldChip *>())

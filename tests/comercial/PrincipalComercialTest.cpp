@@ -43,8 +43,8 @@ struct TSessaoComercial : ISessaoPrincipal
 
 struct TJanelaComercial : TFormPrincipal
 {
-    using TFormPrincipal::TFormPrincipal;
     using TFormPrincipal::ConfigurarAcoes;
+    using TFormPrincipal::TFormPrincipal;
 };
 
 QString classeDaAba(TBaseMainForm &janela)
@@ -71,7 +71,8 @@ TEST(PrincipalComercial, EveryActionShownOpensTheScreenTheProgramRegisteredForIt
         janela.ConfigurarAcoes();
         // The finance screens come with the finance module; nothing else stays hidden.
         const QStringList financeiras{QStringLiteral("TFormVendasResumida"), QStringLiteral("TFormVendasDetalhada"),
-                                      QStringLiteral("TFormComissaoDetalhada"), QStringLiteral("TFormClientesMaiorValor"),
+                                      QStringLiteral("TFormComissaoDetalhada"),
+                                      QStringLiteral("TFormClientesMaiorValor"),
                                       QStringLiteral("TFormPainelFinanceiro")};
         for (QAction *a : janela.AcoesConsultas) {
             const QString tela = a->property("tela").toString();

@@ -144,7 +144,9 @@ TEST_F(ProgComChoques, BranchesTogetherForbiddenAndAssociatedPlaces)
     {
         // Antes for T, an insertion of T, then Depois: no clash; without T between: a clash.
         TInsercaoList l(true);
-        encher(l, {{"x", "", "", rcrPermitirSeparado, onbAntes}, {"T", "", ""}, {"y", "", "", rcrPermitirSeparado, onbDepois}});
+        encher(l, {{"x", "", "", rcrPermitirSeparado, onbAntes},
+                   {"T", "", ""},
+                   {"y", "", "", rcrPermitirSeparado, onbDepois}});
         l[0]->TituloAssociado = QStringLiteral("T");
         l[2]->TituloAssociado = QStringLiteral("T");
         c.VerificarChoques(l);
@@ -185,7 +187,8 @@ TEST_F(ProgComChoques, ResolutionSeparatesWhatItCanAndLeavesFixedPairs)
     {
         // Two fixed-time insertions of one branch side by side cannot be moved.
         TInsercaoList l(true);
-        encher(l, {{"a", "R", "", rcrPermitirSeparado, onbLivre, true}, {"b", "R", "", rcrPermitirSeparado, onbLivre, true},
+        encher(l, {{"a", "R", "", rcrPermitirSeparado, onbLivre, true},
+                   {"b", "R", "", rcrPermitirSeparado, onbLivre, true},
                    {"c", "S", ""}});
         c.Resolver(l);
         EXPECT_EQ(nomes(l), QStringLiteral("a b c"));
@@ -196,8 +199,12 @@ TEST_F(ProgComChoques, ResolutionSeparatesWhatItCanAndLeavesFixedPairs)
         // Without breaks a fixed-time insertion closes the way: c stays between a and e.
         TProgComChoques sem(ambiente(1, true));
         TInsercaoList l(true);
-        encher(l, {{"x", "S", ""}, {"a", "-", "", rcrPermitirSeparado, onbLivre, true}, {"c", "R", ""}, {"d", "R", ""},
-                   {"e", "-", "", rcrPermitirSeparado, onbLivre, true}, {"y", "T", ""}});
+        encher(l, {{"x", "S", ""},
+                   {"a", "-", "", rcrPermitirSeparado, onbLivre, true},
+                   {"c", "R", ""},
+                   {"d", "R", ""},
+                   {"e", "-", "", rcrPermitirSeparado, onbLivre, true},
+                   {"y", "T", ""}});
         sem.Resolver(l);
         EXPECT_EQ(l[1]->Titulo, QStringLiteral("a"));
         EXPECT_EQ(l[4]->Titulo, QStringLiteral("e"));
@@ -240,7 +247,8 @@ TEST_F(ProgComChoques, TheDayCheckRechecksOnlyTheTouchedBreaks)
 {
     TProgCom dia(QDate(2026, 12, 18), ambiente());
     for (int h = 8; h < 12; ++h) {
-        TBreakCom &bk = dia.AdicionarBreak(std::make_unique<TBreakCom>(dia.Data(), h * TTimeFormat::FramesPorHora(), dia.Ambiente()));
+        TBreakCom &bk = dia.AdicionarBreak(
+            std::make_unique<TBreakCom>(dia.Data(), h * TTimeFormat::FramesPorHora(), dia.Ambiente()));
         encher(bk.Insercoes(), {{"a", "R", ""}, {"b", "S", ""}});
     }
     TChoquesDoDia choques(dia.Ambiente());
@@ -291,9 +299,15 @@ TEST_F(ProgComChoques, TheDayRotationWaitsForTheServerAndKeepsTheLinkAlive)
     int pedidos = 0, esperas = 0, mantidas = 0, recolhidas = 0;
     QString titulos;
     TRodizioServidor s;
-    s.Iniciar = [&](const QString &t) { titulos = t; ++pedidos; };
+    s.Iniciar = [&](const QString &t) {
+        titulos = t;
+        ++pedidos;
+    };
     s.Respondeu = [&] { return esperas == 23; };
-    s.Esperar = [&](int ms) { EXPECT_EQ(ms, 1000); ++esperas; };
+    s.Esperar = [&](int ms) {
+        EXPECT_EQ(ms, 1000);
+        ++esperas;
+    };
     s.ManterConexao = [&] { ++mantidas; };
     s.Recolher = [&] { ++recolhidas; };
     dia.ExecutarRodizioTodosTitulos(s);

@@ -32,7 +32,8 @@ protected:
         sql("INSERT INTO BREAKS_LISTA (CODIGOLISTA, HORA, CONTRATO, REDE) VALUES ('{L}', '1030', 120, '0')");
         // Only an opening vignette is valid in the morning: its 7 seconds are what the break counts.
         sql("INSERT INTO VINHETAS (CODIGO, DESCRICAO, ARQUIVO, TEMPO, ABRE, INTRA, FECHA, HORAINICIO, HORAFIM,"
-            " EMPRESA_ID, CADASTRADO_EM) VALUES ('{VA}', 'Abertura manhã', 'abre.mp3', 7, '1', '0', '0', '0600', '1200', ?, ?)",
+            " EMPRESA_ID, CADASTRADO_EM) VALUES ('{VA}', 'Abertura manhã', 'abre.mp3', 7, '1', '0', '0', '0600', "
+            "'1200', ?, ?)",
             {servidor->Empresa, QDateTime::currentDateTime()});
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
@@ -45,7 +46,10 @@ protected:
         TCustomDM::SetDefaultProvider(nullptr);
         GetParamManager().SetCompanyID(QString());
     }
-    void sql(const char *texto, const QVariantList &valores = {}) { servidor->Executar(QString::fromUtf8(texto), valores); }
+    void sql(const char *texto, const QVariantList &valores = {})
+    {
+        servidor->Executar(QString::fromUtf8(texto), valores);
+    }
 
     std::unique_ptr<TProgCom> carregar()
     {
@@ -64,7 +68,8 @@ protected:
 
 TEST_F(ProgComDataVinhetas, AStoredVignetteLoadsWithTheRegistersTitleFileAndTime)
 {
-    sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TIPO, VINHETA_ID) VALUES ('{I}', ?, ?, ?, 0, '3', '{VA}')",
+    sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TIPO, VINHETA_ID) VALUES ('{I}', ?, ?, ?, 0, "
+        "'3', '{VA}')",
         {servidor->Empresa, QDateTime(amanha, QTime(0, 0)), QDateTime(amanha, QTime(10, 30))});
     const auto prog = carregar();
     ASSERT_EQ(prog->Breaks().size(), 1u);
@@ -93,7 +98,8 @@ TEST_F(ProgComDataVinhetas, AVignetteWithoutACodeGetsOneOnSaveAndTheDayReloadsWi
     EXPECT_EQ(abre->CodigoVinheta, QStringLiteral("{VA}"));
     const std::int64_t livreAntes = prog->Break(0).TempoDisponivel();
     EXPECT_EQ(livreAntes, 120 - 7);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VINHETA_ID FROM PROG_COMERCIAL")).toString().trimmed(), QStringLiteral("{VA}"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VINHETA_ID FROM PROG_COMERCIAL")).toString().trimmed(),
+              QStringLiteral("{VA}"));
 
     const auto relido = carregar();
     ASSERT_EQ(relido->Break(0).Insercoes().Count(), 1);
@@ -106,7 +112,8 @@ TEST_F(ProgComDataVinhetas, AStoredVignetteRowWithoutACodeIsGivenOneWhenLoadedAn
     // 10:30 is inside the opening vignette's window; an inner vignette has none valid.
     sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TIPO) VALUES ('{I1}', ?, ?, ?, 0, '3')",
         {servidor->Empresa, QDateTime(amanha, QTime(0, 0)), QDateTime(amanha, QTime(10, 30))});
-    sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TIPO, VINHETA_ID) VALUES ('{I2}', ?, ?, ?, 1, '2', '{X}')",
+    sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TIPO, VINHETA_ID) VALUES ('{I2}', ?, ?, ?, "
+        "1, '2', '{X}')",
         {servidor->Empresa, QDateTime(amanha, QTime(0, 0)), QDateTime(amanha, QTime(10, 30))});
     const auto prog = carregar();
     const TBreakCom &bk = prog->Break(0);

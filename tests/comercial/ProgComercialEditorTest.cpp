@@ -292,13 +292,16 @@ struct TMaterialTeste
 
     TMaterialTeste(const QString &titulo, const QString &empresa)
     {
-        for (const char *n : {"CODIGO", "DESCRICAO", "TITULO_ID", "TITULO", "TITULO_EMPRESA_ID", "ARQUIVO", "LOCUTOR",
-                              "LOCUTOR_NOME", "CONTRATO", "CONTRATO_ID", "CLIENTE", "RAMO_ID", "RAMO_DESCRICAO", "FORMATO_ID"})
+        for (const char *n :
+             {"CODIGO", "DESCRICAO", "TITULO_ID", "TITULO", "TITULO_EMPRESA_ID", "ARQUIVO", "LOCUTOR", "LOCUTOR_NOME",
+              "CONTRATO", "CONTRATO_ID", "CLIENTE", "RAMO_ID", "RAMO_DESCRICAO", "FORMATO_ID"})
             ds.AddField(QString::fromLatin1(n), TFieldType::ftString, 50);
         ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger, 0);
         ds.OpenEmpty();
         ds.Append();
-        const auto s = [this](const char *n, const QString &v) { ds.FieldByName(QString::fromLatin1(n)).SetAsString(v); };
+        const auto s = [this](const char *n, const QString &v) {
+            ds.FieldByName(QString::fromLatin1(n)).SetAsString(v);
+        };
         s("CODIGO", QStringLiteral("{M1}"));
         s("DESCRICAO", QStringLiteral("Spot Verão"));
         s("TITULO_ID", titulo);
@@ -470,7 +473,8 @@ TEST(ListaBreakRegras, AlterarTempoChangesTheBreaksOfTheRangeOnlyAndAddsNone)
          {std::tuple{"23:59", "00:00", "00:00:30", ListaBreakRegras::TextoFaixa},
           std::tuple{"08:00", "09:00", "", ListaBreakRegras::TextoSemTempo}}) {
         try {
-            ListaBreakRegras::AlterarTempo(ds, QString::fromLatin1(inicio), QString::fromLatin1(fim), QString::fromLatin1(tempo));
+            ListaBreakRegras::AlterarTempo(ds, QString::fromLatin1(inicio), QString::fromLatin1(fim),
+                                           QString::fromLatin1(tempo));
             ADD_FAILURE() << inicio << "-" << fim;
         } catch (const EValidationError &e) {
             EXPECT_EQ(e.message(), mensagem);

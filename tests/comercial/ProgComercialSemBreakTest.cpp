@@ -118,7 +118,8 @@ struct TEditorSemBreak : ::testing::Test
     {
         std::vector<TGravada> &v = loja.dias[d];
         for (int i = 0; i < clientes.size(); ++i)
-            v.push_back({QStringLiteral("{%1}").arg(i), QStringLiteral("T%1").arg(i), clientes[i], QStringLiteral("R%1").arg(i)});
+            v.push_back({QStringLiteral("{%1}").arg(i), QStringLiteral("T%1").arg(i), clientes[i],
+                         QStringLiteral("R%1").arg(i)});
     }
 
     // Shows the editor and waits for the first delivery of its worker.
@@ -202,7 +203,8 @@ TEST_F(TEditorSemBreak, ClashesFillTheTreeSortingThenDraggingMovesTheRowShownAnd
     ASSERT_GE(f->tvChoques->topLevelItemCount(), 1);
     EXPECT_EQ(f->tvChoques->topLevelItem(0)->text(0), QStringLiteral("Ramo de Atividade (1)"));
     const QString alerta = f->tvChoques->topLevelItem(0)->child(0)->text(0);
-    EXPECT_TRUE(alerta.contains(QStringLiteral("Delta")) && alerta.contains(QStringLiteral("Alfa"))) << alerta.toStdString();
+    EXPECT_TRUE(alerta.contains(QStringLiteral("Delta")) && alerta.contains(QStringLiteral("Alfa")))
+        << alerta.toStdString();
 
     f->Grid->sortByColumn(TInsercoesSemBreakModel::colCliente, Qt::AscendingOrder);
     // Shown: Alfa, Bravo, Charlie, Delta, Eco; the day: Delta, Alfa, Charlie, Bravo, Eco.
@@ -216,7 +218,8 @@ TEST_F(TEditorSemBreak, ClashesFillTheTreeSortingThenDraggingMovesTheRowShownAnd
     // Three selected rows, one confirmation (here given), three insertions gone.
     f->Grid->clearSelection();
     for (int r : {0, 2, 4})
-        f->Grid->selectionModel()->select(f->Ordenacao->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        f->Grid->selectionModel()->select(f->Ordenacao->index(r, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     f->ExcluirSelecionadas(false);
     EXPECT_EQ(f->Programacao().Break(0).Insercoes().Count(), 2);
     EXPECT_EQ(f->Programacao().Excluidas().Count(), 3);
@@ -300,8 +303,10 @@ TEST_F(TEditorSemBreak, TheTitleAndContractActionsSaveOpenTheFocusedInsertionsFo
     auto f = abrir(kHoje);
     QStringList abertos;
     f->AbrirTitulo = [&](const QString &contrato, const QString &titulo, bool horarios) {
-        abertos << QStringLiteral("%1 %2 %3").arg(contrato, titulo, horarios ? QStringLiteral("horarios") : QStringLiteral("titulo"));
-        loja.dias[kHoje].push_back({QStringLiteral("{%1}").arg(abertos.size() + 10), QStringLiteral("TN"), QStringLiteral("Novo"), {}});
+        abertos << QStringLiteral("%1 %2 %3")
+                       .arg(contrato, titulo, horarios ? QStringLiteral("horarios") : QStringLiteral("titulo"));
+        loja.dias[kHoje].push_back(
+            {QStringLiteral("{%1}").arg(abertos.size() + 10), QStringLiteral("TN"), QStringLiteral("Novo"), {}});
         return true;
     };
     f->AbrirContrato = [&](const QString &contrato) { abertos << contrato; };
@@ -328,8 +333,8 @@ TEST_F(TEditorSemBreak, TheTitleAndContractActionsSaveOpenTheFocusedInsertionsFo
     f->Grid->setCurrentIndex(f->Ordenacao->index(0, 0));
     f->Grid->setCurrentIndex(f->Ordenacao->index(1, 0));
     f->ActionAbrirContrato->trigger();
-    EXPECT_EQ(abertos, (QStringList{QStringLiteral("{C9} %1 titulo").arg(titulo), QStringLiteral("{C9} %1 horarios").arg(titulo),
-                                    QStringLiteral("{C9}")}));
+    EXPECT_EQ(abertos, (QStringList{QStringLiteral("{C9} %1 titulo").arg(titulo),
+                                    QStringLiteral("{C9} %1 horarios").arg(titulo), QStringLiteral("{C9}")}));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
 }
 
@@ -349,7 +354,8 @@ TEST_F(TEditorSemBreak, TheHiddenBreaksGridHoldsTheDayBreakAndThePrintoutIsTheGr
     EXPECT_EQ(f->sgBreaks->item(0, 1)->text(), TTimeFormat::FramesToStringMMSS(90));
     f->ActionMostrarTempoDisponivelBreak->trigger();
     EXPECT_EQ(f->sgBreaks->horizontalHeaderItem(1)->text(), QStringLiteral("Disp."));
-    EXPECT_EQ(f->sgBreaks->item(0, 1)->text(), TTimeFormat::FramesToStringMMSS(f->Programacao().Break(0).TempoDisponivel()));
+    EXPECT_EQ(f->sgBreaks->item(0, 1)->text(),
+              TTimeFormat::FramesToStringMMSS(f->Programacao().Break(0).TempoDisponivel()));
     // A deletion reaches the time column.
     f->ActionMostrarTempoOcupadoBreak->trigger();
     f->Grid->selectRow(0);
@@ -357,7 +363,8 @@ TEST_F(TEditorSemBreak, TheHiddenBreaksGridHoldsTheDayBreakAndThePrintoutIsTheGr
     EXPECT_EQ(f->sgBreaks->item(0, 1)->text(), TTimeFormat::FramesToStringMMSS(60));
 
     f->Grid->setColumnHidden(TInsercoesSemBreakModel::colCalhau, false);
-    f->Grid->horizontalHeader()->moveSection(f->Grid->horizontalHeader()->visualIndex(TInsercoesSemBreakModel::colCliente), 0);
+    f->Grid->horizontalHeader()->moveSection(
+        f->Grid->horizontalHeader()->visualIndex(TInsercoesSemBreakModel::colCliente), 0);
     f->Grid->sortByColumn(TInsercoesSemBreakModel::colCliente, Qt::DescendingOrder);
     const TTabelaImpressa t = TGridReport::Tabela(*f->Grid);
     ASSERT_EQ(t.cabecalho.size(), 1);
@@ -383,7 +390,8 @@ TEST_F(TEditorSemBreak, TheHiddenBreaksGridHoldsTheDayBreakAndThePrintoutIsTheGr
         QStringList textos;
         for (const TPreparedItem &i : r.pages[0].items)
             textos << i.text;
-        EXPECT_TRUE(textos.contains(QStringLiteral("Programação Comercial - ") + f->windowTitle())) << textos.join(u'|').toStdString();
+        EXPECT_TRUE(textos.contains(QStringLiteral("Programação Comercial - ") + f->windowTitle()))
+            << textos.join(u'|').toStdString();
         EXPECT_TRUE(textos.contains(QStringLiteral("Charlie")));
     };
     ASSERT_TRUE(f->ActionImprimir->isEnabled());

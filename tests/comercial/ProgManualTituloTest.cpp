@@ -100,7 +100,9 @@ TEST(ProgManualTitulo, APlacingCarriesTheFormatsTimeBranchesFormatAndProgramAfte
     bool recusar = false;
     int direitos = 0;
     TProgManualAmbiente a;
-    a.ObterPrograma = [](const QDate &, std::int64_t h) { return h < pmHora(9, 30) ? QStringLiteral("MANHA") : QStringLiteral("TARDE"); };
+    a.ObterPrograma = [](const QDate &, std::int64_t h) {
+        return h < pmHora(9, 30) ? QStringLiteral("MANHA") : QStringLiteral("TARDE");
+    };
     a.VerificarSaldo = [&](const TProgTitulo &prog) {
         EXPECT_EQ(prog.FormatoID, QStringLiteral("F30"));
         for (int i = 0; i < prog.TitulosCount(); ++i)
@@ -121,8 +123,9 @@ TEST(ProgManualTitulo, APlacingCarriesTheFormatsTimeBranchesFormatAndProgramAfte
     recusar = false;
     conferidos.clear();
     manual.Incluir(manual.Disponiveis(false, false));
-    EXPECT_EQ(conferidos, (std::vector<std::pair<QString, int>>{{QStringLiteral("MANHA"), 1}, {QStringLiteral("MANHA"), 1},
-                                                                 {QStringLiteral("TARDE"), 1}}));
+    EXPECT_EQ(conferidos,
+              (std::vector<std::pair<QString, int>>{
+                  {QStringLiteral("MANHA"), 1}, {QStringLiteral("MANHA"), 1}, {QStringLiteral("TARDE"), 1}}));
     const TInsercao *ins = d.b(2).ObterInsercaoTitulo(QStringLiteral("T1"));
     ASSERT_NE(ins, nullptr);
     EXPECT_EQ(ins->Tempo, 30 * TTimeFormat::FramesPorSegundo());

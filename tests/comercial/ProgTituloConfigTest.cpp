@@ -42,23 +42,33 @@ protected:
     {
         servidor = std::make_unique<TServidorDeTeste>();
         const QVariantList agora = {QDateTime::currentDateTime()};
-        sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM) VALUES ('{CLI}', 1, 'Padaria Sol', 'Sol', '1', ?)", agora);
-        sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM) VALUES ('{VEND}', 2, 'Rita', 'Rita', ?)", agora);
+        sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM) VALUES "
+            "('{CLI}', 1, 'Padaria Sol', 'Sol', '1', ?)",
+            agora);
+        sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM) VALUES ('{VEND}', 2, "
+            "'Rita', 'Rita', ?)",
+            agora);
         sql("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{CT}', '{VEND}')");
         sql("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)");
         sql("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{R}', 'Alimentos')");
-        sql("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)", {servidor->Empresa});
+        sql("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)",
+            {servidor->Empresa});
         sql("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA) VALUES ('{PR}', 'Pacote', ?)", {servidor->Empresa});
-        sql("INSERT INTO PRODUTO_ITEM (PRODUTO_ITEM_ID, PRODUTO_ID, QUANTIDADE, FORMATO_ID, PROGRAMA_ID) VALUES ('{PI}', '{PR}', 1, '{F30}', '{PG}')");
-        sql("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)", {servidor->Empresa});
+        sql("INSERT INTO PRODUTO_ITEM (PRODUTO_ITEM_ID, PRODUTO_ID, QUANTIDADE, FORMATO_ID, PROGRAMA_ID) VALUES "
+            "('{PI}', '{PR}', 1, '{F30}', '{PG}')");
+        sql("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)",
+            {servidor->Empresa});
         sql("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
             " VALUES ('{K}', '2026/9', '{CLI}', '{CT}', ?, ?, ?, ?, ?)",
             {dia(0), dia(0), dia(40), servidor->Empresa, QDateTime::currentDateTime()});
         // Three sold: the balance holds 3 in Manhã / Spot 30.
-        sql("INSERT INTO CONTRATOS_PRODUTOS (CONTRATOS_PRODUTOS_ID, CONTRATO_ID, TABELA_PRECO_ID, PRODUTO_ID, QUANTIDADE_VENDIDA)"
+        sql("INSERT INTO CONTRATOS_PRODUTOS (CONTRATOS_PRODUTOS_ID, CONTRATO_ID, TABELA_PRECO_ID, PRODUTO_ID, "
+            "QUANTIDADE_VENDIDA)"
             " VALUES ('{CP}', '{K}', '{TB}', '{PR}', 3)");
-        sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID, REGRA_RAMO, POSICIONAMENTO, RESTRITOS,"
-            " OUTRAS_INSERCOES, BREAK_LOCAL, BREAK_REDE, IGNORAR_TEMPO) VALUES ('{T}', 'Pão', '{F30}', ?, '{K}', '{R}', '2', 'F',"
+        sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID, REGRA_RAMO, "
+            "POSICIONAMENTO, RESTRITOS,"
+            " OUTRAS_INSERCOES, BREAK_LOCAL, BREAK_REDE, IGNORAR_TEMPO) VALUES ('{T}', 'Pão', '{F30}', ?, '{K}', "
+            "'{R}', '2', 'F',"
             " '08:00,09:30', '1', '1', '0', 'S')",
             {servidor->Empresa});
         servidor->Entrar();
@@ -74,17 +84,22 @@ protected:
     }
 
     static QDateTime dia(int n) { return QDateTime(PtcHoje.addDays(n), QTime(0, 0)); }
-    void sql(const char *texto, const QVariantList &valores = {}) { servidor->Executar(QString::fromUtf8(texto), valores); }
+    void sql(const char *texto, const QVariantList &valores = {})
+    {
+        servidor->Executar(QString::fromUtf8(texto), valores);
+    }
     void slot(const char *id, int diaN, int quantidade)
     {
-        sql("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, HORA_FIM, QUANTIDADE)"
+        sql("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, "
+            "HORA_FIM, QUANTIDADE)"
             " VALUES (?, '{T}', '{PG}', ?, ?, ?, ?)",
             {QString::fromLatin1(id), dia(diaN), QDateTime(QDate(1899, 12, 30), QTime(22, 0)),
              QDateTime(QDate(1899, 12, 30), QTime(23, 30)), quantidade});
     }
     void insercao(const char *id, int diaN)
     {
-        sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, PROGRAMA_ID) VALUES (?, ?, ?, ?, 0, '{T}', '{PG}')",
+        sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, PROGRAMA_ID) VALUES (?, ?, ?, "
+            "?, 0, '{T}', '{PG}')",
             {QString::fromLatin1(id), servidor->Empresa, dia(diaN), dia(diaN).addSecs(23 * 3600)});
     }
     void abrir(TContratoDM &dm)
@@ -104,7 +119,9 @@ protected:
             return id == u"{F30}";
         };
         a.ExcluirInsercoes = [this](const QString &t) { exclusoes.push_back({t, {}, {}}); };
-        a.ExcluirInsercoesPorPeriodo = [this](const QString &t, const QDate &i, const QDate &f) { exclusoes.push_back({t, i, f}); };
+        a.ExcluirInsercoesPorPeriodo = [this](const QString &t, const QDate &i, const QDate &f) {
+            exclusoes.push_back({t, i, f});
+        };
         a.ProgramarQuandoTiverSaldo = saldo;
         return a;
     }
@@ -292,18 +309,21 @@ TEST(RodizioMateriais, TheClientWaitsKeepsTheLinkAliveAndCancelsOnRequestOrAtIts
 // nothing of the titles deleted.
 TEST_F(ProgTituloConfigTest, ReprogrammingAnEmptiedBreaksTitlesFeedsEachTitleOnceForThatDayOnly)
 {
-    sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T2}', 'Bolo', '{F30}', ?, '{K}', '{R}')",
+    sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T2}', 'Bolo', "
+        "'{F30}', ?, '{K}', '{R}')",
         {servidor->Empresa});
-    sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T3}', 'Café', '{F30}', ?, '{K}', '{R}')",
+    sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T3}', 'Café', "
+        "'{F30}', ?, '{K}', '{R}')",
         {servidor->Empresa});
     slot("{S1}", 2, 1);
     slot("{S2}", 5, 2);
-    sql("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, HORA_FIM, QUANTIDADE)"
+    sql("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, HORA_FIM, "
+        "QUANTIDADE)"
         " VALUES ('{S3}', '{T2}', '{PG}', ?, ?, ?, 3)",
         {dia(2), QDateTime(QDate(1899, 12, 30), QTime(6, 0)), QDateTime(QDate(1899, 12, 30), QTime(9, 0))});
     TContratoDM dm;
-    ProgComReprogramar::CarregarTitulosEmBreakExcluido(dm, {QStringLiteral("{T}"), QStringLiteral("{T2}"), QStringLiteral("{T}")},
-                                                       PtcHoje.addDays(2));
+    ProgComReprogramar::CarregarTitulosEmBreakExcluido(
+        dm, {QStringLiteral("{T}"), QStringLiteral("{T2}"), QStringLiteral("{T}")}, PtcHoje.addDays(2));
     EXPECT_EQ(dm.cdsTitulos->RecordCount(), 2) << "{T3} was not listed";
     EXPECT_EQ(dm.cdsTituloProgramacao->RecordCount(), 2) << "only the day's rows";
     TProgTituloConfig config(dm, ambiente(true));

@@ -84,7 +84,8 @@ struct TLoja
         v.clear();
         for (const auto &b : dia.Breaks())
             for (const TInsercao *i : b->Insercoes())
-                v.push_back(TGravada{b->Horario(), i->TituloID, i->ContratoID, i->ClienteID, i->RamoID, i->Tempo, i->AoVivo});
+                v.push_back(
+                    TGravada{b->Horario(), i->TituloID, i->ContratoID, i->ClienteID, i->RamoID, i->Tempo, i->AoVivo});
     }
     int Contar(const QDate &d, std::int64_t bk, const QString &titulo = QStringLiteral("T1"))
     {
@@ -249,7 +250,8 @@ TEST(ProgTitulo, MotivosDeRecusaDoBreak)
         p->AdicionarTitulo(std::move(s));
         p->Executar();
         EXPECT_EQ(p->TotalProgramadas(), 0) << c.nome;
-        EXPECT_EQ(p->LogUsuario().value(2), QStringLiteral("    - Break 08:00 - ") + QString::fromUtf8(c.motivo)) << c.nome;
+        EXPECT_EQ(p->LogUsuario().value(2), QStringLiteral("    - Break 08:00 - ") + QString::fromUtf8(c.motivo))
+            << c.nome;
     }
     {
         // A branch that may not share the break.
@@ -260,7 +262,8 @@ TEST(ProgTitulo, MotivosDeRecusaDoBreak)
         s->ChoqueRamo = rcrNaoPermitir;
         p->AdicionarTitulo(std::move(s));
         p->Executar();
-        EXPECT_EQ(p->LogUsuario().value(2), QStringLiteral("    - Break 08:00 - Ramo 1 está chocando com outra inserção."));
+        EXPECT_EQ(p->LogUsuario().value(2),
+                  QStringLiteral("    - Break 08:00 - Ramo 1 está chocando com outra inserção."));
     }
     {
         // A full break still takes a title that ignores the break's time.
@@ -316,18 +319,20 @@ TEST(ProgTitulo, RelatorioDoUsuarioUmaLinhaPorMotivoPorDia)
     EXPECT_EQ(p->LogUsuario(), esperado);
     EXPECT_EQ(loja.Salvos, 2);
 
-    const QStringList rel = MontarRelatorioFalhas(p->LogUsuario(), QStringLiteral("2026/0042"), QStringLiteral("Padaria Sol"),
-                                                  QDateTime(kHoje, QTime(9, 5, 7)));
+    const QStringList rel = MontarRelatorioFalhas(p->LogUsuario(), QStringLiteral("2026/0042"),
+                                                  QStringLiteral("Padaria Sol"), QDateTime(kHoje, QTime(9, 5, 7)));
     QTemporaryDir pasta;
     const QString caminho = SalvarRelatorioFalhas(rel, pasta.filePath(QStringLiteral("usuario")));
     EXPECT_TRUE(caminho.endsWith(QStringLiteral("/usuario/Relatório de Falhas.txt")));
     QFile f(caminho);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
-              QStringLiteral("RELATÓRIO DE FALHAS - MOTIVO DA INSERÇÃO NÃO TER SIDO PROGRAMADA\r\n\r\nCONTRATO: 2026/0042 - Padaria Sol\r\n"
-                             "\r\n[18/12/2026] - Horário: 08:00 até 08:30.\r\n    - Break 08:00 - Break sem tempo disponível\r\n"
-                             "\r\n[19/12/2026] - Horário: 08:00 até 08:30.\r\n    - Break 08:00 - Break sem tempo disponível\r\n"
-                             "\r\n-----\r\nGerado em 17/12/2026 09:05:07\r\n"));
+              QStringLiteral(
+                  "RELATÓRIO DE FALHAS - MOTIVO DA INSERÇÃO NÃO TER SIDO PROGRAMADA\r\n\r\nCONTRATO: 2026/0042 - "
+                  "Padaria Sol\r\n"
+                  "\r\n[18/12/2026] - Horário: 08:00 até 08:30.\r\n    - Break 08:00 - Break sem tempo disponível\r\n"
+                  "\r\n[19/12/2026] - Horário: 08:00 até 08:30.\r\n    - Break 08:00 - Break sem tempo disponível\r\n"
+                  "\r\n-----\r\nGerado em 17/12/2026 09:05:07\r\n"));
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
     EXPECT_TRUE(MontarRelatorioFalhas({}, QString(), QString(), QDateTime()).isEmpty());
 }

@@ -14,7 +14,8 @@ const QDate Domingo(2026, 12, 13);
 TProgramaInfo regrasPrograma(const char *id, const char *dias, QTime inicio, QTime fim, const char *modulo = "C",
                              const char *ativo = "1")
 {
-    return {{QString::fromLatin1(id), QString::fromLatin1(dias), inicio, fim}, QString::fromLatin1(modulo),
+    return {{QString::fromLatin1(id), QString::fromLatin1(dias), inicio, fim},
+            QString::fromLatin1(modulo),
             QString::fromLatin1(ativo)};
 }
 
@@ -37,15 +38,13 @@ TEST(ProgramaRegras, ObterProgramaGivesTheShortestActiveCommercialProgramHolding
         QDate data;
         const char *esperado;
     } casos[] = {
-        {QTime(8, 30), Segunda, "SEGUNDA"},   // nested: the shorter one
-        {QTime(8, 30), Terca, "MANHA"},       // the short one does not air on Tuesdays
-        {QTime(6, 0), Terca, "MANHA"},        // both ends are inside
-        {QTime(10, 0), Terca, "MANHA"},
-        {QTime(10, 0, 1), Terca, ""},
-        {QTime(5, 59), Terca, ""},
-        {QTime(8, 30), Domingo, ""},          // Sunday is the first character
-        {QTime(12, 45), Domingo, "B"},        // equal lengths: the later one in the list
-        {QTime(20, 5), Segunda, "NOITE"},     // music and inactive programs never answer
+        {QTime(8, 30), Segunda, "SEGUNDA"}, // nested: the shorter one
+        {QTime(8, 30), Terca, "MANHA"}, // the short one does not air on Tuesdays
+        {QTime(6, 0), Terca, "MANHA"}, // both ends are inside
+        {QTime(10, 0), Terca, "MANHA"},     {QTime(10, 0, 1), Terca, ""},
+        {QTime(5, 59), Terca, ""},          {QTime(8, 30), Domingo, ""}, // Sunday is the first character
+        {QTime(12, 45), Domingo, "B"}, // equal lengths: the later one in the list
+        {QTime(20, 5), Segunda, "NOITE"}, // music and inactive programs never answer
     };
     for (const Caso &c : casos)
         EXPECT_EQ(TProgramaRegras::ObterPrograma(programas, c.horario, c.data), QString::fromLatin1(c.esperado))
@@ -68,7 +67,7 @@ TEST(ProgramaRegras, HorarioDentroDoProgramaWalksItsSlotsOrAllSlotsForAnUnknownP
     } casos[] = {
         {"MANHA", QTime(6, 0), Segunda, true},
         {"MANHA", QTime(10, 0), Segunda, true},
-        {"MANHA", QTime(6, 30), Domingo, false},   // the weekend slot starts at 7
+        {"MANHA", QTime(6, 30), Domingo, false}, // the weekend slot starts at 7
         {"MANHA", QTime(7, 0), Domingo, true},
         {"MANHA", QTime(14, 0), Segunda, false},
         {"TARDE", QTime(14, 0), Segunda, true},
@@ -79,7 +78,8 @@ TEST(ProgramaRegras, HorarioDentroDoProgramaWalksItsSlotsOrAllSlotsForAnUnknownP
         {"OUTRO", QTime(13, 0), Terca, false},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(TProgramaRegras::HorarioDentroDoPrograma(horarios, QString::fromLatin1(c.programa), c.horario, c.data),
-                  c.esperado)
+        EXPECT_EQ(
+            TProgramaRegras::HorarioDentroDoPrograma(horarios, QString::fromLatin1(c.programa), c.horario, c.data),
+            c.esperado)
             << c.programa << " " << c.horario.toString().toStdString() << " " << c.data.toString().toStdString();
 }

@@ -23,7 +23,8 @@ std::unique_ptr<TProgTitulo> pifPlacer(std::int64_t tempoDoBreak)
     a.ProgCom.Agora = [] { return QDateTime(QDate(2026, 12, 17), QTime(6, 0)); };
     a.CarregarDia = [tempoDoBreak](TProgCom &d) {
         d.SetCodigoLista(QStringLiteral("L1"));
-        TBreakCom &bk = d.AdicionarBreak(std::make_unique<TBreakCom>(d.Data(), 8 * 60 * TTimeFormat::FramesPorMinuto(), d.Ambiente()));
+        TBreakCom &bk = d.AdicionarBreak(
+            std::make_unique<TBreakCom>(d.Data(), 8 * 60 * TTimeFormat::FramesPorMinuto(), d.Ambiente()));
         bk.SetTempoMax(tempoDoBreak);
     };
     auto p = std::make_unique<TProgTitulo>(a);
@@ -61,13 +62,15 @@ TEST(ProgramarInsercoesForm, AFailedRunShowsItsRowsInRedAndFramesTheReport)
         if (janela.MemoLog->item(i)->text().contains(QStringLiteral("FALHOU")))
             vermelha = janela.MemoLog->item(i)->foreground().color() == QColor(Qt::red);
     EXPECT_TRUE(vermelha) << linhas.join(u'\n').toStdString();
-    EXPECT_TRUE(linhas.contains(QStringLiteral("FALHOU: 0 programadas, 1 não programadas."))) << linhas.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("FALHOU: 0 programadas, 1 não programadas.")))
+        << linhas.join(u'\n').toStdString();
     const QStringList r = janela.RelatorioFalhas();
     ASSERT_GE(r.size(), 5);
     EXPECT_EQ(r[0], QStringLiteral("RELATÓRIO DE FALHAS - MOTIVO DA INSERÇÃO NÃO TER SIDO PROGRAMADA"));
     EXPECT_EQ(r[1], QString());
     EXPECT_EQ(r[2], QStringLiteral("CONTRATO: 2026/9 - Padaria Sol"));
-    EXPECT_TRUE(r.contains(QStringLiteral("    - Break 08:00 - Break sem tempo disponível"))) << r.join(u'\n').toStdString();
+    EXPECT_TRUE(r.contains(QStringLiteral("    - Break 08:00 - Break sem tempo disponível")))
+        << r.join(u'\n').toStdString();
     EXPECT_EQ(r[r.size() - 2], QStringLiteral("-----"));
     EXPECT_TRUE(r.last().startsWith(QStringLiteral("Gerado em ")));
     EXPECT_TRUE(janela.LabelLog->isVisibleTo(&janela));
@@ -79,7 +82,8 @@ TEST(ProgramarInsercoesForm, ARunWithoutReasonsShowsNoReportLink)
     TFormProgramarInsercoes janela;
     janela.AdicionarProg(pifPlacer(120 * TTimeFormat::FramesPorSegundo()));
     janela.Executar();
-    EXPECT_TRUE(janela.LinhasLog().contains(QStringLiteral("OK: 1 inserções programadas agora, 0 já programadas anteriormente.")))
+    EXPECT_TRUE(janela.LinhasLog().contains(
+        QStringLiteral("OK: 1 inserções programadas agora, 0 já programadas anteriormente.")))
         << janela.LinhasLog().join(u'\n').toStdString();
     EXPECT_TRUE(janela.RelatorioFalhas().isEmpty());
     EXPECT_FALSE(janela.LabelLog->isVisibleTo(&janela));

@@ -46,8 +46,8 @@ TEST(TituloGrade, FevereiroEscondeDiasQueNaoTemEOsRotulosSaoDoMes)
 TEST(TituloGrade, DuasLinhasDeUmaChaveCarregamComoSomaESalvamComoUma)
 {
     const QDate d(2027, 3, 10);
-    std::vector<TSlotTitulo> prog{slot("1", d, 480, 600, 2), slot("2", d, 480, 600, 3), slot("3", d.addDays(1), 480, 600, 1),
-                                  slot("9", QDate(2027, 4, 1), 480, 600, 7)};
+    std::vector<TSlotTitulo> prog{slot("1", d, 480, 600, 2), slot("2", d, 480, 600, 3),
+                                  slot("3", d.addDays(1), 480, 600, 1), slot("9", QDate(2027, 4, 1), 480, 600, 7)};
     TTituloGradeMes mes(2027, 3);
     mes.CarregarGrade(prog);
     ASSERT_EQ(mes.LinhaCount(), 1);
@@ -91,7 +91,8 @@ TEST(TituloGrade, PreenchimentoRapidoSoNosDiasDoMesEDaSemana)
 {
     // March 2027 .. April: weekdays only, fixed times 08:00 and 12:00, quantity 0.
     TTituloGradeMes marco(2027, 3);
-    marco.Preencher(QDate(2027, 3, 29), QDate(2027, 4, 2), QStringLiteral("P1"), 0, 1439, QStringLiteral("0111110"), 0, {480, 720});
+    marco.Preencher(QDate(2027, 3, 29), QDate(2027, 4, 2), QStringLiteral("P1"), 0, 1439, QStringLiteral("0111110"), 0,
+                    {480, 720});
     ASSERT_EQ(marco.LinhaCount(), 2);
     EXPECT_EQ(marco.Linha(0).HoraInicio, 480);
     EXPECT_EQ(marco.Linha(0).HoraFim, 480);
@@ -99,7 +100,8 @@ TEST(TituloGrade, PreenchimentoRapidoSoNosDiasDoMesEDaSemana)
     EXPECT_EQ(marco.TotalInsercoes(), 6); // 29, 30, 31 March x 2 times
 
     TTituloGradeMes abril(2027, 4);
-    abril.Preencher(QDate(2027, 3, 29), QDate(2027, 4, 4), QStringLiteral("P1"), 360, 600, QStringLiteral("0111110"), 3, {});
+    abril.Preencher(QDate(2027, 3, 29), QDate(2027, 4, 4), QStringLiteral("P1"), 360, 600, QStringLiteral("0111110"), 3,
+                    {});
     ASSERT_EQ(abril.LinhaCount(), 1);
     EXPECT_EQ(abril.Linha(0).Dias[0], 3);
     EXPECT_EQ(abril.Linha(0).Dias[1], 3);
@@ -114,12 +116,14 @@ TEST(TituloGrade, PreenchimentoRapidoPreencheALinhaDoMesmoProgramaEJanela)
     TTituloGradeMes abril(2027, 4);
     abril.CarregarGrade({slot("1", QDate(2027, 4, 1), 360, 600, 1), slot("2", QDate(2027, 4, 1), 0, 1439, 1)});
     ASSERT_EQ(abril.LinhaCount(), 2);
-    abril.Preencher(QDate(2027, 4, 1), QDate(2027, 4, 2), QStringLiteral("P1"), 360, 600, QStringLiteral("1111111"), 2, {});
+    abril.Preencher(QDate(2027, 4, 1), QDate(2027, 4, 2), QStringLiteral("P1"), 360, 600, QStringLiteral("1111111"), 2,
+                    {});
     ASSERT_EQ(abril.LinhaCount(), 2);
     EXPECT_EQ(abril.Linha(0).Dias[0], 2);
     EXPECT_EQ(abril.Linha(0).Dias[1], 2);
     EXPECT_EQ(abril.Linha(1).Dias[0], 1);
-    abril.Preencher(QDate(2027, 4, 1), QDate(2027, 4, 1), QStringLiteral("P1"), 420, 600, QStringLiteral("1111111"), 1, {});
+    abril.Preencher(QDate(2027, 4, 1), QDate(2027, 4, 1), QStringLiteral("P1"), 420, 600, QStringLiteral("1111111"), 1,
+                    {});
     EXPECT_EQ(abril.LinhaCount(), 3);
 }
 
@@ -133,7 +137,8 @@ TEST(TituloGrade, MesesDeUmContratoLongoSoSeConstroemQuandoPedidos)
     for (int i = 0; i < grade.MesesCount(); ++i)
         EXPECT_FALSE(grade.MesConstruido(i));
     TTituloGradeMes &jan = grade.Mes(0);
-    jan.Preencher(QDate(2027, 1, 15), QDate(2027, 1, 15), QStringLiteral("P1"), 0, 1439, QStringLiteral("1111111"), 2, {});
+    jan.Preencher(QDate(2027, 1, 15), QDate(2027, 1, 15), QStringLiteral("P1"), 0, 1439, QStringLiteral("1111111"), 2,
+                  {});
     EXPECT_EQ(grade.TotalInsercoes(), 6);
     grade.SalvarGrade();
     ASSERT_EQ(prog.size(), 2u); // the unbuilt June 2030 kept its row

@@ -78,7 +78,8 @@ QStringList horariosTextos(const std::vector<int> &minutos)
     return r;
 }
 
-void horariosMarcar(TFrameGeradorHorarios &f, int inicio, int fim, std::initializer_list<int> caixas, const QString &livre = {})
+void horariosMarcar(TFrameGeradorHorarios &f, int inicio, int fim, std::initializer_list<int> caixas,
+                    const QString &livre = {})
 {
     f.ComboHoraInicio->setCurrentIndex(inicio);
     f.ComboHoraFim->setCurrentIndex(fim);
@@ -98,7 +99,7 @@ TEST(GeradorHorariosForm, GeneratesTheTickedMinutesOfEveryHourInOrder)
     {
         int inicio, fim;
         std::initializer_list<int> caixas; // 0 = hh:00, 1 = hh:15, 2 = hh:20, 3 =
-                                           // hh:30, 4 = hh:40, 5 = hh:45
+            // hh:30, 4 = hh:40, 5 = hh:45
         QString livre;
         QStringList esperado;
     };
@@ -119,7 +120,8 @@ TEST(GeradorHorariosForm, GeneratesTheTickedMinutesOfEveryHourInOrder)
 
 TEST(GeradorHorariosForm, RefusesAFreeMinuteOutsideAnHourAndStaysOpen)
 {
-    for (const QString &livre : {QStringLiteral("60"), QStringLiteral("ab"), QStringLiteral(""), QStringLiteral("-1")}) {
+    for (const QString &livre :
+         {QStringLiteral("60"), QStringLiteral("ab"), QStringLiteral(""), QStringLiteral("-1")}) {
         TFrameGeradorHorarios f;
         horariosMarcar(f, 8, 9, {0}, livre);
         try {
@@ -177,7 +179,9 @@ protected:
         DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-comercial")}));
         GetLookup().Clear();
         servidor = std::make_unique<TServidorDeTeste>();
-        const auto sql = [&](const char *texto, const QVariantList &v = {}) { servidor->Executar(QString::fromUtf8(texto), v); };
+        const auto sql = [&](const char *texto, const QVariantList &v = {}) {
+            servidor->Executar(QString::fromUtf8(texto), v);
+        };
         sql("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, "
             "CLIENTE, CADASTRADO_EM)"
             " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)",
@@ -197,12 +201,13 @@ protected:
         sql("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, "
             "DATAF, EMPRESA, VALOR, CADASTRADO_EM)"
             " VALUES ('{C1}', '17', '{CLI}', '{CT}', ?, ?, ?, ?, 1000, ?)",
-            {QDateTime(hoje, QTime()), QDateTime(hoje.addDays(-10), QTime()), QDateTime(hoje.addDays(40), QTime()), servidor->Empresa,
-             QDateTime::currentDateTime()});
+            {QDateTime(hoje, QTime()), QDateTime(hoje.addDays(-10), QTime()), QDateTime(hoje.addDays(40), QTime()),
+             servidor->Empresa, QDateTime::currentDateTime()});
         for (const char *t : {"{T1}", "{T2}"})
             sql("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, "
                 "CONTRATO, RAMO_ID) VALUES (?, ?, '{F30}', ?, '{C1}', '{R}')",
-                {QString::fromLatin1(t), t == QByteArray("{T1}") ? QStringLiteral("Sol manhã") : QStringLiteral("Sol tarde"),
+                {QString::fromLatin1(t),
+                 t == QByteArray("{T1}") ? QStringLiteral("Sol manhã") : QStringLiteral("Sol tarde"),
                  servidor->Empresa});
         sql("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, "
             "ARQUIVO) VALUES ('{M1}', '{CLI}', 'Pão quente', '{F30}', 'PAO01')");
@@ -213,8 +218,8 @@ protected:
               std::tuple{"{I3}", 2, QTime(9, 0), "{T2}"}})
             sql("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, "
                 "TITULO_ID, TEXTO_ID) VALUES (?, ?, ?, ?, 0, ?, '{M1}')",
-                {QString::fromLatin1(id), servidor->Empresa, QDateTime(hoje.addDays(dias), QTime()), QDateTime(hoje.addDays(dias), hora),
-                 QString::fromLatin1(titulo)});
+                {QString::fromLatin1(id), servidor->Empresa, QDateTime(hoje.addDays(dias), QTime()),
+                 QDateTime(hoje.addDays(dias), hora), QString::fromLatin1(titulo)});
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&servidor->Provider());
         ComercialRegistrarParametros(*servidor);
@@ -269,10 +274,12 @@ TEST_F(TituloHorariosForm, TheFirstPageHoldsDistributionRulesAndRestrictionsAsIn
         GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), semBreaks);
         comTitulo([&](TFormTituloMan &form) {
             const QString historico = form.PageControl->tabText(form.PageControl->indexOf(form.TabHistorico));
-            EXPECT_EQ(abas(form.PageControl), semBreaks ? QStringList({"Programação", "Materiais", "Horários", historico})
-                                                        : QStringList({"Programação", "Materiais", "Manual", "Horários", historico}));
-            EXPECT_EQ(abas(form.PageControlProgramacao),
-                      semBreaks ? QStringList({"Distribuição", "Regras"}) : QStringList({"Distribuição", "Regras", "Restrições"}));
+            EXPECT_EQ(abas(form.PageControl),
+                      semBreaks ? QStringList({"Programação", "Materiais", "Horários", historico})
+                                : QStringList({"Programação", "Materiais", "Manual", "Horários", historico}));
+            EXPECT_EQ(abas(form.PageControlProgramacao), semBreaks
+                                                             ? QStringList({"Distribuição", "Regras"})
+                                                             : QStringList({"Distribuição", "Regras", "Restrições"}));
             EXPECT_EQ(form.PageControl->currentWidget(), form.cxTabSheetDetalhes);
             EXPECT_EQ(form.PageControlProgramacao->currentWidget(), form.TabDistribuicao);
             EXPECT_TRUE(form.ComboFormato->isVisible());
@@ -289,7 +296,8 @@ TEST_F(TituloHorariosForm, TheFirstPageHoldsDistributionRulesAndRestrictionsAsIn
             EXPECT_EQ(parceiros.value(QStringLiteral("&Selecionados")), form.ListSelecionados);
             for (int i = 0; i < form.PageControlProgramacao->count(); ++i) {
                 form.PageControlProgramacao->setCurrentIndex(i);
-                horariosScreenshot(form, QStringLiteral("TFormTituloMan-") + form.PageControlProgramacao->widget(i)->objectName());
+                horariosScreenshot(form, QStringLiteral("TFormTituloMan-")
+                                             + form.PageControlProgramacao->widget(i)->objectName());
             }
         });
     }
@@ -404,7 +412,8 @@ TEST_F(TituloHorariosForm, TheHorariosPageListsOnlyTheTitlesInsertionsInTimeOrde
             cabecalhos << m->headerData(c, Qt::Horizontal).toString();
         EXPECT_EQ(cabecalhos, (QStringList{"Data", "Hora", "Material", "Formato"}));
         const QDate dia = QDate::currentDate().addDays(2);
-        const QString data = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dia, QStringLiteral("dd/MM/yyyy ddd"));
+        const QString data =
+            QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dia, QStringLiteral("dd/MM/yyyy ddd"));
         EXPECT_EQ(m->data(m->index(0, 0)).toString(), data);
         EXPECT_EQ(m->data(m->index(0, 1)).toString(), QStringLiteral("07:05"));
         EXPECT_EQ(m->data(m->index(1, 1)).toString(), QStringLiteral("08:30"));
@@ -494,16 +503,20 @@ namespace {
 // Links material `material` to T1 with its own order and active flag.
 void materiaisLigar(TServidorDeTeste &s, const char *id, const char *material, int ordem, const char *ativo = "1")
 {
-    s.Executar(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, TITULO_ID, MATERIAL_ID, ATIVO, QUANTIDADE, ORDEM,"
-                              " TODOSINIFIM, DOM, SEG, TER, QUA, QUI, SEX, SAB)"
-                              " VALUES (?, '{T1}', ?, ?, 0, ?, '1', '1', '1', '1', '1', '1', '1', '1')"),
+    s.Executar(QStringLiteral(
+                   "INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, TITULO_ID, MATERIAL_ID, ATIVO, QUANTIDADE, ORDEM,"
+                   " TODOSINIFIM, DOM, SEG, TER, QUA, QUI, SEX, SAB)"
+                   " VALUES (?, '{T1}', ?, ?, 0, ?, '1', '1', '1', '1', '1', '1', '1', '1')"),
                {QString::fromLatin1(id), QString::fromLatin1(material), QString::fromLatin1(ativo), ordem});
 }
 
 void materiaisNovoTexto(TServidorDeTeste &s, const char *codigo, const char *cliente, const char *descricao)
 {
-    s.Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, ARQUIVO) VALUES (?, ?, ?, '{F30}', ?)"),
-               {QString::fromLatin1(codigo), QString::fromLatin1(cliente), QString::fromUtf8(descricao), QString::fromLatin1(codigo).mid(1, 2)});
+    s.Executar(
+        QStringLiteral(
+            "INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, ARQUIVO) VALUES (?, ?, ?, '{F30}', ?)"),
+        {QString::fromLatin1(codigo), QString::fromLatin1(cliente), QString::fromUtf8(descricao),
+         QString::fromLatin1(codigo).mid(1, 2)});
 }
 
 } // namespace
@@ -574,7 +587,8 @@ TEST_F(TituloHorariosForm, MaterialsAreUnlinkedAtOnceAndAnotherClientsMaterialIs
     materiaisLigar(*servidor, "{L2}", "{M2}", 2);
     TErrosCapturados erros;
     const auto ligados = [&] {
-        return servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO_MATERIAL WHERE TITULO_ID = '{T1}'")).toInt();
+        return servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TITULO_MATERIAL WHERE TITULO_ID = '{T1}'"))
+            .toInt();
     };
     comTitulo(
         [&](TFormTituloMan &form) {
@@ -588,10 +602,12 @@ TEST_F(TituloHorariosForm, MaterialsAreUnlinkedAtOnceAndAnotherClientsMaterialIs
             };
             f.GridMateriais->SelecionarRegistros({1});
             f.Remover();
-            EXPECT_EQ(perguntas.value(0),
-                      QStringLiteral("Esta operação remove os materiais do contrato mas não o exclui do sistema, confirma?"));
+            EXPECT_EQ(
+                perguntas.value(0),
+                QStringLiteral("Esta operação remove os materiais do contrato mas não o exclui do sistema, confirma?"));
             EXPECT_EQ(ligados(), 1);
-            EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TEXTOS WHERE CODIGO = '{M2}'")).toInt(), 1);
+            EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM TEXTOS WHERE CODIGO = '{M2}'")).toInt(),
+                      1);
             EXPECT_EQ(dm.cdsTituloMateriais->RecordCount(), 1);
 
             f.SelecionarExistentes = [](TDmMaterial &materiais) {
@@ -601,8 +617,10 @@ TEST_F(TituloHorariosForm, MaterialsAreUnlinkedAtOnceAndAnotherClientsMaterialIs
             perguntas.clear();
             resposta = false;
             f.Existente();
-            EXPECT_EQ(perguntas, QStringList{QStringLiteral("O material selecionado é de \"Rita Vendas\" e o contrato de \"%1\". Confirma?")
-                                                 .arg(dm.cdsContratos->FieldByName(QStringLiteral("NOMEFANTASIA")).AsString())});
+            EXPECT_EQ(perguntas,
+                      QStringList{QStringLiteral(
+                                      "O material selecionado é de \"Rita Vendas\" e o contrato de \"%1\". Confirma?")
+                                      .arg(dm.cdsContratos->FieldByName(QStringLiteral("NOMEFANTASIA")).AsString())});
             EXPECT_EQ(ligados(), 1);
             resposta = true;
             f.Existente();
@@ -629,7 +647,8 @@ TEST_F(TituloHorariosForm, MaterialsAreUnlinkedAtOnceAndAnotherClientsMaterialIs
                     (f.*acao)();
                     ADD_FAILURE() << "added without a format";
                 } catch (const EValidationError &e) {
-                    EXPECT_EQ(e.message(), QStringLiteral("Você precisa definir o formato antes de adicionar materiais!"));
+                    EXPECT_EQ(e.message(),
+                              QStringLiteral("Você precisa definir o formato antes de adicionar materiais!"));
                 }
             dm.cdsTitulos->Cancel();
         },
@@ -663,7 +682,9 @@ TEST_F(TituloHorariosForm, ClosingTheFormAfterLinkingAMaterialRotatesItIntoTheTi
         },
         TPaginaTitulo::Materiais);
     TNotificationService::Instance().UnSubscribeAll(&ouvinte);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL WHERE TITULO_ID = '{T1}' AND TEXTO_ID = '{M2}'"))
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral(
+                      "SELECT COUNT(*) FROM PROG_COMERCIAL WHERE TITULO_ID = '{T1}' AND TEXTO_ID = '{M2}'"))
                   .toInt(),
               2);
     EXPECT_EQ(avisos, 1);
@@ -704,12 +725,14 @@ TEST_F(TituloHorariosForm, WithoutBreaksTheAssociatedTitleFollowsThePositioningA
     GetParamManager().SetParamValue(QStringLiteral("ProgramacaoComercialSemBreaks"), false);
     EXPECT_EQ(erros.count, 0) << erros.mensagem.toStdString();
 
-    servidor->Executar(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
-                                      " CADASTRADO_EM) SELECT '{C2}', '18', CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
-                                      " CADASTRADO_EM FROM CONTRATOS WHERE ID = '{C1}'"));
-    servidor->Executar(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T9}',"
-                                      " 'Outro', '{F30}', ?, '{C2}', '{R}')"),
-                       {servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
+                       " CADASTRADO_EM) SELECT '{C2}', '18', CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
+                       " CADASTRADO_EM FROM CONTRATOS WHERE ID = '{C1}'"));
+    servidor->Executar(
+        QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES ('{T9}',"
+                       " 'Outro', '{F30}', ?, '{C2}', '{R}')"),
+        {servidor->Empresa});
     TContratoDM dm;
     dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
     dm.cdsContratos->Open();
@@ -723,17 +746,21 @@ TEST_F(TituloHorariosForm, WithoutBreaksTheAssociatedTitleFollowsThePositioningA
             const int falhas = dm.Gravar();
             EXPECT_EQ(falhas == 0, aceito) << associado << " " << dm.cdsTitulos->ReconcileMessage.toStdString();
             if (!aceito) {
-                EXPECT_TRUE(dm.cdsTitulos->ReconcileMessage.contains(QStringLiteral("O título associado precisa ser do mesmo contrato.")))
+                EXPECT_TRUE(dm.cdsTitulos->ReconcileMessage.contains(
+                    QStringLiteral("O título associado precisa ser do mesmo contrato.")))
                     << dm.cdsTitulos->ReconcileMessage.toStdString();
             }
         } catch (const EOrbentaError &e) {
             EXPECT_FALSE(aceito) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QStringLiteral("O título associado precisa ser do mesmo contrato."))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("O título associado precisa ser do mesmo contrato.")))
+                << e.message().toStdString();
         }
         if (!aceito)
             dm.cdsTitulos->CancelUpdates();
     }
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TITULO_ASSOCIADO FROM TITULO WHERE CODIGO = '{T1}'")).toString().trimmed(),
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TITULO_ASSOCIADO FROM TITULO WHERE CODIGO = '{T1}'"))
+                  .toString()
+                  .trimmed(),
               QStringLiteral("{T2}"));
 }
 
@@ -762,12 +789,13 @@ TEST_F(TituloHorariosForm, ExistingOpensTheMaterialsConsultToPickFrom)
 TEST_F(TituloHorariosForm, ClearingTheQuickFillKeepsTodayThePastAndOtherTitles)
 {
     const QDate hoje = QDate::currentDate();
-    for (const auto &[titulo, dias] : {std::pair{"{T1}", -5}, std::pair{"{T1}", 0}, std::pair{"{T1}", 5}, std::pair{"{T1}", 20},
-                                       std::pair{"{T2}", 5}})
-        servidor->Executar(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA,"
-                                          " HORA_INICIO, HORA_FIM, QUANTIDADE) VALUES (?, ?, '{PG}', ?, ?, ?, 2)"),
-                           {Guid::create(), QString::fromLatin1(titulo), QDateTime(hoje.addDays(dias), QTime()),
-                            QDateTime(QDate(1899, 12, 30), QTime(6, 0)), QDateTime(QDate(1899, 12, 30), QTime(9, 0))});
+    for (const auto &[titulo, dias] : {std::pair{"{T1}", -5}, std::pair{"{T1}", 0}, std::pair{"{T1}", 5},
+                                       std::pair{"{T1}", 20}, std::pair{"{T2}", 5}})
+        servidor->Executar(
+            QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA,"
+                           " HORA_INICIO, HORA_FIM, QUANTIDADE) VALUES (?, ?, '{PG}', ?, ?, ?, 2)"),
+            {Guid::create(), QString::fromLatin1(titulo), QDateTime(hoje.addDays(dias), QTime()),
+             QDateTime(QDate(1899, 12, 30), QTime(6, 0)), QDateTime(QDate(1899, 12, 30), QTime(9, 0))});
     comTitulo([&](TFormTituloMan &form) {
         ASSERT_NE(form.Grade(), nullptr);
         ASSERT_EQ(form.Grade()->TotalInsercoes(), 8);

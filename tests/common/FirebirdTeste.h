@@ -44,7 +44,8 @@ public:
         a.sin_port = 0;
         socklen_t n = sizeof a;
         int porta = 0;
-        if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0)
+        if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+            && ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0)
             porta = ntohs(a.sin_port);
         ::close(s);
         return porta;
@@ -134,7 +135,8 @@ private:
         for (const QString &f : {raiz + QStringLiteral("/plugins/libEngine12.so"), servidor, m_isql})
             if (!QFileInfo::exists(f)) {
                 m_motivo = QStringLiteral("Firebird 3 não está instalado (falta %1; pacotes firebird3.0-server e "
-                                          "firebird3.0-utils)").arg(f);
+                                          "firebird3.0-utils)")
+                               .arg(f);
                 return false;
             }
         m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orbenta-fb-XXXXXX"));
@@ -155,9 +157,12 @@ private:
         m_senha = QString::number(QRandomGenerator::system()->generate64(), 36);
         const QByteArray pasta = m_dir->path().toLocal8Bit();
         if (!escrever(QStringLiteral("firebird.conf"),
-                      "RemoteServicePort = " + QByteArray::number(m_porta) + "\nRemoteBindAddress = 127.0.0.1\n"
-                      "SecurityDatabase = " + pasta + "/security3.fdb\nAuthServer = Srp\nAuthClient = Srp\n"
-                      "UserManager = Srp\nWireCrypt = Enabled\nServerMode = Super\nGuardianOption = 0\n")
+                      "RemoteServicePort = " + QByteArray::number(m_porta)
+                          + "\nRemoteBindAddress = 127.0.0.1\n"
+                            "SecurityDatabase = "
+                          + pasta
+                          + "/security3.fdb\nAuthServer = Srp\nAuthClient = Srp\n"
+                            "UserManager = Srp\nWireCrypt = Enabled\nServerMode = Super\nGuardianOption = 0\n")
             || !escrever(QStringLiteral("databases.conf"),
                          "Automacao = " + pasta + "/automacao.fdb\nsecurity.db = " + pasta + "/security3.fdb\n")
             || !escrever(QStringLiteral("plugins.conf"), "")) {
@@ -171,10 +176,13 @@ private:
         m_ambiente.remove(QStringLiteral("ISC_USER"));
         m_ambiente.remove(QStringLiteral("ISC_PASSWORD"));
         // The security database and the on-air database, made on the embedded engine.
-        if (!isql("CREATE DATABASE '" + pasta + "/security3.fdb' USER 'SYSDBA';\n"
-                  "CREATE USER SYSDBA PASSWORD '" + m_senha.toLatin1() + "' USING PLUGIN Srp;\nCOMMIT;\n"))
+        if (!isql("CREATE DATABASE '" + pasta
+                  + "/security3.fdb' USER 'SYSDBA';\n"
+                    "CREATE USER SYSDBA PASSWORD '"
+                  + m_senha.toLatin1() + "' USING PLUGIN Srp;\nCOMMIT;\n"))
             return false;
-        if (!isql("CREATE DATABASE '" + pasta + "/automacao.fdb' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1252;\n" + Esquema()))
+        if (!isql("CREATE DATABASE '" + pasta + "/automacao.fdb' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1252;\n"
+                  + Esquema()))
             return false;
         m_servidor = std::make_unique<QProcess>();
         m_servidor->setProcessEnvironment(m_ambiente);
@@ -187,7 +195,8 @@ private:
         }
         for (int i = 0; i < 200 && !escutando(m_porta); ++i) {
             if (m_servidor->state() == QProcess::NotRunning) {
-                m_motivo = QStringLiteral("o servidor Firebird terminou: ") + QString::fromLocal8Bit(m_servidor->readAll());
+                m_motivo =
+                    QStringLiteral("o servidor Firebird terminou: ") + QString::fromLocal8Bit(m_servidor->readAll());
                 return false;
             }
             QThread::msleep(50);

@@ -77,21 +77,36 @@ protected:
 
 TEST_F(ConfigModulos, EverySettingIsRegisteredWithItsDefaultAndScope)
 {
-    const Registro tabela[] = {
-        {"COR_MUSICA_GRAVADA", 0, ssCompany}, {"PlayerRemoto", false, ssUserCompany}, {"PrefixoArquivoLocucao", QString(), ssCompany},
-        {"InicioLista", 7, ssCompany}, {"FimLista", 18, ssCompany}, {"TIPO_CHOQUE_MUSICAL", 0, ssCompany},
-        {"MUSICAL_INT_MUSICA", 4, ssCompany}, {"MUSICAL_INT_INTERPRETE", 2, ssCompany}, {"CHOQUEHORADIAANT", 1, ssCompany},
-        {"EVITAR_CHOQUE_FEMININO", false, ssCompany}, {"MUSICAL_INT_MUSICA_LISTA", 4, ssCompany},
-        {"MUSICAL_INT_INTERP_LISTA", 2, ssCompany}, {"ModeloMusicalSabado", QString(), ssCompany},
-        {"CADASTRO_MUSICA_OUVINTES", QStringLiteral("0"), ssCompany}, {"MusicasSeparadasOuvintes", false, ssCompany},
-        {"MusicaGravadaPedidoMusical", false, ssCompany}, {"ECAD_CODIGO_EMISSORA", 0, ssCompany},
-        {"RetiradaPremios", 7, ssCompany}, {"OuvinteComCampoRGObrigatorio", false, ssGlobal},
-        {"ATEND_PROMO_MUSICA", QStringLiteral("1"), ssCompany}, {"OuvintesExibirCaixaMensagem", false, ssCompany},
-        {"OuvintesSortearBloqueados", false, ssCompany}, {"PermitirBloqueadosManual", false, ssCompany},
-        {"Comprovante_ImprimirLogo", true, ssCompany}, {"Comprovante_AlturaCabecalho", 1580, ssCompany},
-        {"Comprovante_MargemEsquerdaCab", 2400, ssCompany}, {"Comprovante_SolicitarPraca", false, ssCompany},
-        {"ChoqueComercialEspacoLocutor", 1, ssCompany}, {"FonteJornalismoNome", QStringLiteral("Times New Roman"), ssCompany},
-        {"FonteJornalismoTamanho", 12, ssCompany}};
+    const Registro tabela[] = {{"COR_MUSICA_GRAVADA", 0, ssCompany},
+                               {"PlayerRemoto", false, ssUserCompany},
+                               {"PrefixoArquivoLocucao", QString(), ssCompany},
+                               {"InicioLista", 7, ssCompany},
+                               {"FimLista", 18, ssCompany},
+                               {"TIPO_CHOQUE_MUSICAL", 0, ssCompany},
+                               {"MUSICAL_INT_MUSICA", 4, ssCompany},
+                               {"MUSICAL_INT_INTERPRETE", 2, ssCompany},
+                               {"CHOQUEHORADIAANT", 1, ssCompany},
+                               {"EVITAR_CHOQUE_FEMININO", false, ssCompany},
+                               {"MUSICAL_INT_MUSICA_LISTA", 4, ssCompany},
+                               {"MUSICAL_INT_INTERP_LISTA", 2, ssCompany},
+                               {"ModeloMusicalSabado", QString(), ssCompany},
+                               {"CADASTRO_MUSICA_OUVINTES", QStringLiteral("0"), ssCompany},
+                               {"MusicasSeparadasOuvintes", false, ssCompany},
+                               {"MusicaGravadaPedidoMusical", false, ssCompany},
+                               {"ECAD_CODIGO_EMISSORA", 0, ssCompany},
+                               {"RetiradaPremios", 7, ssCompany},
+                               {"OuvinteComCampoRGObrigatorio", false, ssGlobal},
+                               {"ATEND_PROMO_MUSICA", QStringLiteral("1"), ssCompany},
+                               {"OuvintesExibirCaixaMensagem", false, ssCompany},
+                               {"OuvintesSortearBloqueados", false, ssCompany},
+                               {"PermitirBloqueadosManual", false, ssCompany},
+                               {"Comprovante_ImprimirLogo", true, ssCompany},
+                               {"Comprovante_AlturaCabecalho", 1580, ssCompany},
+                               {"Comprovante_MargemEsquerdaCab", 2400, ssCompany},
+                               {"Comprovante_SolicitarPraca", false, ssCompany},
+                               {"ChoqueComercialEspacoLocutor", 1, ssCompany},
+                               {"FonteJornalismoNome", QStringLiteral("Times New Roman"), ssCompany},
+                               {"FonteJornalismoTamanho", 12, ssCompany}};
     for (const Registro &r : tabela) {
         SCOPED_TRACE(r.nome);
         ASSERT_TRUE(GetParamManager().HasParam(QString::fromLatin1(r.nome)));
@@ -108,7 +123,7 @@ TEST_F(ConfigModulos, MusicDialogShowsTheStoredValuesAndOkWritesTheChangesInThei
     TParamManager &m = GetParamManager();
     m.SetParamValue(QStringLiteral("MUSICAL_INT_MUSICA"), 9);
     m.SetParamValue(QStringLiteral("ModeloMusicalSabado"), QStringLiteral("{M2}"));
-    m.SetParamValue(QStringLiteral("COR_MUSICA_GRAVADA"), 0x0000FF);   // red in the low byte
+    m.SetParamValue(QStringLiteral("COR_MUSICA_GRAVADA"), 0x0000FF); // red in the low byte
     {
         TFormConfigMusical dialog(nullptr);
         dialog.show();

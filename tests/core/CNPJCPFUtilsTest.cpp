@@ -22,19 +22,16 @@ void PrintTo(const DocCase &row, std::ostream *os)
 }
 
 class CPF : public ::testing::TestWithParam<DocCase>
-{
-};
+{};
 class CNPJ : public ::testing::TestWithParam<DocCase>
-{
-};
+{};
 
 QString s(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
-template <typename E, typename F>
-void expectRefusal(F validar, const DocCase &c)
+template <typename E, typename F> void expectRefusal(F validar, const DocCase &c)
 {
     if (!c.error) {
         EXPECT_NO_THROW(validar(s(c.text)));
@@ -61,8 +58,7 @@ TEST_P(CPF, Validar)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CPF,
-    ::testing::Values(DocCase{"Masked", "111.444.777-35", nullptr},
-                      DocCase{"Digits", "11144477735", nullptr},
+    ::testing::Values(DocCase{"Masked", "111.444.777-35", nullptr}, DocCase{"Digits", "11144477735", nullptr},
                       DocCase{"OneDigitChanged", "11144477736", "CPF inválido."},
                       DocCase{"FirstCheckDigitWrong", "111.444.777-45", "CPF inválido."},
                       DocCase{"EqualDigits", "11111111111", "CPF inválido."},
@@ -78,15 +74,14 @@ TEST_P(CNPJ, Validar)
     EXPECT_EQ(TCNPJUtils::Valido(s(GetParam().text)), GetParam().error == nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, CNPJ,
-    ::testing::Values(DocCase{"Masked", "11.222.333/0001-81", nullptr},
-                      DocCase{"Digits", "11222333000181", nullptr},
-                      DocCase{"FourteenZeros", "00000000000000", nullptr},
-                      DocCase{"SecondCheckDigitWrong", "11222333000182", "CNPJ Inválido."},
-                      DocCase{"FirstCheckDigitWrong", "11222333000191", "CNPJ Inválido."},
-                      DocCase{"Thirteen", "1122233300018", "CNPJ Inválido."}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Texts, CNPJ,
+                         ::testing::Values(DocCase{"Masked", "11.222.333/0001-81", nullptr},
+                                           DocCase{"Digits", "11222333000181", nullptr},
+                                           DocCase{"FourteenZeros", "00000000000000", nullptr},
+                                           DocCase{"SecondCheckDigitWrong", "11222333000182", "CNPJ Inválido."},
+                                           DocCase{"FirstCheckDigitWrong", "11222333000191", "CNPJ Inválido."},
+                                           DocCase{"Thirteen", "1122233300018", "CNPJ Inválido."}),
+                         caseName);
 
 TEST(CNPJCPFUtils, Formatting)
 {
@@ -115,8 +110,12 @@ TEST(TelefoneUtils, FormatarComMascara)
     struct Case
     {
         const char *input, *expected;
-    } cases[] = {{"11987654321", "(11) 98765-4321"}, {"(11) 3456-7890", "(11) 3456-7890"}, {"34567890", "3456-7890"},
-                 {"934567890", "93456-7890"},        {"123", "-123"},                      {"", "-"},
+    } cases[] = {{"11987654321", "(11) 98765-4321"},
+                 {"(11) 3456-7890", "(11) 3456-7890"},
+                 {"34567890", "3456-7890"},
+                 {"934567890", "93456-7890"},
+                 {"123", "-123"},
+                 {"", "-"},
                  {"5511987654321", "551198765-4321"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);

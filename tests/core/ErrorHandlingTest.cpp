@@ -35,12 +35,24 @@ struct Fixture
 
     Fixture()
     {
-        reporter.SetHeaderProvider([] { return TCrashReporter::Header{QStringLiteral("Rádio Sol"), QStringLiteral("Ana Lima")}; });
-        reporter.SetWindow([this](const TCrashReport &r, bool) { ++windows; windowText = r.shownMessage; return userSends; });
+        reporter.SetHeaderProvider([] {
+            return TCrashReporter::Header{QStringLiteral("Rádio Sol"), QStringLiteral("Ana Lima")};
+        });
+        reporter.SetWindow([this](const TCrashReport &r, bool) {
+            ++windows;
+            windowText = r.shownMessage;
+            return userSends;
+        });
         reporter.SetSentDisplay([this](const QString &t) { sentNotices << t; });
-        reporter.SetMailer([this](const TCrashReport &r, const QString &path) { mailed << r.Subject() + u'|' + path; return true; });
-        filter.SetConnectionTest([](const std::exception &e) { return QString::fromUtf8(e.what()).contains(u"Connection refused"); });
-        filter.SetDateTags([](const QString &t) { return QString(t).replace(QStringLiteral("#Date(45351)#"), QStringLiteral("29/02/2024")); });
+        reporter.SetMailer([this](const TCrashReport &r, const QString &path) {
+            mailed << r.Subject() + u'|' + path;
+            return true;
+        });
+        filter.SetConnectionTest(
+            [](const std::exception &e) { return QString::fromUtf8(e.what()).contains(u"Connection refused"); });
+        filter.SetDateTags([](const QString &t) {
+            return QString(t).replace(QStringLiteral("#Date(45351)#"), QStringLiteral("29/02/2024"));
+        });
     }
     QString reportFile() const { return dir.filePath(QStringLiteral("bugreport.txt")); }
 };
@@ -51,7 +63,8 @@ TEST(ErrorFilter, LostConnectionShowsTheMessageOnceAndNoReport)
 {
     Fixture f;
     f.filter.TratarExcecao(EError(QStringLiteral("Connection refused")));
-    EXPECT_EQ(f.presenter.shown, (QStringList{QStringLiteral("erro:") + ErrorTexts::ComunicacaoServidor + QStringLiteral("\r\rConnection refused")}));
+    EXPECT_EQ(f.presenter.shown, (QStringList{QStringLiteral("erro:") + ErrorTexts::ComunicacaoServidor
+                                              + QStringLiteral("\r\rConnection refused")}));
     EXPECT_EQ(f.windows, 0);
     EXPECT_FALSE(QFile::exists(f.reportFile()));
 }
@@ -96,10 +109,15 @@ TEST(ErrorFilter, CrashReportIsSavedWithCompanyAndUserAndMailedOnlyWhenTheUserAg
     ASSERT_EQ(f.mailed.size(), 1);
     EXPECT_TRUE(f.mailed[0].startsWith(QStringLiteral("Orbenta ")));
     EXPECT_TRUE(f.mailed[0].contains(QStringLiteral(" - outro erro|")));
-    EXPECT_EQ(f.sentNotices, QStringList{CrashTexts::Mensagem});   // said once it was sent
+    EXPECT_EQ(f.sentNotices, QStringList{CrashTexts::Mensagem}); // said once it was sent
 
     // No mailbox: no way to send, and the window does not invite to.
-    f.reporter.SetMailer([&f](const TCrashReport &, const QString &) { f.mailed << QString(); return true; }, [] { return false; });
+    f.reporter.SetMailer(
+        [&f](const TCrashReport &, const QString &) {
+            f.mailed << QString();
+            return true;
+        },
+        [] { return false; });
     f.filter.TratarExcecao(EError(QStringLiteral("terceiro erro")));
     EXPECT_EQ(f.mailed.size(), 1);
     EXPECT_EQ(f.windowText, TCrashReporter::WindowText(f.reportFile(), false));
@@ -125,7 +143,8 @@ TEST(ErrorFilter, FailedSendingIsToldToTheUser)
 {
     Fixture f;
     f.userSends = true;
-    f.reporter.SetMailer([](const TCrashReport &, const QString &) -> bool { throw EExpectedError(QStringLiteral("smtp down")); });
+    f.reporter.SetMailer(
+        [](const TCrashReport &, const QString &) -> bool { throw EExpectedError(QStringLiteral("smtp down")); });
     QString failure;
     f.reporter.SetFailureDisplay([&](const QString &t) { failure = t; });
     const TCrashReport r = f.reporter.Build(QStringLiteral("EError"), QStringLiteral("x"), {});

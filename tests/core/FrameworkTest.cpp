@@ -96,9 +96,13 @@ TEST_F(Framework, ModuleRegistrationRefusesDuplicates)
     EXPECT_EQ(mensagemDe([&] { mm.RegisterModule(modulo("{A}", "Outro")); }),
               QStringLiteral("Module ID already registered: {A}"));
     // Same identifier and caption: refused; same identifier with another caption: accepted.
-    EXPECT_EQ(mensagemDe([&] { mm.RegisterModule(modulo("{B}", "Bairros", {{QStringLiteral("P1"), QStringLiteral("Editar")}})); }),
+    EXPECT_EQ(mensagemDe([&] {
+                  mm.RegisterModule(modulo("{B}", "Bairros", {{QStringLiteral("P1"), QStringLiteral("Editar")}}));
+              }),
               QStringLiteral("Permission already registered! Module: Bairros, ID: P1=Editar"));
-    EXPECT_TRUE(mensagemDe([&] { mm.RegisterModule(modulo("{C}", "Zonas", {{QStringLiteral("P1"), QStringLiteral("Excluir")}})); }).isEmpty());
+    EXPECT_TRUE(mensagemDe([&] {
+                    mm.RegisterModule(modulo("{C}", "Zonas", {{QStringLiteral("P1"), QStringLiteral("Excluir")}}));
+                }).isEmpty());
     EXPECT_EQ(mm.ModuleCount(), 2);
     EXPECT_EQ(&mm.GetModule<TVisualModule>(), &mm.Modules(0));
     EXPECT_THROW(mm.GetModule(TCustomDM::staticMetaObject), EAssertionFailed);

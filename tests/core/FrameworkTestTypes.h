@@ -24,18 +24,28 @@ public:
     {
         cdsCidade = &AddDataSet(QStringLiteral("cdsCidade"), QStringLiteral("dspCidade"));
         cdsCidade->AddField(QStringLiteral("ID"), TFieldType::ftString, 38).SetVisible(false);
-        cdsCidade->AddField(QStringLiteral("NOME"), TFieldType::ftString, 40).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
+        cdsCidade->AddField(QStringLiteral("NOME"), TFieldType::ftString, 40)
+            .SetRequired(true)
+            .SetDisplayLabel(QStringLiteral("Nome"));
         cdsCidade->AddField(QStringLiteral("CEP"), TFieldType::ftString, 8).SetDisplayLabel(QStringLiteral("CEP"));
-        cdsCidade->AddField(QStringLiteral("CAPITAL"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Capital"));
-        cdsCidade->AddField(QStringLiteral("POPULACAO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("População"));
+        cdsCidade->AddField(QStringLiteral("CAPITAL"), TFieldType::ftFixedChar, 1)
+            .SetTag(10)
+            .SetDisplayLabel(QStringLiteral("Capital"));
+        cdsCidade->AddField(QStringLiteral("POPULACAO"), TFieldType::ftInteger)
+            .SetDisplayLabel(QStringLiteral("População"));
         cdsCidade->AddField(QStringLiteral("TAXA"), TFieldType::ftCurrency).SetDisplayLabel(QStringLiteral("Taxa"));
-        cdsCidade->AddField(QStringLiteral("FUNDACAO"), TFieldType::ftDateTime).SetTag(15).SetDisplayLabel(QStringLiteral("Fundação"));
-        cdsCidade->AddField(QStringLiteral("ATUALIZADO"), TFieldType::ftDateTime).SetDisplayLabel(QStringLiteral("Atualizado em"));
+        cdsCidade->AddField(QStringLiteral("FUNDACAO"), TFieldType::ftDateTime)
+            .SetTag(15)
+            .SetDisplayLabel(QStringLiteral("Fundação"));
+        cdsCidade->AddField(QStringLiteral("ATUALIZADO"), TFieldType::ftDateTime)
+            .SetDisplayLabel(QStringLiteral("Atualizado em"));
         cdsCidade->AddField(QStringLiteral("OBS"), TFieldType::ftMemo).SetDisplayLabel(QStringLiteral("Observações"));
         cdsCidade->AddField(QStringLiteral("EXCLUIDO"), TFieldType::ftFixedChar, 1).SetVisible(false);
         cdsCidade->SetPKField(QStringLiteral("ID"));
         cdsCidade->SetExcluidoField(&cdsCidade->FieldByName(QStringLiteral("EXCLUIDO")));
-        cdsCidade->OnNewRecord = [](TDataSet &ds) { ds.FieldByName(QStringLiteral("EXCLUIDO")).SetAsString(QStringLiteral("0")); };
+        cdsCidade->OnNewRecord = [](TDataSet &ds) {
+            ds.FieldByName(QStringLiteral("EXCLUIDO")).SetAsString(QStringLiteral("0"));
+        };
         SetEditMask(cdsCidade->FieldByName(QStringLiteral("CEP")), QStringLiteral("99999-999;_"), false);
         SetDataSet(cdsCidade);
     }
@@ -80,12 +90,15 @@ public:
     {
         cdsContrato = &AddDataSet(QStringLiteral("cdsContrato"), QStringLiteral("dspContrato"));
         cdsContrato->AddField(QStringLiteral("ID"), TFieldType::ftString, 38).SetVisible(false);
-        cdsContrato->AddField(QStringLiteral("NUMERO"), TFieldType::ftString, 20).SetRequired(true).SetDisplayLabel(QStringLiteral("Número"));
+        cdsContrato->AddField(QStringLiteral("NUMERO"), TFieldType::ftString, 20)
+            .SetRequired(true)
+            .SetDisplayLabel(QStringLiteral("Número"));
         cdsContrato->SetPKField(QStringLiteral("ID"));
         cdsItens = &AddDataSet(QStringLiteral("cdsItens"), QStringLiteral("dspItens"));
         cdsItens->AddField(QStringLiteral("ID"), TFieldType::ftString, 38).SetVisible(false);
         cdsItens->AddField(QStringLiteral("CONTRATO_ID"), TFieldType::ftString, 38).SetVisible(false);
-        cdsItens->AddField(QStringLiteral("PRODUTO"), TFieldType::ftString, 30).SetDisplayLabel(QStringLiteral("Produto"));
+        cdsItens->AddField(QStringLiteral("PRODUTO"), TFieldType::ftString, 30)
+            .SetDisplayLabel(QStringLiteral("Produto"));
         cdsItens->SetPKField(QStringLiteral("ID"));
         cdsContrato->AddDetail(*cdsItens, &cdsItens->FieldByName(QStringLiteral("CONTRATO_ID")));
         SetDataSet(cdsContrato);
@@ -126,5 +139,6 @@ inline void PreencherTabelas(TMemoryProvider &p)
     for (int i = 0; i < contrato.cdsItens->FieldCount(); ++i)
         itens.append(contrato.cdsItens->Fields(i).Def());
     TMemoryProvider::addRow(p.table(QStringLiteral("dspContrato"), ctr), {guidN(10), QStringLiteral("C-001")});
-    TMemoryProvider::addRow(p.table(QStringLiteral("dspItens"), itens), {guidN(11), guidN(10), QStringLiteral("Spot 30s")});
+    TMemoryProvider::addRow(p.table(QStringLiteral("dspItens"), itens),
+                            {guidN(11), guidN(10), QStringLiteral("Spot 30s")});
 }

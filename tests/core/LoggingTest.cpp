@@ -27,8 +27,9 @@ QString readFile(const QString &path)
 
 TEST(LogConfig, ParseKeysAndReportProblems)
 {
-    const TLogConfig c = LogConfig::Parse("; comment\nenabled = sim\nlevel=DEBUG ; inline\nfile=logs/a.log\nbogus\ncolor=red\nlevel=loud\n",
-                                          QStringLiteral("/etc/x"), QStringLiteral("orbenta.log"));
+    const TLogConfig c = LogConfig::Parse(
+        "; comment\nenabled = sim\nlevel=DEBUG ; inline\nfile=logs/a.log\nbogus\ncolor=red\nlevel=loud\n",
+        QStringLiteral("/etc/x"), QStringLiteral("orbenta.log"));
     EXPECT_TRUE(c.enabled);
     EXPECT_EQ(c.level, TLogLevel::llDebug);
     EXPECT_EQ(c.file, QStringLiteral("/etc/x/logs/a.log"));
@@ -81,8 +82,8 @@ TEST(Logging, StartAndEndLinesAndSecretsMasked)
     ASSERT_TRUE(log.Iniciar(exe, {}, QStringLiteral("orbenta -admin")));
     log.LogMessage(QStringLiteral("login usuario=ana senha=abc123 ok"));
     log.LogValue(QStringLiteral("SMTP_CONTA"), QStringLiteral("conta-secreta"));
-    log.LogFields(QStringLiteral("Registro"), {{QStringLiteral("NOME"), QStringLiteral("Ana")},
-                                               {QStringLiteral("SENHA"), QStringLiteral("p4ss")}});
+    log.LogFields(QStringLiteral("Registro"),
+                  {{QStringLiteral("NOME"), QStringLiteral("Ana")}, {QStringLiteral("SENHA"), QStringLiteral("p4ss")}});
     {
         TLogMethod m(QStringLiteral("TDmConexao"), QStringLiteral("Conectar"), log);
     }
@@ -102,7 +103,11 @@ TEST(LogRedactor, SecretNamesAndValuesInText)
 {
     TLogRedactor r;
     r.RegisterSecretName(QStringLiteral("LembrarAcesso"));
-    struct Row { const char *in; const char *out; };
+    struct Row
+    {
+        const char *in;
+        const char *out;
+    };
     const Row rows[] = {
         {"user=ana password=x1 next", "user=ana password=*** next"},
         {"SMTP_SENHA: \"a b\"; porta=587", "SMTP_SENHA: ***; porta=587"},

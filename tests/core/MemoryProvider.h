@@ -113,7 +113,8 @@ private:
         if (change.kind == TUpdateKind::ukInsert) {
             const std::uint32_t slot = store.appendRow();
             for (int f = 0; f < delta.fields.size(); ++f)
-                if (const int col = store.indexOf(delta.fields[f].name); col >= 0 && !change.newValues[std::size_t(f)].isUnassigned())
+                if (const int col = store.indexOf(delta.fields[f].name);
+                    col >= 0 && !change.newValues[std::size_t(f)].isUnassigned())
                     store.setValue(col, slot, change.newValues[std::size_t(f)]);
             return std::nullopt;
         }
@@ -122,7 +123,8 @@ private:
             return QStringLiteral("Record not found or changed by another user");
         if (change.kind == TUpdateKind::ukModify) {
             for (int f = 0; f < delta.fields.size(); ++f)
-                if (const int col = store.indexOf(delta.fields[f].name); col >= 0 && !change.newValues[std::size_t(f)].isUnassigned())
+                if (const int col = store.indexOf(delta.fields[f].name);
+                    col >= 0 && !change.newValues[std::size_t(f)].isUnassigned())
                     store.setValue(col, std::uint32_t(row), change.newValues[std::size_t(f)]);
             return std::nullopt;
         }

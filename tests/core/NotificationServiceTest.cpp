@@ -15,7 +15,12 @@ struct Recorder
     QStringList *log;
     QString name;
     std::function<void()> action;
-    void Handle(QObject *) { *log << name; if (action) action(); }
+    void Handle(QObject *)
+    {
+        *log << name;
+        if (action)
+            action();
+    }
     void Handle2(QObject *) { *log << name + u'2'; }
 };
 
@@ -103,12 +108,12 @@ TEST(NotificationService, NestedSendKeepsItsOwnFailure)
     Recorder inner{&log, "inner", [] { throw EExpectedError(QStringLiteral("inner")); }};
     bool innerRaised = false;
     Recorder outer{&log, "outer", [&] {
-        try {
-            bus.SendMessage(Other);
-        } catch (const EExpectedError &) {
-            innerRaised = true;
-        }
-    }};
+                       try {
+                           bus.SendMessage(Other);
+                       } catch (const EExpectedError &) {
+                           innerRaised = true;
+                       }
+                   }};
     bus.Subscribe(Other, &inner, &Recorder::Handle);
     bus.Subscribe(Msg, &outer, &Recorder::Handle);
     EXPECT_NO_THROW(bus.SendMessage(Msg));

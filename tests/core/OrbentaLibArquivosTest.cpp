@@ -92,11 +92,13 @@ TEST_F(Arquivos, MoverArquivoPolicies)
               QStringLiteral("Arquivo destino já existe: %1/a.txt").arg(destino));
     EXPECT_TRUE(QFileInfo::exists(origem2));
 
-    EXPECT_EQ(MoverArquivo(origem2, destino, TPoliticaArquivoExistente::paeRenomear), destino + QStringLiteral("/a-2.txt"));
+    EXPECT_EQ(MoverArquivo(origem2, destino, TPoliticaArquivoExistente::paeRenomear),
+              destino + QStringLiteral("/a-2.txt"));
     EXPECT_EQ(read(destino + QStringLiteral("/a-2.txt")), "2");
 
     const QString origem3 = write(QStringLiteral("a.txt"), "3");
-    EXPECT_EQ(MoverArquivo(origem3, destino, TPoliticaArquivoExistente::paeSubstituir), destino + QStringLiteral("/a.txt"));
+    EXPECT_EQ(MoverArquivo(origem3, destino, TPoliticaArquivoExistente::paeSubstituir),
+              destino + QStringLiteral("/a.txt"));
     EXPECT_EQ(read(destino + QStringLiteral("/a.txt")), "3");
     EXPECT_FALSE(QFileInfo::exists(origem3));
 }
@@ -107,7 +109,8 @@ TEST_F(Arquivos, MoverArquivoReplacesInPlaceWithoutDeletingFirst)
     const QString alvo = write(QStringLiteral("destino/a.txt"), "antigo");
     // A second name of the old file: a replace by rename leaves it holding the old content,
     // while the target name shows the new file at once.
-    ASSERT_EQ(::link(QFile::encodeName(alvo).constData(), QFile::encodeName(path(QStringLiteral("vinculo"))).constData()), 0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(alvo).constData(), QFile::encodeName(path(QStringLiteral("vinculo"))).constData()), 0);
     MoverArquivo(write(QStringLiteral("a.txt"), "novo"), destino, TPoliticaArquivoExistente::paeSubstituir);
     EXPECT_EQ(read(alvo), "novo");
     EXPECT_EQ(read(path(QStringLiteral("vinculo"))), "antigo");
@@ -121,20 +124,27 @@ TEST_F(Arquivos, MoverArquivoRaisesWhenTheMoveFails)
     for (auto politica : {TPoliticaArquivoExistente::paeSubstituir, TPoliticaArquivoExistente::paeRenomear}) {
         SCOPED_TRACE(static_cast<int>(politica));
         const QString message = messageOf([&] { MoverArquivo(ausente, destino, politica); });
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Não foi possível mover o arquivo %1 para %2").arg(ausente)
-                                           .arg(politica == TPoliticaArquivoExistente::paeSubstituir ? alvo : destino + QStringLiteral("/a-2.txt"))))
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Não foi possível mover o arquivo %1 para %2")
+                                           .arg(ausente)
+                                           .arg(politica == TPoliticaArquivoExistente::paeSubstituir
+                                                    ? alvo
+                                                    : destino + QStringLiteral("/a-2.txt"))))
             << message.toStdString();
         // The file already in the folder survives a failed replace.
         EXPECT_EQ(read(alvo), "antigo");
     }
     const QString ausente2 = path(QStringLiteral("b.txt"));
-    EXPECT_TRUE(messageOf([&] { MoverArquivo(ausente2, destino, TPoliticaArquivoExistente::paeErro); })
-                    .startsWith(QStringLiteral("Não foi possível mover o arquivo %1 para %2/b.txt").arg(ausente2, destino)));
+    EXPECT_TRUE(
+        messageOf([&] {
+            MoverArquivo(ausente2, destino, TPoliticaArquivoExistente::paeErro);
+        }).startsWith(QStringLiteral("Não foi possível mover o arquivo %1 para %2/b.txt").arg(ausente2, destino)));
 
     // A target folder that cannot be made: a file stands where a parent folder should be.
     const QString bloqueio = write(QStringLiteral("arquivo"));
     const QString impossivel = bloqueio + QStringLiteral("/pasta");
-    EXPECT_EQ(messageOf([&] { MoverArquivo(write(QStringLiteral("c.txt")), impossivel, TPoliticaArquivoExistente::paeErro); }),
+    EXPECT_EQ(messageOf([&] {
+                  MoverArquivo(write(QStringLiteral("c.txt")), impossivel, TPoliticaArquivoExistente::paeErro);
+              }),
               QStringLiteral("Não foi possível criar pasta destino para mover arquivo: %1").arg(impossivel));
     EXPECT_THROW(MoverArquivo(QString(), destino, TPoliticaArquivoExistente::paeErro), EAssertionFailed);
 }
@@ -150,8 +160,9 @@ TEST_F(Arquivos, ListarArquivosByMask)
     QStringList lista{QStringLiteral("antes")};
     ListarArquivos(path(QStringLiteral("*.txt")), &lista);
     const QString pasta = m_dir.path() + u'/';
-    EXPECT_EQ(lista, (QStringList{QStringLiteral("antes"), pasta + QStringLiteral(".oculto.txt"), pasta + QStringLiteral("a.txt"),
-                                  pasta + QStringLiteral("b.TXT"), pasta + QStringLiteral("pasta.txt")}));
+    EXPECT_EQ(lista, (QStringList{QStringLiteral("antes"), pasta + QStringLiteral(".oculto.txt"),
+                                  pasta + QStringLiteral("a.txt"), pasta + QStringLiteral("b.TXT"),
+                                  pasta + QStringLiteral("pasta.txt")}));
     EXPECT_THROW(ListarArquivos(path(QStringLiteral("*")), nullptr), EAssertionFailed);
 }
 
@@ -238,6 +249,7 @@ TEST_F(Arquivos, ExcluirPastaQueALixeiraRecusaPerguntaAntesDeExcluirDeVez)
     EXPECT_FALSE(QFileInfo::exists(vitima));
     // A folder the trash takes is not asked about.
     write(QStringLiteral("outra/a.txt"));
-    EXPECT_TRUE(ExcluirPasta(path(QStringLiteral("outra")), [](const QString &p) { return QDir(p).removeRecursively(); }));
+    EXPECT_TRUE(
+        ExcluirPasta(path(QStringLiteral("outra")), [](const QString &p) { return QDir(p).removeRecursively(); }));
     EXPECT_EQ(perguntas.size(), 2);
 }

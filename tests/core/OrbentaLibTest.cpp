@@ -32,8 +32,7 @@ void PrintTo(const ConnectionCase &row, std::ostream *os)
 ORBENTA_EXCEPTION(EIdConnClosedGracefully, EError)
 
 class ErroDeConexaoTest : public ::testing::TestWithParam<ConnectionCase>
-{
-};
+{};
 
 } // namespace
 
@@ -90,9 +89,8 @@ TEST(OrbentaLib, VarToIntDef)
     {
         QVariant value;
         int expected;
-    } cases[] = {{QVariant(), 7},           {QVariant(QString()), 7}, {QVariant(s("42")), 42},
-                 {QVariant(-3), -3},        {QVariant(3.7), 7},       {QVariant(s("12abc")), 7},
-                 {QVariant(s("99999999999")), 7}, {QVariant(true), 7}};
+    } cases[] = {{QVariant(), 7},    {QVariant(QString()), 7},  {QVariant(s("42")), 42},         {QVariant(-3), -3},
+                 {QVariant(3.7), 7}, {QVariant(s("12abc")), 7}, {QVariant(s("99999999999")), 7}, {QVariant(true), 7}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value.toString().toStdString());
         EXPECT_EQ(VarToIntDef(c.value, 7), c.expected);
@@ -130,10 +128,8 @@ TEST(OrbentaLib, DividirParcelas)
         int n;
         const char *valor, *parcela, *diferenca;
     } cases[] = {
-        {3, "100.00", "33.33", "0.01"},
-        {3, "200.00", "66.67", "-0.01"},
-        {1, "10.0049", "10.00", "0.0049"},
-        {6, "0.0299", "0.00", "0.0299"},    // 0.004983...: rounding to 0.0050 first would give 0.01
+        {3, "100.00", "33.33", "0.01"},   {3, "200.00", "66.67", "-0.01"}, {1, "10.0049", "10.00", "0.0049"},
+        {6, "0.0299", "0.00", "0.0299"}, // 0.004983...: rounding to 0.0050 first would give 0.01
         {7, "-100.00", "-14.29", "0.03"},
     };
     for (const Case &c : cases) {
@@ -162,12 +158,11 @@ TEST(OrbentaLib, ClarearCor)
         int percentual;
         std::uint32_t expected;
     } cases[] = {
-        {0xFF000000, 50, 0xFF7F7F7F},   // black at 50 %: 127 each
-        {0xFF000000, 0, 0xFF000000},
-        {0xFF102030, -5, 0xFF102030},
-        {0xFF102030, 150, 0xFFFFFFFF},  // above 100 counts as 100
-        {0xFF102030, 10, 0xFF273644},   // 16 + 239 * 10 / 100 = 39, 32 + 22 = 54, 48 + 20 = 68
-        {0x80102030, 100, 0x80FFFFFF},  // alpha is kept
+        {0xFF000000, 50, 0xFF7F7F7F}, // black at 50 %: 127 each
+        {0xFF000000, 0, 0xFF000000},   {0xFF102030, -5, 0xFF102030},
+        {0xFF102030, 150, 0xFFFFFFFF}, // above 100 counts as 100
+        {0xFF102030, 10, 0xFF273644}, // 16 + 239 * 10 / 100 = 39, 32 + 22 = 54, 48 + 20 = 68
+        {0x80102030, 100, 0x80FFFFFF}, // alpha is kept
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.percentual);

@@ -62,8 +62,10 @@ TEST_F(ManagerFixture, RegistrationRules)
     EXPECT_EQ(errorOf([&] { manager.RegisterParam(thirty + u'X', 1, ssGlobal, psSession); }),
               QString::fromUtf8("Nome de parâmetro não pode ser maior que 30 caracteres: ") + thirty + u'X');
     manager.RegisterParam(QStringLiteral("PlayerID"), QString(), ssCompany, psRemote);
-    EXPECT_THROW(manager.RegisterParam(QStringLiteral("playerid"), QString(), ssCompany, psRemote), EParamAlreadyRegistered);
-    EXPECT_EQ(errorOf([&] { manager.ParamByName(QStringLiteral("Nada")); }), QStringLiteral("Parameter 'Nada' not found."));
+    EXPECT_THROW(manager.RegisterParam(QStringLiteral("playerid"), QString(), ssCompany, psRemote),
+                 EParamAlreadyRegistered);
+    EXPECT_EQ(errorOf([&] { manager.ParamByName(QStringLiteral("Nada")); }),
+              QStringLiteral("Parameter 'Nada' not found."));
     EXPECT_THROW(manager.GetParamValue(QStringLiteral("Nada")), EParamNotFound);
     EXPECT_TRUE(manager.HasParam(QStringLiteral("PLAYERID")));
     EXPECT_EQ(backend, nullptr); // registering touches no store
@@ -191,7 +193,8 @@ TEST_F(ManagerFixture, ValueLengthLimitAndScopeChecks)
     backend->companyField = false;
     EXPECT_EQ(errorOf([&] { manager.GetParamValue(QStringLiteral("PorEmpresa")); }),
               QStringLiteral("Company Field not set. You can't use company parameters."));
-    EXPECT_EQ(errorOf([&] { manager.GetParamValue(QStringLiteral("PorAmbos")); }), QStringLiteral("User or Company not set."));
+    EXPECT_EQ(errorOf([&] { manager.GetParamValue(QStringLiteral("PorAmbos")); }),
+              QStringLiteral("User or Company not set."));
     backend->userField = false;
     EXPECT_THROW(manager.SetParamValue(QStringLiteral("PorUsuario"), QStringLiteral("x")), EUserCompanyNotSet);
 }
@@ -272,7 +275,8 @@ TEST_F(ManagerFixture, RefusedWorkerWriteIsReportedAndTheRowsReloaded)
     manager.OpenRemote();
     backend->refuse = QStringLiteral("ValidationError: recusado");
     QString failedName;
-    QObject::connect(&manager, &TParamManager::remoteWriteFailed, [&](const QString &name, const QString &) { failedName = name; });
+    QObject::connect(&manager, &TParamManager::remoteWriteFailed,
+                     [&](const QString &name, const QString &) { failedName = name; });
     std::unique_ptr<QThread> worker(QThread::create([&] { manager.SetParamValue(QStringLiteral("Contador"), 9); }));
     worker->start();
     ASSERT_TRUE(worker->wait(5000));

@@ -26,8 +26,7 @@ void PrintTo(const RoundCase &row, std::ostream *os)
 }
 
 class Arredondamento : public ::testing::TestWithParam<RoundCase>
-{
-};
+{};
 
 QString s(const char *utf8)
 {
@@ -49,12 +48,10 @@ TEST_P(Arredondamento, RoundsTheExactDecimalHalfAwayFromZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Arredondamento,
-    ::testing::Values(RoundCase{"OnePointZeroZeroFive", 1.005, "1.01"},  // the binary double is below 1.005
+    ::testing::Values(RoundCase{"OnePointZeroZeroFive", 1.005, "1.01"}, // the binary double is below 1.005
                       RoundCase{"TwoPointSixSevenFive", 2.675, "2.68"},
-                      RoundCase{"TwoPointThreeFourFive", 2.345, "2.35"},
-                      RoundCase{"NegativeHalf", -2.345, "-2.35"},
-                      RoundCase{"JustBelowHalf", 2.3449, "2.34"},
-                      RoundCase{"Zero", 0.0, "0.00"},
+                      RoundCase{"TwoPointThreeFourFive", 2.345, "2.35"}, RoundCase{"NegativeHalf", -2.345, "-2.35"},
+                      RoundCase{"JustBelowHalf", 2.3449, "2.34"}, RoundCase{"Zero", 0.0, "0.00"},
                       RoundCase{"LargeAmount", 922337203685.475, "922337203685.48"}),
     [](const auto &row) { return std::string(row.param.name); });
 
@@ -66,15 +63,11 @@ TEST(OvbDateUtils, GerarDataPeriodo)
         int indice;
         TDateTime expected;
     } cases[] = {
-        {TPeriodicidade::pSemanal, 2, data(2024, 2, 14)},
-        {TPeriodicidade::pQuinzenal, 1, data(2024, 2, 14)},
-        {TPeriodicidade::pMensal, 1, data(2024, 2, 29)},   // 31 January: the last day of February
-        {TPeriodicidade::pMensal, 0, data(2024, 1, 31)},
-        {TPeriodicidade::pMensal, -1, data(2023, 12, 31)},
-        {TPeriodicidade::pBimestral, 1, data(2024, 3, 31)},
-        {TPeriodicidade::pTrimestral, 1, data(2024, 4, 30)},
-        {TPeriodicidade::pSemestral, 1, data(2024, 7, 31)},
-        {TPeriodicidade::pAnual, 1, data(2025, 1, 31)},
+        {TPeriodicidade::pSemanal, 2, data(2024, 2, 14)},   {TPeriodicidade::pQuinzenal, 1, data(2024, 2, 14)},
+        {TPeriodicidade::pMensal, 1, data(2024, 2, 29)}, // 31 January: the last day of February
+        {TPeriodicidade::pMensal, 0, data(2024, 1, 31)},    {TPeriodicidade::pMensal, -1, data(2023, 12, 31)},
+        {TPeriodicidade::pBimestral, 1, data(2024, 3, 31)}, {TPeriodicidade::pTrimestral, 1, data(2024, 4, 30)},
+        {TPeriodicidade::pSemestral, 1, data(2024, 7, 31)}, {TPeriodicidade::pAnual, 1, data(2025, 1, 31)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.periodicidade) * 100 + c.indice);
@@ -94,9 +87,9 @@ TEST(NevraLib, HorarioValido)
     {
         const char *text;
         bool valid;
-    } cases[] = {{"2359", true},    {"23:59", true},   {"2460", false},     {"12", false},  {"235959", true},
-                 {"23:59:59", true}, {"23:59:60", false}, {"24:00", false}, {"ab:cd", false}, {"1:30", false},
-                 {"0000000", false}};
+    } cases[] = {{"2359", true},   {"23:59", true},    {"2460", false},     {"12", false},
+                 {"235959", true}, {"23:59:59", true}, {"23:59:60", false}, {"24:00", false},
+                 {"ab:cd", false}, {"1:30", false},    {"0000000", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(HorarioValido(s(c.text)), c.valid);
@@ -112,9 +105,9 @@ TEST(NevraLib, SignoDoZodiacoAtTheBoundaries)
     {
         int month, day;
         const char *sign;
-    } cases[] = {{1, 20, "Capricórnio"}, {1, 21, "Aquário"},  {2, 19, "Aquário"},   {2, 20, "Peixes"},
-                 {3, 21, "Áries"},       {4, 21, "Touro"},    {5, 21, "Gêmeos"},    {6, 21, "Câncer"},
-                 {7, 22, "Leão"},        {8, 23, "Virgem"},   {9, 23, "Libra"},     {10, 23, "Escorpião"},
+    } cases[] = {{1, 20, "Capricórnio"}, {1, 21, "Aquário"},    {2, 19, "Aquário"},     {2, 20, "Peixes"},
+                 {3, 21, "Áries"},       {4, 21, "Touro"},      {5, 21, "Gêmeos"},      {6, 21, "Câncer"},
+                 {7, 22, "Leão"},        {8, 23, "Virgem"},     {9, 23, "Libra"},       {10, 23, "Escorpião"},
                  {11, 22, "Sagitário"},  {12, 21, "Sagitário"}, {12, 22, "Capricórnio"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sign);
@@ -159,13 +152,14 @@ TEST(NevraLib, StatusMaterialTexto)
         {"1", "0", "1", ontem, semData, false, "0", "Vencido"},
         {"1", "0", "1", data(2024, 6, 10), semData, false, "0", "No Ar"}, // ends today: still on air
         {"1", "0", "0", semData, semData, false, "0", "Gravar"},
-        {"1", "0", "0", semData, amanha, false, "1", "Antecipado"},      // live: nothing to record
+        {"1", "0", "0", semData, amanha, false, "1", "Antecipado"}, // live: nothing to record
         {"1", "0", "1", amanha, ontem, false, "0", "No Ar"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(StatusMaterialTexto(s(c.ativo), s(c.rejeitado), s(c.gravado), c.fim, c.inicio, c.novo, s(c.aoVivo), hoje),
-                  s(c.expected));
+        EXPECT_EQ(
+            StatusMaterialTexto(s(c.ativo), s(c.rejeitado), s(c.gravado), c.fim, c.inicio, c.novo, s(c.aoVivo), hoje),
+            s(c.expected));
     }
 }
 
@@ -177,7 +171,7 @@ TEST(NevraLib, SepararTexto)
     } cases[] = {
         {"/musicas/Elis Regina - Madalena.mp3", "Elis Regina", "Madalena"},
         {"C:\\Musicas\\Skank-Garota Nacional.wma", "Skank", "Garota Nacional"},
-        {"/m/A-ha - Take On Me.mp3", "A-ha", "Take On Me"},             // " - " wins over "-"
+        {"/m/A-ha - Take On Me.mp3", "A-ha", "Take On Me"}, // " - " wins over "-"
         {"/m/Instrumental.mp3", "", "Instrumental"},
         {"/m/Sem extensao - Titulo", "Sem extensao", "Titulo"},
     };
@@ -208,9 +202,9 @@ TEST(NevraLib, ProximaPosicao)
     {
         int hora, posicao, proximaHora, proximaPosicao;
     } casos[] = {
-        {9, 1, 8, 3},   // after the record before the key
+        {9, 1, 8, 3}, // after the record before the key
         {10, 4, 9, 2},
-        {8, 1, 0, 1},   // the first record: nothing before it
+        {8, 1, 0, 1}, // the first record: nothing before it
     };
     for (const auto &c : casos) {
         int hora = c.hora, posicao = c.posicao;

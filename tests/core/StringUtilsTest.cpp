@@ -26,8 +26,7 @@ void PrintTo(const TextCase &row, std::ostream *os)
 }
 
 class StringUtilsText : public ::testing::TestWithParam<TextCase>
-{
-};
+{};
 
 QString s(const char *utf8)
 {
@@ -44,7 +43,8 @@ TEST_P(StringUtilsText, Gives)
 INSTANTIATE_TEST_SUITE_P(
     Routines, StringUtilsText,
     ::testing::Values(
-        TextCase{"FirstUpperLeavesOneLetterLastWordLower", TStringUtils::FirstUpper, "maria DA silva e", "Maria Da Silva e"},
+        TextCase{"FirstUpperLeavesOneLetterLastWordLower", TStringUtils::FirstUpper, "maria DA silva e",
+                 "Maria Da Silva e"},
         TextCase{"FirstUpperLastCharacterStaysLower", TStringUtils::FirstUpper, "ana", "Ana"},
         TextCase{"FormatarCEP", TStringUtils::FormatarCEP, "12345678", "12345-678"},
         TextCase{"FormatarCEPEmpty", TStringUtils::FormatarCEP, "", ""},
@@ -60,10 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"RemoverQuebrasLinha", TStringUtils::RemoverQuebrasLinha, "a\r\nb\nc\rd\n\r", "abcd"},
         TextCase{"SomenteNumeros", TStringUtils::SomenteNumeros, "(11) 9876-5432 ٣", "1198765432"},
         TextCase{"SomenteAZ09", TStringUtils::SomenteAZ09, "Coração-12", "Coracao12"},
-        TextCase{"RTFParaTexto",
-                 TStringUtils::RTFParaTexto,
-                 "{\\rtf1\\ansi{\\*\\generator Msftedit;}\\pard Ol\\'e1 \\b mundo\\b0\\par\n}",
-                 "Ol\\'e1 mundo"},
+        TextCase{"RTFParaTexto", TStringUtils::RTFParaTexto,
+                 "{\\rtf1\\ansi{\\*\\generator Msftedit;}\\pard Ol\\'e1 \\b mundo\\b0\\par\n}", "Ol\\'e1 mundo"},
         TextCase{"RTFParaTextoEmpty", TStringUtils::RTFParaTexto, "", ""}),
     [](const auto &row) { return std::string(row.param.name); });
 
@@ -95,13 +93,13 @@ TEST(StringUtils, SubstituirTagsData)
     } cases[] = {
         {"#Date(45351)# e #date(45351)#", "29/02/2024 e 29/02/2024"}, // every occurrence, any case
         {"de #Date(45292)# a #Date(45351)#", "de 01/01/2024 a 29/02/2024"},
-        {"#Date(abc)# e #Date(45351)#", "#Date(abc)# e 29/02/2024"},   // not an integer: left, scan goes on
+        {"#Date(abc)# e #Date(45351)#", "#Date(abc)# e 29/02/2024"}, // not an integer: left, scan goes on
         {"sem fim #Date(45351", "sem fim #Date(45351"},
         {"#Date(-1)#", "29/12/1899"},
         {"#Date(2958465)#", "31/12/9999"},
-        {"#Date(2958466)#", "#Date(2958466)#"},                        // beyond the year 9999
+        {"#Date(2958466)#", "#Date(2958466)#"}, // beyond the year 9999
         {"#Date(99999999999)#", "#Date(99999999999)#"},
-        {"#Date(-693594)#", "#Date(-693594)#"},                        // before the year 1
+        {"#Date(-693594)#", "#Date(-693594)#"}, // before the year 1
         {"#Date(#Date(45351)#", "#Date(29/02/2024"},
     };
     for (const Case &c : cases) {

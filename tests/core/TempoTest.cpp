@@ -21,8 +21,7 @@ void PrintTo(const ParseCase &row, std::ostream *os)
 }
 
 class TempoParse : public ::testing::TestWithParam<ParseCase>
-{
-};
+{};
 
 } // namespace
 
@@ -46,21 +45,15 @@ TEST_P(TempoParse, ReadsOnlyTheStrictForms)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TempoParse,
-    ::testing::Values(ParseCase{"HourOnly", "7", "07:00:00"},
-                      ParseCase{"HourTwoDigits", "23", "23:00:00"},
-                      ParseCase{"HHMM", "0830", "08:30:00"},
-                      ParseCase{"HHColonMM", "08:30", "08:30:00"},
-                      ParseCase{"AnySeparator", "08h30", "08:30:00"},
-                      ParseCase{"HHMMSS", "083015", "08:30:15"},
+    ::testing::Values(ParseCase{"HourOnly", "7", "07:00:00"}, ParseCase{"HourTwoDigits", "23", "23:00:00"},
+                      ParseCase{"HHMM", "0830", "08:30:00"}, ParseCase{"HHColonMM", "08:30", "08:30:00"},
+                      ParseCase{"AnySeparator", "08h30", "08:30:00"}, ParseCase{"HHMMSS", "083015", "08:30:15"},
                       ParseCase{"HHMMSSWithColons", " 08:30:15 ", "08:30:15"},
                       ParseCase{"LastSecondOfDay", "23:59:59", "23:59:59"},
                       ParseCase{"SingleDigitHourWithColon", "8:30", nullptr},
-                      ParseCase{"HourOutOfRange", "25:00", nullptr},
-                      ParseCase{"MinuteOutOfRange", "0860", nullptr},
-                      ParseCase{"SecondOutOfRange", "08:30:60", nullptr},
-                      ParseCase{"LengthThree", "083", nullptr},
-                      ParseCase{"LengthSeven", "08:3015", nullptr},
-                      ParseCase{"Empty", "", nullptr},
+                      ParseCase{"HourOutOfRange", "25:00", nullptr}, ParseCase{"MinuteOutOfRange", "0860", nullptr},
+                      ParseCase{"SecondOutOfRange", "08:30:60", nullptr}, ParseCase{"LengthThree", "083", nullptr},
+                      ParseCase{"LengthSeven", "08:3015", nullptr}, ParseCase{"Empty", "", nullptr},
                       ParseCase{"QuoteIsDoubledInMessage", "0'30", nullptr}),
     [](const auto &row) { return std::string(row.param.name); });
 
@@ -110,12 +103,10 @@ TEST(Tempo, DecSegundo)
         int seconds;
         const char *to;
     } cases[] = {
-        {"02:00:00", 3600, "01:00:00"},
-        {"00:30:00", 3600, "00:30:00"}, // no hour to take: the hours stay 0
+        {"02:00:00", 3600, "01:00:00"}, {"00:30:00", 3600, "00:30:00"}, // no hour to take: the hours stay 0
         {"01:10:00", 1200, "00:50:00"}, // minutes borrow an hour
         {"00:10:00", 1200, "00:00:00"}, // nothing to borrow from: minutes stop at 0
-        {"00:01:10", 20, "00:00:50"},
-        {"00:01:10", 80, "00:00:00"},   // the minute is taken, then the seconds stop at 0
+        {"00:01:10", 20, "00:00:50"},   {"00:01:10", 80, "00:00:00"}, // the minute is taken, then the seconds stop at 0
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.from);

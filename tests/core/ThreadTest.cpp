@@ -60,8 +60,9 @@ TEST(BaseThread, FailureReachesTheMainThreadAndAbortStaysSilent)
     TWork aborting;
     aborting.work = [] { Abort(); };
     QString failedClass;
-    QObject::connect(&aborting, &TBaseThread::failed, &aborting,
-                     [&](const QString &cls, const QString &) { failedClass = cls; }, Qt::DirectConnection);
+    QObject::connect(
+        &aborting, &TBaseThread::failed, &aborting, [&](const QString &cls, const QString &) { failedClass = cls; },
+        Qt::DirectConnection);
     aborting.start();
     ASSERT_TRUE(aborting.wait(5000));
     QCoreApplication::processEvents();

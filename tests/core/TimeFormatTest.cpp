@@ -58,11 +58,10 @@ TEST_P(MilisecondsToFrames, IsMsTimesRateOver1000)
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, MilisecondsToFrames,
-    ::testing::Values(MsCase{"OneMinuteAt30", 30, 60'000, 1800},     // 1000 div 30 = 33 gave 1818
-                      MsCase{"OneMinuteAt25", 25, 60'000, 1500},
-                      MsCase{"SecondsAtRate1", 1, 61'999, 61},
-                      MsCase{"PartialFrameTruncates", 30, 50, 1},    // 1.5 frames
-                      MsCase{"Above1000Fps", 2000, 1500, 3000},      // 1000 div 2000 = 0 divided by zero
+    ::testing::Values(MsCase{"OneMinuteAt30", 30, 60'000, 1800}, // 1000 div 30 = 33 gave 1818
+                      MsCase{"OneMinuteAt25", 25, 60'000, 1500}, MsCase{"SecondsAtRate1", 1, 61'999, 61},
+                      MsCase{"PartialFrameTruncates", 30, 50, 1}, // 1.5 frames
+                      MsCase{"Above1000Fps", 2000, 1500, 3000}, // 1000 div 2000 = 0 divided by zero
                       MsCase{"NegativeTruncatesTowardsZero", 30, -50, -1},
                       MsCase{"TenDaysAt48000", 48000, 864'000'000, 41'472'000'000},
                       MsCase{"LargestMsDoesNotOverflow", 1000, std::numeric_limits<std::int64_t>::max(),
@@ -188,7 +187,8 @@ TEST_F(TimeFormat, ReadersSeeOneRateWhileAnotherThreadChangesIt)
     escritor->start();
     for (int i = 0; i < 20000; ++i) {
         const QString texto = TTimeFormat::HoraMinutoSegundoComPontos(90000); // 1 h at 25, 50 min at 30
-        if (texto != QStringLiteral("01:00:00") && texto != QStringLiteral("00:50:00") && texto != QStringLiteral("25:00:00")) {
+        if (texto != QStringLiteral("01:00:00") && texto != QStringLiteral("00:50:00")
+            && texto != QStringLiteral("25:00:00")) {
             ADD_FAILURE() << texto.toStdString();
             break;
         }

@@ -104,9 +104,11 @@ void crSemear()
     musicas.cdsMusica->OpenEmpty();
     for (int i = 1; i <= 5; ++i) {
         musicas.cdsMusica->Append();
-        musicas.cdsMusica->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Intérprete %1").arg(i));
+        musicas.cdsMusica->FieldByName(QStringLiteral("INTERPRETE"))
+            .SetAsString(QStringLiteral("Intérprete %1").arg(i));
         musicas.cdsMusica->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Música %1").arg(i));
-        musicas.cdsMusica->FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QStringLiteral("%1.mp3").arg(i, 4, 10, QChar(u'0')));
+        musicas.cdsMusica->FieldByName(QStringLiteral("ARQUIVO"))
+            .SetAsString(QStringLiteral("%1.mp3").arg(i, 4, 10, QChar(u'0')));
         if (i == 1)
             musicas.cdsMusica->FieldByName(QStringLiteral("HORASEXEC")).SetAsString(sempre);
         musicas.cdsMusica->Post();
@@ -139,8 +141,7 @@ TBaseMainForm *crEntrar(TEstacaoJornada &estacao, TPrograma &programa, const QSt
 }
 
 class Crawler : public ::testing::TestWithParam<const char *>
-{
-};
+{};
 
 } // namespace
 
@@ -166,7 +167,8 @@ TEST_P(Crawler, EveryMenuEntryAndEveryScreenItOpensSurviveTheirFirstUse)
         ASSERT_NE(janela, nullptr);
         salvarTela(*janela, QStringLiteral("principal"));
         rastreio::TRastreador rastreador(*janela, modulo, passagem,
-                                         QStringLiteral(ORBENTA_BUILD_DIR "/crawler/") + modulo + u'-' + passagem + QStringLiteral(".diario.txt"));
+                                         QStringLiteral(ORBENTA_BUILD_DIR "/crawler/") + modulo + u'-' + passagem
+                                             + QStringLiteral(".diario.txt"));
         rastreador.PercorrerMenus();
         const QString lista = rastreador.GravarLista(QStringLiteral(ORBENTA_BUILD_DIR "/crawler"));
         std::cout << modulo.toStdString() << '/' << passagem.toStdString() << ": " << rastreador.EntradasMenu()
@@ -188,9 +190,11 @@ TEST_P(Crawler, EveryMenuEntryAndEveryScreenItOpensSurviveTheirFirstUse)
                         mensagem = linha.trimmed();
                 const QStringList vistas = rastreador.Falhas();
                 const bool vista = !mensagem.isEmpty()
-                                   && std::any_of(vistas.begin(), vistas.end(), [&](const QString &v) { return v.contains(mensagem); });
+                                   && std::any_of(vistas.begin(), vistas.end(),
+                                                  [&](const QString &v) { return v.contains(mensagem); });
                 if (!vista)
-                    falhas << modulo + u'/' + passagem + QStringLiteral(": relatório de erro gravado: ") + texto.left(2000);
+                    falhas << modulo + u'/' + passagem + QStringLiteral(": relatório de erro gravado: ")
+                                  + texto.left(2000);
                 QFile::remove(relatorio);
             }
         }
@@ -199,6 +203,6 @@ TEST_P(Crawler, EveryMenuEntryAndEveryScreenItOpensSurviveTheirFirstUse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modulos, Crawler,
-                         ::testing::Values("musical", "comercial", "ouvintes", "jornalismo", "locutor", "financeiro", "gravacao",
-                                           "admin"),
+                         ::testing::Values("musical", "comercial", "ouvintes", "jornalismo", "locutor", "financeiro",
+                                           "gravacao", "admin"),
                          [](const ::testing::TestParamInfo<const char *> &p) { return std::string(p.param); });

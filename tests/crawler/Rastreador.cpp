@@ -84,7 +84,8 @@ QString textoDaJanela(QWidget *w)
 bool textoEm(const QString &texto, std::initializer_list<const char *> textos)
 {
     const QString t = semAtalho(texto).trimmed();
-    return std::any_of(textos.begin(), textos.end(), [&](const char *c) { return t.compare(QString::fromUtf8(c), Qt::CaseInsensitive) == 0; });
+    return std::any_of(textos.begin(), textos.end(),
+                       [&](const char *c) { return t.compare(QString::fromUtf8(c), Qt::CaseInsensitive) == 0; });
 }
 
 QPushButton *botao(QWidget *form, std::initializer_list<const char *> nomes, std::initializer_list<const char *> textos)
@@ -103,7 +104,8 @@ QPushButton *botao(QWidget *form, std::initializer_list<const char *> nomes, std
 // A screen's own action that would close it or leave the program: the crawl closes screens itself.
 bool fechaTela(QAction *a)
 {
-    return textoEm(a->text(), {"Fechar", "Sair", "Sair do sistema"}) || a->objectName().contains(QStringLiteral("Fechar"));
+    return textoEm(a->text(), {"Fechar", "Sair", "Sair do sistema"})
+           || a->objectName().contains(QStringLiteral("Fechar"));
 }
 
 int ordem(QAction *a)
@@ -112,11 +114,13 @@ int ordem(QAction *a)
     // The search first, so that the screen's list holds the records the other actions work on.
     if (nome.contains(QStringLiteral("Pesquisar")))
         return -1;
-    if (nome.contains(QStringLiteral("Novo")) || nome.contains(QStringLiteral("Incluir")) || nome.contains(QStringLiteral("Adicionar")))
+    if (nome.contains(QStringLiteral("Novo")) || nome.contains(QStringLiteral("Incluir"))
+        || nome.contains(QStringLiteral("Adicionar")))
         return 0;
     if (nome.contains(QStringLiteral("Editar")) || nome.contains(QStringLiteral("Alterar")))
         return 1;
-    if (nome.contains(QStringLiteral("Excluir")) || nome.contains(QStringLiteral("Remover")) || nome.contains(QStringLiteral("Apagar")))
+    if (nome.contains(QStringLiteral("Excluir")) || nome.contains(QStringLiteral("Remover"))
+        || nome.contains(QStringLiteral("Apagar")))
         return 3;
     return 2;
 }
@@ -192,7 +196,9 @@ QString lidoDiferente(QLineEdit *edit, const QString &digitado)
         default: return {};
         }
     }
-    return igual ? QString() : QStringLiteral("\"%1\" digitado em \"%2\" ficou \"%3\"").arg(digitado, f->DisplayLabel(), f->DisplayText());
+    return igual ? QString()
+                 : QStringLiteral("\"%1\" digitado em \"%2\" ficou \"%3\"")
+                       .arg(digitado, f->DisplayLabel(), f->DisplayText());
 }
 
 } // namespace
@@ -211,9 +217,10 @@ QStringList AvisosCapturados()
 bool AvisoDeFalha(const QString &aviso)
 {
     static const QRegularExpression falhas(
-        QStringLiteral("QObject::connect|No such (signal|slot)|null|nullptr|Cannot (find|open|create)|invalid (model|index)|"
-                       "wrong model|QAbstractItemView|QSortFilterProxyModel|QHeaderView|QWidget::|QLayout|QAction|ASSERT|"
-                       "not found|não encontrad"),
+        QStringLiteral(
+            "QObject::connect|No such (signal|slot)|null|nullptr|Cannot (find|open|create)|invalid (model|index)|"
+            "wrong model|QAbstractItemView|QSortFilterProxyModel|QHeaderView|QWidget::|QLayout|QAction|ASSERT|"
+            "not found|não encontrad"),
         QRegularExpression::CaseInsensitiveOption);
     return falhas.match(aviso).hasMatch();
 }
@@ -221,20 +228,19 @@ bool AvisoDeFalha(const QString &aviso)
 bool MensagemDeFalha(const QString &texto)
 {
     static const QRegularExpression falhas(
-        QStringLiteral("Campo não encontrado|Field '.*' not found|Conjunto de dados fechado|Dataset (not|is not) (open|active)|"
-                       "Assert|EAssertionFailed|Exceção desconhecida|Access violation|sem módulo|Classe de formulário inválida|"
-                       "Erro de comunicação com o servidor|Um componente necessário|not implemented|não implementad|"
-                       "Provider .* not found|Provedor .* não|Unknown (provider|method)|no such (table|column)|SQL (logic )?error|"
-                       "syntax error|constraint failed|Parâmetro não encontrado|Parameter .* not found|List index out of bounds|"
-                       "Invalid (variant|pointer|class)|Classe não registrada"),
+        QStringLiteral(
+            "Campo não encontrado|Field '.*' not found|Conjunto de dados fechado|Dataset (not|is not) (open|active)|"
+            "Assert|EAssertionFailed|Exceção desconhecida|Access violation|sem módulo|Classe de formulário inválida|"
+            "Erro de comunicação com o servidor|Um componente necessário|not implemented|não implementad|"
+            "Provider .* not found|Provedor .* não|Unknown (provider|method)|no such (table|column)|SQL (logic )?error|"
+            "syntax error|constraint failed|Parâmetro não encontrado|Parameter .* not found|List index out of bounds|"
+            "Invalid (variant|pointer|class)|Classe não registrada"),
         QRegularExpression::CaseInsensitiveOption);
     return falhas.match(texto).hasMatch();
 }
 
 TRastreador::TRastreador(TBaseMainForm &janela, QString modulo, QString passagem, const QString &diario)
-    : m_janela(janela)
-    , m_modulo(std::move(modulo))
-    , m_passagem(std::move(passagem))
+    : m_janela(janela), m_modulo(std::move(modulo)), m_passagem(std::move(passagem))
 {
     if (!diario.isEmpty()) {
         QDir().mkpath(QFileInfo(diario).absolutePath());
@@ -379,13 +385,15 @@ void TRastreador::visitarEntrada(QAction *acao, const QString &caminho)
     // An entry whose screen is open already shows that tab again.
     const bool mostrouAba = abasAgora == abas && m_janela.PageControl->currentWidget() != abaAtual;
     if (mostrouAba)
-        registrar(QStringLiteral("    mostra a aba aberta: ") + m_janela.PageControl->tabText(m_janela.PageControl->currentIndex()));
+        registrar(QStringLiteral("    mostra a aba aberta: ")
+                  + m_janela.PageControl->tabText(m_janela.PageControl->currentIndex()));
     for (int i = abas; i < abasAgora; ++i) {
         auto *folha = qobject_cast<TFormTabSheet *>(m_janela.PageControl->widget(i));
         QWidget *tela = folha ? folha->Form() : m_janela.PageControl->widget(i);
         const QString classe = tela ? QString::fromLatin1(tela->metaObject()->className()) : QStringLiteral("?");
         m_tempos.append({ms, aqui + QStringLiteral(" (") + classe + u')'});
-        registrar(QStringLiteral("    tela: ") + classe + QStringLiteral(" \"") + m_janela.PageControl->tabText(i) + u'"');
+        registrar(QStringLiteral("    tela: ") + classe + QStringLiteral(" \"") + m_janela.PageControl->tabText(i)
+                  + u'"');
         if (tela)
             percorrerTela(tela, aqui, 0);
     }
@@ -397,8 +405,8 @@ void TRastreador::visitarEntrada(QAction *acao, const QString &caminho)
         if (AvisoDeFalha(todos.at(i)))
             falha(QStringLiteral("aviso do Qt: ") + todos.at(i));
     }
-    const bool abriu = abasAgora > abas || mostrouAba || m_modaisAbertos > modais || m_caixas > caixas || m_urlsAbertas > urls
-                       || m_falhas.size() > falhasAntes;
+    const bool abriu = abasAgora > abas || mostrouAba || m_modaisAbertos > modais || m_caixas > caixas
+                       || m_urlsAbertas > urls || m_falhas.size() > falhasAntes;
     if (!abriu && !marcavel)
         falha(QStringLiteral("a entrada não abre nada"));
 }
@@ -472,7 +480,8 @@ void TRastreador::percorrerAbas(QWidget *tela, const QString &caminho)
         for (int i = 0; vivo && i < abas->count(); ++i) {
             if (!abas->isTabEnabled(i) || !abas->isTabVisible(i))
                 continue;
-            m_contexto = m_modulo + u'/' + m_passagem + QStringLiteral(" | ") + caminho + QStringLiteral(" | aba ") + abas->tabText(i);
+            m_contexto = m_modulo + u'/' + m_passagem + QStringLiteral(" | ") + caminho + QStringLiteral(" | aba ")
+                         + abas->tabText(i);
             abas->setCurrentIndex(i);
             assentar(30);
         }
@@ -518,9 +527,11 @@ QList<QAction *> TRastreador::acoesDaTela(QWidget *tela) const
     return acoes;
 }
 
-void TRastreador::clicarAcaoDaTela(QWidget *tela, QAction *acao, const QString &caminho, int profundidade, TModoModal modo)
+void TRastreador::clicarAcaoDaTela(QWidget *tela, QAction *acao, const QString &caminho, int profundidade,
+                                   TModoModal modo)
 {
-    const QString nome = semAtalho(acao->text()) + (modo == TModoModal::Cancelar ? QStringLiteral(" (cancelado)") : QString());
+    const QString nome =
+        semAtalho(acao->text()) + (modo == TModoModal::Cancelar ? QStringLiteral(" (cancelado)") : QString());
     m_contexto = m_modulo + u'/' + m_passagem + QStringLiteral(" | ") + caminho + QStringLiteral(" | ") + nome;
     registrar(QStringLiteral("    ação: ") + nome);
     QTabWidget *pagina = m_janela.PageControl;
@@ -538,7 +549,8 @@ void TRastreador::clicarAcaoDaTela(QWidget *tela, QAction *acao, const QString &
     for (int i = abas; i < pagina->count(); ++i) {
         auto *folha = qobject_cast<TFormTabSheet *>(pagina->widget(i));
         QWidget *nova = folha ? folha->Form() : nullptr;
-        registrar(QStringLiteral("      tela: ") + (nova ? QString::fromLatin1(nova->metaObject()->className()) : QStringLiteral("?")));
+        registrar(QStringLiteral("      tela: ")
+                  + (nova ? QString::fromLatin1(nova->metaObject()->className()) : QStringLiteral("?")));
         if (nova && profundidade == 0)
             percorrerTela(nova, caminho + QStringLiteral(" > ") + nome, profundidade + 1);
     }
@@ -587,8 +599,8 @@ void TRastreador::fecharJanelasNovas(const QSet<QWidget *> &antes, const QString
             continue;
         if (w->inherits("QTipLabel") || w->windowFlags().testFlag(Qt::ToolTip) || w->windowType() == Qt::Popup)
             continue;
-        registrar(QStringLiteral("    janela: ") + QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" \"")
-                  + w->windowTitle() + u'"');
+        registrar(QStringLiteral("    janela: ") + QString::fromLatin1(w->metaObject()->className())
+                  + QStringLiteral(" \"") + w->windowTitle() + u'"');
         ++m_modaisAbertos;
         w->close();
     }
@@ -694,7 +706,9 @@ void TRastreador::responderModal(QWidget *modal)
                 if (const auto m = extensao.match(arquivo->selectedNameFilter()); m.hasMatch())
                     sufixo = m.captured(1);
             const QString caminho = QDir(m_pastaArquivos.path())
-                                        .filePath(QStringLiteral("arquivo%1%2").arg(++m_contadorTexto).arg(sufixo.isEmpty() ? QString() : u'.' + sufixo));
+                                        .filePath(QStringLiteral("arquivo%1%2")
+                                                      .arg(++m_contadorTexto)
+                                                      .arg(sufixo.isEmpty() ? QString() : u'.' + sufixo));
             registrar(QStringLiteral("      grava em: ") + caminho);
             arquivo->selectFile(caminho);
             static_cast<QDialog *>(arquivo)->accept();
@@ -707,8 +721,9 @@ void TRastreador::responderModal(QWidget *modal)
         }
         return;
     }
-    if (classe.startsWith(QLatin1String("QPrint")) || classe == QLatin1String("QPageSetupDialog") || classe == QLatin1String("QColorDialog")
-        || classe == QLatin1String("QFontDialog") || modal->findChild<QWidget *>(QString(), Qt::FindChildrenRecursively) == nullptr) {
+    if (classe.startsWith(QLatin1String("QPrint")) || classe == QLatin1String("QPageSetupDialog")
+        || classe == QLatin1String("QColorDialog") || classe == QLatin1String("QFontDialog")
+        || modal->findChild<QWidget *>(QString(), Qt::FindChildrenRecursively) == nullptr) {
         if (dialogo)
             dialogo->reject();
         else
@@ -746,7 +761,8 @@ void TRastreador::responderModal(QWidget *modal)
         if (pesquisou)
             QCoreApplication::processEvents();
         for (QAbstractItemView *lista : modal->findChildren<QAbstractItemView *>())
-            if (lista->isVisible() && lista->model() && lista->model()->rowCount() > 0 && !lista->currentIndex().isValid())
+            if (lista->isVisible() && lista->model() && lista->model()->rowCount() > 0
+                && !lista->currentIndex().isValid())
                 lista->setCurrentIndex(lista->model()->index(0, 0));
         preencher(modal);
         // The window's own tool bars and context menus, on the first window of a screen's action
@@ -778,11 +794,13 @@ void TRastreador::responderModal(QWidget *modal)
         // nor searches; the windows they open are answered in turn.
         QList<QPointer<QAbstractButton>> botoes;
         for (QAbstractButton *b : modal->findChildren<QAbstractButton *>()) {
-            const bool reproduz = b->objectName().contains(QStringLiteral("Reproduzir")) || textoEm(b->text(), {"Reproduzir"});
-            const bool proprio = primeira && qobject_cast<QPushButton *>(b) && !b->isCheckable() && !b->text().trimmed().isEmpty()
-                                 && !qobject_cast<QDialogButtonBox *>(b->parentWidget())
-                                 && !textoEm(b->text(), {"OK", "Cancelar", "Fechar", "Sim", "Não", "Confirmar", "Salvar", "Gravar",
-                                                         "Aplicar", "Selecionar", "Inserir", "Pesquisar", "Sair"});
+            const bool reproduz =
+                b->objectName().contains(QStringLiteral("Reproduzir")) || textoEm(b->text(), {"Reproduzir"});
+            const bool proprio =
+                primeira && qobject_cast<QPushButton *>(b) && !b->isCheckable() && !b->text().trimmed().isEmpty()
+                && !qobject_cast<QDialogButtonBox *>(b->parentWidget())
+                && !textoEm(b->text(), {"OK", "Cancelar", "Fechar", "Sim", "Não", "Confirmar", "Salvar", "Gravar",
+                                        "Aplicar", "Selecionar", "Inserir", "Pesquisar", "Sair"});
             if (reproduz || proprio)
                 botoes << b;
         }
@@ -794,7 +812,8 @@ void TRastreador::responderModal(QWidget *modal)
                 continue;
             // The tab the button is on, shown first.
             for (QWidget *w = b; w && w != modal; w = w->parentWidget())
-                if (auto *abas = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                if (auto *abas =
+                        qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
                     if (abas->indexOf(w) >= 0)
                         abas->setCurrentWidget(w);
             QCoreApplication::processEvents();
@@ -822,10 +841,11 @@ void TRastreador::preencher(QWidget *form)
             if (!w->isVisible() || !w->isEnabled())
                 continue;
             if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-                if (edit->isReadOnly() || (!edit->text().isEmpty() && !duracaoZerada(edit)) || edit->echoMode() != QLineEdit::Normal
-                    || !edit->inputMask().isEmpty())
+                if (edit->isReadOnly() || (!edit->text().isEmpty() && !duracaoZerada(edit))
+                    || edit->echoMode() != QLineEdit::Normal || !edit->inputMask().isEmpty())
                     continue;
-                if (qobject_cast<QAbstractSpinBox *>(edit->parentWidget()) || qobject_cast<QComboBox *>(edit->parentWidget()))
+                if (qobject_cast<QAbstractSpinBox *>(edit->parentWidget())
+                    || qobject_cast<QComboBox *>(edit->parentWidget()))
                     continue;
                 const QString valor = valorPara(edit, ++m_contadorTexto);
                 jornada::digitar(edit, valor);
@@ -885,8 +905,10 @@ void TRastreador::preencher(QWidget *form)
 
 bool TRastreador::confirmar(QWidget *form)
 {
-    QPushButton *ok = botao(form, {"ButtonOk", "ButtonOK", "ActionOK", "BtnOk", "ButtonSim", "ButtonConfirmar", "ButtonSalvar", "ButtonGravar"},
-                            {"OK", "Sim", "Confirmar", "Salvar", "Gravar", "Aplicar", "Selecionar", "Inserir"});
+    QPushButton *ok = botao(
+        form,
+        {"ButtonOk", "ButtonOK", "ActionOK", "BtnOk", "ButtonSim", "ButtonConfirmar", "ButtonSalvar", "ButtonGravar"},
+        {"OK", "Sim", "Confirmar", "Salvar", "Gravar", "Aplicar", "Selecionar", "Inserir"});
     if (!ok)
         if (auto *caixa = form->findChild<QDialogButtonBox *>())
             for (QAbstractButton *b : caixa->buttons())
@@ -911,7 +933,8 @@ bool TRastreador::confirmar(QWidget *form)
 
 void TRastreador::cancelar(QWidget *form)
 {
-    QPushButton *cancela = botao(form, {"ButtonCancelar", "ButtonCancel", "BtnCancelar", "ButtonFechar"}, {"Cancelar", "Fechar"});
+    QPushButton *cancela =
+        botao(form, {"ButtonCancelar", "ButtonCancel", "BtnCancelar", "ButtonFechar"}, {"Cancelar", "Fechar"});
     if (cancela) {
         registrar(QStringLiteral("        cancela: ") + semAtalho(cancela->text()));
         cancela->click();
@@ -940,7 +963,8 @@ QString TRastreador::GravarLista(const QString &pasta) const
     QFile f(caminho);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         QStringList linhas;
-        linhas << QStringLiteral("Módulo %1, banco %2: %3 entradas de menu").arg(m_modulo, m_passagem).arg(m_entradasMenu);
+        linhas
+            << QStringLiteral("Módulo %1, banco %2: %3 entradas de menu").arg(m_modulo, m_passagem).arg(m_entradasMenu);
         linhas << m_visitados;
         linhas << QString() << QStringLiteral("Tempos de abertura:") << TemposAbertura();
         if (!m_falhas.isEmpty())

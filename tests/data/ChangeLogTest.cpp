@@ -208,7 +208,8 @@ TEST_F(ChangeLog, ReconcileErrorKeepsEveryChangeAndReportsEachRecord)
     const std::int64_t insertedId = changeOfKind(delta, TUpdateKind::ukInsert)->id;
     const std::int64_t modifiedId = changeOfKind(delta, TUpdateKind::ukModify)->id;
     TReconcilePacket answer;
-    answer.errors.push_back({insertedId, TUpdateKind::ukInsert, u"Violation of UNIQUE KEY constraint 'UNQ_NOME'"_qs, 0});
+    answer.errors.push_back(
+        {insertedId, TUpdateKind::ukInsert, u"Violation of UNIQUE KEY constraint 'UNQ_NOME'"_qs, 0});
     answer.errors.push_back({modifiedId, TUpdateKind::ukModify, u"Record not found or changed by another user"_qs, 0});
 
     QStringList reported;

@@ -259,10 +259,8 @@ struct FilterCase
     *os << c.name;
 }
 
-
 class DataSetFilter : public ::testing::TestWithParam<FilterCase>
-{
-};
+{};
 
 TEST_P(DataSetFilter, SelectsTheExpectedRecords)
 {
@@ -288,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"Nothing", u"1 = 0", {}},
         FilterCase{"MoneyAsText", u"VALOR >= 10.5", {u"Rádio Central"_qs, u"Carla"_qs}},
         FilterCase{"DateInUserFormat", u"DATA > '02/02/2024'", {u"Bruno"_qs, u"Carla"_qs}},
-        FilterCase{"InList", u"QTD IN (1, 2)", {u"Ana"_qs, u"Carla"_qs}},
-        FilterCase{"IsNull", u"NOME IS NULL", {}},
+        FilterCase{"InList", u"QTD IN (1, 2)", {u"Ana"_qs, u"Carla"_qs}}, FilterCase{"IsNull", u"NOME IS NULL", {}},
         FilterCase{"Boolean", u"ATIVO = TRUE AND [QTD] < 3", {u"Carla"_qs}}),
     [](const ::testing::TestParamInfo<FilterCase> &row) { return std::string(row.param.name); });
 
@@ -359,7 +356,8 @@ TEST_F(DataSetFixture, CloneCursorSharesRecordsButKeepsItsOwnPositionAndOrder)
 TEST_F(DataSetFixture, AggregatesOverTheVisibleRecords)
 {
     EXPECT_EQ(ds.Aggregate(ds.FieldByName(u"QTD"_qs), TSummaryKind::skSum).toInt(), 9);
-    EXPECT_EQ(ds.Aggregate(ds.FieldByName(u"VALOR"_qs), TSummaryKind::skSum).toCurrency(), TCurrency::parse(u"119.75"_qs));
+    EXPECT_EQ(ds.Aggregate(ds.FieldByName(u"VALOR"_qs), TSummaryKind::skSum).toCurrency(),
+              TCurrency::parse(u"119.75"_qs));
     EXPECT_EQ(ds.Aggregate(ds.FieldByName(u"VALOR"_qs), TSummaryKind::skAverage).toCurrency(),
               TCurrency::parse(u"29.9375"_qs));
     EXPECT_EQ(ds.Aggregate(ds.FieldByName(u"NOME"_qs), TSummaryKind::skMin).toString(), QStringLiteral("Ana"));

@@ -132,10 +132,8 @@ struct MalformedCase
     *os << c.name;
 }
 
-
 class MalformedPacket : public ::testing::TestWithParam<MalformedCase>
-{
-};
+{};
 
 TEST_P(MalformedPacket, IsRefusedWithAClearMessage)
 {
@@ -180,72 +178,71 @@ QCborArray goodRow()
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedPacket,
-    ::testing::Values(
-        MalformedCase{"Empty", [] { return QByteArray(); }, "mapa"},
-        MalformedCase{"NotAMap", [] { return QCborValue(42).toCbor(); }, "mapa"},
-        MalformedCase{"Truncated", [] { return TDataPacket::encode(sampleStore()).left(150); }, ""},
-        MalformedCase{"WrongFormat",
-                      [] {
-                          QCborMap m = validMap();
-                          m.insert(u"format"_qs, u"outro"_qs);
-                          return m.toCborValue().toCbor();
-                      },
-                      "formato"},
-        MalformedCase{"UnknownType",
-                      [] {
-                          QCborMap m = validMap();
-                          QCborArray fields = m.value(u"fields"_qs).toArray();
-                          QCborMap f = fields.at(2).toMap();
-                          f.insert(u"type"_qs, u"decimal128"_qs);
-                          fields[2] = f;
-                          m.insert(u"fields"_qs, fields);
-                          return m.toCborValue().toCbor();
-                      },
-                      "tipo desconhecido"},
-        MalformedCase{"ShortRow",
-                      [] {
-                          QCborArray row = goodRow();
-                          row.removeLast();
-                          return withRows(oneRow(row));
-                      },
-                      "não tem 6 valores"},
-        MalformedCase{"TextInIntegerColumn",
-                      [] {
-                          QCborArray row = goodRow();
-                          row[2] = u"12"_qs;
-                          return withRows(oneRow(row));
-                      },
-                      "campo \"QTD\""},
-        MalformedCase{"IntegerOutOfRange",
-                      [] {
-                          QCborArray row = goodRow();
-                          row[2] = qint64(1) << 40;
-                          return withRows(oneRow(row));
-                      },
-                      "campo \"QTD\""},
-        MalformedCase{"CountMismatch",
-                      [] {
-                          QCborMap m = QCborValue::fromCbor(withRows(oneRow(goodRow()))).toMap();
-                          m.insert(u"rowCount"_qs, 5);
-                          return m.toCborValue().toCbor();
-                      },
-                      "5 linhas anunciadas"},
-        MalformedCase{"HugeAnnouncedCount",
-                      [] {
-                          QCborMap m = QCborValue::fromCbor(withRows(oneRow(goodRow()))).toMap();
-                          m.insert(u"rowCount"_qs, qint64(1) << 31);
-                          return m.toCborValue().toCbor();
-                      },
-                      "linhas anunciadas"},
-        MalformedCase{"DuplicateField",
-                      [] {
-                          QCborMap m = validMap();
-                          QCborArray fields = m.value(u"fields"_qs).toArray();
-                          fields.append(fields.at(0));
-                          m.insert(u"fields"_qs, fields);
-                          return m.toCborValue().toCbor();
-                      },
-                      "repetido"}),
+    ::testing::Values(MalformedCase{"Empty", [] { return QByteArray(); }, "mapa"},
+                      MalformedCase{"NotAMap", [] { return QCborValue(42).toCbor(); }, "mapa"},
+                      MalformedCase{"Truncated", [] { return TDataPacket::encode(sampleStore()).left(150); }, ""},
+                      MalformedCase{"WrongFormat",
+                                    [] {
+                                        QCborMap m = validMap();
+                                        m.insert(u"format"_qs, u"outro"_qs);
+                                        return m.toCborValue().toCbor();
+                                    },
+                                    "formato"},
+                      MalformedCase{"UnknownType",
+                                    [] {
+                                        QCborMap m = validMap();
+                                        QCborArray fields = m.value(u"fields"_qs).toArray();
+                                        QCborMap f = fields.at(2).toMap();
+                                        f.insert(u"type"_qs, u"decimal128"_qs);
+                                        fields[2] = f;
+                                        m.insert(u"fields"_qs, fields);
+                                        return m.toCborValue().toCbor();
+                                    },
+                                    "tipo desconhecido"},
+                      MalformedCase{"ShortRow",
+                                    [] {
+                                        QCborArray row = goodRow();
+                                        row.removeLast();
+                                        return withRows(oneRow(row));
+                                    },
+                                    "não tem 6 valores"},
+                      MalformedCase{"TextInIntegerColumn",
+                                    [] {
+                                        QCborArray row = goodRow();
+                                        row[2] = u"12"_qs;
+                                        return withRows(oneRow(row));
+                                    },
+                                    "campo \"QTD\""},
+                      MalformedCase{"IntegerOutOfRange",
+                                    [] {
+                                        QCborArray row = goodRow();
+                                        row[2] = qint64(1) << 40;
+                                        return withRows(oneRow(row));
+                                    },
+                                    "campo \"QTD\""},
+                      MalformedCase{"CountMismatch",
+                                    [] {
+                                        QCborMap m = QCborValue::fromCbor(withRows(oneRow(goodRow()))).toMap();
+                                        m.insert(u"rowCount"_qs, 5);
+                                        return m.toCborValue().toCbor();
+                                    },
+                                    "5 linhas anunciadas"},
+                      MalformedCase{"HugeAnnouncedCount",
+                                    [] {
+                                        QCborMap m = QCborValue::fromCbor(withRows(oneRow(goodRow()))).toMap();
+                                        m.insert(u"rowCount"_qs, qint64(1) << 31);
+                                        return m.toCborValue().toCbor();
+                                    },
+                                    "linhas anunciadas"},
+                      MalformedCase{"DuplicateField",
+                                    [] {
+                                        QCborMap m = validMap();
+                                        QCborArray fields = m.value(u"fields"_qs).toArray();
+                                        fields.append(fields.at(0));
+                                        m.insert(u"fields"_qs, fields);
+                                        return m.toCborValue().toCbor();
+                                    },
+                                    "repetido"}),
     [](const ::testing::TestParamInfo<MalformedCase> &row) { return std::string(row.param.name); });
 
 TEST(DataPacket, EveryTruncationIsRefusedNeverCrashes)
@@ -348,10 +345,10 @@ TEST(Delta, RoundTripKeepsUnassignedApartFromNull)
     mod.kind = TUpdateKind::ukModify;
     mod.id = 4;
     mod.key = {TVariant(fixedGuid(1))};
-    mod.oldValues = {TVariant(fixedGuid(1)), TVariant(u"Ana"_qs), TVariant(std::int64_t(1)),
+    mod.oldValues = {TVariant(fixedGuid(1)),          TVariant(u"Ana"_qs),          TVariant(std::int64_t(1)),
                      TVariant(TCurrency::fromInt(2)), TVariant(TDateTime(45000.0)), TVariant(true)};
-    mod.newValues = {TVariant(), TVariant::null(), TVariant(), TVariant(TCurrency::parse(u"3.5"_qs)), TVariant(),
-                     TVariant()};
+    mod.newValues = {TVariant(), TVariant::null(), TVariant(), TVariant(TCurrency::parse(u"3.5"_qs)),
+                     TVariant(), TVariant()};
     TDeltaChange ins;
     ins.kind = TUpdateKind::ukInsert;
     ins.id = 9;

@@ -30,14 +30,13 @@ class QueryFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        provider.tables[u"dspContrato"_qs] = table({def("CONTRATO_ID", TFieldType::ftFixedChar, 38),
-                                                   def("NUMERO", TFieldType::ftString, 10),
-                                                   def("CLIENTE_ID", TFieldType::ftFixedChar, 38),
-                                                   def("CLIENTE_NOME", TFieldType::ftString, 40),
-                                                   def("EXCLUIDO", TFieldType::ftFixedChar, 1)});
-        provider.tables[u"dspProduto"_qs] = table({def("PRODUTO_ID", TFieldType::ftFixedChar, 38),
-                                                  def("CONTRATO_ID", TFieldType::ftFixedChar, 38),
-                                                  def("DESCRICAO", TFieldType::ftString, 40)});
+        provider.tables[u"dspContrato"_qs] =
+            table({def("CONTRATO_ID", TFieldType::ftFixedChar, 38), def("NUMERO", TFieldType::ftString, 10),
+                   def("CLIENTE_ID", TFieldType::ftFixedChar, 38), def("CLIENTE_NOME", TFieldType::ftString, 40),
+                   def("EXCLUIDO", TFieldType::ftFixedChar, 1)});
+        provider.tables[u"dspProduto"_qs] =
+            table({def("PRODUTO_ID", TFieldType::ftFixedChar, 38), def("CONTRATO_ID", TFieldType::ftFixedChar, 38),
+                   def("DESCRICAO", TFieldType::ftString, 40)});
         provider.tables[u"dspCliente"_qs] = sampleStore();
 
         setup(master, u"cdsContrato"_qs, u"dspContrato"_qs);
@@ -226,7 +225,8 @@ TEST_F(QueryFixture, DetailsAreFetchedPerMasterByKeyOrAllAtOnceByAnInList)
     EXPECT_EQ(provider.lastProvider, QStringLiteral("dspProduto"));
     EXPECT_EQ(provider.lastOwnerData, QStringLiteral("(#CONTRATO_ID# = '%1')").arg(fixedGuid(1)));
     master.FetchAllDetails(true);
-    EXPECT_EQ(provider.lastOwnerData, QStringLiteral("(#CONTRATO_ID# IN ('%1', '%2'))").arg(fixedGuid(1), fixedGuid(2)));
+    EXPECT_EQ(provider.lastOwnerData,
+              QStringLiteral("(#CONTRATO_ID# IN ('%1', '%2'))").arg(fixedGuid(1), fixedGuid(2)));
     EXPECT_TRUE(master.FilterDetails());
     master.Close();
     EXPECT_FALSE(detail.Active());

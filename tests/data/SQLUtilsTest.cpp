@@ -37,7 +37,8 @@ TEST(SQLUtils, Literals)
 {
     const TSQLUtils &sql = GetSQLUtils();
     EXPECT_EQ(sql.Data(TDateTime::fromDate(QDate(2024, 2, 29))), QStringLiteral("'20240229'"));
-    EXPECT_EQ(sql.DataHora(TDateTime::compose(QDate(2024, 2, 29), QTime(7, 5, 9))), QStringLiteral("'20240229 07:05:09'"));
+    EXPECT_EQ(sql.DataHora(TDateTime::compose(QDate(2024, 2, 29), QTime(7, 5, 9))),
+              QStringLiteral("'20240229 07:05:09'"));
     EXPECT_EQ(sql.Hora(TDateTime::compose(QDate(2024, 2, 29), QTime(23, 59, 58))), QStringLiteral("'23:59:58'"));
     EXPECT_EQ(sql.Currency(TCurrency::parse(u"1.5"_qs)), QStringLiteral("1.5"));
     EXPECT_EQ(sql.Currency(TCurrency::parse(u"-1234567.0001"_qs)), QStringLiteral("-1234567.0001"));
@@ -49,7 +50,8 @@ TEST(SQLUtils, ContainingMatchesTheUsersTextLiterally)
 {
     const TSQLUtils &sql = GetSQLUtils();
     EXPECT_EQ(sql.FormatarContaining(u"C.NOME"_qs, u"ana"_qs), QStringLiteral("C.NOME LIKE '%ana%'"));
-    EXPECT_EQ(sql.FormatarContaining(u"C.NOME"_qs, u"100%_[a]'"_qs), QStringLiteral("C.NOME LIKE '%100[%][_][[]a]''%'"));
+    EXPECT_EQ(sql.FormatarContaining(u"C.NOME"_qs, u"100%_[a]'"_qs),
+              QStringLiteral("C.NOME LIKE '%100[%][_][[]a]''%'"));
 }
 
 struct ConstraintCase
@@ -65,10 +67,8 @@ struct ConstraintCase
     *os << c.name;
 }
 
-
 class ConstraintName : public ::testing::TestWithParam<ConstraintCase>
-{
-};
+{};
 
 TEST_P(ConstraintName, IsReadOutOfTheMessage)
 {
@@ -79,10 +79,11 @@ TEST_P(ConstraintName, IsReadOutOfTheMessage)
 INSTANTIATE_TEST_SUITE_P(
     Messages, ConstraintName,
     ::testing::Values(
-        ConstraintCase{"UniqueKey",
-                       "Violation of UNIQUE KEY constraint 'UNQ_CONTRATO_NUMERO'. Cannot insert duplicate key in object "
-                       "'dbo.CONTRATO'.",
-                       "UNQ_CONTRATO_NUMERO"},
+        ConstraintCase{
+            "UniqueKey",
+            "Violation of UNIQUE KEY constraint 'UNQ_CONTRATO_NUMERO'. Cannot insert duplicate key in object "
+            "'dbo.CONTRATO'.",
+            "UNQ_CONTRATO_NUMERO"},
         ConstraintCase{"UniqueIndex",
                        "Cannot insert duplicate key row in object 'dbo.X' with unique index 'UNQ_X_NOME'.",
                        "UNQ_X_NOME"},

@@ -38,10 +38,8 @@ struct WhereCase
     *os << c.name;
 }
 
-
 class WhereText : public ::testing::TestWithParam<WhereCase>
-{
-};
+{};
 
 TVariant s(const char16_t *text)
 {
@@ -193,10 +191,8 @@ struct RefusalCase
     *os << c.name;
 }
 
-
 class WhereRefusal : public ::testing::TestWithParam<RefusalCase>
-{
-};
+{};
 
 TEST_P(WhereRefusal, RaisesTheUsersMessageAndAddsNothing)
 {
@@ -216,15 +212,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"NotANumber", [](TQueryDataSet &d) { d.AddCondition(u"QTD"_qs, qcAuto, s(u"doze"), false); },
                     u"Pesquisa inválida!"},
-        RefusalCase{"DateOutOfBounds", [](TQueryDataSet &d) { d.AddCondition(u"DIA"_qs, qcEqual, s(u"31/12/1752"), false); },
+        RefusalCase{"DateOutOfBounds",
+                    [](TQueryDataSet &d) { d.AddCondition(u"DIA"_qs, qcEqual, s(u"31/12/1752"), false); },
                     u"Pesquisa inválida!"},
-        RefusalCase{"BooleanHasNoLiteral", [](TQueryDataSet &d) { d.AddCondition(u"ATIVO"_qs, qcEqual, TVariant(true), false); },
+        RefusalCase{"BooleanHasNoLiteral",
+                    [](TQueryDataSet &d) { d.AddCondition(u"ATIVO"_qs, qcEqual, TVariant(true), false); },
                     u"Pesquisa inválida!"},
         RefusalCase{"InValueThatIsSql",
                     [](TQueryDataSet &d) { d.AddCondition(u"QTD"_qs, qcIn, s(u"1) OR (1=1"), false); },
                     u"Pesquisa inválida!"},
         RefusalCase{"InListItemNotANumber",
-                    [](TQueryDataSet &d) { d.AddCondition(d.FieldByName(u"QTD"_qs), QStringList{u"1"_qs, u"x"_qs}, false); },
+                    [](TQueryDataSet &d) {
+                        d.AddCondition(d.FieldByName(u"QTD"_qs), QStringList{u"1"_qs, u"x"_qs}, false);
+                    },
                     u"Pesquisa inválida!"},
         RefusalCase{"TooManyWords",
                     [](TQueryDataSet &d) { d.AddCondition(u"NOME"_qs, qcContaining, s(u"a b c d e f g h i j k")); },
@@ -283,9 +283,10 @@ TEST(WhereFreeText, SearchesEveryVisibleSearchableFieldThatGivesALiteral)
     f.ds.DefinirCamposNaoPesquisaveis({&f.ds.FieldByName(u"DIA"_qs)});
     f.ds.AddCondition(u"QTD"_qs, qcEqual, TVariant(7));
     f.ds.AddConditionForAllFields(u"12"_qs);
-    EXPECT_EQ(f.ds.Where(), QStringLiteral("((C.NOME LIKE '%12%') OR (#QTD# = 12) OR (C.VALOR = 12) OR "
-                                           "(DATEADD(DD, 0, DATEDIFF(DD,0, C.DATA)) = DATEADD(DD, 0, DATEDIFF(DD,0, "
-                                           "'19000111'))) OR (DATEADD(DD, 0, DATEDIFF(DD,0, C.DATA15)) = DATEADD(DD, 0, "
-                                           "DATEDIFF(DD,0, '19000111'))))"));
+    EXPECT_EQ(f.ds.Where(),
+              QStringLiteral("((C.NOME LIKE '%12%') OR (#QTD# = 12) OR (C.VALOR = 12) OR "
+                             "(DATEADD(DD, 0, DATEDIFF(DD,0, C.DATA)) = DATEADD(DD, 0, DATEDIFF(DD,0, "
+                             "'19000111'))) OR (DATEADD(DD, 0, DATEDIFF(DD,0, C.DATA15)) = DATEADD(DD, 0, "
+                             "DATEDIFF(DD,0, '19000111'))))"));
     EXPECT_EQ(f.ds.DefaultOperator, qoAND);
 }

@@ -74,7 +74,8 @@ TEST_F(CustomDM, ChangeEventsRefreshTheDataSetsThatFollowTheProvider)
     refresher.RegisterModule(&dm);
 
     // Another client stores a model.
-    TSqlQuery::exec(server->database(), QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Manhã')"),
+    TSqlQuery::exec(server->database(),
+                    QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Manhã')"),
                     {Guid::create(), companyId});
     ASSERT_EQ(dm.cdsModelo->RecordCount(), 0);
 

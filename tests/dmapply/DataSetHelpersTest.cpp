@@ -105,10 +105,10 @@ TEST_F(Table, ModificadoFollowsTheStateAndTheUpdateStatus)
     EXPECT_FALSE(TFieldHelper::Modificado(field("NOME"))); // unmodified
     ds.Edit();
     field("QTD").SetAsInteger(5);
-    EXPECT_TRUE(TFieldHelper::Modificado(field("QTD")));   // edit state
+    EXPECT_TRUE(TFieldHelper::Modificado(field("QTD"))); // edit state
     EXPECT_FALSE(TFieldHelper::Modificado(field("NOME")));
     ds.Post();
-    EXPECT_TRUE(TFieldHelper::Modificado(field("QTD")));   // modified, until applied
+    EXPECT_TRUE(TFieldHelper::Modificado(field("QTD"))); // modified, until applied
     EXPECT_FALSE(TFieldHelper::Modificado(field("NOME")));
     EXPECT_EQ(TFieldHelper::ValorAtual(field("QTD")).toInt(), 5);
     EXPECT_EQ(TFieldHelper::ValorAtual(field("NOME")).toString(), u"a"_qs);
@@ -131,7 +131,8 @@ TEST_F(Table, DisplayLabelsAreGivenInCodeOnly)
     } catch (const EAssertionFailed &) {
         FAIL();
     } catch (const EError &e) {
-        EXPECT_EQ(e.message(), u"DisplayLabel não deve ser informado no DataSet. cdsItem Field: QTD DisplayLabel: Qtd."_qs);
+        EXPECT_EQ(e.message(),
+                  u"DisplayLabel não deve ser informado no DataSet. cdsItem Field: QTD DisplayLabel: Qtd."_qs);
     }
 }
 
@@ -246,7 +247,8 @@ TEST(FieldForms, MaskOnDisplayDigitsOnEdit)
         TCNPJCPFUtils::LigarEventosParaFormatacao({&outro});
         FAIL();
     } catch (const EAssertionFailed &e) {
-        EXPECT_TRUE(e.message().contains(u"CNPJ_CPF tem evento associado no OnSetText"_qs)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"CNPJ_CPF tem evento associado no OnSetText"_qs))
+            << e.message().toStdString();
     }
     EXPECT_THROW(TTelefoneUtils::LigarEventosParaFormatacao({}), EAssertionFailed);
 }
@@ -286,8 +288,8 @@ protected:
             {F::def("NOME", TFieldType::ftString, 30), F::def("EMPRESA_ID", TFieldType::ftFixedChar, 38),
              F::def("USUARIO_ID", TFieldType::ftFixedChar, 38), F::def("VALOR", TFieldType::ftString, 1000),
              F::def("DADOS", TFieldType::ftBlob), F::def("SECRETO", TFieldType::ftFixedChar, 1)},
-            {{TVariant(u"SMTP_HOST"_qs), TVariant::null(), TVariant::null(), TVariant(u"smtp.global"_qs), TVariant::null(),
-              TVariant(u"0"_qs)}}};
+            {{TVariant(u"SMTP_HOST"_qs), TVariant::null(), TVariant::null(), TVariant(u"smtp.global"_qs),
+              TVariant::null(), TVariant(u"0"_qs)}}};
     }
 };
 

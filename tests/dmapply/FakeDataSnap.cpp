@@ -85,9 +85,7 @@ std::vector<TReconcileError> TFakeDataSnap::apply(std::map<QString, Table> &work
                 return int(r);
         return -1;
     };
-    auto refuse = [&](const TDeltaChange &c, const QString &message) {
-        errors.push_back({c.id, c.kind, message, 1});
-    };
+    auto refuse = [&](const TDeltaChange &c, const QString &message) { errors.push_back({c.id, c.kind, message, 1}); };
     for (const TDeltaChange &c : delta.changes) {
         // The delta's columns map onto the table's by name.
         auto at = [&](const std::vector<TVariant> &values, const QString &name) {
@@ -114,8 +112,9 @@ std::vector<TReconcileError> TFakeDataSnap::apply(std::map<QString, Table> &work
                     if (const int fk = column(other.defs, QStringLiteral("CLIENTE_ID")); fk >= 0)
                         for (const auto &o : other.rows)
                             if (o[std::size_t(fk)] == c.key.at(0)) {
-                                refuse(c, QStringLiteral("The DELETE statement conflicted with the REFERENCE constraint "
-                                                         "\"FK_CONTATO_CLIENTE\". The conflict occurred in table \"CONTATO\"."));
+                                refuse(c, QStringLiteral(
+                                              "The DELETE statement conflicted with the REFERENCE constraint "
+                                              "\"FK_CONTATO_CLIENTE\". The conflict occurred in table \"CONTATO\"."));
                                 goto next;
                             }
             t.rows.erase(t.rows.begin() + r);
@@ -127,12 +126,13 @@ std::vector<TReconcileError> TFakeDataSnap::apply(std::map<QString, Table> &work
             if (!v.isUnassigned())
                 row[std::size_t(i)] = v;
         }
-        if (const int qtd = column(t.defs, QStringLiteral("QTD")); qtd >= 0 && !row[std::size_t(qtd)].isNullOrUnassigned()
-                                                                   && row[std::size_t(qtd)].toInt() < 0) {
+        if (const int qtd = column(t.defs, QStringLiteral("QTD"));
+            qtd >= 0 && !row[std::size_t(qtd)].isNullOrUnassigned() && row[std::size_t(qtd)].toInt() < 0) {
             refuse(c, QStringLiteral("ValidationError: A quantidade não pode ser negativa."));
             continue;
         }
-        if (const int nome = column(t.defs, QStringLiteral("NOME")); nome >= 0 && provider == QLatin1String("dspCliente")) {
+        if (const int nome = column(t.defs, QStringLiteral("NOME"));
+            nome >= 0 && provider == QLatin1String("dspCliente")) {
             bool duplicate = false;
             for (std::size_t o = 0; o < t.rows.size(); ++o)
                 if (int(o) != r && t.rows[o][std::size_t(nome)] == row[std::size_t(nome)])

@@ -30,13 +30,13 @@ public:
     };
 
     TRpcServer server;
-    std::map<QString, Table> tables;      // by provider name
-    std::atomic<int> applyCalls{0};       // ApplyDeltas requests received
-    std::atomic<int> applied{0};          // transactions committed
+    std::map<QString, Table> tables; // by provider name
+    std::atomic<int> applyCalls{0}; // ApplyDeltas requests received
+    std::atomic<int> applied{0}; // transactions committed
     std::atomic<int> getRecordsCalls{0};
     QString lastOwnerData;
     TParams lastParams;
-    std::vector<quint64> requestIds;      // of every ApplyDeltas received
+    std::vector<quint64> requestIds; // of every ApplyDeltas received
     // Drops the connection of this many ApplyDeltas calls (new or repeated) before answering.
     std::atomic<int> dropAfterCommit{0};
     // Makes every ApplyDeltas take this long before it starts (a busy server).

@@ -47,12 +47,13 @@ struct Ui : ISessionUi
 QStringList encodings(const QString &secret)
 {
     const QByteArray utf8 = secret.toUtf8();
-    return {secret,
-            QString::fromLatin1(utf8.toBase64()),
-            QString::fromLatin1(utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)),
-            QString::fromLatin1(utf8.toHex()),
-            QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2).toBase64()),
-            QString::fromLatin1(utf8.toPercentEncoding())};
+    return {
+        secret,
+        QString::fromLatin1(utf8.toBase64()),
+        QString::fromLatin1(utf8.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)),
+        QString::fromLatin1(utf8.toHex()),
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2).toBase64()),
+        QString::fromLatin1(utf8.toPercentEncoding())};
 }
 
 } // namespace

@@ -23,13 +23,12 @@ void PrintTo(const RuleCase &c, std::ostream *os)
 
 const QString UniqueText = QStringLiteral(
     "Violation of UNIQUE KEY constraint 'UNQ_CLIENTE_NOME'. Cannot insert duplicate key in object 'dbo.CLIENTE'.");
-const QString ReferenceText = QStringLiteral(
-    "The DELETE statement conflicted with the REFERENCE constraint \"FK_CONTATO_CLIENTE\".");
+const QString ReferenceText =
+    QStringLiteral("The DELETE statement conflicted with the REFERENCE constraint \"FK_CONTATO_CLIENTE\".");
 const QString ChangedText = QStringLiteral("Record not found or changed by another user");
 
 class ReconcileRules : public ::testing::TestWithParam<RuleCase>
-{
-};
+{};
 
 TEST_P(ReconcileRules, GiveTheUsersMessage)
 {
@@ -45,29 +44,50 @@ TEST_P(ReconcileRules, GiveTheUsersMessage)
 
 const QString Referenciado = QStringLiteral(
     "Desculpe, não é possível excluir este item. \r\nExistem registros relacionados em outras partes do sistema.");
-const QString Alterado = QStringLiteral("Não foi possível gravar suas alterações.\r\n\r\n"
-                                        "Os dados foram modificados por outro usuário enquanto você estava visualizando.");
+const QString Alterado =
+    QStringLiteral("Não foi possível gravar suas alterações.\r\n\r\n"
+                   "Os dados foram modificados por outro usuário enquanto você estava visualizando.");
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, ReconcileRules,
     ::testing::Values(
-        RuleCase{"RegisteredUniqueKeyWithFieldValue", UniqueText, TUpdateKind::ukInsert, true,
+        RuleCase{"RegisteredUniqueKeyWithFieldValue",
+                 UniqueText,
+                 TUpdateKind::ukInsert,
+                 true,
                  {true, false, QStringLiteral("Já existe um cliente com o nome Ana")}},
-        RuleCase{"UnregisteredUniqueKey", UniqueText, TUpdateKind::ukModify, false,
+        RuleCase{"UnregisteredUniqueKey",
+                 UniqueText,
+                 TUpdateKind::ukModify,
+                 false,
                  {true, true, QStringLiteral("Cadastro duplicado não permitido: ") + UniqueText}},
-        RuleCase{"UniqueIdentifierInAnyCase", QStringLiteral("index unq_x violated"), TUpdateKind::ukInsert, false,
+        RuleCase{"UniqueIdentifierInAnyCase",
+                 QStringLiteral("index unq_x violated"),
+                 TUpdateKind::ukInsert,
+                 false,
                  {true, true, QStringLiteral("Cadastro duplicado não permitido: index unq_x violated")}},
         RuleCase{"ServerValidationShowsOnlyItsText",
-                 QStringLiteral("Trigger: ValidationError: Contrato vencido em #Date(45351)#"), TUpdateKind::ukModify,
-                 false, {true, true, QStringLiteral("Contrato vencido em 29/02/2024")}},
+                 QStringLiteral("Trigger: ValidationError: Contrato vencido em #Date(45351)#"),
+                 TUpdateKind::ukModify,
+                 false,
+                 {true, true, QStringLiteral("Contrato vencido em 29/02/2024")}},
         RuleCase{"ReferencedDelete", ReferenceText, TUpdateKind::ukDelete, false, {true, true, Referenciado}},
-        RuleCase{"ReferenceOnInsertIsPlain", ReferenceText, TUpdateKind::ukInsert, false,
+        RuleCase{"ReferenceOnInsertIsPlain",
+                 ReferenceText,
+                 TUpdateKind::ukInsert,
+                 false,
                  {false, false, QStringLiteral("cdsCliente: ") + ReferenceText}},
         RuleCase{"ChangedByAnotherUserOnModify", ChangedText, TUpdateKind::ukModify, false, {true, true, Alterado}},
         RuleCase{"ChangedByAnotherUserOnDelete", ChangedText, TUpdateKind::ukDelete, false, {true, true, Alterado}},
-        RuleCase{"ChangedTextOnInsertIsPlain", ChangedText, TUpdateKind::ukInsert, false,
+        RuleCase{"ChangedTextOnInsertIsPlain",
+                 ChangedText,
+                 TUpdateKind::ukInsert,
+                 false,
                  {false, false, QStringLiteral("cdsCliente: ") + ChangedText}},
-        RuleCase{"AnythingElseIsPlain", QStringLiteral("disk full"), TUpdateKind::ukModify, false,
+        RuleCase{"AnythingElseIsPlain",
+                 QStringLiteral("disk full"),
+                 TUpdateKind::ukModify,
+                 false,
                  {false, false, QStringLiteral("cdsCliente: disk full")}}),
     [](const ::testing::TestParamInfo<RuleCase> &rule) { return std::string(rule.param.name); });
 

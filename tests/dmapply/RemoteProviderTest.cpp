@@ -198,8 +198,11 @@ TEST_F(RemoteProvider, OwnerDataRoundTrip)
 {
     for (const TVariant &v : {TVariant(), TVariant::null(), TVariant(QStringLiteral("x")), TVariant(std::int64_t(42)),
                               TVariant(true), TVariant(2.5)})
-        EXPECT_EQ(TVariant::compare(TRemoteDataSetProvider::OwnerDataFromCbor(TRemoteDataSetProvider::OwnerDataToCbor(v)), v), 0);
-    EXPECT_TRUE(TRemoteDataSetProvider::OwnerDataFromCbor(TRemoteDataSetProvider::OwnerDataToCbor(TVariant())).isUnassigned());
+        EXPECT_EQ(
+            TVariant::compare(TRemoteDataSetProvider::OwnerDataFromCbor(TRemoteDataSetProvider::OwnerDataToCbor(v)), v),
+            0);
+    EXPECT_TRUE(
+        TRemoteDataSetProvider::OwnerDataFromCbor(TRemoteDataSetProvider::OwnerDataToCbor(TVariant())).isUnassigned());
 }
 
 } // namespace

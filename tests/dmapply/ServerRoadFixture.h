@@ -142,7 +142,8 @@ public:
         params.SetUserID(adminId);
         params.SetCompanyID(companyId);
         TCoreServices::RegistrarClasses(params);
-        core = std::make_unique<TCoreServices>(message, [this] { return &channel; }, params, refresher);
+        core = std::make_unique<TCoreServices>(
+            message, [this] { return &channel; }, params, refresher);
     }
 
     void TearDown() override

@@ -59,9 +59,10 @@ TEST_F(ServerRoad, MasterAndTwoChangedDetailsAreOneApplyDeltas)
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM EMPRESAS")).toString(), QStringLiteral("Rádio Nova"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT DESCRICAO FROM MODELOS WHERE EMPRESA_ID = ?"), {companyId}).toString(),
               QStringLiteral("Manhã"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'PlayerID' AND EMPRESA_ID = ?"), {companyId})
-                  .toString(),
-              QStringLiteral("3"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'PlayerID' AND EMPRESA_ID = ?"), {companyId})
+            .toString(),
+        QStringLiteral("3"));
 
     // Nothing changed: no call at all.
     EXPECT_EQ(dm.ApplyUpdates(0), 0);
@@ -75,12 +76,11 @@ struct Refusal
     std::function<void(ServerRoadFixture &, TEmpresaDM &)> arrange;
     QString expected; // the whole message, or its start when `prefix`
     bool prefix;
-    int pending;      // changes waiting in the module
+    int pending; // changes waiting in the module
 };
 
 class ServerRefusal : public ServerRoad, public ::testing::WithParamInterface<Refusal>
-{
-};
+{};
 
 TEST_P(ServerRefusal, ReachesTheUserAsItsMessageWithTheChangesKept)
 {
@@ -132,8 +132,7 @@ const Refusal refusals[] = {
          t.addModelo(dm, QStringLiteral("Manhã"));
      },
      QStringLiteral("Já existe um modelo com a descrição Manhã"), false, 2},
-    {"ChaveUnicaSemMensagem",
-     [](ServerRoadFixture &t, TEmpresaDM &dm) { t.addModelo(dm, QStringLiteral("Manhã")); },
+    {"ChaveUnicaSemMensagem", [](ServerRoadFixture &t, TEmpresaDM &dm) { t.addModelo(dm, QStringLiteral("Manhã")); },
      QStringLiteral("Cadastro duplicado não permitido: Violation of UNIQUE KEY constraint 'UNQ_MODELOS_DESCRICAO'"),
      true, 1},
     {"ChaveEstrangeiraAoExcluir",
@@ -141,8 +140,9 @@ const Refusal refusals[] = {
          dm.cdsEmpresa->RemoveDetail(*dm.cdsModelo); // the company goes, its models stay
          dm.cdsEmpresa->Delete();
      },
-     QStringLiteral("Desculpe, não é possível excluir este item. \r\nExistem registros relacionados em outras partes do "
-                    "sistema."),
+     QStringLiteral(
+         "Desculpe, não é possível excluir este item. \r\nExistem registros relacionados em outras partes do "
+         "sistema."),
      false, 1},
     {"AlteradoPorOutroUsuario",
      [](ServerRoadFixture &t, TEmpresaDM &dm) {
@@ -282,8 +282,10 @@ TEST_F(ServerRoad, SettingsInEveryScopeWithTheUserOverride)
     EXPECT_TRUE(m.GetParamValue(QStringLiteral("EmpresaInicial")).toString().isEmpty());
 
     // The secret is kept enciphered by the server, never as its text.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SECRETO FROM PARAMETROS WHERE NOME = 'SMTP_SENHA_USUARIO'")).toString(), u"1");
-    const QString stored = scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'SMTP_SENHA_USUARIO'")).toString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SECRETO FROM PARAMETROS WHERE NOME = 'SMTP_SENHA_USUARIO'")).toString(),
+              u"1");
+    const QString stored =
+        scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'SMTP_SENHA_USUARIO'")).toString();
     EXPECT_FALSE(stored.isEmpty());
     EXPECT_FALSE(stored.contains(QStringLiteral("s3gredo"))) << stored.toStdString();
 }
@@ -303,7 +305,8 @@ TEST_F(ServerRoad, ListenerServiceKeyIsStoredSealed)
     m.SetParamValue(QStringLiteral("PalistoAPIURL"), QStringLiteral("https://palisto.example"));
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT SECRETO FROM PARAMETROS WHERE NOME = 'PalistoAPIKey'")).toString(), u"1");
-    const QString stored = scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'PalistoAPIKey'")).toString();
+    const QString stored =
+        scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'PalistoAPIKey'")).toString();
     EXPECT_FALSE(stored.isEmpty());
     EXPECT_FALSE(stored.contains(QStringLiteral("palisto-9f2"))) << stored.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'PalistoAPIURL'")).toString(),
@@ -327,7 +330,8 @@ TEST_F(ServerRoad, RefusedSettingIsUndoneAndLaterRefreshesStillWork)
     m.SetUserID(adminId);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PARAMETROS WHERE NOME = 'EmpresaInicial'")).toInt(), 0);
 
-    TSqlQuery::exec(server->database(), QStringLiteral("UPDATE PARAMETROS SET VALOR = 'smtp.novo' WHERE NOME = 'SMTP_HOST'"));
+    TSqlQuery::exec(server->database(),
+                    QStringLiteral("UPDATE PARAMETROS SET VALOR = 'smtp.novo' WHERE NOME = 'SMTP_HOST'"));
     m.Refresh();
     EXPECT_EQ(m.GetParamValue(QStringLiteral("SMTP_HOST")).toString(), QStringLiteral("smtp.novo"));
 }
@@ -374,8 +378,7 @@ struct BuilderCase
 };
 
 class BuilderOnServer : public ServerRoad, public ::testing::WithParamInterface<BuilderCase>
-{
-};
+{};
 
 TDateTime at(int day, int month, int hour = 0, int minute = 0)
 {
@@ -398,11 +401,12 @@ TEST_P(BuilderOnServer, SelectsTheRowsAskedFor)
                 {at(29, 2, 10, 30), "Alteração", "Desconto de 50% no contrato", QVariant()},
                 {at(1, 3), "Exclusão", "Cliente Ação removido", 5}};
     for (const auto &r : rows)
-        TSqlQuery::exec(server->database(),
-                        QStringLiteral("INSERT INTO LOG (LOG_ID, PESSOA_ID, DATA_HORA, LOG_ACAO, DESCRICAO, DIAS_PARA_EXCLUSAO)"
-                                       " VALUES (?, ?, ?, ?, ?, ?)"),
-                        {Guid::create(), adminId, r.when.toDateTime(), QString::fromUtf8(r.acao),
-                         QString::fromUtf8(r.descricao), r.dias});
+        TSqlQuery::exec(
+            server->database(),
+            QStringLiteral("INSERT INTO LOG (LOG_ID, PESSOA_ID, DATA_HORA, LOG_ACAO, DESCRICAO, DIAS_PARA_EXCLUSAO)"
+                           " VALUES (?, ?, ?, ?, ?, ?)"),
+            {Guid::create(), adminId, r.when.toDateTime(), QString::fromUtf8(r.acao), QString::fromUtf8(r.descricao),
+             r.dias});
 
     TLogBuscaDM dm;
     TQueryDataSet &ds = *dm.cdsLog;
@@ -418,40 +422,62 @@ TEST_P(BuilderOnServer, SelectsTheRowsAskedFor)
 INSTANTIATE_TEST_SUITE_P(
     Shapes, BuilderOnServer,
     ::testing::Values(
-        BuilderCase{"Equal", [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("LOG_ACAO"), qcEqual, TVariant(QStringLiteral("Inclusão"))); },
+        BuilderCase{"Equal",
+                    [](TQueryDataSet &d) {
+                        d.AddCondition(QStringLiteral("LOG_ACAO"), qcEqual, TVariant(QStringLiteral("Inclusão")));
+                    },
                     {"Inclusão"}},
         BuilderCase{"WordsInAnyCase",
-                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining, TVariant(QStringLiteral("CANCELADO contrato"))); },
+                    [](TQueryDataSet &d) {
+                        d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining,
+                                       TVariant(QStringLiteral("CANCELADO contrato")));
+                    },
                     {"Inclusão"}},
         BuilderCase{"WithoutAccents",
-                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining, TVariant(QStringLiteral("acao"))); },
+                    [](TQueryDataSet &d) {
+                        d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining, TVariant(QStringLiteral("acao")));
+                    },
                     {"Exclusão"}},
         BuilderCase{"WildcardTypedByTheUser",
-                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining, TVariant(QStringLiteral("50%"))); },
+                    [](TQueryDataSet &d) {
+                        d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining, TVariant(QStringLiteral("50%")));
+                    },
                     {"Alteração"}},
         BuilderCase{"Phrase",
-                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining, TVariant(QStringLiteral("\"12 cancelado\""))); },
+                    [](TQueryDataSet &d) {
+                        d.AddCondition(QStringLiteral("DESCRICAO"), qcContaining,
+                                       TVariant(QStringLiteral("\"12 cancelado\"")));
+                    },
                     {"Inclusão"}},
         BuilderCase{"LeadingEquals",
-                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("LOG_ACAO"), qcContaining, TVariant(QStringLiteral("=Exclusão"))); },
+                    [](TQueryDataSet &d) {
+                        d.AddCondition(QStringLiteral("LOG_ACAO"), qcContaining, TVariant(QStringLiteral("=Exclusão")));
+                    },
                     {"Exclusão"}},
-        BuilderCase{"WholeDay", [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DATA_HORA"), qcEqual, TVariant(at(29, 2))); },
+        BuilderCase{"WholeDay",
+                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DATA_HORA"), qcEqual, TVariant(at(29, 2))); },
                     {"Alteração"}},
-        BuilderCase{"NotOnThatDay",
-                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DATA_HORA"), qcNotEqual, TVariant(at(29, 2))); },
-                    {"Exclusão", "Inclusão"}},
+        BuilderCase{
+            "NotOnThatDay",
+            [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DATA_HORA"), qcNotEqual, TVariant(at(29, 2))); },
+            {"Exclusão", "Inclusão"}},
         BuilderCase{"DaysBetween",
                     [](TQueryDataSet &d) {
-                        d.AddCondition(QStringLiteral("DATA_HORA"), qcBetween, std::vector<TVariant>{TVariant(at(28, 2)), TVariant(at(29, 2))});
+                        d.AddCondition(QStringLiteral("DATA_HORA"), qcBetween,
+                                       std::vector<TVariant>{TVariant(at(28, 2)), TVariant(at(29, 2))});
                     },
                     {"Alteração", "Inclusão"}},
-        BuilderCase{"AfterADateAndTime",
-                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DATA_HORA"), qcMajor, TVariant(at(29, 2, 10))); },
-                    {"Alteração", "Exclusão"}},
-        BuilderCase{"IsNull", [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DIAS_PARA_EXCLUSAO"), qcIsNull); },
+        BuilderCase{
+            "AfterADateAndTime",
+            [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DATA_HORA"), qcMajor, TVariant(at(29, 2, 10))); },
+            {"Alteração", "Exclusão"}},
+        BuilderCase{"IsNull",
+                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DIAS_PARA_EXCLUSAO"), qcIsNull); },
                     {"Alteração"}},
         BuilderCase{"InNumbers",
-                    [](TQueryDataSet &d) { d.AddCondition(QStringLiteral("DIAS_PARA_EXCLUSAO"), qcIn, TVariant(QStringLiteral("5, 30"))); },
+                    [](TQueryDataSet &d) {
+                        d.AddCondition(QStringLiteral("DIAS_PARA_EXCLUSAO"), qcIn, TVariant(QStringLiteral("5, 30")));
+                    },
                     {"Exclusão", "Inclusão"}},
         BuilderCase{"InListOfThreeGroups",
                     [](TQueryDataSet &d) {
@@ -472,5 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                         d.DefaultOperator = qoAND;
                     },
                     {"Exclusão", "Inclusão"}},
-        BuilderCase{"AllFields", [](TQueryDataSet &d) { d.AddConditionForAllFields(QStringLiteral("removido")); }, {"Exclusão"}}),
+        BuilderCase{"AllFields",
+                    [](TQueryDataSet &d) { d.AddConditionForAllFields(QStringLiteral("removido")); },
+                    {"Exclusão"}}),
     [](const ::testing::TestParamInfo<BuilderCase> &row) { return std::string(row.param.name); });

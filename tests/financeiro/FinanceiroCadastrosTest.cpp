@@ -33,7 +33,8 @@ TEST_F(FinanceiroCadastrosTest, ANewAccountNeedsRight58AndAValidTaxId)
     EXPECT_EQ(f(*dm.cdsContas, "PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO").AsString(), QStringLiteral("0"));
     todos = false;
     direitos = {16};
-    EXPECT_EQ(finMensagem([&] { dm.cdsContas->Post(); }), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    EXPECT_EQ(finMensagem([&] { dm.cdsContas->Post(); }),
+              QStringLiteral("Você não tem permissão para executar esta tarefa."));
     direitos = {58};
     struct Caso
     {
@@ -42,7 +43,9 @@ TEST_F(FinanceiroCadastrosTest, ANewAccountNeedsRight58AndAValidTaxId)
     } casos[] = {{"11.222.333/0001-82", false}, {"111.444.777-35", true}, {"", true}, {"11222333000181", true}};
     for (const Caso &c : casos) {
         f(*dm.cdsContas, "CEDENTE_CNPJ").SetAsString(QString::fromLatin1(c.cnpj));
-        EXPECT_EQ(finMensagem([&] { dm.cdsContas->Post(); }), c.aceito ? QString() : QStringLiteral("CNPJ ou CPF inválido.")) << c.cnpj;
+        EXPECT_EQ(finMensagem([&] { dm.cdsContas->Post(); }),
+                  c.aceito ? QString() : QStringLiteral("CNPJ ou CPF inválido."))
+            << c.cnpj;
         if (dm.cdsContas->State() == TDataSetState::dsBrowse)
             dm.cdsContas->Edit();
     }
@@ -57,8 +60,10 @@ TEST_F(FinanceiroCadastrosTest, ANewAccountNeedsRight58AndAValidTaxId)
 
 TEST_F(FinanceiroCadastrosTest, WithoutRight59OnlyTheCompanysAccountsAreLoaded)
 {
-    servidor->Executar(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO) VALUES ('{A}', 'Caixa'), ('{B}', 'Outra')"));
-    servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{A}', ?)"), {servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO) VALUES ('{A}', 'Caixa'), ('{B}', 'Outra')"));
+    servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{A}', ?)"),
+                       {servidor->Empresa});
     const auto carregadas = [this] {
         TDmConta dm;
         dm.OpenLookups();
@@ -66,7 +71,8 @@ TEST_F(FinanceiroCadastrosTest, WithoutRight59OnlyTheCompanysAccountsAreLoaded)
         TDataSetHelper::ForEach(*dm.cdsContas, [&] { l << f(*dm.cdsContas, "DESCRICAO").AsString(); });
         return l;
     };
-    EXPECT_EQ(carregadas(), (QStringList{QStringLiteral("Caixa"), QStringLiteral("Outra")})) << "the administrator sees all";
+    EXPECT_EQ(carregadas(), (QStringList{QStringLiteral("Caixa"), QStringLiteral("Outra")}))
+        << "the administrator sees all";
     todos = false;
     direitos = {16};
     EXPECT_EQ(carregadas(), QStringList{QStringLiteral("Caixa")}) << "the client asks only the company's";
@@ -78,13 +84,14 @@ TEST_F(FinanceiroCadastrosTest, WithoutRight59OnlyTheCompanysAccountsAreLoaded)
 TEST_F(FinanceiroCadastrosTest, AutomaticProtestOnRegisteredBillingAsksWithTheDaysAndTheFieldsLabel)
 {
     const QString texto = TFormContaMan::TextoConfirmacaoProtesto(5, QStringLiteral("Protesto Automático em (dias)"));
-    EXPECT_EQ(texto, QStringLiteral("Confirmar protesto automático na cobrança registrada?\r\n\r\n\r\n\r\nImportante:\r\n\r\n"
-                                    " - Títulos atrasados a mais de 5 dias em relação ao vencimento serão protestados de forma "
-                                    "automática pelo banco.\r\n"
-                                    " - Haverá cobrança adicional para cada título protestado em cartório, consulte seu gerente "
-                                    "para mais informações.\r\n\r\n"
-                                    "Para desativar o protesto automático, mantenha o campo \"Protesto Automático em (dias)\" com "
-                                    "o valor Zero."));
+    EXPECT_EQ(texto, QStringLiteral(
+                         "Confirmar protesto automático na cobrança registrada?\r\n\r\n\r\n\r\nImportante:\r\n\r\n"
+                         " - Títulos atrasados a mais de 5 dias em relação ao vencimento serão protestados de forma "
+                         "automática pelo banco.\r\n"
+                         " - Haverá cobrança adicional para cada título protestado em cartório, consulte seu gerente "
+                         "para mais informações.\r\n\r\n"
+                         "Para desativar o protesto automático, mantenha o campo \"Protesto Automático em (dias)\" com "
+                         "o valor Zero."));
 }
 
 TEST_F(FinanceiroCadastrosTest, CategoriesNumberTheirRowsAndAGroupGoesWithItsSubGroupsInOneCall)
@@ -113,15 +120,17 @@ TEST_F(FinanceiroCadastrosTest, CategoriesNumberTheirRowsAndAGroupGoesWithItsSub
     linha(4, 0, "Receitas");
     todos = false;
     direitos = {16};
-    EXPECT_EQ(finMensagem([&] { linha(5, 0, "Sem direito"); }), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    EXPECT_EQ(finMensagem([&] { linha(5, 0, "Sem direito"); }),
+              QStringLiteral("Você não tem permissão para executar esta tarefa."));
     c.Cancel();
     todos = true;
     ASSERT_EQ(finMensagem([&] { dm.ApplyUpdates(0); }), QString());
 
     // An entry uses the sub-group: the server refuses the whole deletion.
-    servidor->Executar(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, EMPRESA, MOVIMENTO, DESCRICAO, CATEGORIA)"
-                                      " SELECT '{L}', ?, ?, ?, 'D', 'Conta', CODIGO FROM CONTAS_CATEG WHERE SUBGRUPO = 12"),
-                       {QDateTime::currentDateTime(), QDateTime::currentDateTime(), servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, EMPRESA, MOVIMENTO, DESCRICAO, CATEGORIA)"
+                       " SELECT '{L}', ?, ?, ?, 'D', 'Conta', CODIGO FROM CONTAS_CATEG WHERE SUBGRUPO = 12"),
+        {QDateTime::currentDateTime(), QDateTime::currentDateTime(), servidor->Empresa});
     ASSERT_TRUE(c.Locate(QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Despesas Fixas"))));
     const int antes = servidor->ChamadasApply();
     dm.ExcluirSubGrupos();

@@ -65,7 +65,8 @@ protected:
         params.SetCompanyID(servidor->Empresa);
         params.Refresh();
         GetAutorizacao().SetFullAccess([this] { return todos; });
-        GetAutorizacao().SetVerificador([this](const QString &id, const QString &) { return todos || direitos.contains(id.toInt()); });
+        GetAutorizacao().SetVerificador(
+            [this](const QString &id, const QString &) { return todos || direitos.contains(id.toInt()); });
         finDefinirModulo("financeiro");
     }
     void TearDown() override

@@ -31,15 +31,16 @@ protected:
     // A stored payable of 100 issued on 2 March and due on the 10th.
     void guardar(const char *codigo, const QString &extras = {}, const QVariantList &valores = {})
     {
-        QVariantList v{QString::fromLatin1(codigo), QDateTime(QDate(2026, 3, 2), QTime()), QDateTime(QDate(2026, 3, 10), QTime()),
-                       servidor->Empresa};
+        QVariantList v{QString::fromLatin1(codigo), QDateTime(QDate(2026, 3, 2), QTime()),
+                       QDateTime(QDate(2026, 3, 10), QTime()), servidor->Empresa};
         v << valores;
-        servidor->Executar(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, EMPRESA, VALOR, VALORFINAL,"
-                                          " VALORBRUTO, DESCONTO, ACRESCIMO, MOVIMENTO, DESCRICAO, EXCLUIDO%1)"
-                                          " VALUES (?, ?, ?, ?, 100, 100, 100, 0, 0, 'D', 'Energia', '0'%2)")
-                               .arg(extras.isEmpty() ? QString() : QStringLiteral(", ") + extras,
-                                    QString(QStringLiteral(", ?")).repeated(int(valores.size()))),
-                           v);
+        servidor->Executar(
+            QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, EMPRESA, VALOR, VALORFINAL,"
+                           " VALORBRUTO, DESCONTO, ACRESCIMO, MOVIMENTO, DESCRICAO, EXCLUIDO%1)"
+                           " VALUES (?, ?, ?, ?, 100, 100, 100, 0, 0, 'D', 'Energia', '0'%2)")
+                .arg(extras.isEmpty() ? QString() : QStringLiteral(", ") + extras,
+                     QString(QStringLiteral(", ?")).repeated(int(valores.size()))),
+            v);
     }
     void abrir(TDmFinanceiro &dm, const char *codigo)
     {
@@ -102,19 +103,29 @@ TEST_F(FinanceiroRegrasTest, TheChecksBeforePostRunInTheirOrderWithTheirMessages
         const char *mensagem;
     };
     const Caso casos[] = {
-        {"sem direito 16", [this](TDataSet &l) { todos = false; direitos = {}; f(l, "DESCRICAO").Clear(); },
+        {"sem direito 16",
+         [this](TDataSet &l) {
+             todos = false;
+             direitos = {};
+             f(l, "DESCRICAO").Clear();
+         },
          "Você não tem permissão para executar esta tarefa."},
-        {"sem pessoa nem descrição", [](TDataSet &l) {
+        {"sem pessoa nem descrição",
+         [](TDataSet &l) {
              f(l, "DESCRICAO").Clear();
              f(l, "VENCIMENTO").SetAsDateTime(f(l, "EMISSAO").AsDateTime().addDays(-1));
-         }, "Selecione o cliente/fornecedor ou informe uma descrição!"},
-        {"vencimento antes da emissão", [](TDataSet &l) {
+         },
+         "Selecione o cliente/fornecedor ou informe uma descrição!"},
+        {"vencimento antes da emissão",
+         [](TDataSet &l) {
              f(l, "VENCIMENTO").SetAsDateTime(f(l, "EMISSAO").AsDateTime().addDays(-1));
              f(l, "LIQUIDADO").SetAsDateTime(TDateTime::today());
-         }, "Data de emissão maior que o vencimento!"},
+         },
+         "Data de emissão maior que o vencimento!"},
         {"liquidado sem conta", [](TDataSet &l) { f(l, "LIQUIDADO").SetAsDateTime(TDateTime::today()); },
          "Para liquidar o lançamento é necessario selecionar uma conta."},
-        {"vencimento na emissão", [](TDataSet &l) { f(l, "VENCIMENTO").SetAsDateTime(f(l, "EMISSAO").AsDateTime()); }, ""},
+        {"vencimento na emissão", [](TDataSet &l) { f(l, "VENCIMENTO").SetAsDateTime(f(l, "EMISSAO").AsDateTime()); },
+         ""},
     };
     for (const Caso &c : casos) {
         todos = true;
@@ -138,10 +149,14 @@ TEST_F(FinanceiroRegrasTest, AnIssuedCheckLocksOnlyTheAccountAndTheValues)
         const char *mensagem;
     };
     const Caso casos[] = {
-        {"CONTA", [](TField &c) { c.SetAsString(QStringLiteral("{C2}")); }, "Não é permitido alterar a conta de lançamento com cheque emitido!"},
-        {"VALOR", [](TField &c) { c.SetAsCurrency(finD("90")); }, "Não é permitido alterar o valor de lançamento com cheque emitido!"},
-        {"DESCONTO", [](TField &c) { c.SetAsCurrency(finD("1")); }, "Não é permitido alterar o valor de lançamento com cheque emitido!"},
-        {"ACRESCIMO", [](TField &c) { c.SetAsCurrency(finD("1")); }, "Não é permitido alterar o valor de lançamento com cheque emitido!"},
+        {"CONTA", [](TField &c) { c.SetAsString(QStringLiteral("{C2}")); },
+         "Não é permitido alterar a conta de lançamento com cheque emitido!"},
+        {"VALOR", [](TField &c) { c.SetAsCurrency(finD("90")); },
+         "Não é permitido alterar o valor de lançamento com cheque emitido!"},
+        {"DESCONTO", [](TField &c) { c.SetAsCurrency(finD("1")); },
+         "Não é permitido alterar o valor de lançamento com cheque emitido!"},
+        {"ACRESCIMO", [](TField &c) { c.SetAsCurrency(finD("1")); },
+         "Não é permitido alterar o valor de lançamento com cheque emitido!"},
         {"DESCRICAO", [](TField &c) { c.SetAsString(QStringLiteral("Luz")); }, ""},
         {"VENCIMENTO", [](TField &c) { c.SetAsDateTime(finDia(2026, 4, 1)); }, ""},
         {"OBSERVACOES", [](TField &c) { c.SetAsString(QStringLiteral("nota")); }, ""},
@@ -232,7 +247,8 @@ TEST_F(FinanceiroRegrasTest, TheThirtyDayZeroAndResendPredicates)
     l.Cancel();
 
     // A stored entry far from its settlement alerts only when one of the dates changes.
-    guardar("{L1}", QStringLiteral("LIQUIDADO, CONTA"), {QDateTime(QDate(2026, 5, 1), QTime()), QStringLiteral("{C1}")});
+    guardar("{L1}", QStringLiteral("LIQUIDADO, CONTA"),
+            {QDateTime(QDate(2026, 5, 1), QTime()), QStringLiteral("{C1}")});
     TDmFinanceiro guardado;
     abrir(guardado, "{L1}");
     guardado.cdsLanc->Edit();
@@ -250,8 +266,8 @@ TEST_F(FinanceiroRegrasTest, TheThirtyDayZeroAndResendPredicates)
     {
         bool rejeitado, enviado, numeroBanco, liquidado, permitido;
     } reenvios[] = {
-        {true, false, false, false, true},  {true, true, true, true, true},    {false, true, false, false, true},
-        {false, true, true, false, false},  {false, true, false, true, false}, {false, false, false, false, false},
+        {true, false, false, false, true}, {true, true, true, true, true},    {false, true, false, false, true},
+        {false, true, true, false, false}, {false, true, false, true, false}, {false, false, false, false, false},
     };
     for (const Reenvio &r : reenvios) {
         novo(dm);
@@ -270,7 +286,8 @@ TEST_F(FinanceiroRegrasTest, TheThirtyDayZeroAndResendPredicates)
 
 TEST_F(FinanceiroRegrasTest, SharesOfCostCentres)
 {
-    servidor->Executar(QStringLiteral("INSERT INTO CENTRO_CUSTO (CENTRO_CUSTO_ID, DESCRICAO) VALUES ('{J}', 'Jornalismo'), ('{E}', 'Esportes')"));
+    servidor->Executar(QStringLiteral(
+        "INSERT INTO CENTRO_CUSTO (CENTRO_CUSTO_ID, DESCRICAO) VALUES ('{J}', 'Jornalismo'), ('{E}', 'Esportes')"));
     TDmFinanceiro dm;
     novo(dm);
     f(*dm.cdsLanc, "VALOR").SetAsCurrency(finD("300"));
@@ -289,7 +306,8 @@ TEST_F(FinanceiroRegrasTest, SharesOfCostCentres)
     EXPECT_DOUBLE_EQ(f(cc, "PERCENTUAL").AsFloat(), 25.0);
     cc.Post();
     EXPECT_EQ(finMensagem([&] { dm.ValidarTotalCentrosCustoComValorDoLancamento(); }),
-              QStringLiteral("O valor total do centro de custo R$\u00a075,00 é diferente do valor do lançamento R$\u00a0300,00."));
+              QStringLiteral(
+                  "O valor total do centro de custo R$\u00a075,00 é diferente do valor do lançamento R$\u00a0300,00."));
 
     cc.Append();
     f(cc, "CENTRO_CUSTO_ID").SetAsString(QStringLiteral("{J}"));
@@ -320,11 +338,13 @@ TEST_F(FinanceiroRegrasTest, AShareOfAnEntryOfValueZeroShowsNoPercentageAndTheSe
 
     EXPECT_EQ(finMensagem([&] { dm.ValidarCentroCustoObrigatorio(); }), QString()) << "off by default";
     GetParamManager().SetParamValue(QStringLiteral("C.CustoObrigatorioPagamento"), true);
-    EXPECT_EQ(finMensagem([&] { dm.ValidarCentroCustoObrigatorio(); }), QStringLiteral("Centro de Custo é obrigatório."));
+    EXPECT_EQ(finMensagem([&] { dm.ValidarCentroCustoObrigatorio(); }),
+              QStringLiteral("Centro de Custo é obrigatório."));
     dm.cdsLanc->Edit();
     f(*dm.cdsLanc, "MOVIMENTO").SetAsString(QStringLiteral("C"));
     dm.cdsLanc->Post();
-    EXPECT_EQ(finMensagem([&] { dm.ValidarCentroCustoObrigatorio(); }), QString()) << "receivables have their own setting";
+    EXPECT_EQ(finMensagem([&] { dm.ValidarCentroCustoObrigatorio(); }), QString())
+        << "receivables have their own setting";
     GetParamManager().SetParamValue(QStringLiteral("C.CustoObrigatorioPagamento"), false);
 }
 
@@ -336,7 +356,8 @@ TEST_F(FinanceiroRegrasTest, AFreshCompanyReadsTheFinanceDefaults)
     EXPECT_EQ(p.GetParamValue(QStringLiteral("NFSerie")).toString(), QStringLiteral("1"));
     EXPECT_TRUE(p.GetParamValue(QStringLiteral("BaixarLancamentoLiquidado")).toBool());
     EXPECT_EQ(p.GetParamValue(QStringLiteral("DiasNotificarClienteEmAtraso")).toInt(), 7);
-    EXPECT_EQ(p.GetParamValue(QStringLiteral("CartaCobrancaTitulo")).toString(), QStringLiteral("Comunicado de Débito"));
+    EXPECT_EQ(p.GetParamValue(QStringLiteral("CartaCobrancaTitulo")).toString(),
+              QStringLiteral("Comunicado de Débito"));
     EXPECT_EQ(p.GetParamValue(QStringLiteral("CartaCobrancaTexto")).toString().count(QStringLiteral("\r\n\r\n")), 3);
 }
 
@@ -344,8 +365,10 @@ TEST_F(FinanceiroRegrasTest, AFreshCompanyReadsTheFinanceDefaults)
 // income (0 without income), the month labels sort by year.
 TEST_F(FinanceiroRegrasTest, TheMonthsResultAndMargin)
 {
-    guardar("{D1}", QStringLiteral("LIQUIDADO, CONTA"), {QDateTime(QDate(2026, 3, 10), QTime()), QStringLiteral("{C}")});
-    guardar("{R1}", QStringLiteral("LIQUIDADO, CONTA"), {QDateTime(QDate(2026, 3, 12), QTime()), QStringLiteral("{C}")});
+    guardar("{D1}", QStringLiteral("LIQUIDADO, CONTA"),
+            {QDateTime(QDate(2026, 3, 10), QTime()), QStringLiteral("{C}")});
+    guardar("{R1}", QStringLiteral("LIQUIDADO, CONTA"),
+            {QDateTime(QDate(2026, 3, 12), QTime()), QStringLiteral("{C}")});
     servidor->Executar(QStringLiteral("UPDATE FINANCEIRO SET MOVIMENTO = 'C', VALORFINAL = 400 WHERE CODIGO = '{R1}'"));
     guardar("{D2}", QStringLiteral("LIQUIDADO, CONTA"), {QDateTime(QDate(2026, 4, 1), QTime()), QStringLiteral("{C}")});
     TDmFinanceiro dm;

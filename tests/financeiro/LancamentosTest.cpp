@@ -45,19 +45,24 @@ protected:
         FinanceiroFixture::SetUp();
         if (!GetParamManager().HasParam(QStringLiteral("UsarAnexoS3")))
             RegistrarParametrosAnexos(GetParamManager());
-        servidor->Executar(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO) VALUES ('{A}', 'Caixa'), ('{B}', 'Banco')"));
-        servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{A}', ?), ('{B}', ?)"),
-                           {servidor->Empresa, servidor->Empresa});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO) VALUES ('{A}', 'Caixa'), ('{B}', 'Banco')"));
+        servidor->Executar(
+            QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{A}', ?), ('{B}', ?)"),
+            {servidor->Empresa, servidor->Empresa});
     }
     // A stored open entry of the current company.
-    void guardar(const char *codigo, const char *movimento, const char *valor, const QDate &vencimento, const char *conta = "{A}")
+    void guardar(const char *codigo, const char *movimento, const char *valor, const QDate &vencimento,
+                 const char *conta = "{A}")
     {
-        servidor->Executar(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, EMPRESA, VALOR, VALORFINAL, VALORBRUTO,"
-                                          " DESCONTO, ACRESCIMO, MOVIMENTO, DESCRICAO, CONTA, EXCLUIDO)"
-                                          " VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, 'Energia', ?, '0')"),
-                           {QString::fromLatin1(codigo), QDateTime(vencimento.addDays(-20), QTime()), QDateTime(vencimento, QTime()),
-                            servidor->Empresa, QString::fromLatin1(valor), QString::fromLatin1(valor), QString::fromLatin1(valor),
-                            QString::fromLatin1(movimento), QString::fromLatin1(conta)});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, EMPRESA, VALOR, VALORFINAL, VALORBRUTO,"
+                " DESCONTO, ACRESCIMO, MOVIMENTO, DESCRICAO, CONTA, EXCLUIDO)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, 'Energia', ?, '0')"),
+            {QString::fromLatin1(codigo), QDateTime(vencimento.addDays(-20), QTime()), QDateTime(vencimento, QTime()),
+             servidor->Empresa, QString::fromLatin1(valor), QString::fromLatin1(valor), QString::fromLatin1(valor),
+             QString::fromLatin1(movimento), QString::fromLatin1(conta)});
     }
     void abrir(TDmFinanceiro &dm, const char *codigo)
     {
@@ -83,9 +88,12 @@ TEST_F(LancamentosTest, EachSituationAddsItsConditionsAndTheBillingOnesLockTheMo
     const auto texto = [](const QList<TCondicaoLancamento> &cs) {
         QStringList t;
         for (const TCondicaoLancamento &c : cs)
-            t << c.campo + (c.condicao == qcIsNull ? QStringLiteral(" nulo") : c.condicao == qcIsNotNull ? QStringLiteral(" preenchido")
-                            : c.condicao == qcLess ? QStringLiteral(" < ") + c.valor.toDateTime().date().toString(Qt::ISODate)
-                                                    : QStringLiteral(" = ") + c.valor.toString());
+            t << c.campo
+                     + (c.condicao == qcIsNull      ? QStringLiteral(" nulo")
+                        : c.condicao == qcIsNotNull ? QStringLiteral(" preenchido")
+                        : c.condicao == qcLess
+                            ? QStringLiteral(" < ") + c.valor.toDateTime().date().toString(Qt::ISODate)
+                            : QStringLiteral(" = ") + c.valor.toString());
         return t;
     };
     const QList<Caso> casos = {
@@ -106,7 +114,8 @@ TEST_F(LancamentosTest, EachSituationAddsItsConditionsAndTheBillingOnesLockTheMo
     EXPECT_EQ(TLancamentosFiltro::Situacoes().value(slBoletoNaoImpresso), QStringLiteral("Boleto não impresso"));
     EXPECT_EQ(finMensagem([&] { TLancamentosFiltro::Condicoes(slGerarRemessa, hoje, false); }),
               QStringLiteral("Para gerar remessa você deve selecionar apenas uma conta!"));
-    EXPECT_EQ(TLancamentosFiltro::Saldo({{QStringLiteral("C"), lcD("100")}, {QStringLiteral("D"), lcD("30")}}), lcD("70"));
+    EXPECT_EQ(TLancamentosFiltro::Saldo({{QStringLiteral("C"), lcD("100")}, {QStringLiteral("D"), lcD("30")}}),
+              lcD("70"));
     EXPECT_EQ(TFormLancamentosCon::FormatarSaldo(lcD("1234.5")), QStringLiteral("R$ 1.234,50"));
     EXPECT_EQ(TFormLancamentosCon::FormatarSaldo(lcD("-30")), QStringLiteral("-R$ 30,00"));
 }
@@ -155,7 +164,8 @@ TEST_F(LancamentosTest, TheConsultSearchesTheServerBySituationAndItsFooterIsRece
     consulta.ComboData->setCurrentIndex(0);
     consulta.ComboSituacao->setCurrentIndex(slGerarRemessa);
     consulta.ComboConta->setCurrentIndex(0);
-    EXPECT_EQ(finMensagem([&] { consulta.AplicarFiltros(); }), QStringLiteral("Para gerar remessa você deve selecionar apenas uma conta!"));
+    EXPECT_EQ(finMensagem([&] { consulta.AplicarFiltros(); }),
+              QStringLiteral("Para gerar remessa você deve selecionar apenas uma conta!"));
     consulta.ComboConta->setCurrentIndex(consulta.ComboConta->findData(QStringLiteral("{A}")));
     ASSERT_GT(consulta.ComboConta->currentIndex(), 0) << "the company's accounts are listed";
     consulta.Pesquisar();
@@ -212,11 +222,14 @@ TEST_F(LancamentosTest, APartialSettlementSplitsTheEntryInOneCall)
     ASSERT_EQ(finMensagem([&] { dm.LiquidacaoParcial(lcD("40"), QDate(2026, 3, 12)); }), QString());
     EXPECT_EQ(servidor->ChamadasApply(), antes + 1) << "both halves in one call";
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VALOR FROM FINANCEIRO WHERE CODIGO = '{E}'")).toDouble(), 60.0);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VALORBRUTO FROM FINANCEIRO WHERE CODIGO = '{E}'")).toDouble(), 60.0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VALORBRUTO FROM FINANCEIRO WHERE CODIGO = '{E}'")).toDouble(),
+              60.0);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT OBSERVACOES FROM FINANCEIRO WHERE CODIGO = '{E}'")).toString(),
               QStringLiteral("Pago parcialmente:R$\u00a040,00 em 12/03/2026"));
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VALOR FROM FINANCEIRO WHERE DESCRICAO = 'Energia (pp)' AND LIQUIDADO IS NOT NULL"
-                                               " AND OBSERVACOES = 'Pagamento parcial'"))
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral(
+                      "SELECT VALOR FROM FINANCEIRO WHERE DESCRICAO = 'Energia (pp)' AND LIQUIDADO IS NOT NULL"
+                      " AND OBSERVACOES = 'Pagamento parcial'"))
                   .toDouble(),
               40.0);
     EXPECT_EQ(f(*dm.cdsLanc, "VALORFINAL").AsCurrency(), lcD("40"));
@@ -224,12 +237,14 @@ TEST_F(LancamentosTest, APartialSettlementSplitsTheEntryInOneCall)
     // A second one adds its line after a carriage return.
     ASSERT_TRUE(dm.cdsLanc->LocateRecordByPk(QStringLiteral("{E}")));
     ASSERT_EQ(finMensagem([&] { dm.LiquidacaoParcial(lcD("0.01"), QDate(2026, 3, 13)); }), QString());
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT OBSERVACOES FROM FINANCEIRO WHERE CODIGO = '{E}'")).toString(),
-              QStringLiteral("Pago parcialmente:R$\u00a040,00 em 12/03/2026\rPago parcialmente:R$\u00a00,01 em 13/03/2026"));
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT OBSERVACOES FROM FINANCEIRO WHERE CODIGO = '{E}'")).toString(),
+        QStringLiteral("Pago parcialmente:R$\u00a040,00 em 12/03/2026\rPago parcialmente:R$\u00a00,01 em 13/03/2026"));
 
     // The dialog's own check.
     EXPECT_EQ(TFormLiquidacaoParcial::Verificar(QDate(), lcD("1"), lcD("10")), QStringLiteral("Data inválida!"));
-    EXPECT_EQ(TFormLiquidacaoParcial::Verificar(QDate(2026, 1, 1), TCurrency(), lcD("10")), QStringLiteral("Valor inválido!"));
+    EXPECT_EQ(TFormLiquidacaoParcial::Verificar(QDate(2026, 1, 1), TCurrency(), lcD("10")),
+              QStringLiteral("Valor inválido!"));
     EXPECT_EQ(TFormLiquidacaoParcial::Verificar(QDate(2026, 1, 1), lcD("10"), lcD("10")),
               QStringLiteral("O valor deve ser menor que o valor do título!"));
     EXPECT_EQ(TFormLiquidacaoParcial::Verificar(QDate(2026, 1, 1), lcD("9.99"), lcD("10")), QString());
@@ -244,7 +259,8 @@ TEST_F(LancamentosTest, APartialSettlementTheServerRefusesLeavesNoHalfStored)
     TDmFinanceiro dm;
     abrir(dm, "{E}");
     const QString erro = finMensagem([&] { dm.LiquidacaoParcial(lcD("40"), QDate(2026, 3, 12)); });
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VALOR FROM FINANCEIRO WHERE CODIGO = '{E}'")).toDouble(), 100.0) << erro.toStdString();
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT VALOR FROM FINANCEIRO WHERE CODIGO = '{E}'")).toDouble(), 100.0)
+        << erro.toStdString();
     EXPECT_EQ(contar(QStringLiteral("1 = 1")), 1);
     EXPECT_EQ(dm.cdsLanc->ChangeCount(), 0) << "nothing left pending on the client";
 }
@@ -290,18 +306,22 @@ TEST_F(LancamentosTest, ATransferIsAPairOfSettledEntriesStoredTogetherOrNotAtAll
     TDmFinanceiro dm;
     TTransferenciaEntreContasData t(dm);
     t.PessoaDaEmpresa = [] { return QString(); };
-    EXPECT_EQ(finMensagem([&] { t.Executar(QStringLiteral("{A}"), QStringLiteral("{A}"), QString(), dia, lcD("50"), {}, {}); }),
+    EXPECT_EQ(finMensagem(
+                  [&] { t.Executar(QStringLiteral("{A}"), QStringLiteral("{A}"), QString(), dia, lcD("50"), {}, {}); }),
               QStringLiteral("Não é possível transferir para a mesma conta"));
     EXPECT_EQ(dm.cdsLanc->RecordCount(), 0);
 
     ASSERT_EQ(finMensagem([&] {
-                  t.Executar(QStringLiteral("{A}"), QStringLiteral("{B}"), QStringLiteral("Transferência entre contas de Caixa para Banco."),
-                             dia, lcD("50"), QStringLiteral("{T}"), QStringLiteral("{CT}"));
+                  t.Executar(QStringLiteral("{A}"), QStringLiteral("{B}"),
+                             QStringLiteral("Transferência entre contas de Caixa para Banco."), dia, lcD("50"),
+                             QStringLiteral("{T}"), QStringLiteral("{CT}"));
               }),
               QString());
     EXPECT_EQ(contar(QStringLiteral("MOVIMENTO = 'D' AND CONTA = '{A}' AND VALOR = 50 AND LIQUIDADO IS NOT NULL")), 1);
     EXPECT_EQ(contar(QStringLiteral("MOVIMENTO = 'C' AND CONTA = '{B}' AND VALOR = 50 AND LIQUIDADO IS NOT NULL")), 1);
-    EXPECT_EQ(contar(QStringLiteral("OBSERVACOES = 'Transferência entre contas de Caixa para Banco.' AND MOVIMENTACAO IS NULL")), 2);
+    EXPECT_EQ(contar(QStringLiteral(
+                  "OBSERVACOES = 'Transferência entre contas de Caixa para Banco.' AND MOVIMENTACAO IS NULL")),
+              2);
     EXPECT_EQ(dm.cdsLanc->RecordCount(), 2) << "the pair shows in the module at once";
 
     // The destination's cash is closed that day: neither half is stored.
@@ -315,7 +335,8 @@ TEST_F(LancamentosTest, ATransferIsAPairOfSettledEntriesStoredTogetherOrNotAtAll
 
 TEST_F(LancamentosTest, FurtherInstalmentsCountFromTheFirstDueDateAndKeepTheShares)
 {
-    servidor->Executar(QStringLiteral("INSERT INTO CENTRO_CUSTO (CENTRO_CUSTO_ID, DESCRICAO) VALUES ('{J}', 'Jornalismo'), ('{E}', 'Esportes')"));
+    servidor->Executar(QStringLiteral(
+        "INSERT INTO CENTRO_CUSTO (CENTRO_CUSTO_ID, DESCRICAO) VALUES ('{J}', 'Jornalismo'), ('{E}', 'Esportes')"));
     TDmFinanceiro dm;
     dm.cdsLanc->OpenEmpty();
     dm.cdsLanc->Append();
@@ -350,18 +371,23 @@ TEST_F(LancamentosTest, FurtherInstalmentsCountFromTheFirstDueDateAndKeepTheShar
     ASSERT_EQ(finMensagem([&] { dm.ApplyUpdates(0); }), QString());
     EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Aluguel'")), 6);
     EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Aluguel' AND VALOR = 70")), 1);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO_CENTRO_CUSTO")).toInt(), 12) << "60 and 40 on each";
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT SUM(VALOR) FROM FINANCEIRO_CENTRO_CUSTO WHERE CENTRO_CUSTO_ID = '{J}'")).toDouble(),
-              360.0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO_CENTRO_CUSTO")).toInt(), 12)
+        << "60 and 40 on each";
+    EXPECT_EQ(
+        servidor
+            ->Escalar(QStringLiteral("SELECT SUM(VALOR) FROM FINANCEIRO_CENTRO_CUSTO WHERE CENTRO_CUSTO_ID = '{J}'"))
+            .toDouble(),
+        360.0);
 }
 
 TEST_F(LancamentosTest, OneEntryIsMadeForEachClientOfTheListAndAppliedTogether)
 {
     for (int i = 0; i < 3; ++i)
-        servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
-                                          " VALUES (?, ?, ?, ?, '1', ?)"),
-                           {QStringLiteral("{P%1}").arg(i), 100 + i, QStringLiteral("Cliente %1").arg(i), QStringLiteral("Cliente %1").arg(i),
-                            QDateTime::currentDateTime()});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                           " VALUES (?, ?, ?, ?, '1', ?)"),
+            {QStringLiteral("{P%1}").arg(i), 100 + i, QStringLiteral("Cliente %1").arg(i),
+             QStringLiteral("Cliente %1").arg(i), QDateTime::currentDateTime()});
     TQueryDataSet clientes;
     clientes.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38);
     clientes.CreateDataSet();
@@ -402,14 +428,16 @@ TEST_F(LancamentosTest, OneEntryIsMadeForEachClientOfTheListAndAppliedTogether)
     };
     QStringList mensagens;
     EXPECT_EQ(gerar(3, true, mensagens), 3);
-    EXPECT_EQ(mensagens, (QStringList{QStringLiteral("Serão gerados 3 lançamentos iguais a esse, um para cada cliente. Confirma?"),
-                                      QStringLiteral("3 lançamentos gerados com sucesso!")}));
+    EXPECT_EQ(mensagens,
+              (QStringList{QStringLiteral("Serão gerados 3 lançamentos iguais a esse, um para cada cliente. Confirma?"),
+                           QStringLiteral("3 lançamentos gerados com sucesso!")}));
     EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Mensalidade' AND CLIENTE IN ('{P0}', '{P1}', '{P2}')")), 3);
     mensagens.clear();
     EXPECT_EQ(gerar(2, false, mensagens), 0);
     EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Mensalidade'")), 3) << "nothing saved when the question is declined";
     mensagens.clear();
     EXPECT_EQ(gerar(1, true, mensagens), 1);
-    EXPECT_EQ(mensagens, QStringList{QStringLiteral("1 lançamentos gerados com sucesso!")}) << "one client: no question";
+    EXPECT_EQ(mensagens, QStringList{QStringLiteral("1 lançamentos gerados com sucesso!")})
+        << "one client: no question";
     EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Mensalidade'")), 4);
 }

@@ -42,7 +42,11 @@ TEST(AccessBancoTest, ArquivosDanificadosDaoErroSemDerrubarOCliente)
         lixo.append(char(gerador.bounded(256)));
     QByteArray meiaPagina = CabecalhoJet4();
     meiaPagina.append(QByteArray(1500, '\0'));
-    struct Caso { const char *nome; QByteArray bytes; };
+    struct Caso
+    {
+        const char *nome;
+        QByteArray bytes;
+    };
     const Caso casos[] = {
         {"vazio.mdb", QByteArray()},
         {"texto.mdb", QByteArray("isto não é um banco de dados\r\n")},
@@ -61,8 +65,9 @@ TEST(AccessBancoTest, LeitorQueMorreNoMeioDaUmErro)
 {
     // A reader that dies on a signal after half a table, as libmdb may on a broken page.
     QTemporaryDir dir;
-    const QString programa = Gravar(dir, QStringLiteral("leitor.sh"),
-                                    QByteArrayLiteral("#!/bin/sh\nprintf 'O\\nH4:File2:10\\nR3:abc\\n'\nkill -SEGV $$\n"));
+    const QString programa =
+        Gravar(dir, QStringLiteral("leitor.sh"),
+               QByteArrayLiteral("#!/bin/sh\nprintf 'O\\nH4:File2:10\\nR3:abc\\n'\nkill -SEGV $$\n"));
     QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString mdb = Gravar(dir, QStringLiteral("240105.mdb"), CabecalhoJet4());
     qputenv("ORBENTA_LEITOR_MDB", programa.toLocal8Bit());
@@ -121,7 +126,11 @@ TEST(AccessBancoTest, RespostaEmQuadrosComNulosEFimObrigatorio)
 
 TEST(AccessBancoTest, ConexoesADO)
 {
-    const struct { const char *conexao; const char *arquivo; } casos[] = {
+    const struct
+    {
+        const char *conexao;
+        const char *arquivo;
+    } casos[] = {
         {"Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source=C:\\AV\\AVAir.mdb", "C:\\AV\\AVAir.mdb"},
         {"Provider=Microsoft.Jet.OLEDB.4.0; Jet OLEDB:Engine Type=4; Data Source=/tmp/x.mdb", "/tmp/x.mdb"},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Engine Type=4;Mode=Share Deny Read|Share Deny Write;"
@@ -144,17 +153,24 @@ TEST(AccessBancoTest, ConexoesADO)
     EXPECT_FALSE(TAccessBanco::ConexaoComSenha(QStringLiteral("Data Source=a.mdb;Password=")));
 
     // The editor's composition: the file and password replaced, every other part kept.
-    const struct { const char *antes; const char *arquivo; const char *senha; const char *depois; } novas[] = {
+    const struct
+    {
+        const char *antes;
+        const char *arquivo;
+        const char *senha;
+        const char *depois;
+    } novas[] = {
         {"", "C:\\AV\\AVAir.mdb", "", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\AV\\AVAir.mdb"},
-        {"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=velha;Mode=Read;Data Source=a.mdb", "b.mdb", "nova",
-         "Provider=Microsoft.Jet.OLEDB.4.0;Mode=Read;Jet OLEDB:Database Password=nova;Data Source=b.mdb"},
-        {"Provider=Microsoft.Jet.OLEDB.4.0;Pwd=x;Data Source=a.mdb", "a.mdb", "", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=velha;Mode=Read;Data Source=a.mdb", "b.mdb",
+         "nova", "Provider=Microsoft.Jet.OLEDB.4.0;Mode=Read;Jet OLEDB:Database Password=nova;Data Source=b.mdb"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Pwd=x;Data Source=a.mdb", "a.mdb", "",
+         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb", "/srv/av;1.mdb", "p;w",
          "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=\"p;w\";Data Source=\"/srv/av;1.mdb\""},
     };
     for (const auto &c : novas) {
-        const QString conexao = TAccessBanco::ComporConexao(QString::fromLatin1(c.antes), QString::fromLatin1(c.arquivo),
-                                                            QString::fromLatin1(c.senha));
+        const QString conexao = TAccessBanco::ComporConexao(
+            QString::fromLatin1(c.antes), QString::fromLatin1(c.arquivo), QString::fromLatin1(c.senha));
         EXPECT_EQ(conexao, QString::fromLatin1(c.depois)) << c.antes;
         EXPECT_EQ(TAccessBanco::SenhaDaConexao(conexao), QString::fromLatin1(c.senha)) << c.antes;
         EXPECT_EQ(TAccessBanco::ArquivoDaConexao(conexao), QString::fromLatin1(c.arquivo)) << c.antes;

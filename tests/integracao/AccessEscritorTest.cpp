@@ -169,7 +169,8 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Formatos, AccessEscritorFormatoTest, testing::Values(TFormatoAccess::Jet3, TFormatoAccess::Jet4),
+INSTANTIATE_TEST_SUITE_P(Formatos, AccessEscritorFormatoTest,
+                         testing::Values(TFormatoAccess::Jet3, TFormatoAccess::Jet4),
                          [](const testing::TestParamInfo<TFormatoAccess> &i) {
                              return std::string(i.param == TFormatoAccess::Jet4 ? "Jet4" : "Jet3");
                          });
@@ -187,7 +188,8 @@ TEST_P(AccessEscritorFormatoTest, BancoCriadoEPreenchidoOsDoisLeitoresLeemIgual)
     const QList<QVariantList> linhas = Linhas(600);
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), linhas.mid(0, 20));
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("playlist"), linhas.mid(20));
-    const QList<QVariantList> programacao{{1, QStringLiteral("Manhã")}, {2, QVariant()}, {3, QString(QLatin1String(""))}};
+    const QList<QVariantList> programacao{
+        {1, QStringLiteral("Manhã")}, {2, QVariant()}, {3, QString(QLatin1String(""))}};
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Programação"), programacao);
     EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
     EXPECT_EQ(Conteudo(arquivo).size() % Pagina(), 0);
@@ -195,7 +197,8 @@ TEST_P(AccessEscritorFormatoTest, BancoCriadoEPreenchidoOsDoisLeitoresLeemIgual)
 
     const QJsonObject lido = LerComMdbReader(arquivo);
     EXPECT_EQ(lido.keys(), (QStringList{QStringLiteral("PLAYLIST"), QStringLiteral("Programação")}));
-    const QJsonArray colunas = lido.value(QStringLiteral("PLAYLIST")).toObject().value(QStringLiteral("colunas")).toArray();
+    const QJsonArray colunas =
+        lido.value(QStringLiteral("PLAYLIST")).toObject().value(QStringLiteral("colunas")).toArray();
     ASSERT_EQ(colunas.size(), 6);
     EXPECT_EQ(colunas.at(1).toArray().at(1).toString(), QStringLiteral("text"));
     EXPECT_EQ(colunas.at(1).toArray().at(2).toInt(), Jet4() ? 20 : 10); // TEXT(10), in bytes
@@ -221,7 +224,13 @@ TEST_P(AccessEscritorFormatoTest, ValorRecusadoDeixaOArquivoComoEstava)
         l[coluna] = valor;
         return l;
     };
-    struct Caso { const char *nome; QList<QVariantList> linhas; const char *coluna; bool jet4 = true; };
+    struct Caso
+    {
+        const char *nome;
+        QList<QVariantList> linhas;
+        const char *coluna;
+        bool jet4 = true;
+    };
     const Caso casos[] = {
         {"texto um além de TEXT(10)", {LinhaPlaylist(8), com(1, QStringLiteral("ABCDEFGHIJK"))}, "Codigo"},
         {"caractere fora do Windows-1252", {com(1, QStringLiteral("日本"))}, "Codigo", false},
@@ -266,20 +275,24 @@ TEST_P(AccessEscritorFormatoTest, ExcluirESubstituirMantemAsOutrasTabelas)
         if (l.at(0).toInt() % 2 == 0)
             ficam.append(l);
     bool viuData = false;
-    const int excluidas = TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [&](const QVariantList &l) {
-        viuData = viuData || l.at(3).metaType().id() == QMetaType::Double;
-        return l.at(0).toString().toInt() % 2 == 1;
-    });
+    const int excluidas =
+        TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [&](const QVariantList &l) {
+            viuData = viuData || l.at(3).metaType().id() == QMetaType::Double;
+            return l.at(0).toString().toInt() % 2 == 1;
+        });
     EXPECT_EQ(excluidas, 150);
     EXPECT_TRUE(viuData);
-    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &) { return false; }), 0);
+    EXPECT_EQ(
+        TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &) { return false; }),
+        0);
     QJsonObject lido = LerComMdbReader(arquivo);
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), ficam, lido);
     CompararTabela(arquivo, QStringLiteral("Programação"), programacao, lido);
 
     EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
 
-    const QList<QVariantList> novas{LinhaPlaylist(2, GetParam()), LinhaPlaylist(3, GetParam()), LinhaPlaylist(8, GetParam())};
+    const QList<QVariantList> novas{LinhaPlaylist(2, GetParam()), LinhaPlaylist(3, GetParam()),
+                                    LinhaPlaylist(8, GetParam())};
     TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), novas);
     lido = LerComMdbReader(arquivo);
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), novas, lido);
@@ -289,7 +302,8 @@ TEST_P(AccessEscritorFormatoTest, ExcluirESubstituirMantemAsOutrasTabelas)
     const QByteArray antes = Conteudo(arquivo);
     QVariantList ruim = LinhaPlaylist(9);
     ruim[1] = QStringLiteral("LONGO DEMAIS");
-    EXPECT_THROW(TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(1), ruim}), EError);
+    EXPECT_THROW(TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(1), ruim}),
+                 EError);
     EXPECT_EQ(Conteudo(arquivo), antes);
     TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {});
     EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("PLAYLIST")).Linhas(), 0);
@@ -303,7 +317,8 @@ TEST_P(AccessEscritorFormatoTest, MemoDeUmArquivoExistenteSobreviveAReescrita)
 {
     using namespace AccessJet;
     const Versao versao = Jet4() ? Versao::Jet4 : Versao::Jet3;
-    Tabela notas{QStringLiteral("Notas"), {{QStringLiteral("Id"), Inteiro32, 0}, {QStringLiteral("Nota"), Memo, 0}}, 0, {}, {}};
+    Tabela notas{
+        QStringLiteral("Notas"), {{QStringLiteral("Id"), Inteiro32, 0}, {QStringLiteral("Nota"), Memo, 0}}, 0, {}, {}};
     const QString longo = QStringLiteral("Observação longa é ").repeated(80); // 1520 characters
     const QString acentos = Jet4() ? QStringLiteral("Locução — ωμέγα 日本") : QStringLiteral("Locução — €");
     const QList<QVariant> valores{acentos, longo, QVariant(), QString(QLatin1String(""))};
@@ -311,7 +326,9 @@ TEST_P(AccessEscritorFormatoTest, MemoDeUmArquivoExistenteSobreviveAReescrita)
         QByteArray id(4, '\0');
         id[0] = char(i + 1);
         const QVariant &v = valores.at(i);
-        notas.Linhas.append({{false, id}, v.isValid() ? Valor{false, MemoEmLinha(CodificarTexto(versao, v.toString(), true))} : Valor{}});
+        notas.Linhas.append(
+            {{false, id},
+             v.isValid() ? Valor{false, MemoEmLinha(CodificarTexto(versao, v.toString(), true))} : Valor{}});
     }
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("notas.mdb"));
@@ -322,7 +339,11 @@ TEST_P(AccessEscritorFormatoTest, MemoDeUmArquivoExistenteSobreviveAReescrita)
     }
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Notas"), {{5, acentos + QStringLiteral(" (nova)")}});
     EXPECT_EQ(TAccessEscritor::Formato(arquivo), GetParam());
-    const QList<QVariantList> esperado{{1, acentos}, {2, longo}, {3, QVariant()}, {4, QString(QLatin1String(""))}, {5, acentos + QStringLiteral(" (nova)")}};
+    const QList<QVariantList> esperado{{1, acentos},
+                                       {2, longo},
+                                       {3, QVariant()},
+                                       {4, QString(QLatin1String(""))},
+                                       {5, acentos + QStringLiteral(" (nova)")}};
     CompararTabela(arquivo, QStringLiteral("Notas"), esperado, LerComMdbReader(arquivo));
 }
 
@@ -334,11 +355,16 @@ TEST_P(AccessEscritorFormatoTest, ExcluirVeAsLinhasComoALeituraAsGuarda)
     using namespace AccessJet;
     const Versao versao = Jet4() ? Versao::Jet4 : Versao::Jet3;
     Tabela numeros{QStringLiteral("Numeros"),
-                   {{QStringLiteral("Duplo"), Duplo, 0}, {QStringLiteral("Simples"), Simples, 0},
-                    {QStringLiteral("Moeda"), Moeda, 0}, {QStringLiteral("SimNao"), Booleano, 0},
-                    {QStringLiteral("Quando"), DataHora, 0}, {QStringLiteral("Curto"), Inteiro16, 0},
+                   {{QStringLiteral("Duplo"), Duplo, 0},
+                    {QStringLiteral("Simples"), Simples, 0},
+                    {QStringLiteral("Moeda"), Moeda, 0},
+                    {QStringLiteral("SimNao"), Booleano, 0},
+                    {QStringLiteral("Quando"), DataHora, 0},
+                    {QStringLiteral("Curto"), Inteiro16, 0},
                     {QStringLiteral("Byte"), Byte, 0}},
-                   -1, {}, {}};
+                   -1,
+                   {},
+                   {}};
     auto bytes = [](const auto &v) {
         QByteArray b(int(sizeof v), '\0');
         std::memcpy(b.data(), &v, sizeof v);
@@ -380,9 +406,8 @@ TEST_P(AccessEscritorFormatoTest, ExcluirVeAsLinhasComoALeituraAsGuarda)
     EXPECT_EQ(vistas, lida.Valores);
     // Deleting exactly the rows read leaves nothing.
     QList<QVariantList> pendentes = lida.Valores;
-    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Numeros"), [&](const QVariantList &l) {
-                  return pendentes.removeOne(l);
-              }),
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Numeros"),
+                                             [&](const QVariantList &l) { return pendentes.removeOne(l); }),
               6);
     EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Numeros")).Linhas(), 0);
 }
@@ -392,7 +417,8 @@ TEST_P(AccessEscritorFormatoTest, ArquivoDanificadoDaErroEFicaComoEstava)
     QTemporaryDir dir;
     const QString feito = dir.filePath(QStringLiteral("dia.mdb"));
     Criar(feito, {DefPlaylist()});
-    TAccessEscritor::InserirLinhas(feito, QStringLiteral("PLAYLIST"), {LinhaPlaylist(0), LinhaPlaylist(1), LinhaPlaylist(7)});
+    TAccessEscritor::InserirLinhas(feito, QStringLiteral("PLAYLIST"),
+                                   {LinhaPlaylist(0), LinhaPlaylist(1), LinhaPlaylist(7)});
     QByteArray cortado = Conteudo(feito);
     cortado.truncate(cortado.size() - Pagina() - 700); // its last pages gone, half a page left
     const QByteArray semPaginas = Conteudo(feito).left(cortado.size() - Pagina() + 700); // whole pages gone
@@ -403,9 +429,16 @@ TEST_P(AccessEscritorFormatoTest, ArquivoDanificadoDaErroEFicaComoEstava)
     // The same file marked as made by Access 2007 (a format this writer does not make).
     QByteArray access2007 = Conteudo(feito);
     access2007[0x14] = 0x02;
-    struct Caso { const char *nome; QByteArray bytes; };
-    const Caso casos[] = {{"cortado.mdb", cortado}, {"sem_paginas.mdb", semPaginas}, {"lixo.mdb", lixo},
-                          {"texto.mdb", QByteArray("não é um banco\r\n")}, {"access2007.mdb", access2007}};
+    struct Caso
+    {
+        const char *nome;
+        QByteArray bytes;
+    };
+    const Caso casos[] = {{"cortado.mdb", cortado},
+                          {"sem_paginas.mdb", semPaginas},
+                          {"lixo.mdb", lixo},
+                          {"texto.mdb", QByteArray("não é um banco\r\n")},
+                          {"access2007.mdb", access2007}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         const QString arquivo = dir.filePath(QString::fromLatin1(c.nome));
@@ -417,7 +450,8 @@ TEST_P(AccessEscritorFormatoTest, ArquivoDanificadoDaErroEFicaComoEstava)
             TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), {LinhaPlaylist(2)});
             ADD_FAILURE() << "accepted";
         } catch (const EError &e) {
-            if (Jet4() && c.bytes.size() >= 0x18 && c.bytes.at(0x14) > 1) { // (a Jet 3 file so marked has the wrong page size)
+            if (Jet4() && c.bytes.size() >= 0x18
+                && c.bytes.at(0x14) > 1) { // (a Jet 3 file so marked has the wrong page size)
                 EXPECT_TRUE(e.message().contains(QLatin1String("2007"))) << e.message().toStdString();
             }
         }
@@ -427,7 +461,9 @@ TEST_P(AccessEscritorFormatoTest, ArquivoDanificadoDaErroEFicaComoEstava)
             EXPECT_THROW(TAccessEscritor::Formato(arquivo), EError);
         }
     }
-    EXPECT_THROW(TAccessEscritor::InserirLinhas(dir.filePath(QStringLiteral("nao_existe.mdb")), QStringLiteral("PLAYLIST"), {}), EError);
+    EXPECT_THROW(
+        TAccessEscritor::InserirLinhas(dir.filePath(QStringLiteral("nao_existe.mdb")), QStringLiteral("PLAYLIST"), {}),
+        EError);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nao_existe.mdb"))));
 }
 
@@ -442,7 +478,10 @@ TEST_P(AccessEscritorFormatoTest, BancoEmUsoPeloPlayoutNaoEAlterado)
     const QByteArray antes = Conteudo(arquivo);
     const std::function<void()> mudancas[] = {
         [&] { TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), Linhas(4).mid(3)); },
-        [&] { TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &) { return true; }); },
+        [&] {
+            TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"),
+                                           [](const QVariantList &) { return true; });
+        },
         [&] { TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("PLAYLIST"), {}); },
     };
     for (const char *bloqueio : {"Comprovante.ldb", "Comprovante.laccdb"}) {
@@ -465,7 +504,8 @@ TEST_P(AccessEscritorFormatoTest, BancoEmUsoPeloPlayoutNaoEAlterado)
         // Another open of the file holding a lock on it, as the playout system's engine does.
         const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDONLY);
         ASSERT_GE(fd, 0);
-        struct flock trava {};
+        struct flock trava
+        {};
         trava.l_type = F_RDLCK;
         trava.l_whence = SEEK_SET;
         ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &trava), 0);
@@ -476,7 +516,9 @@ TEST_P(AccessEscritorFormatoTest, BancoEmUsoPeloPlayoutNaoEAlterado)
     }
     EXPECT_EQ(Conteudo(arquivo), antes);
     TAccessEscritor::VerificarLivre(arquivo);
-    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &) { return true; }), 3);
+    EXPECT_EQ(
+        TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &) { return true; }),
+        3);
     EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("PLAYLIST")).Linhas(), 0);
 }
 
@@ -486,7 +528,8 @@ namespace {
 QByteArray Catalogo(const QString &arquivo)
 {
     QByteArray catalogo;
-    for (const QByteArray &linha : TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), arquivo}).split('\n'))
+    for (const QByteArray &linha :
+         TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), arquivo}).split('\n'))
         if (!linha.startsWith('R') && !linha.startsWith('F') && !linha.startsWith('L') && !linha.startsWith('P'))
             catalogo += linha + '\n';
     return catalogo;
@@ -506,7 +549,8 @@ TEST_P(AccessEscritorFormatoTest, MudancasMantemOCatalogo)
     EXPECT_FALSE(antes.contains("\nX")) << antes.toStdString();
     TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("PLAYLIST"), Linhas(30));
     EXPECT_EQ(Catalogo(arquivo), antes);
-    TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &l) { return l.at(0).toInt() % 2 == 0; });
+    TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"),
+                                   [](const QVariantList &l) { return l.at(0).toInt() % 2 == 0; });
     EXPECT_EQ(Catalogo(arquivo), antes);
     TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("Programação"), {{1, QStringLiteral("Tarde")}});
     EXPECT_EQ(Catalogo(arquivo), antes);
@@ -558,15 +602,18 @@ TEST_P(AccessEscritorFormatoTest, ExcluirDeTabelaSemIndiceMudaSoSuasPaginas)
     CompararTabela(arquivo, QStringLiteral("Comprovante"), ficam, lido);
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
     // The next change reads the file as any other: the row count agrees with the rows.
-    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"), [](const QVariantList &l) { return l.at(0).toInt() < 10; }),
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"),
+                                             [](const QVariantList &l) { return l.at(0).toInt() < 10; }),
               6);
     EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Comprovante")).Linhas(), 194);
     // A table with its primary index still goes through the rewrite.
-    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"), [](const QVariantList &l) { return l.at(0).toInt() % 2 == 0; }),
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"),
+                                             [](const QVariantList &l) { return l.at(0).toInt() % 2 == 0; }),
               20);
     lido = LerComMdbReader(arquivo);
     EXPECT_EQ(lido.value(QStringLiteral("PLAYLIST")).toObject().value(QStringLiteral("linhas")).toArray().size(), 20);
-    EXPECT_EQ(lido.value(QStringLiteral("Comprovante")).toObject().value(QStringLiteral("linhas")).toArray().size(), 194);
+    EXPECT_EQ(lido.value(QStringLiteral("Comprovante")).toObject().value(QStringLiteral("linhas")).toArray().size(),
+              194);
 }
 
 // Rows appended to a table without indexes go into its own data pages while they have room:
@@ -583,7 +630,8 @@ TEST_P(AccessEscritorFormatoTest, InserirEmTabelaSemIndiceMudaSoSuasPaginas)
     TTabelaAccessDef playlist = DefPlaylist();
     playlist.Linhas = Linhas(40);
     Criar(arquivo, {comprovante, playlist});
-    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"), [](const QVariantList &l) { return l.at(0).toInt() == 7; }),
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"),
+                                             [](const QVariantList &l) { return l.at(0).toInt() == 7; }),
               1);
     const QByteArray antes = Conteudo(arquivo);
     const QList<QVariantList> todas = Linhas(13);
@@ -699,7 +747,8 @@ TEST_P(AccessEscritorFormatoTest, UmaLinhaQueOPlayoutExcluiuNaoELida)
     EXPECT_EQ(lida.Texto(0, Descricao), QStringLiteral("Manhã"));
     EXPECT_EQ(lida.Texto(1, Descricao), QStringLiteral("Noite"));
     // A change reads the table as it is (its count agrees), and leaves the deleted row deleted.
-    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Programação"), [](const QVariantList &l) { return l.at(0).toInt() == 3; }),
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Programação"),
+                                             [](const QVariantList &l) { return l.at(0).toInt() == 3; }),
               1);
     const TTabelaAccess depois = TAccessBanco::LerTabela(arquivo, QStringLiteral("Programação"));
     ASSERT_EQ(depois.Linhas(), 1);

@@ -15,7 +15,9 @@ namespace {
 
 struct TAdaptadorTeste : TIntegracaoFactory
 {
-    explicit TAdaptadorTeste(QString id, QString nome = QStringLiteral("Teste")) : m_id(std::move(id)), m_nome(std::move(nome)) {}
+    explicit TAdaptadorTeste(QString id, QString nome = QStringLiteral("Teste"))
+        : m_id(std::move(id)), m_nome(std::move(nome))
+    {}
     QString ID() const override { return m_id; }
     QString NomeSistema() const override { return m_nome; }
     QString DisplayLabelCampoArquivo() const override { return QStringLiteral("Código"); }
@@ -93,8 +95,8 @@ TEST_F(Adaptadores, TheDefaultAdapterOffersNothingAndRefusesToExport)
     EXPECT_EQ(f.CriarImportaIrradiacao(), nullptr);
     EXPECT_EQ(f.FormClassAutomacaoLogCon(), nullptr);
     EXPECT_NE(f.CriarArquivoPlayer(), nullptr);
-    EXPECT_FALSE(f.PermiteDefinirEOM() || f.SincronismoRelogioExato() || f.SincronismoRelogioAproximado() ||
-                 f.ECADLogAutomacao() || f.ImportarIrradiacaoMusical() || f.ManterHistoricoExportacao());
+    EXPECT_FALSE(f.PermiteDefinirEOM() || f.SincronismoRelogioExato() || f.SincronismoRelogioAproximado()
+                 || f.ECADLogAutomacao() || f.ImportarIrradiacaoMusical() || f.ManterHistoricoExportacao());
     EXPECT_EQ(f.TamanhoMaximoNomeArquivo(), 260);
     try {
         f.FormClassExportacao();
@@ -156,9 +158,15 @@ TEST(ValidadorArquivo, ProblemsInTheOrderOfTheRules)
         {"a_b_c", {}, QStringLiteral("_x"), 0, {QStringLiteral("Não pode conter o caractere '_'")}},
         {"ax", {}, QStringLiteral("X"), 0, {QStringLiteral("Não pode conter o caractere 'X'")}},
         // With an allowed set, every offending position gives a line.
-        {"a-b-c.wav", QStringLiteral("ABC"), {}, 0,
+        {"a-b-c.wav",
+         QStringLiteral("ABC"),
+         {},
+         0,
          {QStringLiteral("Não pode conter o caractere '-'"), QStringLiteral("Não pode conter o caractere '-'")}},
-        {"abc.wav", QStringLiteral("abc"), {}, 0,
+        {"abc.wav",
+         QStringLiteral("abc"),
+         {},
+         0,
          {QStringLiteral("Não pode conter o caractere 'A'"), QStringLiteral("Não pode conter o caractere 'B'"),
           QStringLiteral("Não pode conter o caractere 'C'")}},
     };

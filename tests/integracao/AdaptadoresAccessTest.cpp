@@ -67,7 +67,8 @@ std::int64_t aaSeg(int s)
 std::string aaLer(const QString &caminho)
 {
     QFile f(caminho);
-    return (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente: ") + caminho.toUtf8() + '>').toStdString();
+    return (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente: ") + caminho.toUtf8() + '>')
+        .toStdString();
 }
 
 // A day assembled item by item: songs, program items, voice tracks and breaks in order.
@@ -76,7 +77,8 @@ class TDiaAccess
 public:
     explicit TDiaAccess(QDate dia = QDate(2025, 3, 15)) { prog.SetData(dia); }
 
-    TMusica &musica(int hora, const QString &arquivo, const QString &nome = QStringLiteral("Canção"), int segundos = 180)
+    TMusica &musica(int hora, const QString &arquivo, const QString &nome = QStringLiteral("Canção"),
+                    int segundos = 180)
     {
         auto *m = new TMusica;
         m->FArquivo = arquivo;
@@ -105,7 +107,8 @@ public:
         item(hora, new TBreakMus(aaHora(hora, minuto)));
         return ref;
     }
-    TInsercao &insercao(TBreakCom &bk, const QString &arquivo, const QString &cliente = QStringLiteral("Cliente"), int segundos = 30)
+    TInsercao &insercao(TBreakCom &bk, const QString &arquivo, const QString &cliente = QStringLiteral("Cliente"),
+                        int segundos = 30)
     {
         auto *i = new TInsercao;
         i->Arquivo = arquivo;
@@ -207,9 +210,11 @@ TEST_F(AdaptadoresAccess, RAFilesOfTheDayByteForByte)
 TEST_F(AdaptadoresAccess, RAOnAirSongsJoinTheirPerformerAndSetNoDuration)
 {
     TTabelaAccess musicas;
-    musicas.Colunas = {QStringLiteral("Musica"), QStringLiteral("Ano"), QStringLiteral("ArquivoAudio"), QStringLiteral("Interprete")};
-    musicas.Valores = {{QStringLiteral("Aurora"), QStringLiteral("1999"), QStringLiteral("A1.mp3"), QStringLiteral("7")},
-                       {QStringLiteral("Órfã"), QVariant(), QStringLiteral("A2.mp3"), QStringLiteral("9")}};
+    musicas.Colunas = {QStringLiteral("Musica"), QStringLiteral("Ano"), QStringLiteral("ArquivoAudio"),
+                       QStringLiteral("Interprete")};
+    musicas.Valores = {
+        {QStringLiteral("Aurora"), QStringLiteral("1999"), QStringLiteral("A1.mp3"), QStringLiteral("7")},
+        {QStringLiteral("Órfã"), QVariant(), QStringLiteral("A2.mp3"), QStringLiteral("9")}};
     TTabelaAccess interpretes;
     interpretes.Colunas = {QStringLiteral("Codigo"), QStringLiteral("Interprete")};
     interpretes.Valores = {{QStringLiteral("7"), QStringLiteral("Banda Sete")}};
@@ -226,7 +231,7 @@ TEST_F(AdaptadoresAccess, RAOnAirSongsJoinTheirPerformerAndSetNoDuration)
 TEST_F(AdaptadoresAccess, InfoAudioBlocksOfFifteenAndTheCommercialFile)
 {
     TDiaAccess dia;
-    dia.musica(0, QStringLiteral("900"));                  // before any break: the block 00:00
+    dia.musica(0, QStringLiteral("900")); // before any break: the block 00:00
     TBreakCom &bk = dia.breakComercial(8, 0);
     dia.insercao(bk, QStringLiteral("123"));
     dia.insercao(bk, QStringLiteral("4567"));
@@ -242,13 +247,16 @@ TEST_F(AdaptadoresAccess, InfoAudioBlocksOfFifteenAndTheCommercialFile)
     const QStringList log = exportar(exp, prog);
     const std::string frame = "== I N F O A U D I O ==\r\n88:88ABCDEFGHIJKLMNOP\r\n";
     const std::string fim = "88:88ABCDEFGHIJKLMNOP\r\n=======================\r\n";
-    EXPECT_EQ(aaLer(QDir(pasta.path()).filePath(QStringLiteral("150325.MUS"))),
-              frame + "00:00A00900BCDEFGHIJKLMNOP\r\n"
-                      "08:00A00001B00002C00003D00004E00005F00006G00007H00008I00009J00010K00011L00012M00013N00014O00015P\r\n"
-                      "08:00A00016BCDEFGHIJKLMNOP\r\n"
-                      "09:00A-----BC00077DEFGHIJKLMNOP\r\n" +
-                  fim);
-    EXPECT_EQ(aaLer(QDir(pasta.path()).filePath(QStringLiteral("150325.CML"))), frame + "08:00A00123B04567CDEFGHIJKLMNOP\r\n" + fim);
+    EXPECT_EQ(
+        aaLer(QDir(pasta.path()).filePath(QStringLiteral("150325.MUS"))),
+        frame
+            + "00:00A00900BCDEFGHIJKLMNOP\r\n"
+              "08:00A00001B00002C00003D00004E00005F00006G00007H00008I00009J00010K00011L00012M00013N00014O00015P\r\n"
+              "08:00A00016BCDEFGHIJKLMNOP\r\n"
+              "09:00A-----BC00077DEFGHIJKLMNOP\r\n"
+            + fim);
+    EXPECT_EQ(aaLer(QDir(pasta.path()).filePath(QStringLiteral("150325.CML"))),
+              frame + "08:00A00123B04567CDEFGHIJKLMNOP\r\n" + fim);
     EXPECT_TRUE(log.contains(QStringLiteral("Arquivo inválido \"abc.mp3\"")));
     EXPECT_EQ(log.last(), LinhaExportacaoConcluida);
 }
@@ -260,9 +268,10 @@ TEST(InfoAudioLog, MondayLooksBackThreeDaysAndMovedLinesAreRead)
     EXPECT_EQ(TInfoAudioImportacao::DiasImportar(QDate(2025, 3, 18)), QList<QDate>{QDate(2025, 3, 17)});
 
     std::vector<std::pair<QString, TDateTime>> r;
-    TInfoAudioImportacaoCarregador::Carregar("LOADED 08:00:00 000001\r\nMOVED 08:15:30 000123\r\nMOVED 25:00:00 000124\r\n"
-                                             "MOVED 08:16:00       \r\n",
-                                             QStringLiteral("150325.log"), r);
+    TInfoAudioImportacaoCarregador::Carregar(
+        "LOADED 08:00:00 000001\r\nMOVED 08:15:30 000123\r\nMOVED 25:00:00 000124\r\n"
+        "MOVED 08:16:00       \r\n",
+        QStringLiteral("150325.log"), r);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].first, QStringLiteral("000123"));
     EXPECT_EQ(r[0].second, TDateTime::compose(QDate(2025, 3, 15), QTime(8, 15, 30)));
@@ -273,17 +282,15 @@ TEST(InfoAudioLog, MondayLooksBackThreeDaysAndMovedLinesAreRead)
 
 namespace adaptadoresaccess {
 // An importer whose steps the test runs one by one (the sending needs a server).
-template <class T>
-class TExposto : public T
+template <class T> class TExposto : public T
 {
 public:
-    using T::T;
     using T::CarregarRegistros;
     using T::MoverArquivosProcessados;
+    using T::T;
 };
 
-template <class T>
-class TExpostoImportacao : public T
+template <class T> class TExpostoImportacao : public T
 {
 public:
     using T::CarregarMusicasPlayer;
@@ -292,9 +299,9 @@ public:
 class TInfoAudioImportacaoExposta : public TInfoAudioImportacao
 {
 public:
-    using TInfoAudioImportacao::TInfoAudioImportacao;
     using TInfoAudioImportacao::CarregarRegistros;
     using TInfoAudioImportacao::MoverArquivosProcessados;
+    using TInfoAudioImportacao::TInfoAudioImportacao;
 };
 } // namespace adaptadoresaccess
 
@@ -323,17 +330,22 @@ TEST(InfoAudioLog, LogsStayInPlaceAndAreReadAgain)
 
 TEST(InfoAudio9, ConnectionStringTranslatedForFreeTDS)
 {
-    const QString ado = QStringLiteral("Provider=SQLOLEDB.1;Password=se;cr{et};Persist Security Info=True;User ID=infoaudio;"
-                                       "Initial Catalog=InfoAudio9;Data Source=SRV\\INST");
+    const QString ado =
+        QStringLiteral("Provider=SQLOLEDB.1;Password=se;cr{et};Persist Security Info=True;User ID=infoaudio;"
+                       "Initial Catalog=InfoAudio9;Data Source=SRV\\INST");
     // A ";" ends the ADO value: the password is "se" here, as ADO itself reads it.
     EXPECT_EQ(TConexaoInfoAudio9::ConexaoOdbc(ado),
-              QStringLiteral("DRIVER={FreeTDS};SERVER=SRV\\INST;DATABASE=InfoAudio9;UID=infoaudio;PWD=se;TDS_Version=7.4;ClientCharset=UTF-8"));
-    EXPECT_EQ(TConexaoInfoAudio9::ConexaoOdbc(QStringLiteral("Data Source=tcp:10.0.0.5,1433;User ID=u;Password=\"a b}\"")),
-              QStringLiteral("DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1433;UID=u;PWD={a b}}};TDS_Version=7.4;ClientCharset=UTF-8"));
+              QStringLiteral("DRIVER={FreeTDS};SERVER=SRV\\INST;DATABASE=InfoAudio9;UID=infoaudio;PWD=se;TDS_Version=7."
+                             "4;ClientCharset=UTF-8"));
+    EXPECT_EQ(
+        TConexaoInfoAudio9::ConexaoOdbc(QStringLiteral("Data Source=tcp:10.0.0.5,1433;User ID=u;Password=\"a b}\"")),
+        QStringLiteral(
+            "DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1433;UID=u;PWD={a b}}};TDS_Version=7.4;ClientCharset=UTF-8"));
     EXPECT_EQ(TConexaoInfoAudio9::Servidor(ado), QStringLiteral("SRV"));
     EXPECT_EQ(TConexaoInfoAudio9::Servidor(QStringLiteral("Data Source=\\INST")), QStringLiteral("\\INST"));
     EXPECT_THROW(TConexaoInfoAudio9::ConexaoOdbc(QStringLiteral("Initial Catalog=X")), EExpectedError);
-    EXPECT_THROW(TConexaoInfoAudio9::ConexaoOdbc(QStringLiteral("Data Source=S;Integrated Security=SSPI")), EExpectedError);
+    EXPECT_THROW(TConexaoInfoAudio9::ConexaoOdbc(QStringLiteral("Data Source=S;Integrated Security=SSPI")),
+                 EExpectedError);
 }
 
 namespace adaptadoresaccess {
@@ -351,15 +363,19 @@ public:
             EXPECT_TRUE(db.open());
             QSqlQuery q(db);
             for (const char *sql :
-                 {"CREATE TABLE EVENTO (ID INT, CODIGO TEXT, NOME TEXT, ARQUIVONOME TEXT, TEMPOMILISSEGUNDO INT, ATIVO INT, LIBERADO INT, "
+                 {"CREATE TABLE EVENTO (ID INT, CODIGO TEXT, NOME TEXT, ARQUIVONOME TEXT, TEMPOMILISSEGUNDO INT, ATIVO "
+                  "INT, LIBERADO INT, "
                   "LISTAEVENTOID INT)",
-                  "CREATE TABLE LISTAEVENTO (ID INT, CAMINHO TEXT)", "CREATE TABLE EVENTOMUSICA (EVENTOID INT, ANOLANCAMENTO TEXT)",
+                  "CREATE TABLE LISTAEVENTO (ID INT, CAMINHO TEXT)",
+                  "CREATE TABLE EVENTOMUSICA (EVENTOID INT, ANOLANCAMENTO TEXT)",
                   "CREATE TABLE EVENTOTEMPO (EVENTOID INT, TEMPOINTRODUCAO INT)",
                   "CREATE TABLE EVENTOCOMPLEMENTO (ID INT, INTERPRETESLOCUTORES TEXT, COMPOSITORES TEXT)",
                   "INSERT INTO LISTAEVENTO VALUES (1, 'D:\\Audio'), (2, '\\\\NAS\\Sons\\')",
-                  "INSERT INTO EVENTO VALUES (10, '123', 'Aurora', '123.mp3', 205000, 1, 0, 1), (11, '124', 'Boreal', '124.wav', 1000, 1, 0, 2),"
+                  "INSERT INTO EVENTO VALUES (10, '123', 'Aurora', '123.mp3', 205000, 1, 0, 1), (11, '124', 'Boreal', "
+                  "'124.wav', 1000, 1, 0, 2),"
                   " (12, '125', 'Inativa', '125.mp3', 1000, 0, 0, 1)",
-                  "INSERT INTO EVENTOMUSICA VALUES (10, '1999'), (12, '2001')", "INSERT INTO EVENTOTEMPO VALUES (10, 12500)",
+                  "INSERT INTO EVENTOMUSICA VALUES (10, '1999'), (12, '2001')",
+                  "INSERT INTO EVENTOTEMPO VALUES (10, 12500)",
                   "INSERT INTO EVENTOCOMPLEMENTO VALUES (10, 'Banda', 'Autor')"})
                 EXPECT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
         }
@@ -387,7 +403,8 @@ TEST(InfoAudio9, TheOdbcRoadReachesFreeTDS)
         (void)player.FileName();
         ADD_FAILURE() << "sem erro";
     } catch (const EExpectedError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao conectar no InfoAudio ("))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao conectar no InfoAudio (")))
+            << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(QStringLiteral("não está instalado"))) << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(QStringLiteral("s3gr3d0")));
         EXPECT_FALSE(e.message().contains(QStringLiteral("Data source name not found"))) << e.message().toStdString();
@@ -417,7 +434,9 @@ TEST_F(AdaptadoresAccess, InfoAudio9ResolvesCodesOnTheServersShareAndImportsSong
     EXPECT_EQ(form.Biblioteca.FieldByName(QStringLiteral("TEMPOINTRODUCAO")).AsString(), QStringLiteral("12500"));
 
     // A failing question names the connection without its password.
-    TConexaoInfoAudio9::Destino = [](const QString &) { return std::pair{QStringLiteral("QSQLITE"), QStringLiteral("/nao/existe/x.db")}; };
+    TConexaoInfoAudio9::Destino = [](const QString &) {
+        return std::pair{QStringLiteral("QSQLITE"), QStringLiteral("/nao/existe/x.db")};
+    };
     TInfoAudio9ArquivoPlayer falha(ado);
     falha.SetID(QStringLiteral("123"));
     try {
@@ -446,8 +465,10 @@ TEST_F(AdaptadoresAccess, InfoAudioResolvesCodesInItsFirebirdLibrary)
     TInfoAudioArquivoPlayer player(banco, fb.Usuario(), fb.Senha());
     player.Conectar();
     TSQLConnectionHelper sql(player.Conexao());
-    for (const char *ddl : {"CREATE TABLE LISTA_EVENTO (INTCODIGO_LISTAEVENTO INTEGER, STRCAMINHO_LISTAEVENTO VARCHAR(200))",
-                            "CREATE TABLE EVENTO (INTCODIGO_LISTAEVENTO INTEGER, CHREXCLUIR_EVENTO CHAR(1), STRNOMEARQUIVO_EVENTO VARCHAR(50))"}) {
+    for (const char *ddl :
+         {"CREATE TABLE LISTA_EVENTO (INTCODIGO_LISTAEVENTO INTEGER, STRCAMINHO_LISTAEVENTO VARCHAR(200))",
+          "CREATE TABLE EVENTO (INTCODIGO_LISTAEVENTO INTEGER, CHREXCLUIR_EVENTO CHAR(1), STRNOMEARQUIVO_EVENTO "
+          "VARCHAR(50))"}) {
         try {
             sql.ExecuteNonQuery(QString::fromLatin1(ddl));
         } catch (const EError &) {
@@ -474,15 +495,19 @@ TEST_F(AdaptadoresAccess, InfoAudioResolvesCodesInItsFirebirdLibrary)
 
     // The song import reads InfoAudio's view of its events (a table of the same columns here).
     try {
-        sql.ExecuteNonQuery(QStringLiteral("CREATE TABLE RETORNA_EVENTOS_EXTERNO (DESCRICAO_EVENTO VARCHAR(100), INTERPRETE_EVENTO "
-                                           "VARCHAR(100), NOME_ARQUIVO VARCHAR(50), TEMPO_EVENTO INTEGER, EXCLUIDO_EVENTO CHAR(1))"));
+        sql.ExecuteNonQuery(
+            QStringLiteral("CREATE TABLE RETORNA_EVENTOS_EXTERNO (DESCRICAO_EVENTO VARCHAR(100), INTERPRETE_EVENTO "
+                           "VARCHAR(100), NOME_ARQUIVO VARCHAR(50), TEMPO_EVENTO INTEGER, EXCLUIDO_EVENTO CHAR(1))"));
     } catch (const EError &) {
         // made by an earlier run of this test in the same server
     }
     sql.ExecuteNonQuery(QStringLiteral("DELETE FROM RETORNA_EVENTOS_EXTERNO"));
-    sql.ExecuteNonQuery(QStringLiteral("INSERT INTO RETORNA_EVENTOS_EXTERNO VALUES ('Aurora', 'Banda', '000123', 205000, 'N')"));
-    sql.ExecuteNonQuery(QStringLiteral("INSERT INTO RETORNA_EVENTOS_EXTERNO VALUES ('Apagada', 'Banda', '000124', 1000, 'S')"));
-    sql.ExecuteNonQuery(QStringLiteral("INSERT INTO RETORNA_EVENTOS_EXTERNO VALUES (NULL, 'Banda', '000125', 1000, 'N')"));
+    sql.ExecuteNonQuery(
+        QStringLiteral("INSERT INTO RETORNA_EVENTOS_EXTERNO VALUES ('Aurora', 'Banda', '000123', 205000, 'N')"));
+    sql.ExecuteNonQuery(
+        QStringLiteral("INSERT INTO RETORNA_EVENTOS_EXTERNO VALUES ('Apagada', 'Banda', '000124', 1000, 'S')"));
+    sql.ExecuteNonQuery(
+        QStringLiteral("INSERT INTO RETORNA_EVENTOS_EXTERNO VALUES (NULL, 'Banda', '000125', 1000, 'N')"));
     TParamManager &m = GetParamManager();
     m.SetParamValue(QStringLiteral("InfoAudioBanco"), banco);
     m.SetParamValue(QStringLiteral("InfoAudioUsuario"), fb.Usuario());
@@ -519,13 +544,15 @@ TEST_F(AdaptadoresAccess, InfoAudioResolvesCodesInItsFirebirdLibrary)
         EXPECT_EQ(m.GetParamValue(QStringLiteral("InfoAudioSenha")).toString(), fb.Senha()); // nothing stored by a test
     }
 
-    TInfoAudioArquivoPlayer fora(QStringLiteral("127.0.0.1/%1:Automacao").arg(TFirebirdTeste::PortaLivre()), fb.Usuario(), fb.Senha());
+    TInfoAudioArquivoPlayer fora(QStringLiteral("127.0.0.1/%1:Automacao").arg(TFirebirdTeste::PortaLivre()),
+                                 fb.Usuario(), fb.Senha());
     fora.SetID(QStringLiteral("000123"));
     try {
         (void)fora.FileName();
         ADD_FAILURE() << "sem erro";
     } catch (const EExpectedError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro de comunicação com InfoÁudio: "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro de comunicação com InfoÁudio: ")))
+            << e.message().toStdString();
     }
 }
 
@@ -535,10 +562,13 @@ TEST_F(AdaptadoresAccess, InfoAudioSettingsSecretsAndPages)
     EXPECT_EQ(m.ParamByName(QStringLiteral("InfoAudioSenha")).DefaultValue().toString(), QStringLiteral("plinthway"));
     EXPECT_EQ(m.ParamByName(QStringLiteral("InfoAudioSenha")).Encryption(), peEncryptionOn);
     EXPECT_EQ(m.ParamByName(QStringLiteral("InfoAudio9Banco")).Encryption(), peEncryptionOn);
-    EXPECT_EQ(m.ParamByName(QStringLiteral("InfoAudioBanco")).DefaultValue().toString(), QStringLiteral("Servidor:C:\\InfoAudio\\InfoAudio.fdb"));
+    EXPECT_EQ(m.ParamByName(QStringLiteral("InfoAudioBanco")).DefaultValue().toString(),
+              QStringLiteral("Servidor:C:\\InfoAudio\\InfoAudio.fdb"));
     EXPECT_EQ(m.ParamByName(QStringLiteral("InfoAudioUsuario")).DefaultValue().toString(), QStringLiteral("sysdba"));
-    EXPECT_EQ(TInfoAudioArquivoPlayer::ServidorDoBanco(QStringLiteral("Servidor:C:\\InfoAudio\\InfoAudio.fdb")), QStringLiteral("Servidor"));
-    EXPECT_EQ(TInfoAudioArquivoPlayer::PastaUNC(QStringLiteral("SRV"), QStringLiteral("D:\\Audio")), QStringLiteral("\\\\SRV\\D\\Audio\\"));
+    EXPECT_EQ(TInfoAudioArquivoPlayer::ServidorDoBanco(QStringLiteral("Servidor:C:\\InfoAudio\\InfoAudio.fdb")),
+              QStringLiteral("Servidor"));
+    EXPECT_EQ(TInfoAudioArquivoPlayer::PastaUNC(QStringLiteral("SRV"), QStringLiteral("D:\\Audio")),
+              QStringLiteral("\\\\SRV\\D\\Audio\\"));
 
     const TIntegracaoFactory *f = GetIntegracaoManager().Localizar(TInfoAudioFactory::IdInfoAudio);
     ASSERT_TRUE(f);
@@ -554,7 +584,8 @@ TEST_F(AdaptadoresAccess, InfoAudioSettingsSecretsAndPages)
         frame->LerParametros();
         frame->resize(560, frame->sizeHint().height());
         frame->show();
-        const QString secreto = id == TInfoAudioFactory::IdInfoAudio ? QStringLiteral("InfoAudioSenha") : QStringLiteral("InfoAudio9Banco");
+        const QString secreto =
+            id == TInfoAudioFactory::IdInfoAudio ? QStringLiteral("InfoAudioSenha") : QStringLiteral("InfoAudio9Banco");
         auto *edit = qobject_cast<QLineEdit *>(frame->Controle(secreto));
         ASSERT_TRUE(edit);
         EXPECT_EQ(edit->echoMode(), QLineEdit::PasswordEchoOnEdit);
@@ -578,7 +609,8 @@ TEST_F(AdaptadoresAccess, AudioPlayBlocksFollowHoursAndBreaks)
     TProgramacao &prog = dia.pronto();
     TAudioPlayExportacao exp;
     const QStringList log = exportar(exp, prog);
-    EXPECT_EQ(aaLer(QDir(pasta.path()).filePath(QStringLiteral("M150325.AP"))), "10:00SONG000\r\n10:30SONG001\r\n11:00SONG002\r\n");
+    EXPECT_EQ(aaLer(QDir(pasta.path()).filePath(QStringLiteral("M150325.AP"))),
+              "10:00SONG000\r\n10:30SONG001\r\n11:00SONG002\r\n");
     EXPECT_EQ(aaLer(QDir(pasta.path()).filePath(QStringLiteral("C150325.AP"))), "10:30SPOT1\r\n");
     EXPECT_TRUE(log.contains(QString::fromUtf8("Música sem arquivo: Intérprete - Muda")));
 
@@ -586,8 +618,8 @@ TEST_F(AdaptadoresAccess, AudioPlayBlocksFollowHoursAndBreaks)
     class TExposta : public TAudioPlayImportaIrradiacao
     {
     public:
-        using TAudioPlayImportaIrradiacao::TAudioPlayImportaIrradiacao;
         using TAudioPlayImportaIrradiacao::CarregarRegistros;
+        using TAudioPlayImportaIrradiacao::TAudioPlayImportaIrradiacao;
     };
     for (const QString &caminho : {QString(), pasta.filePath(QStringLiteral("nao.mdb"))}) {
         TExposta imp(caminho);
@@ -614,19 +646,22 @@ TEST_F(AdaptadoresAccess, DigiradioBlocksSpotsAndTheirLimits)
 
     const QList<QVariantList> com = TDigiradioTabela::Comercial(prog, anotar);
     ASSERT_EQ(com.size(), 3);
-    EXPECT_EQ(com[0].mid(0, 4), (QVariantList{QStringLiteral("001"), QStringLiteral("N"), QStringLiteral("08"), QStringLiteral("15")}));
+    EXPECT_EQ(com[0].mid(0, 4),
+              (QVariantList{QStringLiteral("001"), QStringLiteral("N"), QStringLiteral("08"), QStringLiteral("15")}));
     EXPECT_EQ(com[0][4 + 29].toString(), QStringLiteral("S30"));
-    EXPECT_EQ(com[1].mid(0, 6), (QVariantList{QStringLiteral("002"), QStringLiteral("N"), QStringLiteral("08"), QStringLiteral("15"),
-                                              QStringLiteral("S31"), QStringLiteral("Digon")}));
-    EXPECT_EQ(com[2].mid(0, 5), (QVariantList{QStringLiteral("003"), QStringLiteral("N"), QStringLiteral("14"), QStringLiteral("00"), QVariant()}));
+    EXPECT_EQ(com[1].mid(0, 6), (QVariantList{QStringLiteral("002"), QStringLiteral("N"), QStringLiteral("08"),
+                                              QStringLiteral("15"), QStringLiteral("S31"), QStringLiteral("Digon")}));
+    EXPECT_EQ(com[2].mid(0, 5), (QVariantList{QStringLiteral("003"), QStringLiteral("N"), QStringLiteral("14"),
+                                              QStringLiteral("00"), QVariant()}));
     EXPECT_TRUE(log.contains(QStringLiteral("- Nome do arquivo com mais de 10 caracteres: Longo - Título")));
     EXPECT_EQ(com[0].size(), TDigiradioTabela::Definicao().Colunas.size());
 
     const QList<QVariantList> mus = TDigiradioTabela::Musical(prog, anotar);
     ASSERT_EQ(mus.size(), 3);
-    EXPECT_EQ(mus[0].mid(0, 6), (QVariantList{QStringLiteral("001"), QStringLiteral("N"), QStringLiteral("07"), QStringLiteral("00"),
-                                              QStringLiteral("CEDO"), QStringLiteral("Digoff")}));
-    EXPECT_EQ(mus[1].mid(2, 4), (QVariantList{QStringLiteral("08"), QStringLiteral("15"), QStringLiteral("SPOT01"), QStringLiteral("Digoff")}));
+    EXPECT_EQ(mus[0].mid(0, 6), (QVariantList{QStringLiteral("001"), QStringLiteral("N"), QStringLiteral("07"),
+                                              QStringLiteral("00"), QStringLiteral("CEDO"), QStringLiteral("Digoff")}));
+    EXPECT_EQ(mus[1].mid(2, 4), (QVariantList{QStringLiteral("08"), QStringLiteral("15"), QStringLiteral("SPOT01"),
+                                              QStringLiteral("Digoff")}));
     EXPECT_EQ(mus[2].mid(2, 3), (QVariantList{QStringLiteral("14"), QStringLiteral("00"), QStringLiteral("Digoff")}));
 }
 
@@ -644,11 +679,13 @@ TEST_F(AdaptadoresAccess, DigiradioOnAirNamesAndRows)
     QStringList log;
     const QList<QVariantList> mus = TDigiradioOnAirExportacao::Musical(prog, [&log](const QString &t) { log << t; });
     ASSERT_EQ(mus.size(), 2);
-    EXPECT_EQ(mus[0], (QVariantList{1, QString(), QStringLiteral("Break"), QStringLiteral("Programa:"), QStringLiteral("09"), QStringLiteral("05"),
-                                    QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                                    QStringLiteral("001")}));
-    EXPECT_EQ(mus[1].mid(0, 7), (QVariantList{2, QString(), QStringLiteral("MUSICA"), QStringLiteral("Intérprete - Longa"), QStringLiteral("00"),
-                                              QStringLiteral("03"), QStringLiteral("25")}));
+    EXPECT_EQ(mus[0],
+              (QVariantList{1, QString(), QStringLiteral("Break"), QStringLiteral("Programa:"), QStringLiteral("09"),
+                            QStringLiteral("05"), QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("0"),
+                            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("001")}));
+    EXPECT_EQ(mus[1].mid(0, 7),
+              (QVariantList{2, QString(), QStringLiteral("MUSICA"), QStringLiteral("Intérprete - Longa"),
+                            QStringLiteral("00"), QStringLiteral("03"), QStringLiteral("25")}));
     EXPECT_EQ(log, QStringList{QStringLiteral("- Nome do arquivo com mais de 110 caracteres: Intérprete - Nome")});
     const QList<QVariantList> com = TDigiradioOnAirExportacao::Comercial(prog, [](const QString &) {});
     ASSERT_EQ(com.size(), 2);
@@ -661,9 +698,11 @@ TEST_F(AdaptadoresAccess, DigiradioOnAirNamesAndRows)
 TEST_F(AdaptadoresAccess, DigiSpotRowsFromTheCatalogue)
 {
     TTabelaAccess vspot;
-    vspot.Colunas = {QStringLiteral("Codigo"), QStringLiteral("HOR"), QStringLiteral("MNT"), QStringLiteral("SEG"), QStringLiteral("DCM")};
-    vspot.Valores = {{QStringLiteral("M1"), QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("25"), QStringLiteral("5")},
-                     {QStringLiteral("S1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("0")}};
+    vspot.Colunas = {QStringLiteral("Codigo"), QStringLiteral("HOR"), QStringLiteral("MNT"), QStringLiteral("SEG"),
+                     QStringLiteral("DCM")};
+    vspot.Valores = {
+        {QStringLiteral("M1"), QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("25"), QStringLiteral("5")},
+        {QStringLiteral("S1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("0")}};
     TDigiSpot catalogo;
     catalogo.Carregar(vspot);
 
@@ -680,10 +719,12 @@ TEST_F(AdaptadoresAccess, DigiSpotRowsFromTheCatalogue)
     exp.SetProg(&prog);
     const QList<QVariantList> linhas = exp.Linhas(prog, catalogo);
     ASSERT_EQ(linhas.size(), 4);
-    EXPECT_EQ(linhas[0], (QVariantList{1, QVariant(), QStringLiteral("Break"), QStringLiteral("Break:  - 15/03/2025"), QStringLiteral("00"),
-                                       QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("0"), QStringLiteral("001")}));
+    EXPECT_EQ(linhas[0], (QVariantList{1, QVariant(), QStringLiteral("Break"), QStringLiteral("Break:  - 15/03/2025"),
+                                       QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("00"),
+                                       QStringLiteral("0"), QStringLiteral("001")}));
     EXPECT_EQ(linhas[1][3].toString().size(), 60);
-    EXPECT_EQ(linhas[1].mid(4, 4), (QVariantList{QStringLiteral("00"), QStringLiteral("03"), QStringLiteral("25"), QStringLiteral("05")}));
+    EXPECT_EQ(linhas[1].mid(4, 4),
+              (QVariantList{QStringLiteral("00"), QStringLiteral("03"), QStringLiteral("25"), QStringLiteral("05")}));
     // The all-live break gives nothing; the missing spot keeps its number: N jumps from 3 to 5.
     EXPECT_EQ(linhas[2][3].toString(), QStringLiteral("Break: 08:30 - 15/03/2025"));
     EXPECT_EQ(linhas[2][8].toString(), QStringLiteral("002"));
@@ -695,7 +736,8 @@ TEST_F(AdaptadoresAccess, DigiSpotRowsFromTheCatalogue)
 TEST(DigiSpotLog, DayFromTheNameAndRowsThatAreNoMoment)
 {
     TTabelaAccess t;
-    t.Colunas = {QStringLiteral("CODIGO"), QStringLiteral("HORCPV"), QStringLiteral("MINCPV"), QStringLiteral("SEGCPV")};
+    t.Colunas = {QStringLiteral("CODIGO"), QStringLiteral("HORCPV"), QStringLiteral("MINCPV"),
+                 QStringLiteral("SEGCPV")};
     t.Valores = {{QStringLiteral(" S1 "), QStringLiteral("8"), QStringLiteral("15"), QStringLiteral("30")},
                  {QStringLiteral("S2"), QStringLiteral("25"), QStringLiteral("0"), QStringLiteral("0")},
                  {QStringLiteral("S3"), QVariant(), QStringLiteral("0"), QStringLiteral("0")}};
@@ -711,8 +753,8 @@ TEST(DigiSpotLog, DayFromTheNameAndRowsThatAreNoMoment)
     class TExposta : public TDigiSpotImportacao
     {
     public:
-        using TDigiSpotImportacao::TDigiSpotImportacao;
         using TDigiSpotImportacao::CarregarRegistros;
+        using TDigiSpotImportacao::TDigiSpotImportacao;
     } imp({dir.path()}, dir.filePath(QStringLiteral("lidos")));
     imp.Hoje = [] { return QDate(2025, 3, 17); };
     imp.CarregarRegistros();
@@ -754,7 +796,8 @@ TEST_F(AdaptadoresAccess, EcoPlayerRowsOfTheDay)
     const QList<QVariantMap> com = TEcoPlayerExportacao::LinhasComercial(prog);
     ASSERT_EQ(com.size(), 1);
     EXPECT_EQ(com[0].value(QStringLiteral("NOME")).toString(), QStringLiteral("Título"));
-    EXPECT_EQ(TEcoPlayerExportacao::NaOrdem({QStringLiteral("Codigo"), QStringLiteral("Extra"), QStringLiteral("Break")}, com),
+    EXPECT_EQ(TEcoPlayerExportacao::NaOrdem(
+                  {QStringLiteral("Codigo"), QStringLiteral("Extra"), QStringLiteral("Break")}, com),
               (QList<QVariantList>{{QStringLiteral("S1"), QVariant(), QStringLiteral("08:30")}}));
 }
 
@@ -790,12 +833,14 @@ TEST_F(AdaptadoresAccess, AFailedStepEndsTheRunWithAnErrorLine)
 
 TEST_F(AdaptadoresAccess, AdaptersAreRegisteredAndTheirPagesShow)
 {
-    for (const QString &id : {TRANevraFactory::IdRANevra, TRAOnAirFactory::IdRAOnAir, TRAVideoFactory::IdRAVideo, TAudioPlayFactory::IdAudioPlay,
-                              TDigiradioFactory::IdDigiradio, TDigiradioOnAirFactory::IdDigiradioOnAir, TDigiSpotFactory::IdDigiSpot,
-                              TEcoPlayerFactory::IdEcoPlayer}) {
+    for (const QString &id :
+         {TRANevraFactory::IdRANevra, TRAOnAirFactory::IdRAOnAir, TRAVideoFactory::IdRAVideo,
+          TAudioPlayFactory::IdAudioPlay, TDigiradioFactory::IdDigiradio, TDigiradioOnAirFactory::IdDigiradioOnAir,
+          TDigiSpotFactory::IdDigiSpot, TEcoPlayerFactory::IdEcoPlayer}) {
         const TIntegracaoFactory *f = GetIntegracaoManager().Localizar(id);
         ASSERT_TRUE(f) << id.toStdString();
-        std::unique_ptr<QWidget> frame(qobject_cast<QWidget *>(f->FrameClassConfig()->newInstance(Q_ARG(QWidget *, nullptr))));
+        std::unique_ptr<QWidget> frame(
+            qobject_cast<QWidget *>(f->FrameClassConfig()->newInstance(Q_ARG(QWidget *, nullptr))));
         ASSERT_TRUE(frame);
         if (auto *p = qobject_cast<TFrameConfigParametros *>(frame.get()))
             p->LerParametros();
@@ -868,7 +913,8 @@ TEST_F(AdaptadoresAccess, DigiradioDatabasesWrittenAndPutInPlace)
     exp.PastaTemporaria = temp;
     const QStringList log = exportar(exp, prog);
     EXPECT_EQ(log.last(), QStringLiteral("Exportação concluída!")) << log.join(u'\n').toStdString();
-    const TTabelaAccess com = TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("com/15032025.mdb")), QStringLiteral("PLAYPROG"));
+    const TTabelaAccess com =
+        TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("com/15032025.mdb")), QStringLiteral("PLAYPROG"));
     ASSERT_EQ(com.Linhas(), 2);
     EXPECT_EQ(com.Texto(0, QStringLiteral("Spot30")), QStringLiteral("S30"));
     EXPECT_EQ(com.Texto(1, QStringLiteral("Nbloco")), QStringLiteral("002"));
@@ -876,7 +922,8 @@ TEST_F(AdaptadoresAccess, DigiradioDatabasesWrittenAndPutInPlace)
     EXPECT_EQ(com.Texto(1, QStringLiteral("Spot1")), QStringLiteral("S31"));
     EXPECT_EQ(com.Texto(1, QStringLiteral("Spot2")), QStringLiteral("Digon"));
     EXPECT_TRUE(com.Nulo(1, QStringLiteral("Oi1")));
-    const TTabelaAccess mus = TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("mus/15032025.mdb")), QStringLiteral("PLAYPROG"));
+    const TTabelaAccess mus =
+        TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("mus/15032025.mdb")), QStringLiteral("PLAYPROG"));
     ASSERT_EQ(mus.Linhas(), 1);
     EXPECT_EQ(mus.Texto(0, QStringLiteral("Spot1")), QStringLiteral("M1"));
     EXPECT_EQ(mus.Texto(0, QStringLiteral("Spot2")), QStringLiteral("Digoff"));
@@ -889,7 +936,8 @@ TEST_F(AdaptadoresAccess, DigiradioDatabasesWrittenAndPutInPlace)
         QProcess schema;
         schema.start(QStringLiteral("mdb-schema"), {QStringLiteral("--indexes"), arquivo, QStringLiteral("postgres")});
         ASSERT_TRUE(schema.waitForFinished(30'000));
-        EXPECT_TRUE(schema.readAllStandardOutput().contains("ADD CONSTRAINT \"playprog_pkey\" PRIMARY KEY (\"nbloco\")"));
+        EXPECT_TRUE(
+            schema.readAllStandardOutput().contains("ADD CONSTRAINT \"playprog_pkey\" PRIMARY KEY (\"nbloco\")"));
         QFile f(arquivo);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -905,20 +953,24 @@ TEST_F(AdaptadoresAccess, DigiradioDatabasesWrittenAndPutInPlace)
         EXPECT_EQ(primeira.mid(5, 3), segunda.mid(5, 3));
         EXPECT_EQ(int(primeira.at(8)), 0);
         EXPECT_EQ(int(segunda.at(8)), 1);
-        const int dados = (std::uint8_t(primeira.at(5)) << 16) | (std::uint8_t(primeira.at(6)) << 8) | std::uint8_t(primeira.at(7));
+        const int dados =
+            (std::uint8_t(primeira.at(5)) << 16) | (std::uint8_t(primeira.at(6)) << 8) | std::uint8_t(primeira.at(7));
         EXPECT_EQ(int(bytes.at(qsizetype(dados) * 2048)), 0x01);
         // And the second, independent reader reads the file as ours does.
         OsDoisLeitoresLeemIgual(arquivo);
     }
 
     GetParamManager().SetParamValue(QStringLiteral("DigRdioOnAir_CaminhoComercial"),
-                                    pasta.filePath(QStringLiteral("onair1")) + u',' + pasta.filePath(QStringLiteral("onair2")));
-    GetParamManager().SetParamValue(QStringLiteral("DigRdioOnAir_CaminhoMusical"), pasta.filePath(QStringLiteral("onair1")));
+                                    pasta.filePath(QStringLiteral("onair1")) + u','
+                                        + pasta.filePath(QStringLiteral("onair2")));
+    GetParamManager().SetParamValue(QStringLiteral("DigRdioOnAir_CaminhoMusical"),
+                                    pasta.filePath(QStringLiteral("onair1")));
     TDigiradioOnAirExportacao onAir;
     onAir.PastaTemporaria = temp;
     EXPECT_EQ(exportar(onAir, prog).last(), QStringLiteral("Exportação concluída!"));
     for (const char *arquivo : {"onair1/150325M1.mdb", "onair2/150325M1.mdb"}) {
-        const TTabelaAccess t = TAccessBanco::LerTabela(pasta.filePath(QString::fromLatin1(arquivo)), QStringLiteral("PLAYLIST"));
+        const TTabelaAccess t =
+            TAccessBanco::LerTabela(pasta.filePath(QString::fromLatin1(arquivo)), QStringLiteral("PLAYLIST"));
         ASSERT_EQ(t.Linhas(), 32);
         EXPECT_EQ(t.Texto(0, QStringLiteral("Codigo")), QStringLiteral("Break"));
         EXPECT_EQ(t.Texto(31, QStringLiteral("OI")), QStringLiteral("032"));
@@ -927,7 +979,8 @@ TEST_F(AdaptadoresAccess, DigiradioDatabasesWrittenAndPutInPlace)
     QFile onAirM1(pasta.filePath(QStringLiteral("onair1/150325M1.mdb")));
     ASSERT_TRUE(onAirM1.open(QIODevice::ReadOnly));
     EXPECT_TRUE(onAirM1.readAll().contains(QByteArrayLiteral("\x0dPK_PLAYLIST_N")));
-    const TTabelaAccess m2 = TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("onair1/150325M2.mdb")), QStringLiteral("PLAYLIST"));
+    const TTabelaAccess m2 =
+        TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("onair1/150325M2.mdb")), QStringLiteral("PLAYLIST"));
     ASSERT_EQ(m2.Linhas(), 2);
     EXPECT_EQ(m2.Texto(1, QStringLiteral("Descrição")), QStringLiteral("Intérprete - Canção"));
     EXPECT_EQ(m2.Inteiro(1, QStringLiteral("N")), 2);
@@ -937,13 +990,14 @@ TEST_F(AdaptadoresAccess, DigiSpotDayDatabaseAndItsLogs)
 {
     const QString vspot = pasta.filePath(QStringLiteral("vspot.mdb"));
     TAccessEscritor::CriarBanco(vspot, {{QStringLiteral("PLAYLIST"),
-                                        {{QStringLiteral("Codigo"), T::Texto, 10},
-                                         {QStringLiteral("HOR"), T::Inteiro},
-                                         {QStringLiteral("MNT"), T::Inteiro},
-                                         {QStringLiteral("SEG"), T::Inteiro},
-                                         {QStringLiteral("DCM"), T::Inteiro}},
-                                        {}}});
-    TAccessEscritor::InserirLinhas(vspot, QStringLiteral("PLAYLIST"), {{QStringLiteral("S1"), 0, 0, 30, 0}, {QStringLiteral("M1"), 0, 3, 25, 5}});
+                                         {{QStringLiteral("Codigo"), T::Texto, 10},
+                                          {QStringLiteral("HOR"), T::Inteiro},
+                                          {QStringLiteral("MNT"), T::Inteiro},
+                                          {QStringLiteral("SEG"), T::Inteiro},
+                                          {QStringLiteral("DCM"), T::Inteiro}},
+                                         {}}});
+    TAccessEscritor::InserirLinhas(vspot, QStringLiteral("PLAYLIST"),
+                                   {{QStringLiteral("S1"), 0, 0, 30, 0}, {QStringLiteral("M1"), 0, 3, 25, 5}});
     TDiaAccess dia;
     TBreakCom &bk = dia.breakComercial(8, 30);
     dia.insercao(bk, QStringLiteral("FALTA"));
@@ -958,11 +1012,13 @@ TEST_F(AdaptadoresAccess, DigiSpotDayDatabaseAndItsLogs)
     exp.PastaTemporaria = pasta.path();
     const QStringList log = exportar(exp, prog);
     EXPECT_EQ(log.last(), QStringLiteral("Exportação concluída!")) << log.join(u'\n').toStdString();
-    const TTabelaAccess t = TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("exibidor/15032025.mdb")), QStringLiteral("PLAYLIST"));
+    const TTabelaAccess t =
+        TAccessBanco::LerTabela(pasta.filePath(QStringLiteral("exibidor/15032025.mdb")), QStringLiteral("PLAYLIST"));
     ASSERT_EQ(t.Linhas(), 3);
     EXPECT_EQ(t.Texto(0, QStringLiteral("Descrição")), QStringLiteral("Break: 08:30 - 15/03/2025"));
     EXPECT_EQ(t.Inteiro(1, QStringLiteral("N")), 3); // the missing spot took number 2
-    EXPECT_EQ(t.Texto(2, QStringLiteral("Mnt")) + t.Texto(2, QStringLiteral("Seg")) + t.Texto(2, QStringLiteral("Dcm")), QStringLiteral("032505"));
+    EXPECT_EQ(t.Texto(2, QStringLiteral("Mnt")) + t.Texto(2, QStringLiteral("Seg")) + t.Texto(2, QStringLiteral("Dcm")),
+              QStringLiteral("032505"));
 
     // Logs: yesterday's is imported (hour 25 skipped) and moved, today's waits.
     const QString origem = pasta.filePath(QStringLiteral("cpv"));
@@ -976,7 +1032,8 @@ TEST_F(AdaptadoresAccess, DigiSpotDayDatabaseAndItsLogs)
     for (const char *nome : {"15032025.mdb", "16032025.mdb"}) {
         const QString arquivo = QDir(origem).filePath(QString::fromLatin1(nome));
         TAccessEscritor::CriarBanco(arquivo, {cpv});
-        TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("CPVLIST"), {{QStringLiteral("S1"), 8, 15, 30}, {QStringLiteral("S2"), 25, 0, 0}});
+        TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("CPVLIST"),
+                                       {{QStringLiteral("S1"), 8, 15, 30}, {QStringLiteral("S2"), 25, 0, 0}});
     }
     TExposto<TDigiSpotImportacao> imp({origem}, pasta.filePath(QStringLiteral("lidos")));
     imp.Hoje = [] { return QDate(2025, 3, 16); };
@@ -991,22 +1048,24 @@ TEST_F(AdaptadoresAccess, AudioPlayDeletesExactlyTheSpotRowsItRead)
 {
     const QString banco = pasta.filePath(QStringLiteral("comprovante.mdb"));
     TAccessEscritor::CriarBanco(banco, {{QStringLiteral("Comprovante"),
-                                        {{QStringLiteral("Codigo"), T::Texto, 20},
-                                         {QStringLiteral("Tipo"), T::Texto, 10},
-                                         {QStringLiteral("dia"), T::DataHora},
-                                         {QStringLiteral("hora"), T::DataHora}},
-                                        {}}});
+                                         {{QStringLiteral("Codigo"), T::Texto, 20},
+                                          {QStringLiteral("Tipo"), T::Texto, 10},
+                                          {QStringLiteral("dia"), T::DataHora},
+                                          {QStringLiteral("hora"), T::DataHora}},
+                                         {}}});
     const QDate d(2025, 3, 15);
-    TAccessEscritor::InserirLinhas(banco, QStringLiteral("Comprovante"),
-                                   {{QStringLiteral("S1"), QStringLiteral("Spot"), aaMomento(d), TDateTime::fromTime(QTime(8, 15, 30)).value()},
-                                    {QStringLiteral("V1"), QStringLiteral("Vinheta"), aaMomento(d), TDateTime::fromTime(QTime(8, 16)).value()},
-                                    {QStringLiteral("S2"), QStringLiteral("Spot"), aaMomento(d), TDateTime::fromTime(QTime(8, 17)).value()}});
+    TAccessEscritor::InserirLinhas(
+        banco, QStringLiteral("Comprovante"),
+        {{QStringLiteral("S1"), QStringLiteral("Spot"), aaMomento(d), TDateTime::fromTime(QTime(8, 15, 30)).value()},
+         {QStringLiteral("V1"), QStringLiteral("Vinheta"), aaMomento(d), TDateTime::fromTime(QTime(8, 16)).value()},
+         {QStringLiteral("S2"), QStringLiteral("Spot"), aaMomento(d), TDateTime::fromTime(QTime(8, 17)).value()}});
     TExposto<TAudioPlayImportaIrradiacao> imp(banco);
     imp.CarregarRegistros();
     EXPECT_EQ(imp.RegistroCount(), 2);
     // A spot AudioPlay logs after the read is not lost.
-    TAccessEscritor::InserirLinhas(banco, QStringLiteral("Comprovante"),
-                                   {{QStringLiteral("S3"), QStringLiteral("Spot"), aaMomento(d), TDateTime::fromTime(QTime(8, 18)).value()}});
+    TAccessEscritor::InserirLinhas(
+        banco, QStringLiteral("Comprovante"),
+        {{QStringLiteral("S3"), QStringLiteral("Spot"), aaMomento(d), TDateTime::fromTime(QTime(8, 18)).value()}});
     imp.MoverArquivosProcessados();
     const TTabelaAccess t = TAccessBanco::LerTabela(banco, QStringLiteral("Comprovante"));
     ASSERT_EQ(t.Linhas(), 2);
@@ -1020,11 +1079,12 @@ TEST_F(AdaptadoresAccess, EcoPlayerReplacesTheDayAndReadsThirtyDaysOfProof)
     const QString comercial = pasta.filePath(QStringLiteral("comercial.mdb"));
     TAccessEscritor::CriarBanco(musical, {aaDiaMusicalEco(QStringLiteral("Musica05"))});
     TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica05"),
-                                   {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"), QString(), QString(), QString(),
-                                     QStringLiteral("M")}});
+                                   {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"),
+                                     QString(), QString(), QString(), QStringLiteral("M")}});
     TAccessEscritor::CriarBanco(comercial, {aaDiaComercialEco(QStringLiteral("Dia05"))});
-    TAccessEscritor::InserirLinhas(comercial, QStringLiteral("Dia05"),
-                                   {{QStringLiteral("07:00"), QStringLiteral("Antigo"), QStringLiteral("A1"), QStringLiteral("C")}});
+    TAccessEscritor::InserirLinhas(
+        comercial, QStringLiteral("Dia05"),
+        {{QStringLiteral("07:00"), QStringLiteral("Antigo"), QStringLiteral("A1"), QStringLiteral("C")}});
     TDiaAccess dia(QDate(2025, 3, 5));
     dia.musica(7, QStringLiteral("M1.MP3"));
     TBreakCom &bk = dia.breakComercial(8, 0);
@@ -1047,11 +1107,11 @@ TEST_F(AdaptadoresAccess, EcoPlayerReplacesTheDayAndReadsThirtyDaysOfProof)
 
     const QString anexo = pasta.filePath(QStringLiteral("anexo.mdb"));
     TAccessEscritor::CriarBanco(anexo, {{QStringLiteral("Comprovante"),
-                                        {{QStringLiteral("Data"), T::DataHora},
-                                         {QStringLiteral("HoraIni"), T::DataHora},
-                                         {QStringLiteral("HoraFim"), T::DataHora},
-                                         {QStringLiteral("Codigo"), T::Texto, 20}},
-                                        {}}});
+                                         {{QStringLiteral("Data"), T::DataHora},
+                                          {QStringLiteral("HoraIni"), T::DataHora},
+                                          {QStringLiteral("HoraFim"), T::DataHora},
+                                          {QStringLiteral("Codigo"), T::Texto, 20}},
+                                         {}}});
     const QDate hoje(2025, 3, 20);
     const double oito = TDateTime::fromTime(QTime(8, 0)).value();
     TAccessEscritor::InserirLinhas(anexo, QStringLiteral("Comprovante"),
@@ -1077,13 +1137,14 @@ TEST_F(AdaptadoresAccess, ADatabaseThePlayoutSystemHoldsIsLeftAlone)
 {
     const QString banco = pasta.filePath(QStringLiteral("comprovante.mdb"));
     TAccessEscritor::CriarBanco(banco, {{QStringLiteral("Comprovante"),
-                                        {{QStringLiteral("Codigo"), T::Texto, 20},
-                                         {QStringLiteral("Tipo"), T::Texto, 10},
-                                         {QStringLiteral("dia"), T::DataHora},
-                                         {QStringLiteral("hora"), T::DataHora}},
-                                        {}}});
+                                         {{QStringLiteral("Codigo"), T::Texto, 20},
+                                          {QStringLiteral("Tipo"), T::Texto, 10},
+                                          {QStringLiteral("dia"), T::DataHora},
+                                          {QStringLiteral("hora"), T::DataHora}},
+                                         {}}});
     TAccessEscritor::InserirLinhas(banco, QStringLiteral("Comprovante"),
-                                   {{QStringLiteral("S1"), QStringLiteral("Spot"), aaMomento(QDate(2025, 3, 15)), TDateTime::fromTime(QTime(8, 0)).value()}});
+                                   {{QStringLiteral("S1"), QStringLiteral("Spot"), aaMomento(QDate(2025, 3, 15)),
+                                     TDateTime::fromTime(QTime(8, 0)).value()}});
     QFile(pasta.filePath(QStringLiteral("comprovante.ldb"))).open(QIODevice::WriteOnly);
     TExposto<TAudioPlayImportaIrradiacao> imp(banco);
     EXPECT_THROW(imp.CarregarRegistros(), EBancoAccessEmUso);
@@ -1093,8 +1154,8 @@ TEST_F(AdaptadoresAccess, ADatabaseThePlayoutSystemHoldsIsLeftAlone)
     const QString musical = pasta.filePath(QStringLiteral("musical.mdb"));
     TAccessEscritor::CriarBanco(musical, {aaDiaMusicalEco(QStringLiteral("Musica05"))});
     TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica05"),
-                                   {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"), QString(), QString(), QString(),
-                                     QStringLiteral("M")}});
+                                   {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"),
+                                     QString(), QString(), QString(), QStringLiteral("M")}});
     QFile(pasta.filePath(QStringLiteral("musical.ldb"))).open(QIODevice::WriteOnly);
     // A commercial database without the day's table.
     const QString comercial = pasta.filePath(QStringLiteral("comercial.mdb"));
@@ -1109,15 +1170,21 @@ TEST_F(AdaptadoresAccess, ADatabaseThePlayoutSystemHoldsIsLeftAlone)
     {
         TEcoPlayerExportacao exp;
         const QStringList log = exportar(exp, prog);
-        EXPECT_TRUE(log.contains(QStringLiteral("ERRO: Não foi possível excluir registros anteriores da programação Musical!"))) << log.join(u'\n').toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("ERRO: Não foi possível abrir arquivo da programação Comercial!"))) << log.join(u'\n').toStdString();
-        EXPECT_EQ(TAccessBanco::LerTabela(musical, QStringLiteral("Musica05")).Texto(0, QStringLiteral("MUSICA")), QStringLiteral("Velha"));
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("ERRO: Não foi possível excluir registros anteriores da programação Musical!")))
+            << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("ERRO: Não foi possível abrir arquivo da programação Comercial!")))
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(TAccessBanco::LerTabela(musical, QStringLiteral("Musica05")).Texto(0, QStringLiteral("MUSICA")),
+                  QStringLiteral("Velha"));
     }
     QFile::remove(comercial);
     {
         TEcoPlayerExportacao exp;
         const QStringList log = exportar(exp, prog);
-        EXPECT_TRUE(log.contains(QStringLiteral("Não foi possível excluir registros anteriores da programação Comercial!"))) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("Não foi possível excluir registros anteriores da programação Comercial!")))
+            << log.join(u'\n').toStdString();
     }
 }
 
@@ -1127,28 +1194,34 @@ TEST_F(AdaptadoresAccess, EcoPlayerReplacesItsDayInAJet4DatabaseKeepingTheOtherD
 {
     const QString musical = pasta.filePath(QStringLiteral("musical.mdb"));
     const QString comercial = pasta.filePath(QStringLiteral("comercial.mdb"));
-    TAccessEscritor::CriarBanco(musical, {aaDiaMusicalEco(QStringLiteral("Musica04")), aaDiaMusicalEco(QStringLiteral("Musica05")),
-                                          aaDiaMusicalEco(QStringLiteral("Musica06"))},
+    TAccessEscritor::CriarBanco(musical,
+                                {aaDiaMusicalEco(QStringLiteral("Musica04")),
+                                 aaDiaMusicalEco(QStringLiteral("Musica05")),
+                                 aaDiaMusicalEco(QStringLiteral("Musica06"))},
                                 TFormatoAccess::Jet4);
-    TAccessEscritor::CriarBanco(comercial, {aaDiaComercialEco(QStringLiteral("Dia04")), aaDiaComercialEco(QStringLiteral("Dia05"))},
-                                TFormatoAccess::Jet4);
+    TAccessEscritor::CriarBanco(
+        comercial, {aaDiaComercialEco(QStringLiteral("Dia04")), aaDiaComercialEco(QStringLiteral("Dia05"))},
+        TFormatoAccess::Jet4);
     // The other days: several pages of rows, Unicode beyond Windows-1252, nulls.
     QList<QVariantList> dia04;
     for (int i = 0; i < 400; ++i)
         dia04.append({QStringLiteral("%1").arg(i / 20, 2, 10, QLatin1Char('0')), QVariant(), i,
-                      QStringLiteral("Canção %1 ≠ 日本の歌 Ω").arg(i), i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("Intérprete €")),
-                      QStringLiteral("00:03:00"), QStringLiteral("C:\\Músicas\\%1.mp3").arg(i), QStringLiteral("M")});
-    const QList<QVariantList> dia06{{QStringLiteral("06"), QStringLiteral("06:00"), 9999, QVariant(), QVariant(), QStringLiteral("00:00"), QVariant(),
-                                     QStringLiteral("C")}};
+                      QStringLiteral("Canção %1 ≠ 日本の歌 Ω").arg(i),
+                      i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("Intérprete €")), QStringLiteral("00:03:00"),
+                      QStringLiteral("C:\\Músicas\\%1.mp3").arg(i), QStringLiteral("M")});
+    const QList<QVariantList> dia06{{QStringLiteral("06"), QStringLiteral("06:00"), 9999, QVariant(), QVariant(),
+                                     QStringLiteral("00:00"), QVariant(), QStringLiteral("C")}};
     TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica04"), dia04);
     TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica06"), dia06);
     TAccessEscritor::InserirLinhas(musical, QStringLiteral("Musica05"),
-                                   {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"), QString(), QString(), QString(),
-                                     QStringLiteral("M")}});
-    const QList<QVariantList> comercial04{{QStringLiteral("07:00"), QStringLiteral("Café Ω"), QStringLiteral("A1"), QStringLiteral("C")}};
+                                   {{QStringLiteral("23"), QStringLiteral("23:00"), 0, QStringLiteral("Velha"),
+                                     QString(), QString(), QString(), QStringLiteral("M")}});
+    const QList<QVariantList> comercial04{
+        {QStringLiteral("07:00"), QStringLiteral("Café Ω"), QStringLiteral("A1"), QStringLiteral("C")}};
     TAccessEscritor::InserirLinhas(comercial, QStringLiteral("Dia04"), comercial04);
-    TAccessEscritor::InserirLinhas(comercial, QStringLiteral("Dia05"),
-                                   {{QStringLiteral("07:00"), QStringLiteral("Antigo"), QStringLiteral("A1"), QStringLiteral("C")}});
+    TAccessEscritor::InserirLinhas(
+        comercial, QStringLiteral("Dia05"),
+        {{QStringLiteral("07:00"), QStringLiteral("Antigo"), QStringLiteral("A1"), QStringLiteral("C")}});
 
     TDiaAccess dia(QDate(2025, 3, 5));
     dia.musica(7, QStringLiteral("M1.MP3"), QStringLiteral("Ária № 5 — 日本"));
@@ -1182,7 +1255,8 @@ TEST_F(AdaptadoresAccess, EcoPlayerReplacesItsDayInAJet4DatabaseKeepingTheOtherD
         EXPECT_EQ(outro.Texto(i, QStringLiteral("ARQ")), dia04.at(i).at(6).toString());
     }
     EXPECT_EQ(TAccessBanco::LerTabela(musical, QStringLiteral("Musica06")).Linhas(), 1);
-    EXPECT_EQ(TAccessBanco::LerTabela(comercial, QStringLiteral("Dia04")).Texto(0, QStringLiteral("NOME")), QStringLiteral("Café Ω"));
+    EXPECT_EQ(TAccessBanco::LerTabela(comercial, QStringLiteral("Dia04")).Texto(0, QStringLiteral("NOME")),
+              QStringLiteral("Café Ω"));
 }
 
 TEST_F(AdaptadoresAccess, AudioPlayDeletesTheSpotRowsOfAJet4Comprovante)
@@ -1223,23 +1297,29 @@ TEST_F(AdaptadoresAccess, AudioPlayDeletesTheSpotRowsOfAJet4Comprovante)
     for (int i = 0; i < 150; ++i)
         EXPECT_EQ(t.Texto(i, QStringLiteral("Codigo")), QStringLiteral("V%1").arg(3 * i));
     EXPECT_EQ(t.Texto(150, QStringLiteral("Codigo")), QStringLiteral("SPÔT€NOVO"));
-    EXPECT_EQ(TAccessBanco::LerTabela(banco, QStringLiteral("Emissora")).Texto(0, QStringLiteral("Nome")), QStringLiteral("Rádio Ω — FM"));
+    EXPECT_EQ(TAccessBanco::LerTabela(banco, QStringLiteral("Emissora")).Texto(0, QStringLiteral("Nome")),
+              QStringLiteral("Rádio Ω — FM"));
     // The primary key survived the rewrites.
-    EXPECT_TRUE(TAccessBanco::ExecutarLeitor(banco, {QStringLiteral("--banco"), banco}).contains("\nK2:Id10:PrimaryKey\n"));
+    EXPECT_TRUE(
+        TAccessBanco::ExecutarLeitor(banco, {QStringLiteral("--banco"), banco}).contains("\nK2:Id10:PrimaryKey\n"));
 }
 
 TEST_F(AdaptadoresAccess, RAOnAirSongImportReadsItsMusicDatabase)
 {
     const QString disco = pasta.filePath(QStringLiteral("disco.mdb"));
-    TAccessEscritor::CriarBanco(disco, {{QStringLiteral("Musica"),
-                                        {{QStringLiteral("Musica"), T::Texto, 100},
-                                         {QStringLiteral("Ano"), T::Inteiro},
-                                         {QStringLiteral("ArquivoAudio"), T::Texto, 100},
-                                         {QStringLiteral("Interprete"), T::Inteiro}},
-                                        {}},
-                                       {QStringLiteral("Interprete"), {{QStringLiteral("Codigo"), T::Inteiro}, {QStringLiteral("Interprete"), T::Texto, 100}}, {}}});
+    TAccessEscritor::CriarBanco(
+        disco, {{QStringLiteral("Musica"),
+                 {{QStringLiteral("Musica"), T::Texto, 100},
+                  {QStringLiteral("Ano"), T::Inteiro},
+                  {QStringLiteral("ArquivoAudio"), T::Texto, 100},
+                  {QStringLiteral("Interprete"), T::Inteiro}},
+                 {}},
+                {QStringLiteral("Interprete"),
+                 {{QStringLiteral("Codigo"), T::Inteiro}, {QStringLiteral("Interprete"), T::Texto, 100}},
+                 {}}});
     TAccessEscritor::InserirLinhas(disco, QStringLiteral("Musica"),
-                                   {{QStringLiteral("Águas"), 1972, QStringLiteral("A1.mp3"), 7}, {QStringLiteral("Sem"), 2000, QStringLiteral("A2.mp3"), 9}});
+                                   {{QStringLiteral("Águas"), 1972, QStringLiteral("A1.mp3"), 7},
+                                    {QStringLiteral("Sem"), 2000, QStringLiteral("A2.mp3"), 9}});
     TAccessEscritor::InserirLinhas(disco, QStringLiteral("Interprete"), {{7, QStringLiteral("Elis")}});
     GetParamManager().SetParamValue(QStringLiteral("RAOnAir_BancoMusicas"), disco);
     TExpostoImportacao<TFormRAOnAirImportacaoMusicas> form;

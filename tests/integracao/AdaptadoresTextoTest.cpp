@@ -57,7 +57,8 @@ std::int64_t atHora(int h, int m = 0, int s = 0)
 std::string atLer(const QString &caminho)
 {
     QFile f(caminho);
-    return (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente: ") + caminho.toUtf8() + '>').toStdString();
+    return (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente: ") + caminho.toUtf8() + '>')
+        .toStdString();
 }
 
 TMusica *atMusica(const char *arquivo, const QString &nome, const QString &interprete, int segundos)
@@ -82,8 +83,7 @@ TItemPrograma *atItem(const QString &programa, const QString &descricao, const c
     return p;
 }
 
-template <class S>
-TSincronismo *atSincronismo(const char *hora)
+template <class S> TSincronismo *atSincronismo(const char *hora)
 {
     auto *s = new S;
     s->Horario = TTempo(QString::fromLatin1(hora));
@@ -138,7 +138,8 @@ void atDia(TProgramacao &prog)
     TProgCom &com = prog.Comercial();
     auto b810 = std::make_unique<TBreakCom>(Dia, atHora(8, 10), com.Ambiente());
     atInsercao(*b810, "501.mp3", QStringLiteral("Pão Quente"), QStringLiteral("Padaria Sol"), 30, tiContrato, jornal);
-    TInsercao *aoVivo = atInsercao(*b810, "", QStringLiteral("Oferta"), QStringLiteral("Loja X"), 20, tiContrato, jornal);
+    TInsercao *aoVivo =
+        atInsercao(*b810, "", QStringLiteral("Oferta"), QStringLiteral("Loja X"), 20, tiContrato, jornal);
     aoVivo->AoVivo = true;
     atInsercao(*b810, "0503", QStringLiteral("Abertura"), QString(), 5, tiVinhetaAbre);
     com.AdicionarBreak(std::move(b810));
@@ -221,11 +222,14 @@ TEST_F(AdaptadoresTexto, WinkochanWritesOneFilePerBreakWithItsHeader)
     exp.FCaminhoVinhetas = QStringLiteral("C:\\Vinhetas\\");
     exp.Agora = [] { return QDateTime(QDate(2025, 3, 15), QTime(7, 45, 10)); };
     exportar(exp);
-    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), (QStringList{QStringLiteral("081007032025.Blo"), QStringLiteral("083007032025.Blo")}));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("081007032025.Blo"), QStringLiteral("083007032025.Blo")}));
     // Three insertions, one live without a file: the count says 3, two lines follow.
-    EXPECT_EQ(atLer(pasta.filePath(QStringLiteral("081007032025.Blo"))), atLer(Fixtures + QStringLiteral("081007032025.Blo")));
+    EXPECT_EQ(atLer(pasta.filePath(QStringLiteral("081007032025.Blo"))),
+              atLer(Fixtures + QStringLiteral("081007032025.Blo")));
     // "horacerta" in lower case is written alone.
-    EXPECT_EQ(atLer(pasta.filePath(QStringLiteral("083007032025.Blo"))), atLer(Fixtures + QStringLiteral("083007032025.Blo")));
+    EXPECT_EQ(atLer(pasta.filePath(QStringLiteral("083007032025.Blo"))),
+              atLer(Fixtures + QStringLiteral("083007032025.Blo")));
     EXPECT_TRUE(exp.Log.contains(QStringLiteral("Gerando blocos comerciais...")));
     EXPECT_EQ(TGeradorWinkochan::Identificacao.size(), 16);
     for (QChar c : TGeradorWinkochan::Identificacao)
@@ -261,7 +265,8 @@ TEST_F(AdaptadoresTexto, EdgeCasesOfTheLines)
     TProgramacao vazio;
     vazio.SetData(Dia);
     vazio.Mesclar();
-    EXPECT_EQ(TMilleniumExportacao::Playlist(vazio), QStringList{QStringLiteral("DATA;HORARIO;TAG;CATEGORIA;AUDIO;ARQUIVO;TEMPO;EMEDIA")});
+    EXPECT_EQ(TMilleniumExportacao::Playlist(vazio),
+              QStringList{QStringLiteral("DATA;HORARIO;TAG;CATEGORIA;AUDIO;ARQUIVO;TEMPO;EMEDIA")});
 
     // TV.PLAY with commercials off: no break blocks; the program item opens its program's block.
     TTVPlayExportacaoGerador tv;
@@ -275,12 +280,13 @@ TEST_F(AdaptadoresTexto, EdgeCasesOfTheLines)
     TEncoDADExportacaoGerador enco;
     enco.FExportarComercial = true;
     enco.Gerar(prog, linhas);
-    EXPECT_EQ(linhas.join(u'\n').toStdString(), (QStringList{QStringLiteral("08:10:00,\"00501\",\"Pão Quente\",\"Padaria Sol\""),
-                                   QStringLiteral("08:10:30,\"00503\",\"Abertura\",\"Vinheta Abre Break\""),
-                                   QStringLiteral("08:30:00,\"horacerta\",\"Hora Certa\",\"\""),
-                                   QStringLiteral("08:30:10,\"00502\",\"Promoção\",\"Mercado Bom\"")}
-                                      .join(u'\n')
-                                      .toStdString()));
+    EXPECT_EQ(linhas.join(u'\n').toStdString(),
+              (QStringList{QStringLiteral("08:10:00,\"00501\",\"Pão Quente\",\"Padaria Sol\""),
+                           QStringLiteral("08:10:30,\"00503\",\"Abertura\",\"Vinheta Abre Break\""),
+                           QStringLiteral("08:30:00,\"horacerta\",\"Hora Certa\",\"\""),
+                           QStringLiteral("08:30:10,\"00502\",\"Promoção\",\"Mercado Bom\"")}
+                   .join(u'\n')
+                   .toStdString()));
 
     // TV.PLAY numbers the blocks of "Jornal" apart from those of "Jornal da Noite".
     tv.FExportarComercial = true;
@@ -314,7 +320,8 @@ TEST_F(AdaptadoresTexto, EdgeCasesOfTheLines)
     TYoungArtsExportacao denovo;
     exportar(denovo, true);
     EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("2025-03-15-2.txt"))));
-    EXPECT_EQ(atLer(pasta.filePath(QStringLiteral("2025-03-15.txt"))), atLer(pasta.filePath(QStringLiteral("2025-03-15-2.txt"))));
+    EXPECT_EQ(atLer(pasta.filePath(QStringLiteral("2025-03-15.txt"))),
+              atLer(pasta.filePath(QStringLiteral("2025-03-15-2.txt"))));
 }
 
 TEST_F(AdaptadoresTexto, EncoDADRefusesAnExportWithBothOfItsFlagsOff)
@@ -330,7 +337,8 @@ TEST_F(AdaptadoresTexto, EncoDADRefusesAnExportWithBothOfItsFlagsOff)
     // The dialog re-reads the settings before each run: the adapter's own flags win.
     exp.LerParametros();
     EXPECT_THROW(exp.Executar(), EAbort);
-    EXPECT_EQ(exp.Log.first(), QStringLiteral("Erro: Você precisa selecionar programação Musical e/ou Comercial para exportar!"));
+    EXPECT_EQ(exp.Log.first(),
+              QStringLiteral("Erro: Você precisa selecionar programação Musical e/ou Comercial para exportar!"));
 }
 
 TEST_F(AdaptadoresTexto, AdaptersAreRegisteredWithTheirNamesAndFileRules)
@@ -349,8 +357,8 @@ TEST_F(AdaptadoresTexto, AdaptersAreRegisteredWithTheirNamesAndFileRules)
         {TFloripaSpotWareFactory::IdFloripa, QStringLiteral("Floripa SpotWare"), QStringLiteral("x.mp4"), {}, {}},
         {TTVPlayFactory::IdTVPlay, QStringLiteral("TV.PLAY (TV+)"), QStringLiteral("7"), QStringLiteral("12345"),
          QStringLiteral("Não pode ter mais de 4 caracteres.")},
-        {TWinkochanFactoty::IdWinkochan, QStringLiteral("Winkochan"), QStringLiteral("spot 1.mp3"), QStringLiteral("a:b.mp3"),
-         QStringLiteral("Não pode conter o caractere ':'")},
+        {TWinkochanFactoty::IdWinkochan, QStringLiteral("Winkochan"), QStringLiteral("spot 1.mp3"),
+         QStringLiteral("a:b.mp3"), QStringLiteral("Não pode conter o caractere ':'")},
         {TYoungArtsFactory::IdYoungArts, QStringLiteral("YoungArts - Sysrad"), QStringLiteral("x.mp3"), {}, {}},
         {TEncoDADFactory::IdEncoDAD, QStringLiteral("Enco DAD"), QStringLiteral("#0123.wav"), QStringLiteral("12a"),
          QStringLiteral("Não pode conter o caractere 'A'")},
@@ -401,7 +409,8 @@ TEST_F(AdaptadoresTexto, SettingsPagesReadAndStoreTheirSettings)
         {TMilleniumFactory::IdMillenium, "FrameMilleniumConfig.png", QStringLiteral("Millenium_CaminhoExportacao"), {}},
         {TFloripaSpotWareFactory::IdFloripa, "FrameConfigFloripaSpotWare.png", QStringLiteral("CaminhoImpFloripa"),
          QStringLiteral("EXPORTARCOMERCIAL")},
-        {TTVPlayFactory::IdTVPlay, "FrameConfigTVPlay.png", QStringLiteral("TVPlay_PastaExportacao"), QStringLiteral("TVPlay_ExportarMusical")},
+        {TTVPlayFactory::IdTVPlay, "FrameConfigTVPlay.png", QStringLiteral("TVPlay_PastaExportacao"),
+         QStringLiteral("TVPlay_ExportarMusical")},
         {TWinkochanFactoty::IdWinkochan, "FrameWinkochanConfig.png", QStringLiteral("Winkochan_CaminhoVinhetas"),
          QStringLiteral("Winkochan_ExportarComercial")},
         {TYoungArtsFactory::IdYoungArts, "FrameYoungArtsConfig.png", QStringLiteral("YoungArtsCaminhoComercial"), {}},
@@ -459,10 +468,13 @@ TEST(EncoDADLog, LinesNamesAndTheClosingLine)
     };
     const std::vector<TCaso> casos{
         // Three lines, the last the log's closing line: two records; quotes around fields dropped.
-        {"closing line", "00123|08:09:59\r\n\"00124\"|\"08:10:30\"\r\nFIM DO LOG\r\n",
+        {"closing line",
+         "00123|08:09:59\r\n\"00124\"|\"08:10:30\"\r\nFIM DO LOG\r\n",
          {{QStringLiteral("00123"), em(8, 9, 59)}, {QStringLiteral("00124"), em(8, 10, 30)}}},
         // A last line that is a record is read too.
-        {"last is a record", "1|08:00:00\n2|08:01\n\n", {{QStringLiteral("1"), em(8, 0, 0)}, {QStringLiteral("2"), em(8, 1, 0)}}},
+        {"last is a record",
+         "1|08:00:00\n2|08:01\n\n",
+         {{QStringLiteral("1"), em(8, 0, 0)}, {QStringLiteral("2"), em(8, 1, 0)}}},
         {"empty", "", {}},
         {"extra fields", "7|23:59:59|x|y\r\n", {{QStringLiteral("7"), em(23, 59, 59)}}},
     };
@@ -471,8 +483,9 @@ TEST(EncoDADLog, LinesNamesAndTheClosingLine)
         EXPECT_EQ(TEncoDADImportacaoCarregador::Carregar(dia, c.conteudo, QStringLiteral("031525.PLY")), c.esperado);
     }
     // A line inside the log that is not a record names the file and the line.
-    for (const QByteArray &ruim : {QByteArray("1|08:00:00\r\nlixo\r\n2|08:01:00\r\n"), QByteArray("1|25:00:00\r\n2|08:00:00\r\n"),
-                                   QByteArray("|08:00:00\r\n2|08:00:00\r\n"), QByteArray("1|8:0x\r\n2|08:00:00\r\n")}) {
+    for (const QByteArray &ruim :
+         {QByteArray("1|08:00:00\r\nlixo\r\n2|08:01:00\r\n"), QByteArray("1|25:00:00\r\n2|08:00:00\r\n"),
+          QByteArray("|08:00:00\r\n2|08:00:00\r\n"), QByteArray("1|8:0x\r\n2|08:00:00\r\n")}) {
         try {
             TEncoDADImportacaoCarregador::Carregar(dia, ruim, QStringLiteral("031525.PLY"));
             ADD_FAILURE() << ruim.constData();
@@ -487,7 +500,8 @@ namespace {
 // A SpotWare exhibition line: the moment in columns 41-60, the code in columns 109-119.
 QByteArray atLinhaSpotWare(const QByteArray &dataHora, const QByteArray &codigo)
 {
-    return QByteArray(40, ' ') + dataHora.leftJustified(20, ' ') + QByteArray(48, '.') + codigo.leftJustified(11, ' ') + " fim";
+    return QByteArray(40, ' ') + dataHora.leftJustified(20, ' ') + QByteArray(48, '.') + codigo.leftJustified(11, ' ')
+           + " fim";
 }
 
 } // namespace
@@ -496,7 +510,8 @@ TEST(FloripaLog, FixedColumnsShortLinesAndABadLog)
 {
     QStringList avisos;
     const QByteArray log = atLinhaSpotWare("15/03/2025 08:10:00", "SPOT01") + "\r\n" + QByteArray(80, 'x') + "\r\n\r\n"
-                           + atLinhaSpotWare("15/03/2025 08:30", "  0502") + "\r\n" + atLinhaSpotWare("31/02/2025 08:30:00", "X") + "\r\n";
+                           + atLinhaSpotWare("15/03/2025 08:30", "  0502") + "\r\n"
+                           + atLinhaSpotWare("31/02/2025 08:30:00", "X") + "\r\n";
     const auto registros = TFloripaSpotWareImportaIrradiacao::Ler(log, QStringLiteral("a.txt"), &avisos);
     ASSERT_EQ(registros.size(), 2u);
     EXPECT_EQ(registros[0].first, QStringLiteral("SPOT01"));
@@ -507,5 +522,6 @@ TEST(FloripaLog, FixedColumnsShortLinesAndABadLog)
     EXPECT_TRUE(avisos[0].startsWith(QStringLiteral("a.txt, linha 2: linha curta"))) << avisos[0].toStdString();
     EXPECT_TRUE(avisos[1].startsWith(QStringLiteral("a.txt, linha 5: "))) << avisos[1].toStdString();
     EXPECT_TRUE(TFloripaSpotWareImportaIrradiacao::Ler("\r\n\r\n", QStringLiteral("vazio.txt")).empty());
-    EXPECT_THROW(TFloripaSpotWareImportaIrradiacao::Ler("isto não é um log\r\n", QStringLiteral("b.txt")), EValidationError);
+    EXPECT_THROW(TFloripaSpotWareImportaIrradiacao::Ler("isto não é um log\r\n", QStringLiteral("b.txt")),
+                 EValidationError);
 }

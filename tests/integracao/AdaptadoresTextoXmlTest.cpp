@@ -82,7 +82,8 @@ public:
         prog = std::make_unique<TProgramacao>(ambiente);
         prog->SetData(QDate(2026, 12, 15));
     }
-    TMusica *musica(int h, const QString &arquivo, const QString &nome, int segundos, const QString &interprete = QStringLiteral("Elis"))
+    TMusica *musica(int h, const QString &arquivo, const QString &nome, int segundos,
+                    const QString &interprete = QStringLiteral("Elis"))
     {
         auto *m = new TMusica;
         m->FArquivo = arquivo;
@@ -144,8 +145,7 @@ public:
 };
 
 // Runs an exporter over a day without a server: the fillers and the stored log are no-ops.
-template <class T>
-QStringList adaptadoresExecutar(T &exp, TProgramacao &prog)
+template <class T> QStringList adaptadoresExecutar(T &exp, TProgramacao &prog)
 {
     exp.SetProg(&prog);
     exp.ProgramarCalhaus = [](TProgramacao &) {};
@@ -170,15 +170,17 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override { TTimeFormat::DefinirUnidadesPorSegundo(1); }
-    static void definir(const char *nome, const QVariant &valor) { GetParamManager().SetParamValue(QString::fromLatin1(nome), valor); }
+    static void definir(const char *nome, const QVariant &valor)
+    {
+        GetParamManager().SetParamValue(QString::fromLatin1(nome), valor);
+    }
     QString pasta(const QString &nome) const { return dir.filePath(nome); }
 
     QTemporaryDir dir;
 };
 
 // Exposes the importers' reading and moving without sending anything.
-template <class T>
-class TSemEnvio : public T
+template <class T> class TSemEnvio : public T
 {
 public:
     using T::T;
@@ -196,7 +198,8 @@ TEST_F(AdaptadoresTextoXml, TheThreeAdaptersAreRegisteredAtStartWithTheirPages)
         const char *pagina;
     } casos[] = {
         {QStringLiteral("{e8e9eba7-8508-425d-b5de-5026390891db}"), QStringLiteral("Playbox"), "TFramePlayboxConfig"},
-        {QStringLiteral("{F341F487-AEE3-44DF-81CC-B66D68657880}"), QStringLiteral("Playlist Digital"), "TFramePlaylistConfig"},
+        {QStringLiteral("{F341F487-AEE3-44DF-81CC-B66D68657880}"), QStringLiteral("Playlist Digital"),
+         "TFramePlaylistConfig"},
         {QStringLiteral("{5C7CB7A8-7B17-4ED8-BB7C-0A862BFB4A27}"), QStringLiteral("KL Áudio"), "TFrameConfigKLAudio"},
     };
     for (const Caso &c : casos) {
@@ -242,14 +245,18 @@ TEST_F(AdaptadoresTextoXml, PlayboxLinesRunFromMidnightWithTheMediaFolderAndExte
     g.SetExtensaoDoVideo(QStringLiteral("mxf"));
     EXPECT_EQ(g.ExtensaoDoVideo(), QStringLiteral(".mxf"));
     g.Gerar(prog, linhas);
-    EXPECT_EQ(linhas, (QStringList{QStringLiteral("00:00:00\tUm\t\\SPOT1.mxf"), QStringLiteral("00:03:00\tDois\t\\SPOT1.mxf"),
-                                   QStringLiteral("00:06:00\tPão 30s\t\\SPOT1.MXF.mxf"), QStringLiteral("00:06:30\tPão 30s\t\\vinheta.mxf"),
-                                   QStringLiteral("00:06:35\tAbertura\t\\abertura.mxf"), QStringLiteral("00:06:50\tFim\t\\fim.mxf")}));
+    EXPECT_EQ(linhas,
+              (QStringList{QStringLiteral("00:00:00\tUm\t\\SPOT1.mxf"), QStringLiteral("00:03:00\tDois\t\\SPOT1.mxf"),
+                           QStringLiteral("00:06:00\tPão 30s\t\\SPOT1.MXF.mxf"),
+                           QStringLiteral("00:06:30\tPão 30s\t\\vinheta.mxf"),
+                           QStringLiteral("00:06:35\tAbertura\t\\abertura.mxf"),
+                           QStringLiteral("00:06:50\tFim\t\\fim.mxf")}));
     g.ExportarMusical = false;
     g.SetCaminhoDoVideo(QStringLiteral("D:\\Midia"));
     g.SetExtensaoDoVideo(QString());
     g.Gerar(prog, linhas);
-    EXPECT_EQ(linhas, (QStringList{QStringLiteral("00:00:00\tPão 30s\tD:\\Midia\\SPOT1.MXF"), QStringLiteral("00:00:30\tPão 30s\tD:\\Midia\\vinheta")}));
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("00:00:00\tPão 30s\tD:\\Midia\\SPOT1.MXF"),
+                                   QStringLiteral("00:00:30\tPão 30s\tD:\\Midia\\vinheta")}));
 
     // The run: the Playbox settings choose what goes out and where; one "yyyymmdd.txt" in CR LF.
     definir("Playbox_ExportarComercial", false);
@@ -264,29 +271,34 @@ TEST_F(AdaptadoresTextoXml, PlayboxLinesRunFromMidnightWithTheMediaFolderAndExte
     const QStringList log = adaptadoresExecutar(exp, prog);
     EXPECT_TRUE(log.contains(QStringLiteral("Gerando playlist..."))) << log.join(u'\n').toStdString();
     EXPECT_EQ(log.last(), QStringLiteral("Exportação concluída.")) << log.join(u'\n').toStdString();
-    const QByteArray esperado = "00:00:00\tUm\tX:\\SPOT1\r\n00:03:00\tDois\tX:\\SPOT1.mxf\r\n00:06:00\tAbertura\tX:\\abertura\r\n"
-                                "00:06:15\tFim\tX:\\fim\r\n";
+    const QByteArray esperado =
+        "00:00:00\tUm\tX:\\SPOT1\r\n00:03:00\tDois\tX:\\SPOT1.mxf\r\n00:06:00\tAbertura\tX:\\abertura\r\n"
+        "00:06:15\tFim\tX:\\fim\r\n";
     EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("a/20261215.txt"))), esperado);
     EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("b/20261215.txt"))), esperado);
 }
 
 TEST_F(AdaptadoresTextoXml, PlayboxLogReaderAndAProblemFileThatStaysAndSendsWhatItReadBeforeTheBadLine)
 {
-    const auto registros = TPlayboxImportacao::Ler("15/12/2026\t10:00:05\tx\tD:\\Midia\\SPOT1.mxf\r\n\r\n  \r\n"
-                                                   "15/12/2026\t23:59:59\t\t/m/Can\xE7\xE3o.mp3\tmais\n"
-                                                   "15/12/2026\t23:59:59\tx\t\tD:\\b.mxf\n15/12/2026\t23:59:59\tx\t/m/.mp3\n",
-                                                   QStringLiteral("a.log"));
+    const auto registros =
+        TPlayboxImportacao::Ler("15/12/2026\t10:00:05\tx\tD:\\Midia\\SPOT1.mxf\r\n\r\n  \r\n"
+                                "15/12/2026\t23:59:59\t\t/m/Can\xE7\xE3o.mp3\tmais\n"
+                                "15/12/2026\t23:59:59\tx\t\tD:\\b.mxf\n15/12/2026\t23:59:59\tx\t/m/.mp3\n",
+                                QStringLiteral("a.log"));
     ASSERT_EQ(registros.size(), 2u);
     EXPECT_EQ(registros[0].first, QStringLiteral("SPOT1"));
     EXPECT_EQ(registros[0].second, TDateTime::compose(QDate(2026, 12, 15), QTime(10, 0, 5)));
     EXPECT_EQ(registros[1].first, QStringLiteral("Canção"));
-    for (const auto &[bytes, linha] : {std::pair{"15/12/2026\t10:00:05\tD:\\a.mxf\n", 1}, {"15/12/2026\t10:00:05\tx\ta\n1/12/2026\t10:00:05\tx\ta\n", 2},
-                                      {"31/02/2026\t10:00:05\tx\ta\n", 1}, {"15/12/2026\t24:00:00\tx\ta\n", 1}}) {
+    for (const auto &[bytes, linha] : {std::pair{"15/12/2026\t10:00:05\tD:\\a.mxf\n", 1},
+                                       {"15/12/2026\t10:00:05\tx\ta\n1/12/2026\t10:00:05\tx\ta\n", 2},
+                                       {"31/02/2026\t10:00:05\tx\ta\n", 1},
+                                       {"15/12/2026\t24:00:00\tx\ta\n", 1}}) {
         try {
             TPlayboxImportacao::Ler(bytes, QStringLiteral("b.log"));
             ADD_FAILURE() << "accepted " << bytes;
         } catch (const EValidationError &e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("b.log, linha %1:").arg(linha))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("b.log, linha %1:").arg(linha)))
+                << e.message().toStdString();
         }
     }
     // The folder: a good log moves (under a free name), a bad one stays and sends the lines
@@ -298,8 +310,10 @@ TEST_F(AdaptadoresTextoXml, PlayboxLogReaderAndAProblemFileThatStaysAndSendsWhat
     TSemEnvio<TPlayboxImportacao> imp(pasta(QStringLiteral("in")), pasta(QStringLiteral("out")));
     imp.Ler();
     EXPECT_EQ(imp.RegistroCount(), 2);
-    EXPECT_EQ(imp.ArquivosComProblemas(), QStringList{QDir(pasta(QStringLiteral("in"))).absoluteFilePath(QStringLiteral("ruim.log"))});
-    EXPECT_TRUE(imp.Rastro.join(u'\n').contains(QStringLiteral("Erro ao importar arquivo "))) << imp.Rastro.join(u'\n').toStdString();
+    EXPECT_EQ(imp.ArquivosComProblemas(),
+              QStringList{QDir(pasta(QStringLiteral("in"))).absoluteFilePath(QStringLiteral("ruim.log"))});
+    EXPECT_TRUE(imp.Rastro.join(u'\n').contains(QStringLiteral("Erro ao importar arquivo ")))
+        << imp.Rastro.join(u'\n').toStdString();
     imp.Mover();
     EXPECT_TRUE(QFile::exists(pasta(QStringLiteral("in/ruim.log"))));
     EXPECT_FALSE(QFile::exists(pasta(QStringLiteral("in/a.log"))));
@@ -315,13 +329,22 @@ TEST_F(AdaptadoresTextoXml, PlaylistMapEntriesQuoteExtendAndUnwrapCommands)
     {
         const char *arquivo, *extensao, *entrada;
     } casos[] = {
-        {"A.mp3", ".mp3", "\"A.mp3\""},         {"B", ".mp3", "\"B.mp3\""},           {"{BlocoVazio}", ".mp3", "BlocoVazio"},
-        {"SPOT.001", ".wav", "\"SPOT.001.wav\""}, {"JINGLE.WAV", ".wav", "\"JINGLE.WAV\""}, {"SPOT.", ".wav", "\"SPOT.wav\""},
-        {"SPOT.WAV.X", ".wav", "\"SPOT.WAV.X.wav\""}, {"SPOT", "", "SPOT"},                {"SPOT.mp3", "", "\"SPOT.mp3\""},
-        {"a\"b.mp3", "", "\"a\"\"b.mp3\""},     {"{CMD}x}", ".wav", "CMD"},          {"x.tkm", ".wav", "\"x.tkm\""},
+        {"A.mp3", ".mp3", "\"A.mp3\""},
+        {"B", ".mp3", "\"B.mp3\""},
+        {"{BlocoVazio}", ".mp3", "BlocoVazio"},
+        {"SPOT.001", ".wav", "\"SPOT.001.wav\""},
+        {"JINGLE.WAV", ".wav", "\"JINGLE.WAV\""},
+        {"SPOT.", ".wav", "\"SPOT.wav\""},
+        {"SPOT.WAV.X", ".wav", "\"SPOT.WAV.X.wav\""},
+        {"SPOT", "", "SPOT"},
+        {"SPOT.mp3", "", "\"SPOT.mp3\""},
+        {"a\"b.mp3", "", "\"a\"\"b.mp3\""},
+        {"{CMD}x}", ".wav", "CMD"},
+        {"x.tkm", ".wav", "\"x.tkm\""},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(TGerador::EntradaComercial(QString::fromUtf8(c.arquivo), QString::fromUtf8(c.extensao)), QString::fromUtf8(c.entrada))
+        EXPECT_EQ(TGerador::EntradaComercial(QString::fromUtf8(c.arquivo), QString::fromUtf8(c.extensao)),
+                  QString::fromUtf8(c.entrada))
             << c.arquivo;
 }
 
@@ -359,12 +382,15 @@ TEST_F(AdaptadoresTextoXml, PlaylistExportWritesTheGridAndTheMapWithHistory)
         EXPECT_TRUE(log.contains(QStringLiteral("Música sem arquivo: Gal - Perdida"))) << log.join(u'\n').toStdString();
         EXPECT_EQ(log.last(), QStringLiteral("Exportação concluída.")) << log.join(u'\n').toStdString();
     }
-    const QByteArray grade = "06:00 \"m0.mp3\"\r\n07:00 \"m1.mp3\", m2\r\n07:15 \"m3.mp3\"\r\n08:00 \r\n09:30 \"abre.mp3\"\r\n";
+    const QByteArray grade =
+        "06:00 \"m0.mp3\"\r\n07:00 \"m1.mp3\", m2\r\n07:15 \"m3.mp3\"\r\n08:00 \r\n09:30 \"abre.mp3\"\r\n";
     EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("grade1/Grade15.txt"))), grade);
     EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("grade2/Grade15.txt"))), grade);
-    EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("mapa/Mapa15.txt"))), QByteArray("07:15 \"A.mp3\", \"B.mp3\", BlocoVazio\r\n"));
+    EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("mapa/Mapa15.txt"))),
+              QByteArray("07:15 \"A.mp3\", \"B.mp3\", BlocoVazio\r\n"));
     // The second export kept the first under a history name.
-    EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("mapa/Mapa15-2.txt"))), QByteArray("07:15 \"A.mp3\", \"B.mp3\", BlocoVazio\r\n"));
+    EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("mapa/Mapa15-2.txt"))),
+              QByteArray("07:15 \"A.mp3\", \"B.mp3\", BlocoVazio\r\n"));
     definir("PlaylistExtensaoExpComercial", QString());
     definir("PlayerID", QString());
 }
@@ -375,8 +401,9 @@ TEST_F(AdaptadoresTextoXml, PlaylistLogStopsAtTodayAndTodaysLogIsNeverMoved)
     const auto linha = [](const char *quando, const char *arquivo) {
         return QByteArray(quando) + ";2;3;4;5;6;7;8;9;10;11;" + arquivo + ";13\r\n";
     };
-    const QByteArray ontem = "Data;...\r\n" + linha("2026-12-16T10:00:05", "SPOT.mp3") + linha("2026-12-16T23:59:59.500-03:00", "m1.wav") +
-                             linha("2026-12-17T00:00:01", "HOJE.mp3") + linha("lixo", "X");
+    const QByteArray ontem = "Data;...\r\n" + linha("2026-12-16T10:00:05", "SPOT.mp3")
+                             + linha("2026-12-16T23:59:59.500-03:00", "m1.wav")
+                             + linha("2026-12-17T00:00:01", "HOJE.mp3") + linha("lixo", "X");
     TPlaylistImportacaoCarregador sem(hoje, false), com(hoje, true);
     const QStringList linhas = QString::fromLatin1(ontem).split(QStringLiteral("\r\n"));
     const auto r = com.Carregar(linhas, QStringLiteral("C20261216.csv"));
@@ -385,17 +412,20 @@ TEST_F(AdaptadoresTextoXml, PlaylistLogStopsAtTodayAndTodaysLogIsNeverMoved)
     EXPECT_EQ(r[0].second, TDateTime::compose(QDate(2026, 12, 16), QTime(10, 0, 5)));
     EXPECT_EQ(r[1].second, TDateTime::compose(QDate(2026, 12, 16), QTime(23, 59, 59)));
     EXPECT_EQ(sem.Carregar(linhas, QStringLiteral("x.csv"))[0].first, QStringLiteral("SPOT.mp3"));
-    for (const auto &[texto, numero] : {std::pair{"h\r\n2026-12-16T10:00:05;1;2\r\n", 2}, {"h\r\n\r\n2026-13-16T10:00:05;2;3;4;5;6;7;8;9;10;11;x\r\n", 3}}) {
+    for (const auto &[texto, numero] : {std::pair{"h\r\n2026-12-16T10:00:05;1;2\r\n", 2},
+                                        {"h\r\n\r\n2026-13-16T10:00:05;2;3;4;5;6;7;8;9;10;11;x\r\n", 3}}) {
         try {
             sem.Carregar(QString::fromLatin1(texto).split(QStringLiteral("\r\n")), QStringLiteral("y.csv"));
             ADD_FAILURE() << "accepted " << texto;
         } catch (const EValidationError &e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("y.csv, linha %1:").arg(numero))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("y.csv, linha %1:").arg(numero)))
+                << e.message().toStdString();
         }
     }
     adaptadoresEscrever(pasta(QStringLiteral("in/C20261216.csv")), ontem.left(ontem.indexOf("2026-12-17")));
     adaptadoresEscrever(pasta(QStringLiteral("in/c20261217.CSV")), "h\r\n" + linha("2026-12-17T08:00:00", "A.mp3"));
-    adaptadoresEscrever(pasta(QStringLiteral("in/ruim.csv")), "h\r\n" + linha("2026-12-15T08:00:00", "B.mp3") + "quebrada\r\n");
+    adaptadoresEscrever(pasta(QStringLiteral("in/ruim.csv")),
+                        "h\r\n" + linha("2026-12-15T08:00:00", "B.mp3") + "quebrada\r\n");
     TSemEnvio<TPlaylistImportacao> imp(pasta(QStringLiteral("in")), pasta(QStringLiteral("out")), hoje, false);
     imp.Ler();
     // Yesterday's two, and the bad log's line before its bad one (it stays and is read again).
@@ -404,7 +434,8 @@ TEST_F(AdaptadoresTextoXml, PlaylistLogStopsAtTodayAndTodaysLogIsNeverMoved)
     EXPECT_TRUE(QFile::exists(pasta(QStringLiteral("out/C20261216.csv"))));
     EXPECT_TRUE(QFile::exists(pasta(QStringLiteral("in/c20261217.CSV"))));
     EXPECT_TRUE(QFile::exists(pasta(QStringLiteral("in/ruim.csv"))));
-    EXPECT_TRUE(imp.Rastro.join(u'\n').contains(QStringLiteral("Comprovante de irradiação de hoje não pode ser movido: ")));
+    EXPECT_TRUE(
+        imp.Rastro.join(u'\n').contains(QStringLiteral("Comprovante de irradiação de hoje não pode ser movido: ")));
 }
 
 // ---------------------------------------------------------------------------- KL Áudio
@@ -416,7 +447,8 @@ namespace {
 void klDia(TDia &dia)
 {
     dia.musica(13, QStringLiteral("0001.mp3"), QStringLiteral("Águas de Março"), 212);
-    dia.musica(13, QStringLiteral("0002.wav"), QStringLiteral("Chega de Saudade – ao vivo"), 185, QStringLiteral("João Gilberto"));
+    dia.musica(13, QStringLiteral("0002.wav"), QStringLiteral("Chega de Saudade – ao vivo"), 185,
+               QStringLiteral("João Gilberto"));
     TBreakCom &bk = dia.breakComercial(14, 30);
     TDia::insercao(bk, QStringLiteral("spot01.wav"), 30);
     TInsercao &sem = TDia::insercao(bk, QStringLiteral("inst.mp3"), 15, tiSemContrato);
@@ -452,7 +484,8 @@ TEST_F(AdaptadoresTextoXml, KLBlocksMatchTheGoldenFilesByteForByte)
     for (const char *nome : {"000000M.xml", "143000C.xml", "143000M.xml"}) {
         const QByteArray esperado = adaptadoresLer(Golden + QString::fromLatin1(nome));
         if (qEnvironmentVariableIsSet("ORBENTA_GOLDEN_WRITE"))
-            adaptadoresEscrever(Golden + QString::fromLatin1(nome), adaptadoresLer(pasta(QStringLiteral("kl1/20261215/")) + QString::fromLatin1(nome)));
+            adaptadoresEscrever(Golden + QString::fromLatin1(nome),
+                                adaptadoresLer(pasta(QStringLiteral("kl1/20261215/")) + QString::fromLatin1(nome)));
         EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("kl1/20261215/")) + QString::fromLatin1(nome)), esperado) << nome;
         EXPECT_EQ(adaptadoresLer(pasta(QStringLiteral("kl2/20261215/")) + QString::fromLatin1(nome)), esperado) << nome;
     }
@@ -504,7 +537,8 @@ TEST_F(AdaptadoresTextoXml, KLBlockKindsTimesAndRepeatedNames)
     TDia::insercao(dois.breakComercial(10, 0, true, 30), QStringLiteral("y.mp3"), 30);
     TKLAudioExportacao exp;
     const QStringList log = adaptadoresExecutar(exp, dois.pronto());
-    EXPECT_TRUE(log.contains(QStringLiteral("ERRO: Bloco repetido não exportado: 100000C.xml"))) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ERRO: Bloco repetido não exportado: 100000C.xml")))
+        << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("Erro: "))) << log.join(u'\n').toStdString();
     EXPECT_TRUE(adaptadoresLer(pasta(QStringLiteral("kl/20261215/100000C.xml"))).contains("x.mp3"));
 }
@@ -515,14 +549,19 @@ TEST_F(AdaptadoresTextoXml, KLExportWithoutFoldersIsRefused)
     definir("CAMINHO_EXPORTACAO", QStringLiteral(" , "));
     TKLAudioExportacao exp;
     const QStringList log = adaptadoresExecutar(exp, dia.pronto());
-    EXPECT_TRUE(log.contains(QStringLiteral("Erro: Pastas destino não especificadas!"))) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Erro: Pastas destino não especificadas!")))
+        << log.join(u'\n').toStdString();
 }
 
 TEST_F(AdaptadoresTextoXml, KLLogReaderTakesTheMusicRecordsAndRefusesADoctype)
 {
     const QByteArray log = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<log>\n <dia>\n  <outro/>\n"
-                           "  <musica><txt_path_med>D:\\Audio\\Can\xE7\xE3o\\abc.mp3</txt_path_med><dth_exec_med>20261216103005</dth_exec_med></musica>\n"
-                           "  <musica><txt_path_med><![CDATA[/x/y.z/def]]></txt_path_med><dth_exec_med>20261216235959</dth_exec_med></musica>\n"
+                           "  "
+                           "<musica><txt_path_med>D:\\Audio\\Can\xE7\xE3o\\abc.mp3</"
+                           "txt_path_med><dth_exec_med>20261216103005</dth_exec_med></musica>\n"
+                           "  "
+                           "<musica><txt_path_med><![CDATA[/x/y.z/def]]></txt_path_med><dth_exec_med>20261216235959</"
+                           "dth_exec_med></musica>\n"
                            "  <musica><txt_path_med></txt_path_med><dth_exec_med>nada</dth_exec_med></musica>\n"
                            " </dia>\n</log>\n";
     const auto r = TImportaIrradiacaoKLAudio::Ler(log, QStringLiteral("a.xml"));
@@ -534,10 +573,12 @@ TEST_F(AdaptadoresTextoXml, KLLogReaderTakesTheMusicRecordsAndRefusesADoctype)
     {
         const char *bytes, *mensagem;
     } casos[] = {
-        {"<!DOCTYPE log [<!ENTITY x \"abc\">]><log><d><musica><txt_path_med>&x;</txt_path_med></musica></d></log>", "DOCTYPE"},
+        {"<!DOCTYPE log [<!ENTITY x \"abc\">]><log><d><musica><txt_path_med>&x;</txt_path_med></musica></d></log>",
+         "DOCTYPE"},
         {"<?xml version=\"1.0\"?><!DOCTYPE log SYSTEM \"file:///etc/passwd\"><log/>", "DOCTYPE"},
         {"<log><d><musica>", "a.xml, linha 1:"},
-        {"<log>\n<d>\n<musica><txt_path_med>a.mp3</txt_path_med><dth_exec_med>20261316103005</dth_exec_med></musica></d></log>",
+        {"<log>\n<d>\n<musica><txt_path_med>a.mp3</txt_path_med><dth_exec_med>20261316103005</dth_exec_med></musica></"
+         "d></log>",
          "a.xml, linha 3:"},
         {"", "a.xml, linha"},
     };
@@ -553,7 +594,8 @@ TEST_F(AdaptadoresTextoXml, KLLogReaderTakesTheMusicRecordsAndRefusesADoctype)
 
 TEST_F(AdaptadoresTextoXml, KLImportReadsPastDaysOnlyAndZipsThemUnderAFreeName)
 {
-    const QByteArray bom = "<log><d><musica><txt_path_med>abc.mp3</txt_path_med><dth_exec_med>20261216103005</dth_exec_med></musica></d></log>";
+    const QByteArray bom = "<log><d><musica><txt_path_med>abc.mp3</txt_path_med><dth_exec_med>20261216103005</"
+                           "dth_exec_med></musica></d></log>";
     adaptadoresEscrever(pasta(QStringLiteral("kl/20261216/a.xml")), bom);
     adaptadoresEscrever(pasta(QStringLiteral("kl/20261216/bloco-erros.xml")), bom);
     adaptadoresEscrever(pasta(QStringLiteral("kl/20261216/erros.xml.bak.xml")), bom);
@@ -576,7 +618,8 @@ TEST_F(AdaptadoresTextoXml, KLImportReadsPastDaysOnlyAndZipsThemUnderAFreeName)
     EXPECT_TRUE(imp.FPastas[0].endsWith(QStringLiteral("/20261216")));
     // a.xml and the one where "erros.xml" is not the end; the broken one sends nothing.
     EXPECT_EQ(imp.RegistroCount(), 2);
-    EXPECT_EQ(imp.Rastro.filter(QStringLiteral("Arquivo ignorado: ")).size(), 1) << imp.Rastro.join(u'\n').toStdString();
+    EXPECT_EQ(imp.Rastro.filter(QStringLiteral("Arquivo ignorado: ")).size(), 1)
+        << imp.Rastro.join(u'\n').toStdString();
     imp.Mover();
     EXPECT_FALSE(QFileInfo::exists(pasta(QStringLiteral("kl/20261216"))));
     EXPECT_FALSE(QFileInfo::exists(pasta(QStringLiteral("kl/20261216.zip"))));
@@ -593,7 +636,8 @@ TEST_F(AdaptadoresTextoXml, KLXmlKeepsCDataTextOutsideLatin1AndItsEnd)
     doc.CData(doc.Raiz(), "a", QStringLiteral("x–y]]>z😀é"));
     doc.CData(doc.Raiz(), "b", QString());
     const QByteArray bytes = doc.Bytes();
-    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n"))
+        << bytes.constData();
     EXPECT_TRUE(bytes.contains("<a><![CDATA[x]]>&#8211;<![CDATA[y]]]]><![CDATA[>z]]>&#128512;<![CDATA[\xE9]]></a>"))
         << bytes.constData();
     EXPECT_TRUE(bytes.contains("<b><![CDATA[]]></b>"));
@@ -632,27 +676,45 @@ TEST_F(AdaptadoresTextoXml, SettingsPagesReadAndStoreEachSetting)
         const char *tela;
         std::vector<std::pair<const char *, QVariant>> valores;
     } casos[] = {
-        {TPlayboxFactory::IdPlaybox, "TFramePlayboxConfig.png",
-         {{"Playbox_ExportarComercial", true}, {"Playbox_CaminhoExpComercial", QStringLiteral("C:\\a,C:\\b")},
-          {"Playbox_ExportarMusical", true}, {"Playbox_Caminho", QStringLiteral("D:\\Midia")}, {"Playbox_Extensao", QStringLiteral("mxf")},
-          {"Playbox_CaminhoImpIrradiacao", QStringLiteral("C:\\logs")}, {"Playbox_CaminhoMoverIrradiacao", QStringLiteral("C:\\lidos")}}},
-        {TPlaylistFactory::IdPlaylist, "TFramePlaylistConfig.png",
-         {{"CaminhoExpComercial", QStringLiteral("C:\\mapa")}, {"PlaylistComercialFormato", QStringLiteral("\"Mapa\"dd\".txt\"")},
-          {"PlaylistExtensaoExpComercial", QStringLiteral(".wma")}, {"CaminhoExpMusical", QStringLiteral("C:\\grade")},
-          {"PlaylistMusicalFormato", QStringLiteral("yyyymmdd")}, {"PlaylistImportacao", QStringLiteral("C:\\in")},
-          {"PlaylistMoverImportados", QStringLiteral("C:\\out")}, {"CAMINHO_COM", QStringLiteral("C:\\com")},
-          {"CAMINHO_ITENS", QStringLiteral("C:\\itens")}, {"CAMINHO_MUSICAS", QStringLiteral("C:\\mus")}}},
-        {TKLAudioFactory::IdKLAudio, "TFrameConfigKLAudio.png",
-         {{"EXPORTARCOMERCIAL", true}, {"EXPORTARMUSICAL", false}, {"CAMINHO_EXPORTACAO", QStringLiteral("C:\\kl")}, {"KL_SAT", true},
-          {"CAMINHO_COM", QStringLiteral("C:\\com")}, {"CAMINHO_ITENS", QStringLiteral("C:\\itens")},
-          {"CAMINHO_MUSICAS", QStringLiteral("C:\\mus")}, {"KLImportacao", QStringLiteral("C:\\kli")},
+        {TPlayboxFactory::IdPlaybox,
+         "TFramePlayboxConfig.png",
+         {{"Playbox_ExportarComercial", true},
+          {"Playbox_CaminhoExpComercial", QStringLiteral("C:\\a,C:\\b")},
+          {"Playbox_ExportarMusical", true},
+          {"Playbox_Caminho", QStringLiteral("D:\\Midia")},
+          {"Playbox_Extensao", QStringLiteral("mxf")},
+          {"Playbox_CaminhoImpIrradiacao", QStringLiteral("C:\\logs")},
+          {"Playbox_CaminhoMoverIrradiacao", QStringLiteral("C:\\lidos")}}},
+        {TPlaylistFactory::IdPlaylist,
+         "TFramePlaylistConfig.png",
+         {{"CaminhoExpComercial", QStringLiteral("C:\\mapa")},
+          {"PlaylistComercialFormato", QStringLiteral("\"Mapa\"dd\".txt\"")},
+          {"PlaylistExtensaoExpComercial", QStringLiteral(".wma")},
+          {"CaminhoExpMusical", QStringLiteral("C:\\grade")},
+          {"PlaylistMusicalFormato", QStringLiteral("yyyymmdd")},
+          {"PlaylistImportacao", QStringLiteral("C:\\in")},
+          {"PlaylistMoverImportados", QStringLiteral("C:\\out")},
+          {"CAMINHO_COM", QStringLiteral("C:\\com")},
+          {"CAMINHO_ITENS", QStringLiteral("C:\\itens")},
+          {"CAMINHO_MUSICAS", QStringLiteral("C:\\mus")}}},
+        {TKLAudioFactory::IdKLAudio,
+         "TFrameConfigKLAudio.png",
+         {{"EXPORTARCOMERCIAL", true},
+          {"EXPORTARMUSICAL", false},
+          {"CAMINHO_EXPORTACAO", QStringLiteral("C:\\kl")},
+          {"KL_SAT", true},
+          {"CAMINHO_COM", QStringLiteral("C:\\com")},
+          {"CAMINHO_ITENS", QStringLiteral("C:\\itens")},
+          {"CAMINHO_MUSICAS", QStringLiteral("C:\\mus")},
+          {"KLImportacao", QStringLiteral("C:\\kli")},
           {"KLMoverLogs", QStringLiteral("C:\\klm")}}},
     };
     for (const Caso &c : casos) {
         for (const auto &[nome, valor] : c.valores)
             definir(nome, valor);
         const QMetaObject *classe = GetIntegracaoManager().Localizar(c.id)->FrameClassConfig();
-        std::unique_ptr<TFrameConfigParametros> frame(qobject_cast<TFrameConfigParametros *>(classe->newInstance(Q_ARG(QWidget *, nullptr))));
+        std::unique_ptr<TFrameConfigParametros> frame(
+            qobject_cast<TFrameConfigParametros *>(classe->newInstance(Q_ARG(QWidget *, nullptr))));
         ASSERT_NE(frame, nullptr) << c.tela;
         frame->LerParametros();
         frame->resize(640, 520);
@@ -664,7 +726,8 @@ TEST_F(AdaptadoresTextoXml, SettingsPagesReadAndStoreEachSetting)
             if (auto *check = qobject_cast<QCheckBox *>(w)) {
                 EXPECT_EQ(check->isChecked(), valor.toBool()) << nome;
             }
-            definir(nome, valor.typeId() == QMetaType::Bool ? QVariant(!valor.toBool()) : QVariant(QStringLiteral("mudou")));
+            definir(nome,
+                    valor.typeId() == QMetaType::Bool ? QVariant(!valor.toBool()) : QVariant(QStringLiteral("mudou")));
         }
         frame->GravarParametros();
         for (const auto &[nome, valor] : c.valores)
@@ -705,13 +768,15 @@ TEST_F(AdaptadoresTextoXml, KLExportDialogKeepsTheExtensionChoiceAndAsksAboutSon
         };
         d.ExportarKL(); // "no": cancelled, nothing written
         EXPECT_EQ(perguntas, QStringList{QStringLiteral("Existem erros. Deseja exportar assim mesmo?")});
-        EXPECT_TRUE(d.Linhas().contains(QStringLiteral("Exportação cancelada!"))) << d.Linhas().join(u'\n').toStdString();
+        EXPECT_TRUE(d.Linhas().contains(QStringLiteral("Exportação cancelada!")))
+            << d.Linhas().join(u'\n').toStdString();
         EXPECT_FALSE(QFileInfo::exists(pasta(QStringLiteral("dlg/20261215"))));
         d.RadioExp()->SetProg(&prog);
         d.ExportarKL(); // "yes"
         EXPECT_TRUE(d.Linhas().contains(QStringLiteral("Extensão: \".WAV\""))) << d.Linhas().join(u'\n').toStdString();
         EXPECT_TRUE(d.Linhas().contains(QStringLiteral(" - Sem Arquivo: Hora 9 - Gal - B")));
-        EXPECT_EQ(d.Linhas().last(), QStringLiteral("Exportação realizada com sucesso!")) << d.Linhas().join(u'\n').toStdString();
+        EXPECT_EQ(d.Linhas().last(), QStringLiteral("Exportação realizada com sucesso!"))
+            << d.Linhas().join(u'\n').toStdString();
         EXPECT_TRUE(adaptadoresLer(pasta(QStringLiteral("dlg/20261215/000000M.xml"))).contains("a.WAV"));
     }
     {
@@ -742,7 +807,8 @@ TEST_F(AdaptadoresTextoXml, KLExportDialogKeepsTheExtensionChoiceAndAsksAboutSon
     {
         TFormKLAudioExportacaoMan d;
         EXPECT_TRUE(d.RadioButtonMp3->isChecked());
-        EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("KL_ExportacaoExtensao")).toString(), QStringLiteral(".mp3"));
+        EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("KL_ExportacaoExtensao")).toString(),
+                  QStringLiteral(".mp3"));
     }
     EXPECT_FALSE(adaptadoresLer(ini).contains("ExpKl"));
     EXPECT_TRUE(adaptadoresLer(ini).contains("[Outra]"));
@@ -758,7 +824,8 @@ TEST_F(AdaptadoresTextoXml, KLSongAudioFrameShowsTheCategoryFolder)
     TDMKLCategoria categorias;
     TQueryDataSet &ds = *categorias.cdsKLCategoria;
     ds.OpenEmpty();
-    for (const auto &[codigo, descricao, caminho] : {std::tuple{"{A}", "Sertanejo", "D:\\KL\\Sertanejo"}, {"{B}", "Rock", "D:\\KL\\Rock"}}) {
+    for (const auto &[codigo, descricao, caminho] :
+         {std::tuple{"{A}", "Sertanejo", "D:\\KL\\Sertanejo"}, {"{B}", "Rock", "D:\\KL\\Rock"}}) {
         ds.Append();
         ds.FieldByName(QStringLiteral("KL_CAT_CODIGO")).SetAsString(QString::fromLatin1(codigo));
         ds.FieldByName(QStringLiteral("KL_CAT_DESCRICAO")).SetAsString(QString::fromLatin1(descricao));
@@ -767,7 +834,8 @@ TEST_F(AdaptadoresTextoXml, KLSongAudioFrameShowsTheCategoryFolder)
     }
     TFrameAudioManKL frame;
     frame.SetCategorias(&categorias);
-    EXPECT_EQ(frame.LookupCategoria->TextosDaLista(), (QStringList{QStringLiteral("Rock"), QStringLiteral("Sertanejo")}));
+    EXPECT_EQ(frame.LookupCategoria->TextosDaLista(),
+              (QStringList{QStringLiteral("Rock"), QStringLiteral("Sertanejo")}));
     frame.LookupCategoria->SetValor(TVariant(QStringLiteral("{A}")));
     frame.AtualizarCaminho();
     EXPECT_EQ(frame.LabelCaminho->text(), QStringLiteral("D:\\KL\\Sertanejo"));
@@ -796,7 +864,8 @@ TEST_F(AdaptadoresTextoXml, KLCategoryFormAsksBeforeKeepingAFolderItCannotReach)
     EXPECT_TRUE(perguntas.isEmpty());
     form.EditCaminho->setText(pasta(QStringLiteral("nao-existe")));
     EXPECT_THROW(form.Validar(), EAbort);
-    EXPECT_EQ(perguntas, QStringList{QStringLiteral("Este caminho é inválido ou não está acessível no momento. Deseja usá-lo mesmo assim?")});
+    EXPECT_EQ(perguntas, QStringList{QStringLiteral(
+                             "Este caminho é inválido ou não está acessível no momento. Deseja usá-lo mesmo assim?")});
     resposta = true;
     form.Validar();
     ASSERT_NE(GetModuleManager().FindModule(TKLCategoriaModule::IdModulo), nullptr);

@@ -62,7 +62,8 @@ public:
         if (sic.open(QIODevice::WriteOnly))
             sic.write("enabled = true\nlevel = debug\nfile = audio.log\n");
         sic.close();
-        m_ativo = TLog::Instance().Iniciar(m_dir.filePath(QStringLiteral("orbenta")), m_dir.filePath(QStringLiteral("cfg")));
+        m_ativo =
+            TLog::Instance().Iniciar(m_dir.filePath(QStringLiteral("orbenta")), m_dir.filePath(QStringLiteral("cfg")));
     }
     ~TLogCapturado() { TLog::Instance().Finalizar(); }
     QString Texto()
@@ -117,8 +118,10 @@ TEST_F(Audio, DurationOfAGeneratedFileAndOfAMissingOne)
     EXPECT_EQ(TBassHelper::DuracaoArquivoMilissegundos(arquivo(QStringLiteral("falta.wav"))), 0);
     EXPECT_EQ(TBassHelper::DuracaoArquivoMilissegundos(arquivo(QStringLiteral("falso.mp3"))), 0);
     const QString texto = log.Texto();
-    EXPECT_TRUE(texto.contains(QStringLiteral("arquivo não existe: ") + arquivo(QStringLiteral("falta.wav")))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("formato não suportado: ") + arquivo(QStringLiteral("falso.mp3")))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("arquivo não existe: ") + arquivo(QStringLiteral("falta.wav"))))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("formato não suportado: ") + arquivo(QStringLiteral("falso.mp3"))))
+        << texto.toStdString();
 }
 
 TEST_F(Audio, YearAndArtistTagRules)
@@ -130,7 +133,9 @@ TEST_F(Audio, YearAndArtistTagRules)
         QString artista;
     };
     const Caso casos[] = {
-        {{QStringLiteral("DATE=1998-05-01"), QStringLiteral("ARTIST=Cantora")}, QStringLiteral("1998"), QStringLiteral("Cantora")},
+        {{QStringLiteral("DATE=1998-05-01"), QStringLiteral("ARTIST=Cantora")},
+         QStringLiteral("1998"),
+         QStringLiteral("Cantora")},
         {{QStringLiteral("DATE=98")}, QString(), QString()},
         {{QStringLiteral("DATE=abcd")}, QString(), QString()},
         {{QStringLiteral("DATE=0000")}, QString(), QString()},
@@ -142,7 +147,8 @@ TEST_F(Audio, YearAndArtistTagRules)
     int n = 0;
     for (const Caso &c : casos) {
         const QString caminho = arquivo(QStringLiteral("tag%1.flac").arg(n++));
-        ASSERT_TRUE(gerarAudio(caminho, 0.2, c.comentarios + QStringList{QStringLiteral("TITLE=Faixa"), QStringLiteral("GENRE=Samba")}));
+        ASSERT_TRUE(gerarAudio(
+            caminho, 0.2, c.comentarios + QStringList{QStringLiteral("TITLE=Faixa"), QStringLiteral("GENRE=Samba")}));
         const TTags tags = TBassHelper::LerTags(caminho);
         EXPECT_EQ(tags.Ano, c.ano) << c.comentarios.join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(tags.Artista, c.artista) << c.comentarios.join(QLatin1Char(',')).toStdString();
@@ -234,9 +240,12 @@ TEST_F(Audio, DeviceHashAndTheFallbacksForAnUnknownDevice)
     EXPECT_FALSE(TBassHelper::UsarDispositivo(999));
     EXPECT_EQ(TBassHelper::DispositivoAtual(), -1);
     const QString texto = log.Texto();
-    EXPECT_TRUE(texto.contains(QStringLiteral("Não foi possível obter o Índice do dispositivo de saída com o Hash 0123, será usado device padrão")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("Não foi possível obter o Índice do dispositivo de entrada com o Hash 0123, será usado device padrão")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("Não foi possível obter o Hash do dispositivo de saída com o índice 999")));
+    EXPECT_TRUE(texto.contains(QStringLiteral(
+        "Não foi possível obter o Índice do dispositivo de saída com o Hash 0123, será usado device padrão")));
+    EXPECT_TRUE(texto.contains(QStringLiteral(
+        "Não foi possível obter o Índice do dispositivo de entrada com o Hash 0123, será usado device padrão")));
+    EXPECT_TRUE(
+        texto.contains(QStringLiteral("Não foi possível obter o Hash do dispositivo de saída com o índice 999")));
 }
 
 TEST_F(Audio, UrlStreamsTakeOnlyHttpAndHttpsAndKeepCredentialsOutOfTheLog)
@@ -267,7 +276,8 @@ TEST_F(Audio, UrlStreamsTakeOnlyHttpAndHttpsAndKeepCredentialsOutOfTheLog)
     }
 
     TLogCapturado log;
-    std::unique_ptr<TAudioStream> s = TBassHelper::CriarStreamURL(QStringLiteral("https://ouvinte:s3gr3d0@radio.example/live"));
+    std::unique_ptr<TAudioStream> s =
+        TBassHelper::CriarStreamURL(QStringLiteral("https://ouvinte:s3gr3d0@radio.example/live"));
     EXPECT_EQ(s->NomeArquivo(), QStringLiteral("https://radio.example/live"));
     // A live stream keeps playing: no natural end, only an EOM set on it.
     int eoms = 0;
@@ -308,7 +318,8 @@ TEST_F(Audio, RecordingDevicesAreInitialisedOnUseAndSwitchedOnAndOff)
                        : QList<TBassHelper::TDispositivoAudio>{{QStringLiteral("fone"), QStringLiteral("Fones")}};
     });
     TBassHelper::Finalizar();
-    EXPECT_EQ(TBassHelper::ObterListaDispositivosEntrada(), (QStringList{QStringLiteral("0 - Microfone"), QStringLiteral("1 - Linha")}));
+    EXPECT_EQ(TBassHelper::ObterListaDispositivosEntrada(),
+              (QStringList{QStringLiteral("0 - Microfone"), QStringLiteral("1 - Linha")}));
     EXPECT_EQ(TBassHelper::ObterIndiceDispositivoEntrada(TBassHelper::ObterHashDispositivoEntrada(1)), 1);
     EXPECT_TRUE(TBassHelper::AtivarDispositivoEntrada(1));
     EXPECT_TRUE(TBassHelper::DispositivoEntradaAtivo(1));
@@ -332,16 +343,17 @@ TEST_F(Audio, RecordingDevicesAreInitialisedOnUseAndSwitchedOnAndOff)
 
 TEST(MidiaExtensoes, OneListServesThePlayerTheImportAndThePlayCheck)
 {
-    EXPECT_EQ(TMidia::ExtensoesAudio(), (QStringList{QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"),
-                                                     QStringLiteral(".m4a"), QStringLiteral(".mp2"), QStringLiteral(".mpg")}));
+    EXPECT_EQ(TMidia::ExtensoesAudio(),
+              (QStringList{QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"),
+                           QStringLiteral(".m4a"), QStringLiteral(".mp2"), QStringLiteral(".mpg")}));
     EXPECT_EQ(&TArquivoPlayer::ExtensoesAudio(), &TMidia::ExtensoesAudio());
     const struct
     {
         const char *nome;
         bool midia;
-    } casos[] = {{"a.MP3", true}, {"a.wav", true}, {"a.Wma", true}, {"a.m4a", true}, {"a.mp2", true}, {"a.mpg", true},
-                 {"a.flac", false}, {"a.ogg", false}, {"a.aac", false}, {"a.mp4", false}, {"a.mxf", false},
-                 {"a.mpeg", false}, {"mp3", false}, {"a.mp3.sh", false}};
+    } casos[] = {{"a.MP3", true},  {"a.wav", true},   {"a.Wma", true},  {"a.m4a", true},    {"a.mp2", true},
+                 {"a.mpg", true},  {"a.flac", false}, {"a.ogg", false}, {"a.aac", false},   {"a.mp4", false},
+                 {"a.mxf", false}, {"a.mpeg", false}, {"mp3", false},   {"a.mp3.sh", false}};
     for (const auto &c : casos)
         EXPECT_EQ(TMidia::ExtensaoMidia(QString::fromLatin1(c.nome)), c.midia) << c.nome;
 }
@@ -417,9 +429,11 @@ TEST_F(ArquivoPlayer, WithoutADesktopPlayerForTheTypeThePlayIsRefusedWithAMessag
     QTemporaryDir xdg;
     const QByteArray raiz = xdg.path().toLocal8Bit();
     // The media types stay the system's (the type of a file comes from them).
-    QFile::link(QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory),
+    QFile::link(QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                       QStandardPaths::LocateDirectory),
                 xdg.filePath(QStringLiteral("mime")));
-    const QList<QByteArray> variaveis = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP"};
+    const QList<QByteArray> variaveis = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+                                         "XDG_CURRENT_DESKTOP"};
     QHash<QByteArray, QByteArray> antes;
     for (const QByteArray &v : variaveis) {
         antes.insert(v, qgetenv(v.constData()));
@@ -437,17 +451,21 @@ TEST_F(ArquivoPlayer, WithoutADesktopPlayerForTheTypeThePlayIsRefusedWithAMessag
         player.Play(true);
         ADD_FAILURE() << "played without a player";
     } catch (const EValidationError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Não foi possível reproduzir o arquivo %1.\r\n").arg(arquivo(QStringLiteral("ok.wav")))
-                                   + QStringLiteral("Nenhum player de áudio está configurado no sistema para arquivos .wav (audio/x-wav). "
-                                                    "Configure um programa padrão para este tipo de arquivo."));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Não foi possível reproduzir o arquivo %1.\r\n").arg(arquivo(QStringLiteral("ok.wav")))
+                + QStringLiteral("Nenhum player de áudio está configurado no sistema para arquivos .wav (audio/x-wav). "
+                                 "Configure um programa padrão para este tipo de arquivo."));
     }
     EXPECT_TRUE(desktop.abertos.isEmpty());
 
     QDir(xdg.path()).mkpath(QStringLiteral("applications"));
-    escreverTexto(xdg.filePath(QStringLiteral("mimeapps.list")), "[Default Applications]\naudio/x-wav=player.desktop\n");
+    escreverTexto(xdg.filePath(QStringLiteral("mimeapps.list")),
+                  "[Default Applications]\naudio/x-wav=player.desktop\n");
     escreverTexto(xdg.filePath(QStringLiteral("applications/player.desktop")),
-               "[Desktop Entry]\nType=Application\nName=Player\nExec=true %f\nMimeType=audio/x-wav;\n");
-    EXPECT_EQ(TMidia::AplicativoDoTipo(QStringLiteral("audio/x-wav")), std::optional<QString>(QStringLiteral("player.desktop")));
+                  "[Desktop Entry]\nType=Application\nName=Player\nExec=true %f\nMimeType=audio/x-wav;\n");
+    EXPECT_EQ(TMidia::AplicativoDoTipo(QStringLiteral("audio/x-wav")),
+              std::optional<QString>(QStringLiteral("player.desktop")));
     player.Play(true);
     EXPECT_EQ(desktop.abertos, QStringList{arquivo(QStringLiteral("ok.wav"))});
 }
@@ -462,15 +480,24 @@ TEST_F(ArquivoPlayer, ExtensionSearchOrder)
         QStringList rastros; // "Arquivo não existe: " lines before it was found
     };
     const Caso casos[] = {
-        {QStringLiteral("abc"), {QStringLiteral("abc.wav")}, QStringLiteral("abc.wav"),
+        {QStringLiteral("abc"),
+         {QStringLiteral("abc.wav")},
+         QStringLiteral("abc.wav"),
          {QStringLiteral("abc.mp3"), QStringLiteral("abc.mp3")}},
         // Found through the replaced extension on the third extension's turn.
-        {QStringLiteral("abc.mp3"), {QStringLiteral("abc.wma")}, QStringLiteral("abc.wma"),
-         {QStringLiteral("abc.mp3.mp3"), QStringLiteral("abc.mp3"), QStringLiteral("abc.mp3.wav"), QStringLiteral("abc.wav"),
-          QStringLiteral("abc.mp3.wma")}},
-        {QStringLiteral("abc.mp3"), {QStringLiteral("abc.mp3"), QStringLiteral("abc.wav")}, QStringLiteral("abc.mp3"), {}},
+        {QStringLiteral("abc.mp3"),
+         {QStringLiteral("abc.wma")},
+         QStringLiteral("abc.wma"),
+         {QStringLiteral("abc.mp3.mp3"), QStringLiteral("abc.mp3"), QStringLiteral("abc.mp3.wav"),
+          QStringLiteral("abc.wav"), QStringLiteral("abc.mp3.wma")}},
+        {QStringLiteral("abc.mp3"),
+         {QStringLiteral("abc.mp3"), QStringLiteral("abc.wav")},
+         QStringLiteral("abc.mp3"),
+         {}},
         // The stored name in another letter case than the file's.
-        {QStringLiteral("ABC"), {QStringLiteral("abc.WAV")}, QStringLiteral("abc.WAV"),
+        {QStringLiteral("ABC"),
+         {QStringLiteral("abc.WAV")},
+         QStringLiteral("abc.WAV"),
          {QStringLiteral("ABC.mp3"), QStringLiteral("ABC.mp3")}},
         {QStringLiteral("xyz"), {QStringLiteral("abc.wav")}, QString(), {}},
     };
@@ -537,8 +564,10 @@ TEST_F(ArquivoPlayer, PlaysOnlyMediaFilesAndSaysWhyNot)
         player.Play(true);
         FAIL() << "played a text file";
     } catch (const EValidationError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Não foi possível reproduzir o arquivo %1.\r\n").arg(arquivo(QStringLiteral("leia.txt"))) +
-                                   QStringLiteral("Não é um arquivo de áudio ou vídeo: ") + arquivo(QStringLiteral("leia.txt")));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Não foi possível reproduzir o arquivo %1.\r\n").arg(arquivo(QStringLiteral("leia.txt")))
+                + QStringLiteral("Não é um arquivo de áudio ou vídeo: ") + arquivo(QStringLiteral("leia.txt")));
     }
     EXPECT_EQ(abertos.size(), 1);
 }

@@ -13,7 +13,10 @@
 
 namespace {
 
-constexpr std::int64_t Hms(int h, int m, int s) { return ((h * 60 + m) * 60 + s) * 1000LL; }
+constexpr std::int64_t Hms(int h, int m, int s)
+{
+    return ((h * 60 + m) * 60 + s) * 1000LL;
+}
 
 TDateTime Momento(int a, int me, int d, int h, int mi, int s)
 {
@@ -38,10 +41,10 @@ TEST(AudioVaultTest, LinhaEVRComLargurasFixas)
     e.TempoSegundos = 185;
     e.Descricao = QString(60, QLatin1Char('D'));
     e.Arquivo = QStringLiteral("ARQUIVOLONGO123");
-    const QString esperado = QStringLiteral("PLY|14:30:05|") + QString(52, QLatin1Char('D')) +
-                             QStringLiteral("|00:03:05| 0|ARQUIVOLONGO1|   0|   0|00|00:00:00|00:00:00:00|"
-                                            "00:00:00:00|  0|      |") +
-                             QString(40, QLatin1Char(' ')) + QStringLiteral("|   |24A051430");
+    const QString esperado = QStringLiteral("PLY|14:30:05|") + QString(52, QLatin1Char('D'))
+                             + QStringLiteral("|00:03:05| 0|ARQUIVOLONGO1|   0|   0|00|00:00:00|00:00:00:00|"
+                                              "00:00:00:00|  0|      |")
+                             + QString(40, QLatin1Char(' ')) + QStringLiteral("|   |24A051430");
     EXPECT_EQ(e.Linha(), esperado);
 
     e.Descricao = QStringLiteral("Curta\r\nlinha");
@@ -154,7 +157,12 @@ TEST(AudioVaultTest, MergeDoSchedulerAs143010)
 TEST(AudioVaultTest, NomesDosHistoricos)
 {
     using TAudioVaultUtils::TNomeHistorico;
-    const struct { const char *nome; TNomeHistorico r; QDate data; } casos[] = {
+    const struct
+    {
+        const char *nome;
+        TNomeHistorico r;
+        QDate data;
+    } casos[] = {
         {"240105.mdb", TNomeHistorico::Valido, QDate(2024, 1, 5)},
         {"20240105.mdb", TNomeHistorico::Valido, QDate(2024, 1, 5)},
         {"/logs/av/20240105.MDB", TNomeHistorico::Valido, QDate(2024, 1, 5)},
@@ -185,11 +193,11 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
         const TDateTime base = Momento(2024, 1, 5, 10, 0, 0);
         linha(" SONG1 ", "", "PLY", base, 180000);
         linha("OTHER", "", "Play", base.addMs(5000), 60000);
-        linha("song1", "K", "PLY", base.addMs(20000), 180000);   // cut short: removes SONG1
-        linha("X", "%W.E falha", "PLY", base, 1000);             // skipped
-        linha("", "", "PLY", base, 1000);                        // skipped
-        linha("Y", "", "ply", base, 1000);                       // action case counts: skipped
-        linha("OTHER", "K", "PLY", base.addMs(600000), 60000);   // too far from OTHER: no effect
+        linha("song1", "K", "PLY", base.addMs(20000), 180000); // cut short: removes SONG1
+        linha("X", "%W.E falha", "PLY", base, 1000); // skipped
+        linha("", "", "PLY", base, 1000); // skipped
+        linha("Y", "", "ply", base, 1000); // action case counts: skipped
+        linha("OTHER", "K", "PLY", base.addMs(600000), 60000); // too far from OTHER: no effect
         (void)parciais;
         return t;
     };
@@ -251,7 +259,10 @@ TEST(AudioVaultTest, HistoricoComItensCortados)
 
 namespace audiovaulttest {
 
-std::int64_t avSeg(int s) { return s * TTimeFormat::FramesPorSegundo(); }
+std::int64_t avSeg(int s)
+{
+    return s * TTimeFormat::FramesPorSegundo();
+}
 
 class AudioVaultDia : public ::testing::Test
 {
@@ -277,9 +288,9 @@ protected:
             m->FTempo = avSeg(segundos);
             return m;
         };
-        item(14, musica("M1", "Primeira", 600));   // 00:00:01 .. (the clock starts after "DATA")
+        item(14, musica("M1", "Primeira", 600)); // 00:00:01 .. (the clock starts after "DATA")
         item(14, new TBreakMus(TTimeFormat::DateTimeToFrames(QTime(14, 30))));
-        item(14, musica("M2", "Segunda", 1200));   // runs past the synchronism
+        item(14, musica("M2", "Segunda", 1200)); // runs past the synchronism
         auto *s = new TSincronismoExato;
         s->Horario = TTempo(QStringLiteral("14:40:00"));
         item(14, s);
@@ -382,8 +393,10 @@ TEST_F(AudioVaultDia, SchedulerComMergeAs143010)
     exp.DataHoraServidor = [] { return TDateTime::compose(QDate(2024, 10, 4), QTime(14, 30, 10)); };
     const QStringList todo = exportar(exp, QStringLiteral("20241005.LOG"));
     ASSERT_EQ(todo.size(), 8);
-    EXPECT_EQ(todo[0].left(46), QStringLiteral("~00:00:00") + QString(18, QLatin1Char(' ')) + QStringLiteral("LMS DATA 05/10/2024"));
-    EXPECT_EQ(todo[3], QStringLiteral("$14:30:00     C1               Pão Quente          Padaria             00:30   X"));
+    EXPECT_EQ(todo[0].left(46),
+              QStringLiteral("~00:00:00") + QString(18, QLatin1Char(' ')) + QStringLiteral("LMS DATA 05/10/2024"));
+    EXPECT_EQ(todo[3],
+              QStringLiteral("$14:30:00     C1               Pão Quente          Padaria             00:30   X"));
     EXPECT_EQ(todo[4].left(31), QStringLiteral("~14:30:30") + QString(18, QLatin1Char(' ')) + QStringLiteral("LMS "));
 }
 
@@ -415,7 +428,8 @@ TEST_F(AudioVaultDia, PaginaDeConfiguracao)
 
     // The connection editor of the database field, opened on a string with a password.
     TFormConexaoAccess editor;
-    editor.DefinirConexao(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=segredo;Data Source=C:\\AV\\AVAir.mdb"));
+    editor.DefinirConexao(QStringLiteral(
+        "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=segredo;Data Source=C:\\AV\\AVAir.mdb"));
     EXPECT_EQ(editor.EditArquivo->text(), QStringLiteral("C:\\AV\\AVAir.mdb"));
     EXPECT_EQ(editor.EditSenha->echoMode(), QLineEdit::Password);
     editor.EditArquivo->setText(QStringLiteral("/srv/av/AVAir.mdb"));
@@ -431,9 +445,9 @@ namespace audiovaulttest {
 class TImportacaoExposta : public TImportaIrradiacaoAudioVault
 {
 public:
-    using TImportaIrradiacaoAudioVault::TImportaIrradiacaoAudioVault;
     using TImportaIrradiacaoAudioVault::CarregarRegistros;
     using TImportaIrradiacaoAudioVault::MoverArquivosProcessados;
+    using TImportaIrradiacaoAudioVault::TImportaIrradiacaoAudioVault;
 };
 
 } // namespace audiovaulttest
@@ -472,14 +486,15 @@ TEST(AudioVaultImportacao, NomesDiasPastaDestinoEMovimento)
 
     const QString lidos = dir.filePath(QStringLiteral("lidos"));
     TImportacaoExposta imp(logs, lidos, false, false);
-    imp.Hoje = [] { return QDate(2024, 1, 10); };   // today's file waits
+    imp.Hoje = [] { return QDate(2024, 1, 10); }; // today's file waits
     imp.CarregarRegistros();
     const QString rastro = imp.Rastro.join(u'\n');
     EXPECT_EQ(imp.FArquivosMover, (QStringList{QDir(logs).filePath(QStringLiteral("20240106.mdb")),
-                                                QDir(logs).filePath(QStringLiteral("240105.mdb"))}));
+                                               QDir(logs).filePath(QStringLiteral("240105.mdb"))}));
     EXPECT_TRUE(rastro.contains(QStringLiteral("Convertendo nome arquivo para data: 241305.mdb")));
     EXPECT_FALSE(rastro.contains(QStringLiteral("log.mdb")));
-    EXPECT_TRUE(rastro.contains(QStringLiteral("Arquivo processado: %1 - registros: 3").arg(QDir(logs).filePath(QStringLiteral("240105.mdb")))));
+    EXPECT_TRUE(rastro.contains(QStringLiteral("Arquivo processado: %1 - registros: 3")
+                                    .arg(QDir(logs).filePath(QStringLiteral("240105.mdb")))));
     EXPECT_EQ(imp.RegistroCount(), 2); // per file the cut-short play is gone
     imp.MoverArquivosProcessados();
     EXPECT_TRUE(QFileInfo::exists(QDir(lidos).filePath(QStringLiteral("240105.mdb"))));
@@ -522,9 +537,11 @@ TEST(AudioVaultImportacao, HistoricosReaisNasDuasFormasDeNome)
     const TDateTime base = Momento(2024, 1, 5, 10, 0, 0);
     const QList<QVariantList> linhas{
         {QStringLiteral("SONG1"), QVariant(), QStringLiteral("PLY"), QVariant::fromValue(base), 180000},
-        {QStringLiteral("song1"), QStringLiteral("K"), QStringLiteral("PLY"), QVariant::fromValue(base.addMs(20000)), 180000},
+        {QStringLiteral("song1"), QStringLiteral("K"), QStringLiteral("PLY"), QVariant::fromValue(base.addMs(20000)),
+         180000},
         {QVariant(), QString(QLatin1String("")), QStringLiteral("PLY"), QVariant::fromValue(base.addMs(30000)), 1000},
-        {QStringLiteral("OTHER"), QString(QLatin1String("")), QStringLiteral("Play"), QVariant::fromValue(base.addMs(60000)), 60000},
+        {QStringLiteral("OTHER"), QString(QLatin1String("")), QStringLiteral("Play"),
+         QVariant::fromValue(base.addMs(60000)), 60000},
     };
     for (const char *nome : {"240105.mdb", "20240105.mdb"}) {
         const QString arquivo = QDir(logs).filePath(QString::fromLatin1(nome));
@@ -568,20 +585,25 @@ TEST(AudioVaultImportacao, HistoricosJet4DeVariasPaginas)
     QDir().mkpath(logs);
     const TTabelaAccessDef history = DefHistory();
     const TDateTime base = Momento(2024, 1, 5, 10, 0, 0);
-    auto quando = [&base](int i, int segundos = 0) { return QVariant::fromValue(base.addMs((qint64(i) * 90 + segundos) * 1000)); };
+    auto quando = [&base](int i, int segundos = 0) {
+        return QVariant::fromValue(base.addMs((qint64(i) * 90 + segundos) * 1000));
+    };
     // Day 5: 400 plays, every seventh cut short 20 s later (its "K" row in lower case), some with
     // an error text that is no "K".
     QList<QVariantList> dia5;
     for (int i = 0; i < 400; ++i) {
         const QString arquivo = QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0'));
-        dia5.append({arquivo, i % 11 == 1 ? QVariant(QStringLiteral("Nível de áudio baixo Ω")) : QVariant(), QStringLiteral("PLY"), quando(i), 90000});
+        dia5.append({arquivo, i % 11 == 1 ? QVariant(QStringLiteral("Nível de áudio baixo Ω")) : QVariant(),
+                     QStringLiteral("PLY"), quando(i), 90000});
         if (i % 7 == 0)
             dia5.append({arquivo.toLower(), QStringLiteral("K"), QStringLiteral("PLY"), quando(i, 20), 90000});
     }
     // Day 6: first the cut-short row of day 5's F398, then 10 plays.
-    QList<QVariantList> dia6{{QStringLiteral("f398"), QStringLiteral("K"), QStringLiteral("PLY"), quando(398, 20), 90000}};
+    QList<QVariantList> dia6{
+        {QStringLiteral("f398"), QStringLiteral("K"), QStringLiteral("PLY"), quando(398, 20), 90000}};
     for (int i = 0; i < 10; ++i)
-        dia6.append({QStringLiteral("G%1").arg(i), QVariant(), QStringLiteral("Play"), QVariant::fromValue(base.addDays(1).addMs(i * 60000)), 60000});
+        dia6.append({QStringLiteral("G%1").arg(i), QVariant(), QStringLiteral("Play"),
+                     QVariant::fromValue(base.addDays(1).addMs(i * 60000)), 60000});
     const QString arquivo5 = QDir(logs).filePath(QStringLiteral("20240105.mdb"));
     const QString arquivo6 = QDir(logs).filePath(QStringLiteral("240106.mdb"));
     QList<QByteArray> conteudos;
@@ -601,8 +623,11 @@ TEST(AudioVaultImportacao, HistoricosJet4DeVariasPaginas)
     imp.Hoje = [] { return QDate(2024, 1, 7); };
     imp.CarregarRegistros();
     const QString rastro = imp.Rastro.join(u'\n');
-    EXPECT_TRUE(rastro.contains(QStringLiteral("Arquivo processado: %1 - registros: %2").arg(arquivo5).arg(dia5.size()))) << rastro.toStdString();
-    EXPECT_TRUE(rastro.contains(QStringLiteral("Arquivo processado: %1 - registros: 11").arg(arquivo6))) << rastro.toStdString();
+    EXPECT_TRUE(
+        rastro.contains(QStringLiteral("Arquivo processado: %1 - registros: %2").arg(arquivo5).arg(dia5.size())))
+        << rastro.toStdString();
+    EXPECT_TRUE(rastro.contains(QStringLiteral("Arquivo processado: %1 - registros: 11").arg(arquivo6)))
+        << rastro.toStdString();
     EXPECT_EQ(imp.RegistroCount(), 400 - 58 - 1 + 10);
     imp.MoverArquivosProcessados();
     for (qsizetype k = 0; k < 2; ++k) {
@@ -629,8 +654,12 @@ class TCatalogoAudioVault : public TMemoryProvider
 public:
     TCatalogoAudioVault()
     {
-        TFieldDefs defs{avCampo("ID", 38), avCampo("ARQUIVO", 260), avCampo("INTERPRETE", 100), avCampo("NOME", 100),
-                        avCampo("TEMPO", 0, TFieldType::ftInteger), avCampo("INTRODUCAO", 0, TFieldType::ftInteger)};
+        TFieldDefs defs{avCampo("ID", 38),
+                        avCampo("ARQUIVO", 260),
+                        avCampo("INTERPRETE", 100),
+                        avCampo("NOME", 100),
+                        avCampo("TEMPO", 0, TFieldType::ftInteger),
+                        avCampo("INTRODUCAO", 0, TFieldType::ftInteger)};
         defs[0].inKey = true;
         table(QStringLiteral("dspMusica"), defs);
     }
@@ -668,23 +697,29 @@ TEST_F(AudioVaultDia, ImportacaoDeMusicasDoCatalogo)
                                         {QStringLiteral("CAT"), T::Texto, 10}},
                                        QStringLiteral("FILE")}});
     const QString vazio(QLatin1String(""));
-    TAccessEscritor::InserirLinhas(mdb, QStringLiteral("FILES"),
-        {{QStringLiteral("0001"), 1, QStringLiteral("  Tom Jobim "), QStringLiteral("Águas de Março"), 185000, 12, QStringLiteral("MUS")},
-         {QStringLiteral("0002"), 1, QStringLiteral("Elis"), QStringLiteral("Já cadastrada"), 1000, 0, QStringLiteral("mus")},
+    TAccessEscritor::InserirLinhas(
+        mdb, QStringLiteral("FILES"),
+        {{QStringLiteral("0001"), 1, QStringLiteral("  Tom Jobim "), QStringLiteral("Águas de Março"), 185000, 12,
+          QStringLiteral("MUS")},
+         {QStringLiteral("0002"), 1, QStringLiteral("Elis"), QStringLiteral("Já cadastrada"), 1000, 0,
+          QStringLiteral("mus")},
          {QStringLiteral("0003"), 1, QVariant(), QStringLiteral("Sem cliente"), 1000, 0, QStringLiteral("MUS")},
          {QStringLiteral("0004"), 1, QStringLiteral("X"), vazio, 1000, 0, QStringLiteral("MUS")},
-         {QStringLiteral("CODIGO_LONGO_1"), 1, QStringLiteral("X"), QStringLiteral("Y"), 1000, 0, QStringLiteral("MUS")},
+         {QStringLiteral("CODIGO_LONGO_1"), 1, QStringLiteral("X"), QStringLiteral("Y"), 1000, 0,
+          QStringLiteral("MUS")},
          {QStringLiteral("0006"), 1, QStringLiteral("X"), QStringLiteral("Comercial"), 1000, 0, QStringLiteral("COM")},
          {QStringLiteral("0007"), 1, QStringLiteral("   "), QStringLiteral("   "), 2000, 3, QStringLiteral("MUS")}});
 
     TCatalogoAudioVault catalogo;
     TMemoryProvider::addRow(catalogo.tables.at(QStringLiteral("DSPMUSICA")),
-                            {TVariant(Guid::create()), TVariant(QStringLiteral("0002")), TVariant(QStringLiteral("Elis")),
-                             TVariant(QStringLiteral("Já cadastrada")), TVariant(std::int64_t(30)), TVariant(std::int64_t(0))});
+                            {TVariant(Guid::create()), TVariant(QStringLiteral("0002")),
+                             TVariant(QStringLiteral("Elis")), TVariant(QStringLiteral("Já cadastrada")),
+                             TVariant(std::int64_t(30)), TVariant(std::int64_t(0))});
     TCustomDM::SetDefaultProvider(&catalogo);
     GetParamManager().SetParamValue(QStringLiteral("PlayerID"), TAudioVaultFactoryEVR::IdEVR);
-    GetParamManager().SetParamValue(QStringLiteral("AV_AVAirMDB"),
-                                    QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=segredo;Data Source=") + mdb);
+    GetParamManager().SetParamValue(
+        QStringLiteral("AV_AVAirMDB"),
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=segredo;Data Source=") + mdb);
     EXPECT_EQ(GetIntegracaoFactory().FormClassImportacaoMusica(), &TFormAudioVaultImportacaoMusicas::staticMetaObject);
     const auto anterior = TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(
         [](QObject *owner) { return std::make_unique<TMusicasAudioVault>(owner); });
@@ -699,12 +734,15 @@ TEST_F(AudioVaultDia, ImportacaoDeMusicasDoCatalogo)
         EXPECT_EQ(form.Cadastradas(), 1);
         EXPECT_EQ(form.Importadas(), 2);
         EXPECT_FALSE(form.FDataSet.Active());
-        telaTeste::salvarTela(form, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormAudioVaultImportacaoMusicas.png"));
+        telaTeste::salvarTela(form,
+                              QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormAudioVaultImportacaoMusicas.png"));
 
-        form.FConexao = QStringLiteral("Data Source=%1;Pwd=segredo").arg(dir.filePath(QStringLiteral("nao_existe.mdb")));
+        form.FConexao =
+            QStringLiteral("Data Source=%1;Pwd=segredo").arg(dir.filePath(QStringLiteral("nao_existe.mdb")));
         form.ButtonImportar->click();
         const QString log = form.MemoLog->toPlainText();
-        EXPECT_TRUE(log.contains(QStringLiteral("Erro: Erro ao conectar AudioVAULT (Data Source="))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Erro: Erro ao conectar AudioVAULT (Data Source=")))
+            << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("segredo")));
     }
     TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(anterior);
@@ -714,8 +752,8 @@ TEST_F(AudioVaultDia, ImportacaoDeMusicasDoCatalogo)
     ASSERT_EQ(t.rowCount(), 3u);
     QMap<QString, QStringList> porArquivo;
     for (std::uint32_t r = 0; r < t.rowCount(); ++r)
-        porArquivo[t.value(1, r).toString()] = {t.value(2, r).toString(), t.value(3, r).toString(), t.value(4, r).toString(),
-                                                t.value(5, r).toString()};
+        porArquivo[t.value(1, r).toString()] = {t.value(2, r).toString(), t.value(3, r).toString(),
+                                                t.value(4, r).toString(), t.value(5, r).toString()};
     EXPECT_EQ(porArquivo.value(QStringLiteral("0001")),
               (QStringList{QStringLiteral("Tom Jobim"), QStringLiteral("Águas de Março"),
                            QString::number(TTimeFormat::MilisecondsToFrames(185000)), QStringLiteral("12")}));
@@ -747,7 +785,8 @@ TEST_F(AudioVaultDia, SubmenuDeComandos)
     }
     EXPECT_EQ(titulos.first(), QStringLiteral("Momentâneo 1"));
     EXPECT_EQ(titulos.size(), 10);
-    EXPECT_EQ(recebidos, (QStringList{"RMO;1", "RMO;2", "RMO;3", "RMO;4", "RMO;5", "RMO;6", "RMO;7", "RMO;8", "STR", "STP"}));
+    EXPECT_EQ(recebidos,
+              (QStringList{"RMO;1", "RMO;2", "RMO;3", "RMO;4", "RMO;5", "RMO;6", "RMO;7", "RMO;8", "STR", "STP"}));
     EXPECT_EQ(TAudioVaultUtils::CaminhoUNC(QStringLiteral("AVSRV"), QStringLiteral("E:\\AUDIO\\X.WAV")),
               QStringLiteral("\\\\AVSRV\\E\\AUDIO\\X.WAV"));
 }
@@ -767,7 +806,8 @@ TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
         const QString caminho = dir.filePath(QStringLiteral("leitor.sh"));
         QFile f(caminho);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("#!/bin/sh\necho >> '" + dir.filePath(QStringLiteral("leituras")).toLocal8Bit() + "'\ncat '" + saida.toLocal8Bit() + "'\n");
+        f.write("#!/bin/sh\necho >> '" + dir.filePath(QStringLiteral("leituras")).toLocal8Bit() + "'\ncat '"
+                + saida.toLocal8Bit() + "'\n");
         f.close();
         QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("ORBENTA_LEITOR_MDB", caminho.toLocal8Bit());
@@ -777,8 +817,12 @@ TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
             m.write("x");
     };
     const QString mdb = dir.filePath(QStringLiteral("AVAir.mdb"));
-    { QFile f(mdb); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); }
-    const QString conexao = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=segredo;Data Source=") + mdb;
+    {
+        QFile f(mdb);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString conexao =
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=segredo;Data Source=") + mdb;
     leitor("O\nH4:FILE2:108:FILETYPE1:44:Path2:10\nR3:0011:212:D:\\OUTRO.WAV\nR3:0011:114:E:\\AUDIO\\X.WAV\nF1:2\n");
     TAudioVaultArquivoPlayer player(conexao, QStringLiteral("AVSRV"));
     player.SetID(QStringLiteral("001"));
@@ -788,7 +832,8 @@ TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
         player.GetFileName();
         ADD_FAILURE() << "an unmapped share was taken";
     } catch (const EExpectedError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("\"Consultar Áudios > Nome servidor áudio\""))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"Consultar Áudios > Nome servidor áudio\"")))
+            << e.message().toStdString();
     }
     const QList<TMapeamento> tabela = TMapeamentoCaminhos::Tabela();
     TMapeamentoCaminhos::Definir({{QStringLiteral("\\\\avsrv\\e"), QStringLiteral("/mnt/av")}});
@@ -811,7 +856,8 @@ TEST(AudioVaultPlayer, ArquivoPeloCatalogo)
         player.GetFileName();
         ADD_FAILURE();
     } catch (const EExpectedError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao conectar AudioVAULT ("))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao conectar AudioVAULT (")))
+            << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(QStringLiteral("segredo")));
         EXPECT_TRUE(e.message().endsWith(QStringLiteral("quebrado")));
     }
@@ -830,29 +876,35 @@ TEST(AudioVaultPlayer, CatalogoSqlServer)
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE FILES ([FILE] TEXT, FILETYPE INTEGER, Path TEXT)")));
-        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO FILES VALUES ('001', 1, 'E:\\AUDIO\\X.WAV'), ('001', 2, 'E:\\OUTRO.WAV')")));
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("INSERT INTO FILES VALUES ('001', 1, 'E:\\AUDIO\\X.WAV'), ('001', 2, 'E:\\OUTRO.WAV')")));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("av-sqlserver"));
     const auto destino = TConexaoInfoAudio9::Destino;
     TConexaoInfoAudio9::Destino = [banco](const QString &) { return std::pair{QStringLiteral("QSQLITE"), banco}; };
-    const QString conexao = QStringLiteral("Provider=SQLOLEDB.1;Password=segredo;User ID=sa;Initial Catalog=AVAIR;Data Source=AVSRV");
+    const QString conexao =
+        QStringLiteral("Provider=SQLOLEDB.1;Password=segredo;User ID=sa;Initial Catalog=AVAIR;Data Source=AVSRV");
     EXPECT_TRUE(TAudioVaultUtils::ConexaoSqlServer(conexao));
-    EXPECT_FALSE(TAudioVaultUtils::ConexaoSqlServer(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\AV\\AVAir.mdb")));
+    EXPECT_FALSE(TAudioVaultUtils::ConexaoSqlServer(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\AV\\AVAir.mdb")));
     const QList<TMapeamento> tabela = TMapeamentoCaminhos::Tabela();
     TMapeamentoCaminhos::Definir({{QStringLiteral("\\\\avsrv\\e"), QStringLiteral("/mnt/av")}});
     TAudioVaultArquivoPlayer player(conexao, QStringLiteral("AVSRV"));
     player.SetID(QStringLiteral("001"));
     EXPECT_EQ(player.GetFileName(), QStringLiteral("/mnt/av/AUDIO/X.WAV"));
     // A catalogue that cannot be reached names AudioVAULT, not its password.
-    TConexaoInfoAudio9::Destino = [](const QString &) { return std::pair{QStringLiteral("QSQLITE"), QStringLiteral("/nao/existe/x.db")}; };
+    TConexaoInfoAudio9::Destino = [](const QString &) {
+        return std::pair{QStringLiteral("QSQLITE"), QStringLiteral("/nao/existe/x.db")};
+    };
     TAudioVaultArquivoPlayer outro(conexao + QStringLiteral(";Application Name=x"), QStringLiteral("AVSRV"));
     outro.SetID(QStringLiteral("001"));
     try {
         outro.GetFileName();
         ADD_FAILURE() << "an unreachable catalogue answered";
     } catch (const EExpectedError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao conectar no AudioVAULT ("))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao conectar no AudioVAULT (")))
+            << e.message().toStdString();
         EXPECT_FALSE(e.message().contains(QStringLiteral("segredo")));
     }
     TConexaoInfoAudio9::Destino = destino;

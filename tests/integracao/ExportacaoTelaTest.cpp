@@ -85,7 +85,8 @@ TEST(M3U, PlaylistLinesByKindAndExportOptions)
     prog.SetData(QDate(2026, 12, 18));
     auto bk = std::make_unique<TBreakCom>(prog.Data(), TTimeFormat::DateTimeToFrames(QTime(10, 0)), a);
     bk->SetTempoMax(120);
-    for (const auto &[cliente, titulo, arquivo] : {std::tuple{"Padaria", "Pão", "pao.mp3"}, std::tuple{"Loja", "Ao vivo", ""}}) {
+    for (const auto &[cliente, titulo, arquivo] :
+         {std::tuple{"Padaria", "Pão", "pao.mp3"}, std::tuple{"Loja", "Ao vivo", ""}}) {
         auto *i = new TInsercao;
         i->ClienteNome = QString::fromUtf8(cliente);
         i->Titulo = QString::fromUtf8(titulo);
@@ -105,20 +106,25 @@ TEST(M3U, PlaylistLinesByKindAndExportOptions)
     prog.Musical().Items.push_back(std::make_unique<TItemMus>(9, 3, semArquivo));
     auto *c = new TComentario;
     prog.Musical().Items.push_back(std::make_unique<TItemMus>(9, 2, c));
-    prog.Musical().Items.push_back(std::make_unique<TItemMus>(10, 1, new TBreakMus(TTimeFormat::DateTimeToFrames(QTime(10, 0)))));
+    prog.Musical().Items.push_back(
+        std::make_unique<TItemMus>(10, 1, new TBreakMus(TTimeFormat::DateTimeToFrames(QTime(10, 0)))));
     prog.Mesclar();
-    EXPECT_EQ(TM3UExportacao::Playlist(prog, true, true, QStringLiteral("/m"), QStringLiteral("/i"), QStringLiteral("D:\\com")),
-              (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:0,Elis - Canção"), QStringLiteral("/m/elis.mp3"),
-                           QStringLiteral("#EXTINF:0,Padaria - Pão"), QStringLiteral("D:\\com\\pao.mp3")}));
+    EXPECT_EQ(TM3UExportacao::Playlist(prog, true, true, QStringLiteral("/m"), QStringLiteral("/i"),
+                                       QStringLiteral("D:\\com")),
+              (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:0,Elis - Canção"),
+                           QStringLiteral("/m/elis.mp3"), QStringLiteral("#EXTINF:0,Padaria - Pão"),
+                           QStringLiteral("D:\\com\\pao.mp3")}));
     EXPECT_EQ(TM3UExportacao::Playlist(prog, true, false, QStringLiteral("/m/"), {}, {}),
-              (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:0,Elis - Canção"), QStringLiteral("/m/elis.mp3")}));
+              (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:0,Elis - Canção"),
+                           QStringLiteral("/m/elis.mp3")}));
     EXPECT_EQ(TM3UExportacao::NomeArquivo(QDate(2026, 12, 18)), QStringLiteral("20261218.m3u"));
 }
 
 TEST(M3U, RegisteredAtStartAndOpensTheExportDialog)
 {
     RegistrarIntegracao();
-    TIntegracaoFactory *m3u = GetIntegracaoManager().Localizar(QStringLiteral("{74589111-58a7-410d-b9a1-a262f6ac802e}"));
+    TIntegracaoFactory *m3u =
+        GetIntegracaoManager().Localizar(QStringLiteral("{74589111-58a7-410d-b9a1-a262f6ac802e}"));
     ASSERT_NE(m3u, nullptr);
     EXPECT_EQ(m3u->NomeSistema(), QStringLiteral("M3U"));
     EXPECT_EQ(m3u->FormClassExportacao(), &TFormExportacaoDialog::staticMetaObject);
@@ -129,9 +135,10 @@ TEST(M3U, RegisteredAtStartAndOpensTheExportDialog)
 
 TEST(IrradiacaoTexto, ReadsItsLinesAndNamesTheBadOne)
 {
-    const auto registros = TImportaIrradiacaoTexto::Ler(QByteArray("17/12/2026 10:00:05;Canção.mp3\r\n\r\n  31/12/2026 23:59:59 ; x.mp3 \n")
-                                                             .replace("\xC3\xA7\xC3\xA3", "\xE7\xE3"),
-                                                         QStringLiteral("a.log"));
+    const auto registros = TImportaIrradiacaoTexto::Ler(
+        QByteArray("17/12/2026 10:00:05;Canção.mp3\r\n\r\n  31/12/2026 23:59:59 ; x.mp3 \n")
+            .replace("\xC3\xA7\xC3\xA3", "\xE7\xE3"),
+        QStringLiteral("a.log"));
     ASSERT_EQ(registros.size(), 2u);
     EXPECT_EQ(registros[0].first, QStringLiteral("Canção.mp3"));
     EXPECT_EQ(registros[0].second.toDateTime(), QDateTime(QDate(2026, 12, 17), QTime(10, 0, 5)));
@@ -158,7 +165,8 @@ TEST(IrradiacaoTexto, ReadsItsLinesAndNamesTheBadOne)
             TImportaIrradiacaoTexto::Ler(QByteArray(c.bytes), QStringLiteral("b.log"));
             ADD_FAILURE() << "accepted " << c.bytes;
         } catch (const EValidationError &e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("b.log, linha %1:").arg(c.linha))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("b.log, linha %1:").arg(c.linha)))
+                << e.message().toStdString();
         }
     }
 }
@@ -173,7 +181,8 @@ TEST(ExportacaoGerador, LinesReachTheExporterAndAGeneratorWithoutOnLogIsRefused)
         gerador.EscreverLog(QStringLiteral("linha"));
         ADD_FAILURE() << "no assertion";
     } catch (const EError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Evento OnLog não configurado na classe de exportação."))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Evento OnLog não configurado na classe de exportação.")))
+            << e.message().toStdString();
     }
     gerador.Exportador = &exp;
     gerador.OnLog = [&](TLoggedComponent &quem, const QString &texto, bool) {

@@ -23,8 +23,7 @@
 
 namespace importacaoirradiacao {
 
-template <class T>
-class TExposto : public T
+template <class T> class TExposto : public T
 {
 public:
     using T::T;
@@ -61,7 +60,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
-    static QString rede(const QString &relativo) { return QStringLiteral("\\\\playout\\logs\\") + QString(relativo).replace(u'/', u'\\'); }
+    static QString rede(const QString &relativo)
+    {
+        return QStringLiteral("\\\\playout\\logs\\") + QString(relativo).replace(u'/', u'\\');
+    }
 
     QTemporaryDir m_dir;
     QList<TMapeamento> m_tabela;
@@ -73,20 +75,31 @@ TEST_F(ImportacaoIrradiacao, ASettingWithAnUnmappedWindowsPathIsReportedByName)
     EXPECT_TRUE(TMapeamentoCaminhos::CaminhoWindows(QStringLiteral("M:\\Logs")));
     EXPECT_FALSE(TMapeamentoCaminhos::CaminhoWindows(QStringLiteral("/mnt/logs")));
     EXPECT_FALSE(TMapeamentoCaminhos::CaminhoWindows(QStringLiteral("Mx:")));
-    EXPECT_EQ(TMapeamentoCaminhos::CaminhoDoParametro(rede(QStringLiteral("a")), QStringLiteral("X")), m_dir.path() + QStringLiteral("/a"));
+    EXPECT_EQ(TMapeamentoCaminhos::CaminhoDoParametro(rede(QStringLiteral("a")), QStringLiteral("X")),
+              m_dir.path() + QStringLiteral("/a"));
     EXPECT_EQ(TMapeamentoCaminhos::CaminhoDoParametro(QStringLiteral("  "), QStringLiteral("X")), QString());
     struct Caso
     {
         std::function<void()> ler;
         const char *parametro;
     } casos[] = {
-        {[] { TExposto<TSagaxImportaIrradiacao>(QStringList{QStringLiteral("\\\\outro\\etere")}).Ler(); }, "Sagax_PastaImportarIrradiacao"},
-        {[] { TExposto<TImportaIrradiacaoKLAudio>(QStringLiteral("K:\\kl"), QStringLiteral("/tmp")).Ler(); }, "KLImportacao"},
-        {[this] { TExposto<TImportaIrradiacaoKLAudio>(m_dir.path(), QStringLiteral("\\\\outro\\zip")).Ler(); }, "KLMoverLogs"},
-        {[] { TExposto<TPlayboxImportacao>(QStringLiteral("\\\\outro\\pb"), QStringLiteral("/tmp")).Ler(); }, "Playbox_CaminhoImpIrradiacao"},
-        {[this] { TExposto<TPlayboxImportacao>(m_dir.path(), QStringLiteral("P:\\mover")).Ler(); }, "Playbox_CaminhoMoverIrradiacao"},
-        {[] { TExposto<TPlaylistImportacao>(QStringLiteral("\\\\outro\\pl"), QString(), QDate(2026, 12, 17), false).Ler(); }, "PlaylistImportacao"},
-        {[] { TExposto<TInfoAudioImportacao>(QStringList{QStringLiteral("I:\\logs")}).Ler(); }, "InfoAudioLogIrradiacao"},
+        {[] { TExposto<TSagaxImportaIrradiacao>(QStringList{QStringLiteral("\\\\outro\\etere")}).Ler(); },
+         "Sagax_PastaImportarIrradiacao"},
+        {[] { TExposto<TImportaIrradiacaoKLAudio>(QStringLiteral("K:\\kl"), QStringLiteral("/tmp")).Ler(); },
+         "KLImportacao"},
+        {[this] { TExposto<TImportaIrradiacaoKLAudio>(m_dir.path(), QStringLiteral("\\\\outro\\zip")).Ler(); },
+         "KLMoverLogs"},
+        {[] { TExposto<TPlayboxImportacao>(QStringLiteral("\\\\outro\\pb"), QStringLiteral("/tmp")).Ler(); },
+         "Playbox_CaminhoImpIrradiacao"},
+        {[this] { TExposto<TPlayboxImportacao>(m_dir.path(), QStringLiteral("P:\\mover")).Ler(); },
+         "Playbox_CaminhoMoverIrradiacao"},
+        {[] {
+             TExposto<TPlaylistImportacao>(QStringLiteral("\\\\outro\\pl"), QString(), QDate(2026, 12, 17), false)
+                 .Ler();
+         },
+         "PlaylistImportacao"},
+        {[] { TExposto<TInfoAudioImportacao>(QStringList{QStringLiteral("I:\\logs")}).Ler(); },
+         "InfoAudioLogIrradiacao"},
     };
     for (const Caso &c : casos) {
         try {
@@ -94,7 +107,8 @@ TEST_F(ImportacaoIrradiacao, ASettingWithAnUnmappedWindowsPathIsReportedByName)
             ADD_FAILURE() << "no refusal for " << c.parametro;
         } catch (const EExpectedError &e) {
             // By the name the settings screen shows, once the screens named it (the key before).
-            EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\"").arg(TMapeamentoCaminhos::Rotulo(QString::fromLatin1(c.parametro)))))
+            EXPECT_TRUE(e.message().contains(
+                QStringLiteral("\"%1\"").arg(TMapeamentoCaminhos::Rotulo(QString::fromLatin1(c.parametro)))))
                 << e.message().toStdString();
         }
     }
@@ -129,7 +143,8 @@ TEST_F(ImportacaoIrradiacao, SagaxBadLineStopsTheRunWithNothingSentNothingMovedA
     escrever(QStringLiteral("etere/b.csv"), "Data;Hora;Codigo\r\n15/03/2025;08:11:00;AB2\r\n15/03/2025;8h13;AB3\r\n");
     EXPECT_EQ(rodar(0).size(), 1);
     // Mended: every line goes and both move to "Importados" of their own folder.
-    escrever(QStringLiteral("etere/b.csv"), "Data;Hora;Codigo\r\n15/03/2025;08:11:00;AB2\r\n15/03/2025;08:13:00;AB3\r\n");
+    escrever(QStringLiteral("etere/b.csv"),
+             "Data;Hora;Codigo\r\n15/03/2025;08:11:00;AB2\r\n15/03/2025;08:13:00;AB3\r\n");
     TExposto<TSagaxImportaIrradiacao> imp(pastas);
     imp.Ler();
     EXPECT_EQ(imp.RegistroCount(), 3);
@@ -140,11 +155,13 @@ TEST_F(ImportacaoIrradiacao, SagaxBadLineStopsTheRunWithNothingSentNothingMovedA
 
 TEST_F(ImportacaoIrradiacao, KLBadAirTimeStopsTheRunAndTheDayIsReadAgain)
 {
-    const QByteArray bom = "<log><d><musica><txt_path_med>abc.mp3</txt_path_med><dth_exec_med>20261215103005</dth_exec_med></musica></d></log>";
+    const QByteArray bom = "<log><d><musica><txt_path_med>abc.mp3</txt_path_med><dth_exec_med>20261215103005</"
+                           "dth_exec_med></musica></d></log>";
     escrever(QStringLiteral("kl/20261215/a.xml"), bom);
     escrever(QStringLiteral("kl/20261216/a.xml"), bom);
     escrever(QStringLiteral("kl/20261216/hora.xml"),
-             "<log>\n<d>\n<musica><txt_path_med>z.mp3</txt_path_med><dth_exec_med>20261216253005</dth_exec_med></musica></d></log>");
+             "<log>\n<d>\n<musica><txt_path_med>z.mp3</txt_path_med><dth_exec_med>20261216253005</dth_exec_med></"
+             "musica></d></log>");
     TExposto<TImportaIrradiacaoKLAudio> imp(rede(QStringLiteral("kl")), rede(QStringLiteral("zips")));
     imp.Hoje = QDate(2026, 12, 17);
     try {
@@ -187,7 +204,8 @@ TEST_F(ImportacaoIrradiacao, PlayboxAndPlaylistReadMappedFoldersAndSayABadLogOnc
     EXPECT_TRUE(QFileInfo::exists(local(QStringLiteral("pb-lidos/a.log"))));
     EXPECT_TRUE(QFileInfo::exists(local(QStringLiteral("pb/ruim.log"))));
 
-    TExposto<TPlaylistImportacao> pl(rede(QStringLiteral("pl")), rede(QStringLiteral("pl-lidos")), QDate(2026, 12, 17), false);
+    TExposto<TPlaylistImportacao> pl(rede(QStringLiteral("pl")), rede(QStringLiteral("pl-lidos")), QDate(2026, 12, 17),
+                                     false);
     pl.Ler();
     EXPECT_EQ(pl.RegistroCount(), 1);
     pl.Mover();
@@ -204,7 +222,8 @@ TEST_F(ImportacaoIrradiacao, InfoAudioReadsItsMappedFolderAndSaysASkippedLineOnc
         EXPECT_EQ(imp.RegistroCount(), 1);
         ASSERT_EQ(imp.Avisos().size(), execucao == 0 ? 1 : 0);
         if (execucao == 0) {
-            EXPECT_TRUE(imp.Avisos().first().contains(QStringLiteral("linha 2 de 160325.log"))) << imp.Avisos().first().toStdString();
+            EXPECT_TRUE(imp.Avisos().first().contains(QStringLiteral("linha 2 de 160325.log")))
+                << imp.Avisos().first().toStdString();
         }
     }
 }
@@ -227,7 +246,11 @@ TEST_F(ImportacaoIrradiacao, AFileOfAnotherNameIsReportedAndEveryNoticeOnceForEa
     QStringList avisos = playbox();
     ASSERT_EQ(avisos.size(), 2) << avisos.join(u'\n').toStdString();
     EXPECT_EQ(avisos.filter(QStringLiteral("ruim.log")).size(), 1);
-    EXPECT_EQ(avisos.filter(QStringLiteral("Arquivo ignorado, o log de irradiação deste sistema é *.log: ") + local(QStringLiteral("pb/c.txt"))).size(), 1)
+    EXPECT_EQ(avisos
+                  .filter(QStringLiteral("Arquivo ignorado, o log de irradiação deste sistema é *.log: ")
+                          + local(QStringLiteral("pb/c.txt")))
+                  .size(),
+              1)
         << avisos.join(u'\n').toStdString();
     EXPECT_TRUE(playbox().isEmpty());
     // The program started again: the files are as they were, nothing new to say.

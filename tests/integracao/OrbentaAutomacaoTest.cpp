@@ -191,19 +191,29 @@ TEST_F(OrbentaAutomacao, ConnectionTestAgainstARealFirebird)
     // Bound values only; text goes through the databases' WIN1252 columns unharmed.
     s.ConfigurarConexao(c);
     TSQLConnectionHelper h(c);
-    EXPECT_EQ(h.ExecuteNonQuery(QStringLiteral("INSERT INTO ARQUIVO (ARQUIVO_ID, CATEGORIA, ARTISTA_CLIENTE, TITULO, LOCAL, CODIGO,"
-                                               " DURACAO, INTRODUCAO, EOM, ULTIMA_MODIFICACAO_ARQUIVO) VALUES (?, ?, ?, ?, ?, ?, 1000, 0, 0,"
-                                               " CURRENT_TIMESTAMP)"),
-                                {QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), QStringLiteral("Teste"), QStringLiteral("O'Brien"),
-                                 QStringLiteral("Canção"), QStringLiteral("C:\\a.mp3"), QStringLiteral("TESTE-1")}),
-              1);
-    EXPECT_EQ(h.ExecuteScalar(QStringLiteral("SELECT TITULO FROM ARQUIVO WHERE CODIGO = ?"), {QStringLiteral("TESTE-1")}).toString(),
-              QStringLiteral("Canção"));
+    EXPECT_EQ(
+        h.ExecuteNonQuery(
+            QStringLiteral(
+                "INSERT INTO ARQUIVO (ARQUIVO_ID, CATEGORIA, ARTISTA_CLIENTE, TITULO, LOCAL, CODIGO,"
+                " DURACAO, INTRODUCAO, EOM, ULTIMA_MODIFICACAO_ARQUIVO) VALUES (?, ?, ?, ?, ?, ?, 1000, 0, 0,"
+                " CURRENT_TIMESTAMP)"),
+            {QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), QStringLiteral("Teste"), QStringLiteral("O'Brien"),
+             QStringLiteral("Canção"), QStringLiteral("C:\\a.mp3"), QStringLiteral("TESTE-1")}),
+        1);
+    EXPECT_EQ(
+        h.ExecuteScalar(QStringLiteral("SELECT TITULO FROM ARQUIVO WHERE CODIGO = ?"), {QStringLiteral("TESTE-1")})
+            .toString(),
+        QStringLiteral("Canção"));
     // One byte a character: the column keeps WIN1252.
-    EXPECT_EQ(h.ExecuteScalar(QStringLiteral("SELECT OCTET_LENGTH(TITULO) FROM ARQUIVO WHERE CODIGO = ?"), {QStringLiteral("TESTE-1")}).toInt(),
+    EXPECT_EQ(h.ExecuteScalar(QStringLiteral("SELECT OCTET_LENGTH(TITULO) FROM ARQUIVO WHERE CODIGO = ?"),
+                              {QStringLiteral("TESTE-1")})
+                  .toInt(),
               6);
-    EXPECT_FALSE(h.ExecuteScalar(QStringLiteral("SELECT TITULO FROM ARQUIVO WHERE CODIGO = ?"), {QStringLiteral("' OR 1=1 --")}).isValid());
-    EXPECT_EQ(h.ExecuteNonQuery(QStringLiteral("DELETE FROM ARQUIVO WHERE CODIGO = ?"), {QStringLiteral("TESTE-1")}), 1);
+    EXPECT_FALSE(
+        h.ExecuteScalar(QStringLiteral("SELECT TITULO FROM ARQUIVO WHERE CODIGO = ?"), {QStringLiteral("' OR 1=1 --")})
+            .isValid());
+    EXPECT_EQ(h.ExecuteNonQuery(QStringLiteral("DELETE FROM ARQUIVO WHERE CODIGO = ?"), {QStringLiteral("TESTE-1")}),
+              1);
     EXPECT_TRUE(h.GetServerDateTime().toDateTime().isValid());
     EXPECT_THROW(h.GetGeneratorValue(QStringLiteral("X; DROP TABLE LOG")), EValidationError);
     EXPECT_THROW(h.ExecuteQuery(QStringLiteral("SELECT * FROM TABELA_QUE_NAO_EXISTE")), EExpectedError);
@@ -245,8 +255,8 @@ TEST_F(OrbentaAutomacao, DbIniTheConnectionCounterAndTheDatabaseCheck)
 
     FIREBIRD_OU_PULAR();
     const TServidorAutomacao s = servidorDoTeste();
-    escrever("[Dados]\nDriverName=DevartFirebird\nDatabase=" + s.BancoDeDados().toUtf8() + "\nUser_Name=" + s.Usuario.toUtf8() +
-             "\nPassword=" + s.Senha.toUtf8() + "\n");
+    escrever("[Dados]\nDriverName=DevartFirebird\nDatabase=" + s.BancoDeDados().toUtf8()
+             + "\nUser_Name=" + s.Usuario.toUtf8() + "\nPassword=" + s.Senha.toUtf8() + "\n");
     TConexaoAutomacao porArquivo;
     porArquivo.ConfigurarDoArquivo(ini);
     const int antes = TConexaoAutomacao::ConexoesAbertas();
@@ -285,7 +295,10 @@ struct TDiaTeste
         prog = std::make_unique<TProgramacao>(ambiente);
         prog->SetData(QDate(2026, 12, 18));
     }
-    void item(int hora, TObservavel *i) { prog->Musical().Items.push_back(std::make_unique<TItemMus>(hora, ++posicao, i)); }
+    void item(int hora, TObservavel *i)
+    {
+        prog->Musical().Items.push_back(std::make_unique<TItemMus>(hora, ++posicao, i));
+    }
     void musica(int hora, const QString &arquivo, const QString &nome, const QString &interprete, int segundos)
     {
         auto *m = new TMusica;
@@ -414,16 +427,18 @@ TEST_F(OrbentaAutomacao, PlaylistBreakLinesByKindAndSwitches)
     EXPECT_FALSE(semStop.join(u'\n').contains(QStringLiteral("STOP")));
     EXPECT_TRUE(semStop.contains(QStringLiteral("11:00:45,\"{\",\"Abrir Canal da Rede\",\"\",\"\",\"C\"")));
     // Commercial switch off: the break lines are still written, insertion lines are not.
-    EXPECT_EQ(dia()->gerar(false, true), (QStringList{QStringLiteral("11:00:00,\"£\",\"Break 11:00 (Rede)\",\"\",\"\",\"C\""),
-                                                      QStringLiteral("12:00:00,\"$\",\"Break 12:00\",\"\",\"\",\"C\""),
-                                                      QStringLiteral("23:59:00,\"$\",\"Break 23:59\",\"\",\"\",\"C\"")}));
+    EXPECT_EQ(dia()->gerar(false, true),
+              (QStringList{QStringLiteral("11:00:00,\"£\",\"Break 11:00 (Rede)\",\"\",\"\",\"C\""),
+                           QStringLiteral("12:00:00,\"$\",\"Break 12:00\",\"\",\"\",\"C\""),
+                           QStringLiteral("23:59:00,\"$\",\"Break 23:59\",\"\",\"\",\"C\"")}));
 }
 
 TEST_F(OrbentaAutomacao, ExportWritesThePlaylistAndTheTestimonialsWithoutALibraryServer)
 {
     QTemporaryDir pastas;
     TParamManager &m = GetParamManager();
-    m.SetParamValue(OrbentaAutomacaoParametros::CaminhoExportacao, pastas.filePath(QStringLiteral("a")) + u',' + pastas.filePath(QStringLiteral("b")));
+    m.SetParamValue(OrbentaAutomacaoParametros::CaminhoExportacao,
+                    pastas.filePath(QStringLiteral("a")) + u',' + pastas.filePath(QStringLiteral("b")));
     m.SetParamValue(OrbentaAutomacaoParametros::ExportarComercial, true);
     m.SetParamValue(OrbentaAutomacaoParametros::ExportarMusical, true);
     QDir(pastas.path()).mkpath(QStringLiteral("a"));
@@ -446,31 +461,35 @@ TEST_F(OrbentaAutomacao, ExportWritesThePlaylistAndTheTestimonialsWithoutALibrar
     exp.CarregarTextos = [&pedidos](const QStringList &ids) {
         pedidos = ids;
         return std::vector<TTextoTestemunhal>{
-            {QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"), QStringLiteral("Padaria"), QStringLiteral("Leitura"),
-             QStringLiteral("Pão quentinho às 6h")},
-            {QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("Loja"), QStringLiteral("Sem texto"),
-             QStringLiteral("  \r\n")}};
+            {QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"), QStringLiteral("Padaria"),
+             QStringLiteral("Leitura"), QStringLiteral("Pão quentinho às 6h")},
+            {QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("Loja"),
+             QStringLiteral("Sem texto"), QStringLiteral("  \r\n")}};
     };
     exp.Executar();
     const QStringList &log = exp.Log;
-    EXPECT_TRUE(log.contains(QStringLiteral("Servidor de Biblioteca de Áudio não está configurado."))) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Servidor de Biblioteca de Áudio não está configurado.")))
+        << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Existência dos arquivos no automação não será verificada.")));
     EXPECT_EQ(pedidos.size(), 2); // each material once
     for (const char *p : {"a", "b"}) {
         const QString pasta = pastas.filePath(QString::fromLatin1(p));
         QFile pgm(pasta + QStringLiteral("/20261218.pgm"));
         ASSERT_TRUE(pgm.open(QIODevice::ReadOnly)) << p << log.join(u'\n').toStdString();
-        EXPECT_EQ(pgm.readAll(), QByteArray("09:00:00,\"0001\",\"Can\xe7\xe3o\",\"Elis\",\"\",\"M\"\r\n"
-                                            "09:30:00,\"$\",\"Break 09:30\",\"\",\"\",\"C\"\r\n"
-                                            "09:30:00,\"*\",\"Leitura\",\"Padaria\",\"{0F8FAD5B-D9CB-469F-A165-70867728950E}\",\"C\"\r\n"
-                                            "09:30:30,\"*\",\"Sem texto\",\"Loja\",\"{11111111-2222-3333-4444-555555555555}\",\"C\"\r\n"
-                                            "09:31:00,\"*\",\"Outra vez\",\"Padaria\",\"{0F8FAD5B-D9CB-469F-A165-70867728950E}\",\"C\"\r\n"));
+        EXPECT_EQ(pgm.readAll(),
+                  QByteArray(
+                      "09:00:00,\"0001\",\"Can\xe7\xe3o\",\"Elis\",\"\",\"M\"\r\n"
+                      "09:30:00,\"$\",\"Break 09:30\",\"\",\"\",\"C\"\r\n"
+                      "09:30:00,\"*\",\"Leitura\",\"Padaria\",\"{0F8FAD5B-D9CB-469F-A165-70867728950E}\",\"C\"\r\n"
+                      "09:30:30,\"*\",\"Sem texto\",\"Loja\",\"{11111111-2222-3333-4444-555555555555}\",\"C\"\r\n"
+                      "09:31:00,\"*\",\"Outra vez\",\"Padaria\",\"{0F8FAD5B-D9CB-469F-A165-70867728950E}\",\"C\"\r\n"));
         QFile texto(pasta + QStringLiteral("/20261218/0F8FAD5BD9CB469FA16570867728950E"));
         ASSERT_TRUE(texto.open(QIODevice::ReadOnly));
         EXPECT_EQ(texto.readAll(), TWin1252Codec::encode(QStringLiteral("Pão quentinho às 6h")));
         QFile vazio(pasta + QStringLiteral("/20261218/11111111222233334444555555555555"));
         ASSERT_TRUE(vazio.open(QIODevice::ReadOnly));
-        EXPECT_EQ(vazio.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("<<< TEXTO NÃO CADASTRADO >>>").toUtf8());
+        EXPECT_EQ(vazio.readAll(),
+                  QByteArray("\xEF\xBB\xBF") + QStringLiteral("<<< TEXTO NÃO CADASTRADO >>>").toUtf8());
     }
     // The blank text is listed once, not once per folder.
     EXPECT_EQ(log.count(QStringLiteral("Testemunhais com texto vazio:")), 1);
@@ -483,8 +502,10 @@ TEST_F(OrbentaAutomacao, ExportWritesThePlaylistAndTheTestimonialsWithoutALibrar
     TExportadorTestemunhais t;
     QStringList linhas;
     t.OnLog = [&linhas](const QString &l) { linhas << l; };
-    t.Exportar({{QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("L"), QStringLiteral("D"), QStringLiteral("oi")},
-                {QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"), QStringLiteral("L"), QStringLiteral("D"), QStringLiteral("olá")}},
+    t.Exportar({{QStringLiteral("{11111111-2222-3333-4444-555555555555}"), QStringLiteral("L"), QStringLiteral("D"),
+                 QStringLiteral("oi")},
+                {QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"), QStringLiteral("L"), QStringLiteral("D"),
+                 QStringLiteral("olá")}},
                outra.filePath(QStringLiteral("x")));
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("Erro ao salvar testemunhal: ")));
@@ -498,10 +519,13 @@ void bibliotecaInserir(TConexaoAutomacao &c, const QString &codigo, const QStrin
                        const QString &titulo, int duracaoMs, bool inativo = false)
 {
     TSQLConnectionHelper(c).ExecuteNonQuery(
-        QStringLiteral("INSERT INTO ARQUIVO (ARQUIVO_ID, CATEGORIA, ARTISTA_CLIENTE, TITULO, LOCAL, CODIGO, DURACAO, INTRODUCAO, EOM,"
-                       " ULTIMA_MODIFICACAO_ARQUIVO, INATIVO_DESDE) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, CURRENT_TIMESTAMP, ?)"),
-        {Guid::strip(Guid::create()), categoria, artista, titulo, QStringLiteral("C:\\Audio\\") + codigo + QStringLiteral(".mp3"), codigo,
-         duracaoMs, inativo ? QVariant(QDateTime::currentDateTime()) : QVariant(QMetaType(QMetaType::QDateTime))});
+        QStringLiteral(
+            "INSERT INTO ARQUIVO (ARQUIVO_ID, CATEGORIA, ARTISTA_CLIENTE, TITULO, LOCAL, CODIGO, DURACAO, INTRODUCAO, "
+            "EOM,"
+            " ULTIMA_MODIFICACAO_ARQUIVO, INATIVO_DESDE) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, CURRENT_TIMESTAMP, ?)"),
+        {Guid::strip(Guid::create()), categoria, artista, titulo,
+         QStringLiteral("C:\\Audio\\") + codigo + QStringLiteral(".mp3"), codigo, duracaoMs,
+         inativo ? QVariant(QDateTime::currentDateTime()) : QVariant(QMetaType(QMetaType::QDateTime))});
 }
 
 QStringList bibliotecaCodigos(TDmArquivo &dm)
@@ -586,7 +610,8 @@ TEST_F(OrbentaAutomacaoBiblioteca, SearchFindsByWordsAndCategoryWithBoundValues)
     EXPECT_EQ(h.ExecuteScalar(eom).toInt(), 0);
     dm.MarcarRegistroComoInativo();
     EXPECT_EQ(dm.ExcluirArquivosInativos(), 0);
-    h.ExecuteNonQuery(QStringLiteral("UPDATE ARQUIVO SET INATIVO_DESDE = DATEADD(-21 DAY TO CURRENT_TIMESTAMP) WHERE CODIGO IN ('0002', '0003')"));
+    h.ExecuteNonQuery(QStringLiteral(
+        "UPDATE ARQUIVO SET INATIVO_DESDE = DATEADD(-21 DAY TO CURRENT_TIMESTAMP) WHERE CODIGO IN ('0002', '0003')"));
     EXPECT_EQ(dm.ExcluirArquivosInativos(), 2);
 }
 
@@ -638,8 +663,9 @@ TEST_F(OrbentaAutomacaoBiblioteca, PlayerMeasuresLocatesAndWritesMetadataBack)
         player.ObterDuracao();
         ADD_FAILURE() << "sem erro";
     } catch (const EValidationError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Áudio não registrado no Orbenta Automação|Arquivo “0003” não foi localizado na "
-                                              "biblioteca de áudios."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Áudio não registrado no Orbenta Automação|Arquivo “0003” não foi localizado na "
+                                 "biblioteca de áudios."));
     }
 
     // A library server that is down: the error once, then the player stays remote.
@@ -650,7 +676,8 @@ TEST_F(OrbentaAutomacaoBiblioteca, PlayerMeasuresLocatesAndWritesMetadataBack)
         caido.ObterDuracao();
         ADD_FAILURE() << "sem erro";
     } catch (const EExpectedError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro de conexão com Orbenta Automação: "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro de conexão com Orbenta Automação: ")))
+            << e.message().toStdString();
     }
     EXPECT_EQ(caido.ObterDuracao(), 0);
     // No library server at all.
@@ -673,11 +700,12 @@ TEST_F(OrbentaAutomacaoBiblioteca, ExportChecksTheDaysCodesInTheLibrary)
     d.musica(9, QStringLiteral("v-01"), QStringLiteral("a"), QStringLiteral("b"), 10);
     d.musica(9, QStringLiteral("0003"), QStringLiteral("inativa"), QStringLiteral("b"), 10);
     d.musica(9, QStringLiteral("#"), QStringLiteral("comando"), QStringLiteral("b"), 10);
-    d.intervalo(9, 30, 0, false, {{"spot-x", "S", "C", 30}, {"Spot-Y", "S", "C", 30}, {"", "vivo", "C", 30, true, "{M}"}});
+    d.intervalo(9, 30, 0, false,
+                {{"spot-x", "S", "C", 30}, {"Spot-Y", "S", "C", 30}, {"", "vivo", "C", 30, true, "{M}"}});
     d.prog->Mesclar();
-    EXPECT_EQ(TOrbentaAutomacaoExportacao::CodigosDoDia(*d.prog), (QStringList{QStringLiteral("0001"), QStringLiteral("0003"),
-                                                                               QStringLiteral("SPOT-X"), QStringLiteral("SPOT-Y"),
-                                                                               QStringLiteral("V-01")}));
+    EXPECT_EQ(TOrbentaAutomacaoExportacao::CodigosDoDia(*d.prog),
+              (QStringList{QStringLiteral("0001"), QStringLiteral("0003"), QStringLiteral("SPOT-X"),
+                           QStringLiteral("SPOT-Y"), QStringLiteral("V-01")}));
     const auto exportar = [&d] {
         TOrbentaAutomacaoExportacao exp;
         exp.SetProg(d.prog.get());
@@ -692,12 +720,14 @@ TEST_F(OrbentaAutomacaoBiblioteca, ExportChecksTheDaysCodesInTheLibrary)
     QStringList log = exportar();
     const qsizetype i = log.indexOf(QStringLiteral("Não encontrado no Automação:"));
     ASSERT_GE(i, 0) << log.join(u'\n').toStdString();
-    EXPECT_EQ(log.mid(i + 1, 3), (QStringList{QStringLiteral("- 0003"), QStringLiteral("- SPOT-X"), QStringLiteral("Gerando playlist...")}));
+    EXPECT_EQ(log.mid(i + 1, 3), (QStringList{QStringLiteral("- 0003"), QStringLiteral("- SPOT-X"),
+                                              QStringLiteral("Gerando playlist...")}));
     // The library cannot be reached: logged with the real error, the export goes on.
     servidoresComBiblioteca(TFirebirdTeste::PortaLivre());
     log = exportar();
-    ASSERT_TRUE(std::any_of(log.begin(), log.end(), [](const QString &l) { return l.startsWith(QStringLiteral("Erro ao conectar ao automação: ")) && l.size() > 31; }))
-        << log.join(u'\n').toStdString();
+    ASSERT_TRUE(std::any_of(log.begin(), log.end(), [](const QString &l) {
+        return l.startsWith(QStringLiteral("Erro ao conectar ao automação: ")) && l.size() > 31;
+    })) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Existência dos arquivos no automação não será verificada.")));
     EXPECT_TRUE(QFile::exists(pasta.filePath(QStringLiteral("20261218.pgm"))));
 }
@@ -709,8 +739,8 @@ TEST_F(OrbentaAutomacao, AdapterAnswersAndIsRegisteredAtStart)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->NomeSistema(), QStringLiteral("Orbenta Automação"));
     EXPECT_FALSE(a->ArmazenarCaminhoArquivos());
-    EXPECT_TRUE(a->ECADLogAutomacao() && a->ImportarIrradiacaoMusical() && a->PermiteDefinirEOM() && a->RemoverExtensaoArquivo()
-                && a->SincronismoRelogioAproximado() && a->SincronismoRelogioExato());
+    EXPECT_TRUE(a->ECADLogAutomacao() && a->ImportarIrradiacaoMusical() && a->PermiteDefinirEOM()
+                && a->RemoverExtensaoArquivo() && a->SincronismoRelogioAproximado() && a->SincronismoRelogioExato());
     EXPECT_EQ(a->DisplayLabelCampoArquivo(), QStringLiteral("Código"));
     EXPECT_EQ(a->CriarValidadorArquivo()->CaracteresNaoPermitidos, QStringLiteral("\\/:*?\"<>|"));
     EXPECT_NE(dynamic_cast<TOrbentaAutomacaoArquivoPlayer *>(a->CriarArquivoPlayer().get()), nullptr);
@@ -760,8 +790,9 @@ TEST_F(OrbentaAutomacaoBiblioteca, LibrarySongsOfTheCategoryAreImportedIntoTheCa
     servidoresComBiblioteca();
     TCatalogoAutomacao catalogo;
     TMemoryProvider::addRow(catalogo.tables.at(QStringLiteral("DSPMUSICA")),
-                            {TVariant(Guid::create()), TVariant(QStringLiteral("0002")), TVariant(QStringLiteral("Tom")),
-                             TVariant(QStringLiteral("Águas")), TVariant(std::int64_t(185))});
+                            {TVariant(Guid::create()), TVariant(QStringLiteral("0002")),
+                             TVariant(QStringLiteral("Tom")), TVariant(QStringLiteral("Águas")),
+                             TVariant(std::int64_t(185))});
     TCustomDM::SetDefaultProvider(&catalogo);
     RegistrarIntegracao();
     GetParamManager().SetParamValue(QStringLiteral("PlayerID"), TOrbentaAutomacaoFactory::IdOrbentaAutomacao);
@@ -780,7 +811,8 @@ TEST_F(OrbentaAutomacaoBiblioteca, LibrarySongsOfTheCategoryAreImportedIntoTheCa
         EXPECT_EQ(form.Cadastradas(), 1);
         EXPECT_EQ(form.Importadas(), 1);
         EXPECT_FALSE(form.DmArquivo().Conexao().Conectado());
-        telaTeste::salvarTela(form, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormOrbentaAutomacaoImportacaoMusicas.png"));
+        telaTeste::salvarTela(
+            form, QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormOrbentaAutomacaoImportacaoMusicas.png"));
     }
     TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(anterior);
     TCustomDM::SetDefaultProvider(nullptr);
@@ -801,11 +833,13 @@ TEST_F(OrbentaAutomacaoBiblioteca, LibrarySongsOfTheCategoryAreImportedIntoTheCa
 TEST_F(OrbentaAutomacao, SettingsPageEditsTheServersAndTheToken)
 {
     TParamManager &m = GetParamManager();
-    m.SetParamValue(OrbentaAutomacaoParametros::Servidores, QStringLiteral("ar1/3051\nsysdba\nsegredo\nFalse\rar2\nop\nx\nTrue\r"));
+    m.SetParamValue(OrbentaAutomacaoParametros::Servidores,
+                    QStringLiteral("ar1/3051\nsysdba\nsegredo\nFalse\rar2\nop\nx\nTrue\r"));
     m.SetParamValue(OrbentaAutomacaoParametros::ExportarComercial, false);
     m.SetParamValue(OrbentaAutomacaoParametros::AccessToken, QStringLiteral("0123456789abcdef0123456789abcdef"));
     RegistrarIntegracao();
-    const QMetaObject *cls = GetIntegracaoManager().Localizar(TOrbentaAutomacaoFactory::IdOrbentaAutomacao)->FrameClassConfig();
+    const QMetaObject *cls =
+        GetIntegracaoManager().Localizar(TOrbentaAutomacaoFactory::IdOrbentaAutomacao)->FrameClassConfig();
     std::unique_ptr<TFrameOrbentaAutomacaoConfig> frame(
         qobject_cast<TFrameOrbentaAutomacaoConfig *>(cls->newInstance(Q_ARG(QWidget *, nullptr))));
     ASSERT_TRUE(frame);
@@ -874,8 +908,10 @@ class TLogAutomacaoMemoria : public TMemoryProvider
 public:
     TLogAutomacaoMemoria()
     {
-        TFieldDefs defs{campo("ID", 38), campo("EMPRESA_ID", 38), campo("MAQUINA", 50), campo("HORARIO", 0, TFieldType::ftTimeStamp),
-                        campo("ARQUIVO", 260), campo("ACAO", 1), campo("CANAL", 1)};
+        TFieldDefs defs{campo("ID", 38),       campo("EMPRESA_ID", 38),
+                        campo("MAQUINA", 50),  campo("HORARIO", 0, TFieldType::ftTimeStamp),
+                        campo("ARQUIVO", 260), campo("ACAO", 1),
+                        campo("CANAL", 1)};
         defs[0].inKey = true;
         table(QStringLiteral("dspOrbentaAutomacaoLog"), defs);
     }
@@ -889,7 +925,8 @@ TEST_F(OrbentaAutomacao, LogConsultNeedsAPeriodOrATextAndNamesActionsAndChannels
         {">", "Reproduzido"}, {"+", "Incluído"}, {"~", "Movido"}, {"-", "Excluído"}, {"X", "X"}};
     for (const auto &[codigo, texto] : acoes)
         EXPECT_EQ(TFormAutomacaoLogCon::TextoAcao(QString::fromUtf8(codigo)), QString::fromUtf8(texto)) << codigo;
-    const std::pair<const char *, const char *> canais[] = {{"P", "Playlist"}, {"A", "Auxiliar"}, {"D", "Disparo Rápido"}, {">", ">"}};
+    const std::pair<const char *, const char *> canais[] = {
+        {"P", "Playlist"}, {"A", "Auxiliar"}, {"D", "Disparo Rápido"}, {">", ">"}};
     for (const auto &[codigo, texto] : canais)
         EXPECT_EQ(TFormAutomacaoLogCon::TextoCanal(QString::fromUtf8(codigo)), QString::fromUtf8(texto)) << codigo;
     try {
@@ -899,11 +936,12 @@ TEST_F(OrbentaAutomacao, LogConsultNeedsAPeriodOrATextAndNamesActionsAndChannels
     }
     TLogAutomacaoMemoria log;
     for (int i = 0; i < 3; ++i)
-        TMemoryProvider::addRow(log.tables.at(QStringLiteral("DSPORBENTAAUTOMACAOLOG")),
-                                {TVariant(Guid::create()), TVariant(QStringLiteral("{E1}")), TVariant(QStringLiteral("ar1")),
-                                 TVariant(TDateTime::fromDateTime(QDateTime(QDate(2026, 12, 17), QTime(10, i)))),
-                                 TVariant(QStringLiteral("000%1").arg(i)), TVariant(i ? QStringLiteral(">") : QStringLiteral("+")),
-                                 TVariant(i == 2 ? QStringLiteral("A") : QStringLiteral("P"))});
+        TMemoryProvider::addRow(
+            log.tables.at(QStringLiteral("DSPORBENTAAUTOMACAOLOG")),
+            {TVariant(Guid::create()), TVariant(QStringLiteral("{E1}")), TVariant(QStringLiteral("ar1")),
+             TVariant(TDateTime::fromDateTime(QDateTime(QDate(2026, 12, 17), QTime(10, i)))),
+             TVariant(QStringLiteral("000%1").arg(i)), TVariant(i ? QStringLiteral(">") : QStringLiteral("+")),
+             TVariant(i == 2 ? QStringLiteral("A") : QStringLiteral("P"))});
     TCustomDM::SetDefaultProvider(&log);
     {
         TFormAutomacaoLogCon form;
@@ -939,7 +977,9 @@ public:
         for (const char *campo : {"ARQUIVO", "CAMINHO", "GRAVADA", "OBS_GRAVACAO"})
             ds.AddField(QLatin1String(campo), TFieldType::ftString, 260);
         TField &eom = ds.AddField(QStringLiteral("EOM"), TFieldType::ftInteger);
-        eom.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(f.AsInteger()); };
+        eom.OnGetText = [](const TField &f) {
+            return f.IsNull() ? QString() : TTimeFormat::FramesToTimeCode(f.AsInteger());
+        };
         eom.OnSetText = [](TField &f, const QString &t) { f.SetAsInteger(TTimeFormat::TimeCodeToFrames(t)); };
         ds.CreateDataSet();
         ds.Append();
@@ -961,7 +1001,8 @@ TEST_F(OrbentaAutomacao, SongAudioFrameEditsTheEOM)
 {
     RegistrarIntegracao();
     TMusicaEOM musica;
-    std::unique_ptr<QWidget> w(GetIntegracaoManager().Localizar(TOrbentaAutomacaoFactory::IdOrbentaAutomacao)->CriarFrameAudioMan(nullptr));
+    std::unique_ptr<QWidget> w(
+        GetIntegracaoManager().Localizar(TOrbentaAutomacaoFactory::IdOrbentaAutomacao)->CriarFrameAudioMan(nullptr));
     auto *frame = qobject_cast<TFrameOrbentaAutomacaoAudioMan *>(w.get());
     ASSERT_NE(frame, nullptr);
     frame->setProperty("DataModule", QVariant::fromValue<QObject *>(&musica));

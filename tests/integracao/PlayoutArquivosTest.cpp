@@ -26,8 +26,11 @@ void criarArquivo(const QString &caminho)
 
 TEST(ArquivoTextoPlayout, CommandSignsAreSingleBytesAndLinesEndInCrLf)
 {
-    const QByteArray bytes = TArquivoTextoPlayout::Codificar({QStringLiteral("°25"), QStringLiteral("£ação"), QString()});
-    EXPECT_EQ(bytes, QByteArray("\xB0" "25\r\n\xA3" "a\xE7\xE3o\r\n\r\n"));
+    const QByteArray bytes =
+        TArquivoTextoPlayout::Codificar({QStringLiteral("°25"), QStringLiteral("£ação"), QString()});
+    EXPECT_EQ(bytes, QByteArray("\xB0"
+                                "25\r\n\xA3"
+                                "a\xE7\xE3o\r\n\r\n"));
     // Outside the code page: one "?" per character.
     EXPECT_EQ(TArquivoTextoPlayout::Codificar({QStringLiteral("a\u4E2D\U0001F600b")}), QByteArray("a??b\r\n"));
 }
@@ -41,8 +44,10 @@ TEST(ArquivoTextoPlayout, AccentedTextRoundTripsThroughTheFile)
     TArquivoTextoPlayout::Salvar(caminho, linhas);
     EXPECT_EQ(TArquivoTextoPlayout::Ler(caminho), linhas);
     // LF-only files from elsewhere read the same.
-    EXPECT_EQ(TArquivoTextoPlayout::Decodificar("a\nb\r\nc"), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
-    EXPECT_THROW(TArquivoTextoPlayout::Salvar(dir.filePath(QStringLiteral("nao/existe/x.txt")), linhas), EExpectedError);
+    EXPECT_EQ(TArquivoTextoPlayout::Decodificar("a\nb\r\nc"),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_THROW(TArquivoTextoPlayout::Salvar(dir.filePath(QStringLiteral("nao/existe/x.txt")), linhas),
+                 EExpectedError);
     EXPECT_THROW(TArquivoTextoPlayout::Ler(dir.filePath(QStringLiteral("falta.txt"))), EExpectedError);
 }
 
@@ -71,7 +76,8 @@ TEST(FormatoDataHora, FileNamePatternsOfThePlayoutSystems)
     };
     for (const Caso &c : casos)
         EXPECT_EQ(TFormatoDataHora::Formatar(QString::fromUtf8(c.padrao), t), QString::fromUtf8(c.nome)) << c.padrao;
-    EXPECT_EQ(TFormatoDataHora::Formatar(QStringLiteral("yyyymmdd\".m3u\""), QDate(1999, 12, 31)), QStringLiteral("19991231.m3u"));
+    EXPECT_EQ(TFormatoDataHora::Formatar(QStringLiteral("yyyymmdd\".m3u\""), QDate(1999, 12, 31)),
+              QStringLiteral("19991231.m3u"));
 }
 
 TEST(CamposFixos, PrintfFieldsKeepTheirWidth)
@@ -93,7 +99,8 @@ TEST(CamposFixos, PrintfFieldsKeepTheirWidth)
         {"100%% %s", {QStringLiteral("a\r\nb")}, "100% a  b"},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(TCamposFixos::Formatar(QString::fromUtf8(c.formato), c.args), QString::fromUtf8(c.saida)) << c.formato;
+        EXPECT_EQ(TCamposFixos::Formatar(QString::fromUtf8(c.formato), c.args), QString::fromUtf8(c.saida))
+            << c.formato;
     EXPECT_THROW(TCamposFixos::Formatar(QStringLiteral("%s %s"), {1}), EError);
     EXPECT_THROW(TCamposFixos::Formatar(QStringLiteral("%x"), {1}), EError);
     EXPECT_THROW(TCamposFixos::Formatar(QStringLiteral("%d"), {QStringLiteral("abc")}), EError);
@@ -104,8 +111,8 @@ TEST(CamposFixos, PrintfFieldsKeepTheirWidth)
 
 TEST(MapeamentoCaminhos, SharePrefixMapsToItsMountPoint)
 {
-    const QList<TMapeamento> tabela = TMapeamentoCaminhos::Ler(
-        QStringLiteral("\\\\servidor\\audio=/mnt/audio; M:=/mnt/m/ ;\\\\servidor\\audio\\vinhetas=/srv/vinhetas;lixo;=x"));
+    const QList<TMapeamento> tabela = TMapeamentoCaminhos::Ler(QStringLiteral(
+        "\\\\servidor\\audio=/mnt/audio; M:=/mnt/m/ ;\\\\servidor\\audio\\vinhetas=/srv/vinhetas;lixo;=x"));
     ASSERT_EQ(tabela.size(), 3);
     struct Caso
     {
@@ -153,7 +160,9 @@ TEST(AutomacaoUtils, CommandCodeTable)
         QString descricao;
         bool automacao, horaCerta, temperatura, sincronismo, isBreak, canal;
     };
-    const auto naoIdentificado = [](const QString &c) { return QStringLiteral("Código \"%1\" não identificado").arg(c); };
+    const auto naoIdentificado = [](const QString &c) {
+        return QStringLiteral("Código \"%1\" não identificado").arg(c);
+    };
     const Caso casos[] = {
         {QStringLiteral("#"), QStringLiteral("STOP"), true, false, false, false, false, false},
         {QStringLiteral("@"), QStringLiteral("Hora Certa"), true, true, false, false, false, false},

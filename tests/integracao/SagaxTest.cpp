@@ -59,9 +59,9 @@ const QString SagaxFixtures = QStringLiteral(ORBENTA_SOURCE_DIR "/tests/integrac
 const QDate SagaxDia(2025, 3, 15);
 
 TSagaxConteudoExportacao sgConteudo(const char *id, const char *codigo, std::int64_t duracao, const char *caminho = "",
-                                     QDate expira = {}, const char *situacao = "Disponível")
+                                    QDate expira = {}, const char *situacao = "Disponível")
 {
-    return {QString::fromLatin1(id), QString::fromLatin1(codigo), duracao, QString::fromUtf8(caminho), expira,
+    return {QString::fromLatin1(id),     QString::fromLatin1(codigo), duracao, QString::fromUtf8(caminho), expira,
             QString::fromUtf8(situacao), QStringLiteral("Clipe")};
 }
 
@@ -84,8 +84,8 @@ TMusica *sgMusica(const char *id, const QString &nome, const QString &interprete
     return m;
 }
 
-TInsercao *sgInsercao(TBreakCom &bk, const char *arquivo, const char *material, const QString &descricao, std::int64_t tempo,
-                      TTipoInsercao tipo = tiContrato)
+TInsercao *sgInsercao(TBreakCom &bk, const char *arquivo, const char *material, const QString &descricao,
+                      std::int64_t tempo, TTipoInsercao tipo = tiContrato)
 {
     auto *i = new TInsercao;
     i->Arquivo = QString::fromLatin1(arquivo);
@@ -187,14 +187,17 @@ TEST_F(SagaxTest, TheDayIsWrittenAsTheGoldenPlaylist)
     QFile golden(SagaxFixtures + QStringLiteral("sagax-etere.xml"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(xml.toStdString(), golden.readAll().toStdString());
-    EXPECT_EQ(log, (QStringList{QStringLiteral("AB2 sem timecode!"), QStringLiteral("Música excluída na hora 6 posição 4")}));
-    EXPECT_EQ(diagnostico, (QStringList{QStringLiteral("Música não encontrada {M9}"),
-                                        QStringLiteral("Material Padaria Sol - Sem Sagax - {T9} não encontrado no Sagax")}));
+    EXPECT_EQ(
+        log, (QStringList{QStringLiteral("AB2 sem timecode!"), QStringLiteral("Música excluída na hora 6 posição 4")}));
+    EXPECT_EQ(diagnostico,
+              (QStringList{QStringLiteral("Música não encontrada {M9}"),
+                           QStringLiteral("Material Padaria Sol - Sem Sagax - {T9} não encontrado no Sagax")}));
     // Hour 6 at 30 frames a second; 900 frames and one more; a content without duration takes
     // one frame; the program item follows.
     for (const char *ora : {"<ORA>648000</ORA>", "<ORA>648901</ORA>", "<ORA>648902</ORA>"})
         EXPECT_TRUE(xml.contains(ora)) << ora;
-    EXPECT_EQ(TSagaxEtereGerador::NomeArquivo(SagaxDia, QStringLiteral(" CANAL1 ")), QStringLiteral("20250315_CANAL1.xml"));
+    EXPECT_EQ(TSagaxEtereGerador::NomeArquivo(SagaxDia, QStringLiteral(" CANAL1 ")),
+              QStringLiteral("20250315_CANAL1.xml"));
 }
 
 TEST_F(SagaxTest, PositionsAndTheHourRange)
@@ -202,8 +205,10 @@ TEST_F(SagaxTest, PositionsAndTheHourRange)
     // Two contents of 900 frames from midnight: 0 and 901.
     TProgramacao prog;
     prog.SetData(SagaxDia);
-    prog.Musical().Items.push_back(std::make_unique<TItemMus>(0, 1, sgMusica("{A}", QStringLiteral("a"), QStringLiteral("A"))));
-    prog.Musical().Items.push_back(std::make_unique<TItemMus>(0, 2, sgMusica("{B}", QStringLiteral("b"), QStringLiteral("B"))));
+    prog.Musical().Items.push_back(
+        std::make_unique<TItemMus>(0, 1, sgMusica("{A}", QStringLiteral("a"), QStringLiteral("A"))));
+    prog.Musical().Items.push_back(
+        std::make_unique<TItemMus>(0, 2, sgMusica("{B}", QStringLiteral("b"), QStringLiteral("B"))));
     prog.Mesclar();
     TSagaxEtereGerador g;
     g.Conteudos = {sgConteudo("{A}", "A1", 900), sgConteudo("{B}", "B1", 900)};
@@ -272,7 +277,8 @@ TEST_F(SagaxTest, TheExportWritesTheFileAndStopsOnTape)
     TSagaxExportacao lto;
     exportar(lto, "LTO");
     EXPECT_TRUE(lto.Log.contains(QStringLiteral("AB1 em LTO!")));
-    EXPECT_TRUE(lto.Log.contains(QStringLiteral("Erro: Exportação não pode ser realizada enquanto existirem conteúdos em LTO.")));
+    EXPECT_TRUE(lto.Log.contains(
+        QStringLiteral("Erro: Exportação não pode ser realizada enquanto existirem conteúdos em LTO.")));
     EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("20250315_TV1.xml"))));
 
     // With the block off the content on tape is only listed.
@@ -388,10 +394,10 @@ TEST_F(SagaxTest, ANewContentTakesTheUsersProducerDefaults)
 
 TEST_F(SagaxTest, TheCsvLogReader)
 {
-    const auto registros = TSagaxImportaIrradiacao::Carregar(
-        "Data;Hora;Codigo;Titulo\r\n15/03/2025;08:10:00:12;AB1;Elis\r\n"
-        "15/03/2025;08:12:00;;sem codigo\r\n15/03/2025;08:13:00;AB3\r\n",
-        QStringLiteral("log.csv"));
+    const auto registros =
+        TSagaxImportaIrradiacao::Carregar("Data;Hora;Codigo;Titulo\r\n15/03/2025;08:10:00:12;AB1;Elis\r\n"
+                                          "15/03/2025;08:12:00;;sem codigo\r\n15/03/2025;08:13:00;AB3\r\n",
+                                          QStringLiteral("log.csv"));
     ASSERT_EQ(registros.size(), 2U);
     EXPECT_EQ(registros[0].first, QStringLiteral("AB1"));
     EXPECT_EQ(registros[0].second, TDateTime::compose(QDate(2025, 3, 15), QTime(8, 10)));
@@ -417,7 +423,9 @@ TEST_F(SagaxTest, AContentDeletionTheServerRefusesStopsWithItsMessage)
     linha[std::size_t(tabela.indexOf(QStringLiteral("SAGAX_CONTEUDO_ID")))] = TVariant(QStringLiteral("{C1}"));
     linha[std::size_t(tabela.indexOf(QStringLiteral("MUSICA_ID")))] = TVariant(QStringLiteral("{M1}"));
     TMemoryProvider::addRow(tabela, linha);
-    memoria.refuse = [](const QString &, const TDeltaChange &) { return std::optional<QString>(QStringLiteral("Conteúdo em uso no Sagax.")); };
+    memoria.refuse = [](const QString &, const TDeltaChange &) {
+        return std::optional<QString>(QStringLiteral("Conteúdo em uso no Sagax."));
+    };
     try {
         dm.ExcluirConteudoDe(QStringLiteral("MUSICA_ID"), QStringLiteral("{M1}"));
         ADD_FAILURE() << "a recusa passou em silêncio";
@@ -452,9 +460,11 @@ TEST_F(SagaxTest, TheStreamingCallAgainstALocalService)
     std::thread t([&servico] { servico.listen_after_bind(); });
     const QString url = QStringLiteral("http://127.0.0.1:%1/StreamingService.asmx").arg(porta);
     const auto envelope = [](const std::string &resultado) {
-        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-               "<soap:Body><GetUrlStreamingResponse xmlns=\"http://sagax.com.br/sagax/StreamingService\"><GetUrlStreamingResult>"
-            + resultado + "</GetUrlStreamingResult></GetUrlStreamingResponse></soap:Body></soap:Envelope>";
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+               "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+               "<soap:Body><GetUrlStreamingResponse "
+               "xmlns=\"http://sagax.com.br/sagax/StreamingService\"><GetUrlStreamingResult>"
+               + resultado + "</GetUrlStreamingResult></GetUrlStreamingResponse></soap:Body></soap:Envelope>";
     };
     const auto erro = [&](const QString &codigo, int limite = 15000) -> QString {
         try {
@@ -466,7 +476,8 @@ TEST_F(SagaxTest, TheStreamingCallAgainstALocalService)
     };
 
     resposta = envelope("https://stream.exemplo/AB1.m3u8?t=1&amp;q=2");
-    EXPECT_EQ(TSagaxStreaming::ObterUrl(url, QStringLiteral("A<B&1")).toString(), QStringLiteral("https://stream.exemplo/AB1.m3u8?t=1&q=2"));
+    EXPECT_EQ(TSagaxStreaming::ObterUrl(url, QStringLiteral("A<B&1")).toString(),
+              QStringLiteral("https://stream.exemplo/AB1.m3u8?t=1&q=2"));
     EXPECT_NE(corpo.find("<codigoMaterial>A&lt;B&amp;1</codigoMaterial>"), std::string::npos) << corpo;
     EXPECT_EQ(acao, "\"http://sagax.com.br/sagax/StreamingService/GetUrlStreaming\"");
 
@@ -474,7 +485,8 @@ TEST_F(SagaxTest, TheStreamingCallAgainstALocalService)
     EXPECT_EQ(erro(QStringLiteral("AB1")), QStringLiteral("Conteúdo não disponível!"));
     // Only http and https are opened.
     resposta = envelope("file:///etc/passwd");
-    EXPECT_TRUE(erro(QStringLiteral("AB1")).startsWith(QStringLiteral("Erro ao obter URL para reprodução do conteúdo: ")));
+    EXPECT_TRUE(
+        erro(QStringLiteral("AB1")).startsWith(QStringLiteral("Erro ao obter URL para reprodução do conteúdo: ")));
     // An entity is not expanded (nor a file read).
     resposta = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
                "<Envelope><Body><GetUrlStreamingResult>&x;</GetUrlStreamingResult></Body></Envelope>";
@@ -482,12 +494,15 @@ TEST_F(SagaxTest, TheStreamingCallAgainstALocalService)
     // The service's fault, with its text.
     status = 500;
     resposta = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
-               "<faultcode>soap:Server</faultcode><faultstring>Material inexistente</faultstring></soap:Fault></soap:Body></soap:Envelope>";
-    EXPECT_EQ(erro(QStringLiteral("AB1")), QStringLiteral("Erro ao obter URL para reprodução do conteúdo: Material inexistente"));
+               "<faultcode>soap:Server</faultcode><faultstring>Material "
+               "inexistente</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+    EXPECT_EQ(erro(QStringLiteral("AB1")),
+              QStringLiteral("Erro ao obter URL para reprodução do conteúdo: Material inexistente"));
     // The time limit.
     status = 200;
     resposta = envelope("https://stream.exemplo/x");
-    EXPECT_TRUE(erro(QStringLiteral("lento"), 1000).startsWith(QStringLiteral("Erro ao obter URL para reprodução do conteúdo: ")));
+    EXPECT_TRUE(erro(QStringLiteral("lento"), 1000)
+                    .startsWith(QStringLiteral("Erro ao obter URL para reprodução do conteúdo: ")));
     // No address set.
     GetParamManager().SetParamValue(QStringLiteral("SAGAX_STREAMING_WS"), QString());
     TSagaxDM dm;
@@ -547,7 +562,8 @@ TEST_F(SagaxTest, SagaxPlayboxNamesEachItemByItsContent)
             ds.FieldByName(QStringLiteral("ID")).SetAsString(c.ID);
             ds.FieldByName(QStringLiteral("CODIGO")).SetAsString(c.Codigo);
             ds.FieldByName(QStringLiteral("DURACAO")).SetAsInteger(c.Duracao);
-            ds.FieldByName(QStringLiteral("SITUACAO")).SetAsString(c.Codigo == QStringLiteral("AB2") ? QStringLiteral("Novo") : c.Situacao);
+            ds.FieldByName(QStringLiteral("SITUACAO"))
+                .SetAsString(c.Codigo == QStringLiteral("AB2") ? QStringLiteral("Novo") : c.Situacao);
             ds.Post();
         }
     };
@@ -644,7 +660,9 @@ TEST_F(SagaxTest, TheContentIsADetailOfItsItemAndIsStoredWithIt)
     EXPECT_EQ(c.FieldByName(QStringLiteral("CLIENTE_ID")).AsString(), QStringLiteral("{C1}"));
     ASSERT_EQ(m.ApplyUpdates(0), 0);
     // An apply replaces the provider's tables: each look takes them anew.
-    const auto tabela = [&]() -> TColumnStore & { return memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(c)); };
+    const auto tabela = [&]() -> TColumnStore & {
+        return memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(c));
+    };
     ASSERT_EQ(tabela().rowCount(), 1U);
     EXPECT_EQ(tabela().value(tabela().indexOf(QStringLiteral("CLIENTE_ID")), 0).toString(), QStringLiteral("{C1}"));
     EXPECT_EQ(memoria.lastAppliedProviders.size(), 2);
@@ -757,7 +775,10 @@ TEST_F(SagaxTest, TheEditorsGetTheContentPage)
 
     // Replacing asks first; "no" keeps the content, "yes" gives a new one without a code.
     QString pergunta;
-    frame->Confirmar = [&pergunta](const QString &texto) { pergunta = texto; return false; };
+    frame->Confirmar = [&pergunta](const QString &texto) {
+        pergunta = texto;
+        return false;
+    };
     frame->CancelarESubstituir();
     EXPECT_EQ(pergunta, QStringLiteral("Confirma cancelamento do conteúdo atual e criação de um novo?"));
     EXPECT_EQ(frame->EditCodigo->text(), QStringLiteral("AB1"));
@@ -786,19 +807,22 @@ TEST_F(SagaxTest, TheEditorsGetTheContentPage)
     ASSERT_TRUE(doArquivo);
     EXPECT_TRUE(doArquivo->ButtonCancelarSubstituir->isHidden());
     EXPECT_TRUE(doArquivo->EditPrograma->isHidden());
-    EXPECT_FALSE(editorArquivo.PageControl->isTabVisible(editorArquivo.PageControl->indexOf(editorArquivo.TabHistorico)));
-    EXPECT_EQ(doArquivo->Sagax()->cdsConteudo->FieldByName(QStringLiteral("ARQUIVO_ID")).AsString(), QStringLiteral("{A1}"));
+    EXPECT_FALSE(
+        editorArquivo.PageControl->isTabVisible(editorArquivo.PageControl->indexOf(editorArquivo.TabHistorico)));
+    EXPECT_EQ(doArquivo->Sagax()->cdsConteudo->FieldByName(QStringLiteral("ARQUIVO_ID")).AsString(),
+              QStringLiteral("{A1}"));
     arquivo.cds->Cancel();
 }
 
 TEST_F(SagaxTest, ContentsNotUsedExpireTheTickedOnes)
 {
     TSagaxDM modelo;
-    TColumnStore &lista = memoria.table(QStringLiteral("dspSagaxConteudoNaoUtilizado"), sgDefs(*modelo.cdsConteudoNaoUtilizado));
+    TColumnStore &lista =
+        memoria.table(QStringLiteral("dspSagaxConteudoNaoUtilizado"), sgDefs(*modelo.cdsConteudoNaoUtilizado));
     TColumnStore &conteudos = memoria.table(QStringLiteral("dspSagaxConteudo"), sgDefs(*modelo.cdsConteudo));
     const QDate hoje = QDate::currentDate();
-    for (const auto &[id, codigo, situacao] : {std::tuple{"{C1}", "AB1", "Disponível"}, {"{C2}", "AB2", "Disponível"},
-                                               {"{C3}", "AB3", "LTO"}}) {
+    for (const auto &[id, codigo, situacao] :
+         {std::tuple{"{C1}", "AB1", "Disponível"}, {"{C2}", "AB2", "Disponível"}, {"{C3}", "AB3", "LTO"}}) {
         for (TColumnStore *t : {&lista, &conteudos}) {
             std::vector<TVariant> linha(std::size_t(t->columnCount()));
             const auto col = [t](const char *c) { return std::size_t(t->indexOf(QString::fromLatin1(c))); };
@@ -926,7 +950,8 @@ TEST_F(SagaxTest, TheHooksHideWhatSagaxOwns)
 {
     SgItemDM item;
     TSagaxDM modelo;
-    for (TQueryDataSet *ds : {modelo.cdsSagaxProdutora, modelo.cdsSagaxTipo, modelo.cdsSagaxClasse, modelo.cdsSagaxProdutores})
+    for (TQueryDataSet *ds :
+         {modelo.cdsSagaxProdutora, modelo.cdsSagaxTipo, modelo.cdsSagaxClasse, modelo.cdsSagaxProdutores})
         memoria.table(ds->ProviderName(), sgDefs(*ds));
     item.cds->OpenEmpty();
     TSagaxFactory sagax;

@@ -68,7 +68,8 @@ TEST_F(TelasIntegracao, DefaultAdapterPageReadsAndWritesItsSettings)
     // The settings dialog makes the page of the adapter's class, as it does for every adapter.
     const QMetaObject *cls = GetIntegracaoFactory().FrameClassConfig();
     ASSERT_EQ(cls, &TFrameIntegracaoConfig::staticMetaObject);
-    std::unique_ptr<TFrameIntegracaoConfig> frame(qobject_cast<TFrameIntegracaoConfig *>(cls->newInstance(Q_ARG(QWidget *, nullptr))));
+    std::unique_ptr<TFrameIntegracaoConfig> frame(
+        qobject_cast<TFrameIntegracaoConfig *>(cls->newInstance(Q_ARG(QWidget *, nullptr))));
     ASSERT_TRUE(frame);
     frame->LerParametros();
     frame->resize(560, 260);
@@ -123,7 +124,8 @@ TEST_F(TelasIntegracao, DefaultAdapterPageReadsAndWritesItsSettings)
     frame->GravarParametros();
     EXPECT_EQ(m.GetParamValue(QStringLiteral("EXPORTARMUSICAL")).toBool(), true);
     EXPECT_EQ(m.GetParamValue(QStringLiteral("CAMINHO_MUSICAS")).toString(), QStringLiteral("/srv/musicas"));
-    EXPECT_EQ(m.GetParamValue(QStringLiteral("CAMINHO_EXPORTACAO")).toString(), QStringLiteral("\\\\ar\\Playlists,/mnt/ar/Playlists Novas"));
+    EXPECT_EQ(m.GetParamValue(QStringLiteral("CAMINHO_EXPORTACAO")).toString(),
+              QStringLiteral("\\\\ar\\Playlists,/mnt/ar/Playlists Novas"));
     EXPECT_EQ(m.GetParamValue(QStringLiteral("CAMINHO_COM")).toString(), QStringLiteral("\\\\servidor\\comerciais"));
 }
 
@@ -154,7 +156,8 @@ TEST_F(TelasIntegracao, WorkstationFolderMappingIsKeptInTheLocalSettings)
     SetTratadorExcecaoDaTela(anterior);
     EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("MapeamentoCaminhos")).toString(),
               QStringLiteral("M:=/mnt/m;\\\\servidor\\audio=/mnt/audio"));
-    EXPECT_EQ(TMapeamentoCaminhos::CaminhoLocal(QStringLiteral("\\\\SERVIDOR\\audio\\x.mp3")), QStringLiteral("/mnt/audio/x.mp3"));
+    EXPECT_EQ(TMapeamentoCaminhos::CaminhoLocal(QStringLiteral("\\\\SERVIDOR\\audio\\x.mp3")),
+              QStringLiteral("/mnt/audio/x.mp3"));
     TMapeamentoCaminhos::Definir({});
 }
 
@@ -171,7 +174,8 @@ TEST_F(TelasIntegracao, EveryAdapterPageOffersTheWorkstationFoldersAndMessagesNa
             continue;
         std::unique_ptr<QObject> frame(cls->newInstance(Q_ARG(QWidget *, nullptr)));
         ASSERT_TRUE(frame) << f.ID().toStdString();
-        EXPECT_TRUE(frame->findChild<QPushButton *>(QStringLiteral("ButtonPastasEstacao"))) << f.NomeSistema().toStdString();
+        EXPECT_TRUE(frame->findChild<QPushButton *>(QStringLiteral("ButtonPastasEstacao")))
+            << f.NomeSistema().toStdString();
         ++paginas;
     }
     EXPECT_GT(paginas, 15);
@@ -189,12 +193,16 @@ TEST_F(TelasIntegracao, EveryAdapterPageOffersTheWorkstationFoldersAndMessagesNa
     };
     for (const Caso &c : casos) {
         try {
-            TMapeamentoCaminhos::CaminhoDoParametro(QStringLiteral("\\\\outro\\logs"), QString::fromLatin1(c.parametro), {});
+            TMapeamentoCaminhos::CaminhoDoParametro(QStringLiteral("\\\\outro\\logs"), QString::fromLatin1(c.parametro),
+                                                    {});
             ADD_FAILURE() << "no refusal for " << c.parametro;
         } catch (const EExpectedError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("O caminho \"\\\\outro\\logs\" de \"%1\" (Configuração, Integração Automação) não corresponde a"
-                                                  " nenhuma pasta desta estação: inclua o compartilhamento em \"Pastas desta estação...\".")
-                                       .arg(QString::fromUtf8(c.rotulo)));
+            EXPECT_EQ(
+                e.message(),
+                QStringLiteral(
+                    "O caminho \"\\\\outro\\logs\" de \"%1\" (Configuração, Integração Automação) não corresponde a"
+                    " nenhuma pasta desta estação: inclua o compartilhamento em \"Pastas desta estação...\".")
+                    .arg(QString::fromUtf8(c.rotulo)));
         }
     }
 }
@@ -326,15 +334,20 @@ public:
         m_biblioteca.CreateDataSet();
         for (int i = 1; i <= quantidade; ++i) {
             m_biblioteca.Append();
-            m_biblioteca.FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')));
-            m_biblioteca.FieldByName(QStringLiteral("NOME")).SetAsString(i % 400 == 7 ? QStringLiteral("ERRO") : QStringLiteral("Canção %1").arg(i));
+            m_biblioteca.FieldByName(QStringLiteral("CODIGO"))
+                .SetAsString(QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')));
+            m_biblioteca.FieldByName(QStringLiteral("NOME"))
+                .SetAsString(i % 400 == 7 ? QStringLiteral("ERRO") : QStringLiteral("Canção %1").arg(i));
             m_biblioteca.Post();
         }
     }
     int finalizacoes = 0;
 
 protected:
-    QString ArquivoAtual() override { return m_biblioteca.FieldByName(QStringLiteral("CODIGO")).AsString() + QStringLiteral(".mp3"); }
+    QString ArquivoAtual() override
+    {
+        return m_biblioteca.FieldByName(QStringLiteral("CODIGO")).AsString() + QStringLiteral(".mp3");
+    }
     TDataSet *DataSetPlayer() override { return &m_biblioteca; }
     void CarregarMusicasPlayer() override
     {
@@ -385,14 +398,18 @@ TEST_F(ImportacaoMusicas, NewSongsAreSentEveryFiveHundredAndAtTheEnd)
 {
     // Two songs are in the catalogue already.
     TColumnStore &t = provedor.tables.at(QStringLiteral("DSPMUSICA"));
-    TMemoryProvider::addRow(t, {TVariant(Guid::create()), TVariant(QStringLiteral("M0002.mp3")), TVariant(QStringLiteral("x"))});
-    TMemoryProvider::addRow(t, {TVariant(Guid::create()), TVariant(QStringLiteral("M1100.mp3")), TVariant(QStringLiteral("y"))});
+    TMemoryProvider::addRow(
+        t, {TVariant(Guid::create()), TVariant(QStringLiteral("M0002.mp3")), TVariant(QStringLiteral("x"))});
+    TMemoryProvider::addRow(
+        t, {TVariant(Guid::create()), TVariant(QStringLiteral("M1100.mp3")), TVariant(QStringLiteral("y"))});
 
     TImportacaoTeste form(1200);
     form.resize(640, 420);
     form.show();
-    EXPECT_EQ(form.LabelTexto->text(),
-              QStringLiteral("Este processo cadastra as músicas encontradas no Sistema Indefinido que não estão no Orbenta Musical"));
+    EXPECT_EQ(
+        form.LabelTexto->text(),
+        QStringLiteral(
+            "Este processo cadastra as músicas encontradas no Sistema Indefinido que não estão no Orbenta Musical"));
     form.ButtonImportar->click();
     EXPECT_FALSE(form.Importando());
     EXPECT_TRUE(form.ActionImportar->isEnabled());

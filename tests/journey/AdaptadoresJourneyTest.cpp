@@ -58,7 +58,8 @@ TEST(AdaptadoresJourney, AdministratorChoosesKLAudioAndSetsItsLogFolders)
                      ASSERT_NE(pagina, nullptr);
                      EXPECT_TRUE(pagina->isVisible());
                      auto *sat = qobject_cast<QCheckBox *>(pagina->Controle(QStringLiteral("KL_SAT")));
-                     auto *importar = qobject_cast<TcxDirectoryEdit *>(pagina->Controle(QStringLiteral("KLImportacao")));
+                     auto *importar =
+                         qobject_cast<TcxDirectoryEdit *>(pagina->Controle(QStringLiteral("KLImportacao")));
                      ASSERT_TRUE(sat && importar);
                      if (vez == 0) {
                          EXPECT_FALSE(sat->isChecked());

@@ -45,7 +45,8 @@ TEST(AdaptadoresTextoJourney, AdministratorChoosesEncoDADAndItsLogFolders)
                  [&](QWidget *w) {
                      auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
                      ASSERT_NE(dialogo, nullptr);
-                     for (const char *sistema : {"Millenium", "Floripa SpotWare", "TV.PLAY (TV+)", "Winkochan", "YoungArts - Sysrad"})
+                     for (const char *sistema :
+                          {"Millenium", "Floripa SpotWare", "TV.PLAY (TV+)", "Winkochan", "YoungArts - Sysrad"})
                          EXPECT_GE(indiceDe(dialogo->ComboSistema, QString::fromLatin1(sistema)), 0) << sistema;
                      const int enco = indiceDe(dialogo->ComboSistema, QStringLiteral("Enco DAD"));
                      ASSERT_GE(enco, 0);
@@ -80,16 +81,18 @@ TEST(AdaptadoresTextoJourney, AdministratorChoosesEncoDADAndItsLogFolders)
         ASSERT_NE(janela, nullptr);
         EXPECT_EQ(GetIntegracaoFactory().NomeSistema(), QStringLiteral("Enco DAD"));
         EXPECT_TRUE(GetIntegracaoFactory().SincronismoRelogioExato());
-        comModal([&] { janela->ActionConfig->trigger(); },
-                 [&](QWidget *w) {
-                     auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
-                     ASSERT_NE(dialogo, nullptr);
-                     TFrameEncoDADConfig *p = pagina(*dialogo);
-                     ASSERT_NE(p, nullptr);
-                     EXPECT_TRUE(qobject_cast<QCheckBox *>(p->Controle(QStringLiteral("EncoDAD_ExportarMusical")))->isChecked());
-                     EXPECT_EQ(pasta(*p, "EncoDAD_PastaIrradiacaoOrigem")->Path(), origem);
-                     EXPECT_EQ(pasta(*p, "EncoDAD_PastaIrradiacaoDestino")->Path(), destino);
-                     dialogo->ButtonCancelar->click();
-                 });
+        comModal(
+            [&] { janela->ActionConfig->trigger(); },
+            [&](QWidget *w) {
+                auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
+                ASSERT_NE(dialogo, nullptr);
+                TFrameEncoDADConfig *p = pagina(*dialogo);
+                ASSERT_NE(p, nullptr);
+                EXPECT_TRUE(
+                    qobject_cast<QCheckBox *>(p->Controle(QStringLiteral("EncoDAD_ExportarMusical")))->isChecked());
+                EXPECT_EQ(pasta(*p, "EncoDAD_PastaIrradiacaoOrigem")->Path(), origem);
+                EXPECT_EQ(pasta(*p, "EncoDAD_PastaIrradiacaoDestino")->Path(), destino);
+                dialogo->ButtonCancelar->click();
+            });
     }
 }

@@ -48,7 +48,9 @@ void clientesTeclar(QWidget *w, const QString &texto)
 {
     w->setFocus();
     for (const QChar c : texto) {
-        const int tecla = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A') : c.isDigit() ? Qt::Key_0 + (c.unicode() - u'0') : Qt::Key_Space;
+        const int tecla = c.isLetter()  ? Qt::Key_A + (c.toUpper().unicode() - u'A')
+                          : c.isDigit() ? Qt::Key_0 + (c.unicode() - u'0')
+                                        : Qt::Key_Space;
         QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(c));
@@ -86,7 +88,8 @@ TEST(ClientesJourney, ASalespersonsRegistersAreMadeThroughTheMenus)
     for (const QString &id : {ClienteModuloIDs::Clientes, ClienteModuloIDs::Contatos, ClienteModuloIDs::Produtos,
                               ClienteModuloIDs::TabelasPreco})
         ASSERT_NE(janela->AcaoModulo(id), nullptr) << id.toStdString();
-    EXPECT_EQ(janela->AcaoModulo(ClienteModuloIDs::Clientes)->text(), QStringLiteral("Agências / Clientes / Fornecedores"));
+    EXPECT_EQ(janela->AcaoModulo(ClienteModuloIDs::Clientes)->text(),
+              QStringLiteral("Agências / Clientes / Fornecedores"));
 
     // 1. A client, through "Agências / Clientes / Fornecedores" > "Novo"; the server numbers it.
     auto *pessoas = clientesAbrir(*janela, ClienteModuloIDs::Clientes);
@@ -95,10 +98,14 @@ TEST(ClientesJourney, ASalespersonsRegistersAreMadeThroughTheMenus)
     comModal([&] { pessoas->ActionNovo->trigger(); },
              [&](QWidget *w) {
                  auto *form = qobject_cast<TFormClienteMan *>(w);
-                 ASSERT_NE(form, nullptr) << w->metaObject()->className() << " "
-                                          << (qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text().toStdString() : std::string())
-                                          << w->property("TextoRelatorio").toString().toStdString()
-                                          << (qobject_cast<TFormRelatorioErro *>(w) ? qobject_cast<TFormRelatorioErro *>(w)->TextoRelatorio().left(1500).toStdString() : std::string());
+                 ASSERT_NE(form, nullptr)
+                     << w->metaObject()->className() << " "
+                     << (qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text().toStdString()
+                                                        : std::string())
+                     << w->property("TextoRelatorio").toString().toStdString()
+                     << (qobject_cast<TFormRelatorioErro *>(w)
+                             ? qobject_cast<TFormRelatorioErro *>(w)->TextoRelatorio().left(1500).toStdString()
+                             : std::string());
                  EXPECT_FALSE(form->EditCodigo->isVisible()) << "the server numbers new persons";
                  digitar(form->EditNomeFantasia, QStringLiteral("Padaria Central"));
                  digitar(form->EditRazaoSocial, QStringLiteral("Padaria Central Ltda"));
@@ -117,9 +124,11 @@ TEST(ClientesJourney, ASalespersonsRegistersAreMadeThroughTheMenus)
     auto *consultaPessoas = qobject_cast<TFormClienteCon *>(pessoas);
     ASSERT_NE(consultaPessoas, nullptr);
     TGridDataController &gradePessoas = consultaPessoas->Grid->Controller();
-    EXPECT_EQ(gradePessoas.TextoSumario(gradePessoas.IndexOfField(QStringLiteral("NOMEFANTASIA"))), QStringLiteral("1 registro(s)"));
+    EXPECT_EQ(gradePessoas.TextoSumario(gradePessoas.IndexOfField(QStringLiteral("NOMEFANTASIA"))),
+              QStringLiteral("1 registro(s)"));
     EXPECT_TRUE(consultaPessoas->ActionEtiquetas->isEnabled());
-    auto *botaoImprimir = qobject_cast<QToolButton *>(consultaPessoas->BarraFerramentas->widgetForAction(consultaPessoas->ActionImprimir));
+    auto *botaoImprimir = qobject_cast<QToolButton *>(
+        consultaPessoas->BarraFerramentas->widgetForAction(consultaPessoas->ActionImprimir));
     ASSERT_NE(botaoImprimir, nullptr);
     EXPECT_EQ(botaoImprimir->menu(), consultaPessoas->MenuImprimir);
     salvarTela(*janela, QStringLiteral("pessoas"));
@@ -134,7 +143,8 @@ TEST(ClientesJourney, ASalespersonsRegistersAreMadeThroughTheMenus)
                  TFramePessoa *frame = form->FramePessoa;
                  frame->Combo->lineEdit()->clear();
                  clientesTeclar(frame->Combo->lineEdit(), QStringLiteral("central"));
-                 ASSERT_TRUE(processarAte([&] { return !frame->Timer->isActive() && frame->Combo->view()->isVisible(); }));
+                 ASSERT_TRUE(
+                     processarAte([&] { return !frame->Timer->isActive() && frame->Combo->view()->isVisible(); }));
                  ASSERT_EQ(frame->Modelo().rowCount(), 1);
                  salvarTela(*form, QStringLiteral("contato-pessoa"));
                  // A click on the one row the list shows.

@@ -85,14 +85,15 @@ QString comercialTextos(QWidget *w)
 void comercialNovo(TFormBaseConsultaCadastro *consulta, const std::function<void(QWidget *)> &preencher)
 {
     ASSERT_NE(consulta, nullptr);
-    comModal([&] { consulta->ActionNovo->trigger(); }, [&](QWidget *w) {
-        if (QString::fromLatin1(w->metaObject()->className()) == u"TFormRelatorioErro") {
-            ADD_FAILURE() << comercialTextos(w).toStdString();
-            w->close();
-            return;
-        }
-        preencher(w);
-    });
+    comModal([&] { consulta->ActionNovo->trigger(); },
+             [&](QWidget *w) {
+                 if (QString::fromLatin1(w->metaObject()->className()) == u"TFormRelatorioErro") {
+                     ADD_FAILURE() << comercialTextos(w).toStdString();
+                     w->close();
+                     return;
+                 }
+                 preencher(w);
+             });
 }
 
 void comercialEscolher(TLookupComboBox *combo, const QString &texto)
@@ -175,7 +176,8 @@ TEST(ComercialJourney, AStationRegistersWhatItSellsThroughTheProgramAndTheServer
         TFormBaseConsultaCadastro *programas = comercialAbrir(*janela, ComercialModuloIDs::Programas, true);
         comercialNovo(programas, [&](QWidget *w) {
             auto *form = qobject_cast<TFormProgramasMan *>(w);
-            ASSERT_NE(form, nullptr) << w->metaObject()->className() << " " << operador.mensagens.join(u'|').toStdString();
+            ASSERT_NE(form, nullptr) << w->metaObject()->className() << " "
+                                     << operador.mensagens.join(u'|').toStdString();
             digitar(form->EditNome, QStringLiteral("Manhã Nova"));
             form->EditHoraInicio->setTime(QTime(6, 0));
             form->EditHoraFim->setTime(QTime(10, 0));
@@ -231,7 +233,8 @@ TEST(ComercialJourney, AStationRegistersWhatItSellsThroughTheProgramAndTheServer
         });
         ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
         ASSERT_TRUE(processarAte([&] { return itens->DataSet() && itens->DataSet()->RecordCount() == 1; }));
-        EXPECT_EQ(itens->DataSet()->FieldByName(QStringLiteral("PROGRAMA_DESCRICAO")).AsString(), QStringLiteral("Manhã Nova"));
+        EXPECT_EQ(itens->DataSet()->FieldByName(QStringLiteral("PROGRAMA_DESCRICAO")).AsString(),
+                  QStringLiteral("Manhã Nova"));
         salvarTela(*itens, QStringLiteral("itens-de-programa"));
 
         // 6. A city the official list lacks; one it has is refused.
@@ -313,11 +316,12 @@ TEST(ComercialJourney, AStationRegistersWhatItSellsThroughTheProgramAndTheServer
         processarAte([&] { return operador.trocasSenhaRecusadas == 2; });
         operador.mensagens.clear();
         TFormBaseConsultaCadastro *formatos = comercialAbrir(*janela, ComercialModuloIDs::Formatos, true);
-        ASSERT_TRUE(processarAte([&] { return formatos && formatos->DataSet() && formatos->DataSet()->RecordCount() == 1; }))
-            << (formatos && formatos->DataSet() ? formatos->DataSet()->Active() : -1) << " "
-            << (formatos && formatos->DataSet() ? formatos->DataSet()->RecordCount() : -1) << " "
-            << operador.mensagens.join(u'|').toStdString() << " " << nomesEmpresas(*janela).join(u'|').toStdString() << " "
-            << GetParamManager().CompanyID().toStdString();
+        ASSERT_TRUE(processarAte([&] {
+            return formatos && formatos->DataSet() && formatos->DataSet()->RecordCount() == 1;
+        })) << (formatos && formatos->DataSet() ? formatos->DataSet()->Active() : -1)
+            << " " << (formatos && formatos->DataSet() ? formatos->DataSet()->RecordCount() : -1) << " "
+            << operador.mensagens.join(u'|').toStdString() << " " << nomesEmpresas(*janela).join(u'|').toStdString()
+            << " " << GetParamManager().CompanyID().toStdString();
         // "Novo" makes the format's company rows, which need the right: refused at once.
         formatos->ActionNovo->trigger();
         processarAte([&] { return !operador.mensagens.isEmpty(); });
@@ -326,7 +330,8 @@ TEST(ComercialJourney, AStationRegistersWhatItSellsThroughTheProgramAndTheServer
         EXPECT_TRUE(operador.mensagens.contains(QStringLiteral("Você não tem permissão para executar esta tarefa.")))
             << operador.mensagens.join(u'|').toStdString();
         const QString recusa = comercialGravacaoRecusada();
-        EXPECT_TRUE(recusa.contains(QStringLiteral("Sem permissão para incluir este registro."))) << recusa.toStdString();
+        EXPECT_TRUE(recusa.contains(QStringLiteral("Sem permissão para incluir este registro.")))
+            << recusa.toStdString();
         janela->close();
     }
 }

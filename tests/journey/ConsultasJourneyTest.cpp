@@ -85,7 +85,8 @@ QString consPdfTexto(IPrintControl *print, const QString &titulo, const QString 
     auto *wrapper = dynamic_cast<TPrintControlWrapper *>(print);
     if (!wrapper)
         return QStringLiteral("<no print control>");
-    const QString pdf = QDir(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/consultas")).filePath(nome + QStringLiteral(".pdf"));
+    const QString pdf =
+        QDir(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/consultas")).filePath(nome + QStringLiteral(".pdf"));
     QString erro;
     if (!TReportRenderer::exportPdf(wrapper->Preparar(titulo), pdf, &erro))
         return QStringLiteral("<pdf: %1>").arg(erro);
@@ -143,9 +144,9 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
                 return a;
         return nullptr;
     };
-    for (const char *tela : {"TFormTitulosProgramados", "TFormTempoVendido", "TFormOcupacaoComercial", "TFormOcupacaoRamo",
-                             "TFormOcupacaoTituloCon", "TFormOcupacaoPorCliente", "TFormClienteSituacaoCon",
-                             "TFormRessarcimentoHorarioPolitico"}) {
+    for (const char *tela : {"TFormTitulosProgramados", "TFormTempoVendido", "TFormOcupacaoComercial",
+                             "TFormOcupacaoRamo", "TFormOcupacaoTituloCon", "TFormOcupacaoPorCliente",
+                             "TFormClienteSituacaoCon", "TFormRessarcimentoHorarioPolitico"}) {
         QAction *a = acaoConsulta(QString::fromLatin1(tela));
         ASSERT_NE(a, nullptr) << tela;
         EXPECT_TRUE(a->isVisible()) << tela;
@@ -173,7 +174,8 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
         formatos.cdsFormato->Open();
         formatos.cdsFormato->Append();
         formatos.cdsFormato->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Spot 30"));
-        formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(int(30 * TTimeFormat::FramesPorSegundo()));
+        formatos.cdsFormato->FieldByName(QStringLiteral("TEMPO"))
+            .SetAsInteger(int(30 * TTimeFormat::FramesPorSegundo()));
         formatos.cdsFormato->Post();
         ASSERT_EQ(formatos.ApplyUpdates(0), 0);
         formato = formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString();
@@ -189,7 +191,8 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
         dm.cdsContratos->Open();
         dm.cdsContratos->Append();
         dm.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).SetAsString(cliente);
-        dm.cdsContratos->FieldByName(QStringLiteral("VENDEDOR")).SetAsString(contatos.cdsContatos->FieldByName(QStringLiteral("CODIGO")).AsString());
+        dm.cdsContratos->FieldByName(QStringLiteral("VENDEDOR"))
+            .SetAsString(contatos.cdsContatos->FieldByName(QStringLiteral("CODIGO")).AsString());
         dm.cdsContratos->FieldByName(QStringLiteral("DATAI")).SetAsDateTime(TDateTime::fromDate(inicio));
         dm.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(fim));
         dm.cdsContratos->Post();
@@ -229,7 +232,8 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
         lista = listas.cdsListasBreaks->FieldByName(QStringLiteral("CODIGO")).AsString();
         listas.cdsBreaksLista->OpenEmpty();
         for (int h : {7, 8, 9})
-            listas.InserirBreak(TTimeFormat::DateTimeToFrames(QTime(h, 0)), 120 * TTimeFormat::FramesPorSegundo(), false);
+            listas.InserirBreak(TTimeFormat::DateTimeToFrames(QTime(h, 0)), 120 * TTimeFormat::FramesPorSegundo(),
+                                false);
         ASSERT_EQ(listas.ApplyUpdates(0), 0);
     }
     for (const QString &dia : TDmListaBreak::ParametrosDiasSemana())
@@ -285,7 +289,8 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
         form->ActionPesquisar->trigger();
         TQueryDataSet &ds = *form->DataSet();
         ASSERT_TRUE(processarAte([&] { return ds.Active() && ds.RecordCount() == 30; }))
-            << ds.RecordCount() << " " << operador.mensagens.join(u'|').toStdString() << erros.textos.join(u'|').toStdString();
+            << ds.RecordCount() << " " << operador.mensagens.join(u'|').toStdString()
+            << erros.textos.join(u'|').toStdString();
         int programados = 0, irradiados = 0;
         for (ds.First(); !ds.Eof(); ds.Next()) {
             programados += int(ds.FieldByName(QStringLiteral("TOTAL")).AsInteger());
@@ -294,7 +299,8 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
         EXPECT_EQ(programados, 30);
         EXPECT_EQ(irradiados, 10);
         salvarTela(*janela, QStringLiteral("verificar-irradiacao"));
-        const QString texto = consPdfTexto(form->GetPrintControl(), form->GetTituloRelatorio(), QStringLiteral("verificar-irradiacao"));
+        const QString texto =
+            consPdfTexto(form->GetPrintControl(), form->GetTituloRelatorio(), QStringLiteral("verificar-irradiacao"));
         EXPECT_TRUE(texto.contains(QStringLiteral("Padaria Central"))) << texto.toStdString();
         // A cell picked: its scheduled spots below; "Abrir Material" opens the spot's material.
         QAbstractItemModel &pivo = *form->PivotGrid->view()->model();
@@ -339,7 +345,8 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
         salvarTela(*janela, QStringLiteral("ocupacao-comercial"));
         form->Abas->setCurrentIndex(2);
         salvarTela(*janela, QStringLiteral("ocupacao-horarios"));
-        const QString texto = consPdfTexto(form->GetPrintControl(), form->GetTituloRelatorio(), QStringLiteral("ocupacao-horarios"));
+        const QString texto =
+            consPdfTexto(form->GetPrintControl(), form->GetTituloRelatorio(), QStringLiteral("ocupacao-horarios"));
         EXPECT_TRUE(texto.contains(QStringLiteral("Horários Disponíveis"))) << texto.toStdString();
     }
 
@@ -348,10 +355,13 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
     {
         QString id, nome, texto;
     };
-    for (const TCaso &caso : {TCaso{QStringLiteral("TFormOcupacaoRamo"), QStringLiteral("ocupacao-ramo"), QStringLiteral("Alimentos")},
-                              TCaso{QStringLiteral("TFormTempoVendido"), QStringLiteral("tempo-vendido"), QStringLiteral("Pão quente")},
-                              TCaso{QStringLiteral("TFormOcupacaoPorCliente"), QStringLiteral("ocupacao-cliente"), QStringLiteral("Padaria Central")},
-                              TCaso{QStringLiteral("TFormClienteSituacaoCon"), QStringLiteral("situacao-cliente"), QStringLiteral("Padaria Central")}}) {
+    for (const TCaso &caso :
+         {TCaso{QStringLiteral("TFormOcupacaoRamo"), QStringLiteral("ocupacao-ramo"), QStringLiteral("Alimentos")},
+          TCaso{QStringLiteral("TFormTempoVendido"), QStringLiteral("tempo-vendido"), QStringLiteral("Pão quente")},
+          TCaso{QStringLiteral("TFormOcupacaoPorCliente"), QStringLiteral("ocupacao-cliente"),
+                QStringLiteral("Padaria Central")},
+          TCaso{QStringLiteral("TFormClienteSituacaoCon"), QStringLiteral("situacao-cliente"),
+                QStringLiteral("Padaria Central")}}) {
         SCOPED_TRACE(caso.nome.toStdString());
         abrir(caso.id);
         auto *form = telaAtual<TFormBaseConsulta>(*janela);
@@ -383,8 +393,10 @@ TEST(ConsultasJourney, TheCommercialConsultsOpenOverAMonthOfSchedulesAndAiredLog
         EXPECT_TRUE(processarAte([&] { return form->DataSet()->Active(); }));
         EXPECT_EQ(form->DataSet()->RecordCount(), 0);
         salvarTela(*janela, QStringLiteral("ocupacao-titulo"));
-        const QString texto = consPdfTexto(form->GetPrintControl(), form->GetTituloRelatorio(), QStringLiteral("ocupacao-titulo"));
-        EXPECT_TRUE(texto.contains(QLocale().toString(inicio, QLocale::ShortFormat)) || texto.contains(inicio.toString(QStringLiteral("dd/MM/yyyy"))))
+        const QString texto =
+            consPdfTexto(form->GetPrintControl(), form->GetTituloRelatorio(), QStringLiteral("ocupacao-titulo"));
+        EXPECT_TRUE(texto.contains(QLocale().toString(inicio, QLocale::ShortFormat))
+                    || texto.contains(inicio.toString(QStringLiteral("dd/MM/yyyy"))))
             << texto.toStdString();
     }
     janela->close();

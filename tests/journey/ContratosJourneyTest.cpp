@@ -107,7 +107,8 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
         dm.cdsContratos->Append();
         const QDate hoje = QDate::currentDate();
         dm.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).SetAsString(cliente);
-        dm.cdsContratos->FieldByName(QStringLiteral("VENDEDOR")).SetAsString(contatos.cdsContatos->FieldByName(QStringLiteral("CODIGO")).AsString());
+        dm.cdsContratos->FieldByName(QStringLiteral("VENDEDOR"))
+            .SetAsString(contatos.cdsContatos->FieldByName(QStringLiteral("CODIGO")).AsString());
         dm.cdsContratos->FieldByName(QStringLiteral("DATAI")).SetAsDateTime(TDateTime::fromDate(hoje));
         dm.cdsContratos->FieldByName(QStringLiteral("DATAF")).SetAsDateTime(TDateTime::fromDate(hoje.addDays(30)));
         dm.cdsContratos->Post();
@@ -153,7 +154,8 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
         dm.cdsTitulos->Append();
         dm.cdsTitulos->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Padaria Central manhã"));
         dm.cdsTitulos->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formato);
-        dm.cdsTitulos->FieldByName(QStringLiteral("RAMO_ID")).SetAsString(ramos.DataSet()->FieldByName(QStringLiteral("RAMO_ID")).AsString());
+        dm.cdsTitulos->FieldByName(QStringLiteral("RAMO_ID"))
+            .SetAsString(ramos.DataSet()->FieldByName(QStringLiteral("RAMO_ID")).AsString());
         dm.cdsTitulos->Post();
         ASSERT_EQ(dm.Gravar(), 0);
         dm.AdicionarUnicoMaterialAoTitulo(*material.cdsTextos, 1);
@@ -180,12 +182,14 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
                  ASSERT_NE(form, nullptr) << w->metaObject()->className();
                  digitar(form->EditPI, QStringLiteral("PI-2026-88"));
                  salvarTela(*form, QStringLiteral("contrato-detalhes"));
-                 for (QWidget *pagina : {form->TabProdutos, form->TabVencimentos, form->TabDistribuicao, form->TabHorarios,
-                                         form->TabIrradiacao, form->TabAnexos}) {
+                 for (QWidget *pagina : {form->TabProdutos, form->TabVencimentos, form->TabDistribuicao,
+                                         form->TabHorarios, form->TabIrradiacao, form->TabAnexos}) {
                      form->PageControl->setCurrentWidget(pagina);
                      QCoreApplication::processEvents();
-                     EXPECT_EQ(form->PageControl->currentWidget(), pagina) << operador.mensagens.join(u'|').toStdString();
-                     salvarTela(*form, QStringLiteral("contrato-") + form->PageControl->tabText(form->PageControl->currentIndex()));
+                     EXPECT_EQ(form->PageControl->currentWidget(), pagina)
+                         << operador.mensagens.join(u'|').toStdString();
+                     salvarTela(*form, QStringLiteral("contrato-")
+                                           + form->PageControl->tabText(form->PageControl->currentIndex()));
                  }
                  form->PageControl->setCurrentWidget(form->TabIrradiacao);
                  form->ActionPesquisarComprovante->trigger();
@@ -203,7 +207,8 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
              [&](QWidget *w) {
                  auto *dialogo = qobject_cast<TContratoCopiaForm *>(w);
                  ASSERT_NE(dialogo, nullptr) << w->metaObject()->className();
-                 dialogo->ComboEmpresa->setCurrentIndex(dialogo->ComboEmpresa->findData(GetParamManager().CompanyID().trimmed()));
+                 dialogo->ComboEmpresa->setCurrentIndex(
+                     dialogo->ComboEmpresa->findData(GetParamManager().CompanyID().trimmed()));
                  salvarTela(*dialogo, QStringLiteral("copia"));
                  dialogo->ButtonOK->click();
              });
@@ -226,7 +231,8 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
                           });
                  form->PageControl->setCurrentWidget(form->TabIrradiacao);
                  form->ActionPesquisarComprovante->trigger();
-                 ASSERT_EQ(form->GridComprovante->model()->rowCount(), 1) << operador.mensagens.join(u'|').toStdString();
+                 ASSERT_EQ(form->GridComprovante->model()->rowCount(), 1)
+                     << operador.mensagens.join(u'|').toStdString();
                  salvarTela(*form, QStringLiteral("contrato-irradiados"));
                  bool previaVista = false;
                  comModal([&] { form->ActionComprovante->trigger(); },
@@ -288,8 +294,9 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
     janela->AcaoModulo(MaterialModuloIDs::Materiais)->trigger();
     auto *materiais = qobject_cast<TFormMaterialCon *>(telaAtual<TFormBaseConsultaCadastro>(*janela));
     ASSERT_NE(materiais, nullptr);
-    ASSERT_TRUE(processarAte([&] { return materiais->DataSet()->Active() && materiais->DataSet()->RecordCount() == 1; }))
-        << operador.mensagens.join(u'|').toStdString();
+    ASSERT_TRUE(processarAte([&] {
+        return materiais->DataSet()->Active() && materiais->DataSet()->RecordCount() == 1;
+    })) << operador.mensagens.join(u'|').toStdString();
     salvarTela(*janela, QStringLiteral("materiais"));
 
     // 6. The contract's instalments: one due in ten days with a second a month later, both
@@ -321,7 +328,8 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
                               salvarTela(*v, QStringLiteral("vencimento"));
                               v->ButtonOk->click();
                           });
-                 ASSERT_EQ(form->GridVencimentos->model()->rowCount(), 2) << operador.mensagens.join(u'|').toStdString();
+                 ASSERT_EQ(form->GridVencimentos->model()->rowCount(), 2)
+                     << operador.mensagens.join(u'|').toStdString();
                  form->GridVencimentos->selectAll();
                  comModal([&] { form->ActionRenegociar->trigger(); },
                           [&](QWidget *d) {
@@ -331,7 +339,8 @@ TEST(ContratosJourney, AContractIsOpenedFromTheConsultEditedOnEveryPageCopiedAnd
                               salvarTela(*r, QStringLiteral("renegociacao"));
                               r->ButtonOK->click();
                           });
-                 ASSERT_EQ(form->GridVencimentos->model()->rowCount(), 2) << operador.mensagens.join(u'|').toStdString();
+                 ASSERT_EQ(form->GridVencimentos->model()->rowCount(), 2)
+                     << operador.mensagens.join(u'|').toStdString();
                  salvarTela(*form, QStringLiteral("contrato-renegociado"));
                  form->GridVencimentos->selectAll();
                  // The user answers this question himself ("Yes"), not the operator's default.

@@ -51,7 +51,9 @@ public:
     TDiaJornada(const QString &provider, const QDate &dia)
     {
         cds = &AddDataSet(QStringLiteral("cds"), provider);
-        cds->Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(dia)));
+        cds->Params()
+            .CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA"))
+            .SetValue(TVariant(TDateTime::fromDate(dia)));
         cds->Open();
     }
     TQueryDataSet *cds = nullptr;
@@ -166,7 +168,8 @@ TEST(ExportacaoJourney, TheDayGoesToAirAsAPlaylistAndTheAiredLogsComeBackOnce)
         dia.cds->FieldByName(QStringLiteral("MUSICA_ID")).SetAsString(musica);
         dia.cds->Post();
         linha(10, 1, "B");
-        dia.cds->FieldByName(QStringLiteral("HORARIO")).SetAsDateTime(TDateTime::compose(QDate(1899, 12, 30), QTime(10, 0)));
+        dia.cds->FieldByName(QStringLiteral("HORARIO"))
+            .SetAsDateTime(TDateTime::compose(QDate(1899, 12, 30), QTime(10, 0)));
         dia.cds->Post();
         ASSERT_EQ(dia.ApplyUpdates(0), 0);
     }
@@ -194,9 +197,11 @@ TEST(ExportacaoJourney, TheDayGoesToAirAsAPlaylistAndTheAiredLogsComeBackOnce)
     const QByteArray esperado("#EXTM3U\r\n"
                               "#EXTINF:0,Beth Carvalho - Coisinha do Pai\r\n"
                               "/srv/musicas/0001.mp3\r\n"
-                              "#EXTINF:0,Vinheta Abre Break - R\xE1" "dio Jornada\r\n"
+                              "#EXTINF:0,Vinheta Abre Break - R\xE1"
+                              "dio Jornada\r\n"
                               "/srv/comerciais/vinheta.mp3\r\n"
-                              "#EXTINF:0,Vinheta Fecha Break - R\xE1" "dio Jornada\r\n"
+                              "#EXTINF:0,Vinheta Fecha Break - R\xE1"
+                              "dio Jornada\r\n"
                               "/srv/comerciais/vinheta.mp3\r\n");
     EXPECT_EQ(exportacaoJornadaLer(destinoA + u'/' + nome), esperado);
     EXPECT_EQ(exportacaoJornadaLer(destinoB + u'/' + nome), esperado);
@@ -213,13 +218,15 @@ TEST(ExportacaoJourney, TheDayGoesToAirAsAPlaylistAndTheAiredLogsComeBackOnce)
     // A consult like the others: no free-text search, printable under the caption and the day.
     EXPECT_TRUE(consulta->GrupoPesquisarEm->isHidden());
     EXPECT_TRUE(consulta->ActionImprimir->isEnabled());
-    EXPECT_EQ(consulta->GetTituloRelatorio(), QStringLiteral("Log Exportação - ") + amanha.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(consulta->GetTituloRelatorio(),
+              QStringLiteral("Log Exportação - ") + amanha.toString(QStringLiteral("dd/MM/yyyy")));
     salvarTela(*janela, QStringLiteral("log-exportacao"));
 
     // The aired logs come back, through the import's own message over the program's connection.
     QTemporaryDir logs;
     const QString dia = amanha.toString(QStringLiteral("dd/MM/yyyy"));
-    const QByteArray registros = (dia + QStringLiteral(" 09:01:00;0001.mp3\r\n") + dia + QStringLiteral(" 10:00:00;vinheta.mp3\r\n")).toLatin1();
+    const QByteArray registros =
+        (dia + QStringLiteral(" 09:01:00;0001.mp3\r\n") + dia + QStringLiteral(" 10:00:00;vinheta.mp3\r\n")).toLatin1();
     exportacaoJornadaEscrever(logs.filePath(QStringLiteral("ar.log")), registros);
     const auto importar = [&] {
         TImportaIrradiacaoTexto importador(logs.path());

@@ -141,12 +141,15 @@ QStringList finCodigosLidos(const QString &pdf, const QString &prefixo)
                                                    QStringLiteral("-png"), pdf, prefixo});
     QStringList lidos;
     const QFileInfo base(prefixo);
-    for (const QString &pagina : QDir(base.path()).entryList({base.fileName() + QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+    for (const QString &pagina :
+         QDir(base.path()).entryList({base.fileName() + QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
         QProcess zbar;
-        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("-Sdisable"), QStringLiteral("-Si25.enable"),
-                                               base.path() + QLatin1Char('/') + pagina});
+        zbar.start(QStringLiteral("zbarimg"),
+                   {QStringLiteral("--quiet"), QStringLiteral("-Sdisable"), QStringLiteral("-Si25.enable"),
+                    base.path() + QLatin1Char('/') + pagina});
         zbar.waitForFinished(60000);
-        for (const QString &linha : QString::fromLatin1(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString &linha :
+             QString::fromLatin1(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (linha.startsWith(QStringLiteral("I2/5:")))
                 lidos << linha.mid(5).trimmed();
     }
@@ -172,7 +175,8 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
         auto *empresas = telaAtual<TFormBaseConsultaCadastro>(*principal);
         ASSERT_NE(empresas, nullptr);
         empresas->ActionPesquisar->trigger();
-        ASSERT_TRUE(processarAte([&] { return empresas->DataSet()->Active() && empresas->DataSet()->RecordCount() == 1; }));
+        ASSERT_TRUE(
+            processarAte([&] { return empresas->DataSet()->Active() && empresas->DataSet()->RecordCount() == 1; }));
         comModal([&] { empresas->ActionEditar->trigger(); },
                  [&](QWidget *w) {
                      auto *form = qobject_cast<TFormEmpresaMan *>(w);
@@ -185,7 +189,8 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                                   digitar(pessoa->EditRazaoSocial, QStringLiteral("Rádio Central Ltda"));
                                   pessoa->ButtonOk->click();
                               });
-                     EXPECT_EQ(form->FramePessoa->Combo->currentText(), QStringLiteral("Rádio Central Ltda")) << operador.mensagens.join(u'|').toStdString();
+                     EXPECT_EQ(form->FramePessoa->Combo->currentText(), QStringLiteral("Rádio Central Ltda"))
+                         << operador.mensagens.join(u'|').toStdString();
                      salvarTela(*form, QStringLiteral("empresa-pessoa"));
                      form->ButtonOk->click();
                  });
@@ -199,7 +204,8 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                      form->ButtonOk->click();
                  });
         ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
-        ASSERT_TRUE(processarAte([&] { return nomesEmpresas(*principal).size() == 2; })) << nomesEmpresas(*principal).join(u'|').toStdString();
+        ASSERT_TRUE(processarAte([&] { return nomesEmpresas(*principal).size() == 2; }))
+            << nomesEmpresas(*principal).join(u'|').toStdString();
         principal->close();
     }
 
@@ -340,11 +346,15 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                      salvarTela(*form, QStringLiteral("categoria-%1-%2").arg(grupo).arg(subGrupo));
                      form->ButtonOk->click();
                  };
-                 comModal([&] { arvore->ButtonNovoGrupo->click(); }, [&](QWidget *m) { preencher(m, 1, 0, "Receitas"); });
-                 comModal([&] { arvore->ButtonNovoSubGrupo->click(); }, [&](QWidget *m) { preencher(m, 1, 1, "Publicidade"); });
-                 comModal([&] { arvore->ButtonNovoSubGrupo->click(); }, [&](QWidget *m) { preencher(m, 1, 2, "Patrocínio"); });
+                 comModal([&] { arvore->ButtonNovoGrupo->click(); },
+                          [&](QWidget *m) { preencher(m, 1, 0, "Receitas"); });
+                 comModal([&] { arvore->ButtonNovoSubGrupo->click(); },
+                          [&](QWidget *m) { preencher(m, 1, 1, "Publicidade"); });
+                 comModal([&] { arvore->ButtonNovoSubGrupo->click(); },
+                          [&](QWidget *m) { preencher(m, 1, 2, "Patrocínio"); });
                  // The category transfers between accounts are booked in.
-                 comModal([&] { arvore->ButtonNovoGrupo->click(); }, [&](QWidget *m) { preencher(m, 2, 0, "Transferências", 2); });
+                 comModal([&] { arvore->ButtonNovoGrupo->click(); },
+                          [&](QWidget *m) { preencher(m, 2, 0, "Transferências", 2); });
                  TQueryDataSet &c = *arvore->DmCategorias()->cdsCategorias;
                  EXPECT_EQ(c.RecordCount(), 4) << operador.mensagens.join(u'|').toStdString();
                  EXPECT_EQ(c.ChangeCount(), 0) << "each form saved its row";
@@ -393,14 +403,16 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                                       salvarTela(*share, QStringLiteral("lancamento-centro-de-custo"));
                                       share->ButtonOk->click();
                                   });
-                         EXPECT_EQ(form->GetDmFinanceiro()->cdsCentroCusto->RecordCount(), 1) << operador.mensagens.join(u'|').toStdString();
+                         EXPECT_EQ(form->GetDmFinanceiro()->cdsCentroCusto->RecordCount(), 1)
+                             << operador.mensagens.join(u'|').toStdString();
                          salvarTela(*form, QStringLiteral("lancamento-centros"));
                          form->PageControl->setCurrentWidget(form->TabAnexos);
                          form->FrameAnexos->AnexarArquivo({QStringLiteral("Nota de energia"), nota});
                          salvarTela(*form, QStringLiteral("lancamento-anexos"));
                          form->PageControl->setCurrentIndex(0);
                      }
-                     salvarTela(*form, QStringLiteral("lancamento-%1").arg(QString::fromUtf8(movimento).section(u' ', 2)));
+                     salvarTela(*form,
+                                QStringLiteral("lancamento-%1").arg(QString::fromUtf8(movimento).section(u' ', 2)));
                      form->ButtonOk->click();
                  });
         ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
@@ -412,7 +424,8 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
     lancamentos->EditFim->setDate(vencimento.addDays(1));
     lancamentos->ActionPesquisar->trigger();
     TQueryDataSet *cdsLanc = lancamentos->DataSet();
-    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 2; })) << operador.mensagens.join(u'|').toStdString();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 2; }))
+        << operador.mensagens.join(u'|').toStdString();
     EXPECT_EQ(lancamentos->SaldoRodape(), TCurrency::parse(QStringLiteral("700"))) << "receivables minus payables";
     salvarTela(*janela, QStringLiteral("lancamentos"));
     ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("DESCRICAO"), TVariant(QString::fromUtf8("Energia elétrica"))));
@@ -507,15 +520,17 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
     ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     lancamentos->ComboSituacao->setCurrentIndex(slTodas);
     lancamentos->ActionPesquisar->trigger();
-    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 7; })) << cdsLanc->RecordCount();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 7; }))
+        << cdsLanc->RecordCount();
     ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Aluguel do transmissor (pp)"))));
     EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("VALOR")).AsCurrency(), TCurrency::parse(QStringLiteral("400")));
     EXPECT_FALSE(cdsLanc->FieldByName(QStringLiteral("LIQUIDADO")).IsNull());
     salvarTela(*janela, QStringLiteral("lancamentos-liquidacao-parcial"));
 
     // 8. The interest of the remainder paid ten days late, 2 % fine and 3 % a month.
-    ASSERT_TRUE(cdsLanc->Locate(QStringLiteral("VENCIMENTO;DESCRICAO"),
-                                {TVariant(TDateTime::fromDate(janeiro)), TVariant(QStringLiteral("Aluguel do transmissor"))}));
+    ASSERT_TRUE(
+        cdsLanc->Locate(QStringLiteral("VENCIMENTO;DESCRICAO"),
+                        {TVariant(TDateTime::fromDate(janeiro)), TVariant(QStringLiteral("Aluguel do transmissor"))}));
     comModal([&] { lancamentos->ActionEditar->trigger(); },
              [&](QWidget *w) {
                  auto *form = qobject_cast<TFormLancMan *>(w);
@@ -557,7 +572,8 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
     ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     // The account pickers hear of it from the server's change event.
     TQueryDataSet &contasLookup = *GetLookup().Obter<TDmContaEmpresaLookup>()->cdsContaLookup;
-    EXPECT_TRUE(processarAte([&] { return contasLookup.Active() && contasLookup.RecordCount() == 2; })) << contasLookup.RecordCount();
+    EXPECT_TRUE(processarAte([&] { return contasLookup.Active() && contasLookup.RecordCount() == 2; }))
+        << contasLookup.RecordCount();
 
     janela->ActionLancamentos->trigger();
     lancamentos = telaAtual<TFormLancamentosCon>(*janela);
@@ -571,14 +587,16 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                  finItem(form->cbContaOrigem, QStringLiteral("Banco do Brasil"));
                  finItem(form->cbContaDestino, QStringLiteral("Caixa"));
                  finItem(form->cbFormaDePagamento, QStringLiteral("Boleto"));
-                 EXPECT_EQ(form->cbCategoria->currentText(), QStringLiteral("Transferências")) << "the single transfer category";
+                 EXPECT_EQ(form->cbCategoria->currentText(), QStringLiteral("Transferências"))
+                     << "the single transfer category";
                  form->EditValor->setValue(250);
                  salvarTela(*form, QStringLiteral("transferencia"));
                  form->ButtonOK->click();
              });
     ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     ASSERT_EQ(operador.perguntasRespondidasSim.size(), 1);
-    EXPECT_TRUE(operador.perguntasRespondidasSim.first().contains(QStringLiteral("da conta Banco do Brasil para a conta Caixa")))
+    EXPECT_TRUE(operador.perguntasRespondidasSim.first().contains(
+        QStringLiteral("da conta Banco do Brasil para a conta Caixa")))
         << operador.perguntasRespondidasSim.first().toStdString();
     lancamentos->ComboSituacao->setCurrentIndex(slLiquidados);
     EXPECT_EQ(lancamentos->ComboData->currentText(), QStringLiteral("Liquidação"));
@@ -624,7 +642,8 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
     janela->ActionCLiente->trigger();
     auto *pessoas = telaAtual<TFormClienteCon>(*janela);
     ASSERT_NE(pessoas, nullptr);
-    for (const auto &[nome, cnpj] : {std::pair{"Padaria Central", "11.222.333/0001-81"}, std::pair{"Farmácia Vida", "11.444.777/0001-61"}}) {
+    for (const auto &[nome, cnpj] :
+         {std::pair{"Padaria Central", "11.222.333/0001-81"}, std::pair{"Farmácia Vida", "11.444.777/0001-61"}}) {
         comModal([&] { pessoas->ActionNovo->trigger(); },
                  [&](QWidget *w) {
                      auto *form = qobject_cast<TFormClienteMan *>(w);
@@ -651,8 +670,10 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                                   });
                      else
                          finCidade(form->FrameCidadeCobranca->Combo, QStringLiteral("Vila Nova do Sul"));
-                     EXPECT_TRUE(form->FrameCidadeCobranca->Combo->currentText().startsWith(QStringLiteral("Vila Nova do Sul")))
-                         << form->FrameCidadeCobranca->Combo->currentText().toStdString() << operador.mensagens.join(u'|').toStdString();
+                     EXPECT_TRUE(
+                         form->FrameCidadeCobranca->Combo->currentText().startsWith(QStringLiteral("Vila Nova do Sul")))
+                         << form->FrameCidadeCobranca->Combo->currentText().toStdString()
+                         << operador.mensagens.join(u'|').toStdString();
                      form->PageControl->setCurrentIndex(0);
                      form->ButtonOk->click();
                  });
@@ -700,7 +721,8 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
         comModal([&] { acao->trigger(); },
                  [&](QWidget *w) {
                      auto *previa = w->findChild<TReportPreview *>();
-                     ASSERT_NE(previa, nullptr) << w->metaObject()->className() << " " << operador.mensagens.join(u'|').toStdString();
+                     ASSERT_NE(previa, nullptr)
+                         << w->metaObject()->className() << " " << operador.mensagens.join(u'|').toStdString();
                      salvarTela(*w, nome);
                      QString erro;
                      EXPECT_TRUE(previa->exportTo(pdf, &erro)) << erro.toStdString();
@@ -714,7 +736,8 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
     for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next()) {
         EXPECT_FALSE(cdsLanc->FieldByName(QStringLiteral("NUMERO_BOLETO")).IsNull());
         EXPECT_FALSE(cdsLanc->FieldByName(QStringLiteral("BOLETO_IMPRESSO_EM")).IsNull());
-        numeros.insert(cdsLanc->FieldByName(QStringLiteral("CODIGO")).AsString(), cdsLanc->FieldByName(QStringLiteral("NUMERO_BOLETO")).AsInteger());
+        numeros.insert(cdsLanc->FieldByName(QStringLiteral("CODIGO")).AsString(),
+                       cdsLanc->FieldByName(QStringLiteral("NUMERO_BOLETO")).AsInteger());
     }
     EXPECT_EQ(cdsLanc->ChangeCount(), 0) << "the slip numbers are stored";
     const QString pdfCarne = emitir(lancamentos->ActionEmitirCarnes, QStringLiteral("carne"));
@@ -829,7 +852,8 @@ TEST(FinanceiroJourney, AClientsThreeOverdueEntriesAreRenegotiatedIntoFourFromTh
     comModal([&] { lancamentos->ActionAbrirContrato->trigger(); },
              [&](QWidget *w) {
                  auto *form = qobject_cast<TFormContratoMan *>(w);
-                 ASSERT_NE(form, nullptr) << w->metaObject()->className() << operador.mensagens.join(u'|').toStdString();
+                 ASSERT_NE(form, nullptr)
+                     << w->metaObject()->className() << operador.mensagens.join(u'|').toStdString();
                  form->PageControl->setCurrentWidget(form->TabVencimentos);
                  QCoreApplication::processEvents();
                  ASSERT_EQ(form->GridVencimentos->model()->rowCount(), 3);
@@ -845,7 +869,8 @@ TEST(FinanceiroJourney, AClientsThreeOverdueEntriesAreRenegotiatedIntoFourFromTh
                               salvarTela(*r, QStringLiteral("renegociacao"));
                               r->ButtonOK->click();
                           });
-                 EXPECT_EQ(form->GridVencimentos->model()->rowCount(), 4) << operador.mensagens.join(u'|').toStdString();
+                 EXPECT_EQ(form->GridVencimentos->model()->rowCount(), 4)
+                     << operador.mensagens.join(u'|').toStdString();
                  salvarTela(*form, QStringLiteral("contrato-renegociado"));
                  form->ButtonOk->click();
              });
@@ -868,8 +893,9 @@ TEST(FinanceiroJourney, AClientsThreeOverdueEntriesAreRenegotiatedIntoFourFromTh
     ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 3; }))
         << cdsLanc->RecordCount() << operador.mensagens.join(u'|').toStdString();
     for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next())
-        EXPECT_TRUE(cdsLanc->FieldByName(QStringLiteral("OBSERVACOES")).AsString().startsWith(
-            QStringLiteral("Esse lançamento foi excluído devido a renegociação.")));
+        EXPECT_TRUE(cdsLanc->FieldByName(QStringLiteral("OBSERVACOES"))
+                        .AsString()
+                        .startsWith(QStringLiteral("Esse lançamento foi excluído devido a renegociação.")));
     salvarTela(*janela, QStringLiteral("renegociados-excluidos"));
 
     janela->close();

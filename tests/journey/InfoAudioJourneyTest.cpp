@@ -33,26 +33,27 @@ TEST(InfoAudioJourney, AdministratorChoosesInfoAudioAndItsLibraryLogin)
         TPrograma programa(*estacao.app);
         auto *janela = iniciarAdmin(estacao, programa, QStringLiteral("admin@radio.com.br"));
         ASSERT_NE(janela, nullptr);
-        comModal([&] { janela->ActionConfig->trigger(); },
-                 [&](QWidget *w) {
-                     auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
-                     ASSERT_NE(dialogo, nullptr);
-                     EXPECT_GE(indiceDe(dialogo->ComboSistema, QStringLiteral("InfoAudio 9")), 0);
-                     const int ia = indiceDe(dialogo->ComboSistema, QStringLiteral("InfoAudio"));
-                     ASSERT_GE(ia, 0);
-                     dialogo->ComboSistema->setCurrentIndex(ia);
-                     QCoreApplication::processEvents();
-                     TFrameInfoAudioConfig *p = pagina(*dialogo);
-                     ASSERT_NE(p, nullptr);
-                     EXPECT_EQ(p->EditUsuario->text(), QStringLiteral("sysdba"));
-                     EXPECT_EQ(p->EditSenha->echoMode(), QLineEdit::PasswordEchoOnEdit);
-                     digitar(p->EditBanco, QStringLiteral("srvia:D:\\InfoAudio\\InfoAudio.fdb"));
-                     digitar(p->EditSenha, QStringLiteral("n0v4-s3nh4"));
-                     digitar(qobject_cast<TcxDirectoryEdit *>(p->Controle(QStringLiteral("InfoAudioLogIrradiacao")))->Edit(),
-                             QStringLiteral("\\\\srvia\\logs"));
-                     salvarTela(*dialogo, QStringLiteral("configuracao-infoaudio"));
-                     dialogo->ButtonOK->click();
-                 });
+        comModal(
+            [&] { janela->ActionConfig->trigger(); },
+            [&](QWidget *w) {
+                auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
+                ASSERT_NE(dialogo, nullptr);
+                EXPECT_GE(indiceDe(dialogo->ComboSistema, QStringLiteral("InfoAudio 9")), 0);
+                const int ia = indiceDe(dialogo->ComboSistema, QStringLiteral("InfoAudio"));
+                ASSERT_GE(ia, 0);
+                dialogo->ComboSistema->setCurrentIndex(ia);
+                QCoreApplication::processEvents();
+                TFrameInfoAudioConfig *p = pagina(*dialogo);
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(p->EditUsuario->text(), QStringLiteral("sysdba"));
+                EXPECT_EQ(p->EditSenha->echoMode(), QLineEdit::PasswordEchoOnEdit);
+                digitar(p->EditBanco, QStringLiteral("srvia:D:\\InfoAudio\\InfoAudio.fdb"));
+                digitar(p->EditSenha, QStringLiteral("n0v4-s3nh4"));
+                digitar(qobject_cast<TcxDirectoryEdit *>(p->Controle(QStringLiteral("InfoAudioLogIrradiacao")))->Edit(),
+                        QStringLiteral("\\\\srvia\\logs"));
+                salvarTela(*dialogo, QStringLiteral("configuracao-infoaudio"));
+                dialogo->ButtonOK->click();
+            });
         ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     }
 

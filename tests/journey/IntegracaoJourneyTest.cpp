@@ -89,7 +89,8 @@ TEST(IntegracaoJourney, AdministratorSetsTheStationFoldersWithoutAPlayoutSystem)
                                   salvarTela(*pastas, QStringLiteral("pastas"));
                                   pastas->ButtonOK->click();
                               });
-                     EXPECT_EQ(pagina->EditCaminhoExportacao->Path(), QStringLiteral("\\\\ar\\Playlists,/mnt/ar/Playlists"));
+                     EXPECT_EQ(pagina->EditCaminhoExportacao->Path(),
+                               QStringLiteral("\\\\ar\\Playlists,/mnt/ar/Playlists"));
                      salvarTela(*dialogo, QStringLiteral("configuracao-sistema"));
                      dialogo->ButtonOK->click();
                  });
@@ -116,7 +117,8 @@ TEST(IntegracaoJourney, AdministratorSetsTheStationFoldersWithoutAPlayoutSystem)
                      EXPECT_TRUE(pagina->CheckExportarComercial->isChecked());
                      EXPECT_EQ(pagina->EditCaminhoMusicas->Path(), musicas);
                      EXPECT_EQ(pagina->EditCaminhoComerciais->Path(), QStringLiteral("\\\\servidor\\comerciais"));
-                     EXPECT_EQ(pagina->EditCaminhoExportacao->Path(), QStringLiteral("\\\\ar\\Playlists,/mnt/ar/Playlists"));
+                     EXPECT_EQ(pagina->EditCaminhoExportacao->Path(),
+                               QStringLiteral("\\\\ar\\Playlists,/mnt/ar/Playlists"));
                      dialogo->ButtonCancelar->click();
                  });
     }

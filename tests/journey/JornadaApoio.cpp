@@ -53,8 +53,8 @@ bool TServidorJornada::iniciar(QString &saida)
     f.write(SenhaAdmin.toUtf8() + '\n');
     f.close();
     QProcess init;
-    init.start(exe, {QStringLiteral("init"), QStringLiteral("--database"), banco, QStringLiteral("--admin-password-file"),
-                     arquivoSenha});
+    init.start(exe, {QStringLiteral("init"), QStringLiteral("--database"), banco,
+                     QStringLiteral("--admin-password-file"), arquivoSenha});
     if (!init.waitForFinished(60'000) || init.exitCode() != 0) {
         saida = QString::fromUtf8(init.readAllStandardError());
         return false;
@@ -150,7 +150,8 @@ void prepararPrograma(TPrograma &programa, const QString &ini)
 
 TModulo modulo(const char *chave)
 {
-    return *TStartup::ModuloDosArgumentos(2, std::array<char *, 2>{const_cast<char *>("orbenta"), const_cast<char *>(chave)}.data());
+    return *TStartup::ModuloDosArgumentos(
+        2, std::array<char *, 2>{const_cast<char *>("orbenta"), const_cast<char *>(chave)}.data());
 }
 
 bool processarAte(const std::function<bool()> &condicao)
@@ -272,7 +273,8 @@ void comModal(const std::function<void()> &abrir, const std::function<void(QWidg
     QAbstractEventDispatcher *laco = QAbstractEventDispatcher::instance();
     const QMetaObject::Connection aoBloquear =
         QObject::connect(laco, &QAbstractEventDispatcher::aboutToBlock, [&] { ocioso = true; });
-    const QMetaObject::Connection aoAcordar = QObject::connect(laco, &QAbstractEventDispatcher::awake, [&] { ocioso = false; });
+    const QMetaObject::Connection aoAcordar =
+        QObject::connect(laco, &QAbstractEventDispatcher::awake, [&] { ocioso = false; });
     QTimer espera;
     QObject::connect(&espera, &QTimer::timeout, [&] {
         QWidget *w = QApplication::activeModalWidget();

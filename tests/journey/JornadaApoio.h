@@ -136,8 +136,7 @@ void comModal(const std::function<void()> &abrir, const std::function<void(QWidg
 
 // The screen docked in the main window's current tab.
 QWidget *abaAtual(TBaseMainForm &janela);
-template <class T>
-T *telaAtual(TBaseMainForm &janela)
+template <class T> T *telaAtual(TBaseMainForm &janela)
 {
     QWidget *aba = abaAtual(janela);
     return aba ? aba->findChild<T *>() : nullptr;

@@ -76,7 +76,8 @@ void criarCadastrosContrato(TCadastrosContrato &c, const QString &programa, cons
     produtos.cdsProdutosItem->Open();
     produtos.cdsProdutosItem->Append();
     produtos.cdsProdutosItem->FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(c.Produto);
-    produtos.cdsProdutosItem->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString());
+    produtos.cdsProdutosItem->FieldByName(QStringLiteral("FORMATO_ID"))
+        .SetAsString(formatos.cdsFormato->FieldByName(QStringLiteral("ID")).AsString());
     produtos.cdsProdutosItem->FieldByName(QStringLiteral("PROGRAMA_ID")).SetAsString(c.ProgramaId);
     produtos.cdsProdutosItem->FieldByName(QStringLiteral("QUANTIDADE")).SetAsInteger(1);
     produtos.cdsProdutosItem->Post();
@@ -89,7 +90,8 @@ void criarCadastrosContrato(TCadastrosContrato &c, const QString &programa, cons
     ASSERT_EQ(jcSalvar(*tabelas.cdsTabelaPreco), QString());
 }
 
-void criarContrato(TContratoDM &contrato, const TCadastrosContrato &c, const QDate &inicio, const QDate &fim, int quantidade)
+void criarContrato(TContratoDM &contrato, const TCadastrosContrato &c, const QDate &inicio, const QDate &fim,
+                   int quantidade)
 {
     contrato.cdsContratos->Open();
     contrato.cdsContratos->Append();

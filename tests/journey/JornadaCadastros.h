@@ -28,6 +28,7 @@ struct TCadastrosContrato
 void criarCadastrosContrato(TCadastrosContrato &c, const QString &programa, const QTime &inicio, const QTime &fim,
                             bool rotativo = false);
 // The contract of those registers from `inicio` to `fim` selling `quantidade` of the product.
-void criarContrato(TContratoDM &contrato, const TCadastrosContrato &c, const QDate &inicio, const QDate &fim, int quantidade);
+void criarContrato(TContratoDM &contrato, const TCadastrosContrato &c, const QDate &inicio, const QDate &fim,
+                   int quantidade);
 
 } // namespace jornada

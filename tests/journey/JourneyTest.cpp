@@ -217,7 +217,8 @@ TEST(Journey, AdministratorSetsUpAStationThroughTheProgramAndTheNewUserGetsOnlyH
                      EXPECT_EQ(form->ListaDireitos->item(1)->text(), QStringLiteral("Acesso ao Orbenta Comercial"));
                      marcarDireitos(*form, {2, 19});
                      // The users are listed as "login - full name".
-                     form->ComboUsuario->setCurrentIndex(indiceDe(form->ComboUsuario, QStringLiteral("maria - Maria Souza")));
+                     form->ComboUsuario->setCurrentIndex(
+                         indiceDe(form->ComboUsuario, QStringLiteral("maria - Maria Souza")));
                      ASSERT_GT(form->ComboUsuario->currentIndex(), 0);
                      form->ActionIncluir->trigger();
                      form->resize(form->sizeHint().expandedTo(form->size()));

@@ -128,7 +128,8 @@ void jornadaExibirCD(TEstacaoJornada &estacao)
         db.setDatabaseName(estacao.servidor.dir.filePath(QStringLiteral("orbenta.db")));
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR) VALUES ('ExibirCD', '', '', 'true')")))
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR) VALUES ('ExibirCD', '', '', 'true')")))
             << q.lastError().text().toStdString();
     }
     QSqlDatabase::removeDatabase(nome);
@@ -148,13 +149,14 @@ TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsI
     TPrograma programa(*app);
     auto *janela = jornadaEntrarMusical(estacao, programa);
     ASSERT_NE(janela, nullptr);
-    EXPECT_TRUE(janela->windowTitle().startsWith(QStringLiteral("Orbenta Musical"))) << janela->windowTitle().toStdString();
+    EXPECT_TRUE(janela->windowTitle().startsWith(QStringLiteral("Orbenta Musical")))
+        << janela->windowTitle().toStdString();
     salvarTela(*janela, QStringLiteral("musical"));
 
     // The registries are in the menus; the execution hours only behind the song form's frame.
-    for (const QString &id : {MusicalModuloIDs::Musicas, MusicalModuloIDs::Estilos, MusicalModuloIDs::Origens,
-                              MusicalModuloIDs::Gravadoras, MusicalModuloIDs::GruposMusicais, MusicalModuloIDs::PerfisMusicais,
-                              MusicalModuloIDs::GruposInterprete})
+    for (const QString &id :
+         {MusicalModuloIDs::Musicas, MusicalModuloIDs::Estilos, MusicalModuloIDs::Origens, MusicalModuloIDs::Gravadoras,
+          MusicalModuloIDs::GruposMusicais, MusicalModuloIDs::PerfisMusicais, MusicalModuloIDs::GruposInterprete})
         ASSERT_NE(musicaAcao(*janela, id), nullptr) << id.toStdString();
     EXPECT_EQ(musicaAcao(*janela, MusicalModuloIDs::HorasExecucao), nullptr);
 
@@ -195,8 +197,8 @@ TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsI
              });
     ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     ASSERT_TRUE(processarAte([&] { return grupos->Grid->RowCount() == 1; }))
-        << grupos->Grid->RowCount() << " " << grupos->DataSet()->RecordCount() << " " << grupos->DataSet()->Active() << " "
-        << grupos->DataSet()->Filtered() << " " << operador.mensagens.join(u'|').toStdString();
+        << grupos->Grid->RowCount() << " " << grupos->DataSet()->RecordCount() << " " << grupos->DataSet()->Active()
+        << " " << grupos->DataSet()->Filtered() << " " << operador.mensagens.join(u'|').toStdString();
 
     // 3. The song, with its style and performer ("Cadastros" > "Músicas" > "Novo").
     musicaAcao(*janela, MusicalModuloIDs::Musicas)->trigger();
@@ -207,15 +209,15 @@ TEST(MusicaJourney, TheMusicDepartmentRegistersAStyleAPerformerAndASongAndFindsI
     comModal([&] { musicas->ActionNovo->trigger(); },
              [&](QWidget *w) {
                  auto *form = qobject_cast<TFormMusicaMan *>(w);
-                 ASSERT_NE(form, nullptr) << w->metaObject()->className() << " " << w->windowTitle().toStdString() << " "
-                                          << [w] {
-                                                 QStringList t;
-                                                 for (auto *l : w->findChildren<QLabel *>())
-                                                     t << l->text();
-                                                 for (auto *e : w->findChildren<QPlainTextEdit *>())
-                                                     t << e->toPlainText().left(2500);
-                                                 return t.join(u'|').toStdString();
-                                             }();
+                 ASSERT_NE(form, nullptr)
+                     << w->metaObject()->className() << " " << w->windowTitle().toStdString() << " " << [w] {
+                            QStringList t;
+                            for (auto *l : w->findChildren<QLabel *>())
+                                t << l->text();
+                            for (auto *e : w->findChildren<QPlainTextEdit *>())
+                                t << e->toPlainText().left(2500);
+                            return t.join(u'|').toStdString();
+                        }();
                  digitar(form->EditInterprete->lineEdit(), QStringLiteral("Beth Carvalho"));
                  digitar(form->EditNome, QStringLiteral("Coisinha do Pai"));
                  TLookupComboBox *estilo = form->FrameEstilo->Combo;
@@ -318,7 +320,8 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
     catalogo.cdsMusica->OpenEmpty();
     for (int i = 0; i < 150; ++i) {
         catalogo.cdsMusica->Append();
-        catalogo.cdsMusica->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Intérprete %1").arg(i % 50));
+        catalogo.cdsMusica->FieldByName(QStringLiteral("INTERPRETE"))
+            .SetAsString(QStringLiteral("Intérprete %1").arg(i % 50));
         catalogo.cdsMusica->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Música %1").arg(i));
         catalogo.cdsMusica->Post();
     }
@@ -414,7 +417,8 @@ TEST(MusicaJourney, TheProgrammerOpensAMissingDayFromItsModelFillsASlotCopiesThe
     QStringList musicas;
     for (int i = 0; i < 3; ++i) {
         catalogo.cdsMusica->Append();
-        catalogo.cdsMusica->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Intérprete %1").arg(i));
+        catalogo.cdsMusica->FieldByName(QStringLiteral("INTERPRETE"))
+            .SetAsString(QStringLiteral("Intérprete %1").arg(i));
         catalogo.cdsMusica->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Música %1").arg(i));
         catalogo.cdsMusica->Post();
         musicas << catalogo.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
@@ -551,7 +555,8 @@ TEST(MusicaJourney, TheProgrammerOpensAMissingDayFromItsModelFillsASlotCopiesThe
     // The screen puts today in the period once it is up.
     ASSERT_TRUE(processarAte([&] { return rejeitadas->Periodo->DataInicio().isValid(); }));
     rejeitadas->ActionPesquisar->trigger();
-    ASSERT_TRUE(processarAte([&] { return rejeitadas->DataSet()->Active(); })) << operador.mensagens.join(u'|').toStdString();
+    ASSERT_TRUE(processarAte([&] { return rejeitadas->DataSet()->Active(); }))
+        << operador.mensagens.join(u'|').toStdString();
     EXPECT_EQ(rejeitadas->Periodo->DataInicio(), QDate::currentDate());
     EXPECT_TRUE(rejeitadas->DataSet()->IsEmpty());
     salvarTela(*janela, QStringLiteral("musicas-rejeitadas"));
@@ -595,7 +600,8 @@ TEST(MusicaJourney, TheProgrammerGeneratesAWeekMovesItemsOfADayBuildsANewModelAn
     catalogo.cdsMusica->OpenEmpty();
     for (int i = 0; i < 120; ++i) {
         catalogo.cdsMusica->Append();
-        catalogo.cdsMusica->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Intérprete %1").arg(i % 40));
+        catalogo.cdsMusica->FieldByName(QStringLiteral("INTERPRETE"))
+            .SetAsString(QStringLiteral("Intérprete %1").arg(i % 40));
         catalogo.cdsMusica->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Música %1").arg(i));
         catalogo.cdsMusica->Post();
     }
@@ -615,9 +621,10 @@ TEST(MusicaJourney, TheProgrammerGeneratesAWeekMovesItemsOfADayBuildsANewModelAn
         for (QAction *a : janela->MenuCategoria(QStringLiteral("Programação"))->actions())
             if (a->isVisible() && !a->isSeparator())
                 programacao << a->text();
-        EXPECT_EQ(programacao, (QStringList{QStringLiteral("Gerar"), QStringLiteral("Abrir"), QStringLiteral("Copiar"),
-                                            QStringLiteral("Excluir"), QStringLiteral("Imprimir"), QStringLiteral("ECAD"),
-                                            QStringLiteral("Exportar..."), QStringLiteral("Painel")}));
+        EXPECT_EQ(programacao,
+                  (QStringList{QStringLiteral("Gerar"), QStringLiteral("Abrir"), QStringLiteral("Copiar"),
+                               QStringLiteral("Excluir"), QStringLiteral("Imprimir"), QStringLiteral("ECAD"),
+                               QStringLiteral("Exportar..."), QStringLiteral("Painel")}));
         EXPECT_EQ(gerar->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
         EXPECT_EQ(gerar->toolTip(), QStringLiteral("Gerar programação automática"));
         for (QAction *a : janela->MenuCategoria(QStringLiteral("Programação"))->actions())
@@ -628,9 +635,9 @@ TEST(MusicaJourney, TheProgrammerGeneratesAWeekMovesItemsOfADayBuildsANewModelAn
             if (a->isVisible() && !a->isSeparator())
                 barra << a->text();
         EXPECT_EQ(barra.mid(0, 2), (QStringList{QStringLiteral("Abrir"), QStringLiteral("Gerar")}));
-        EXPECT_EQ(barra.mid(0, 6), (QStringList{QStringLiteral("Abrir"), QStringLiteral("Gerar"), QStringLiteral("Músicas"),
-                                              QStringLiteral("Listas de Trabalho"), QStringLiteral("Perfis Musicais"),
-                                              QStringLiteral("Modelos")}));
+        EXPECT_EQ(barra.mid(0, 6), (QStringList{QStringLiteral("Abrir"), QStringLiteral("Gerar"),
+                                                QStringLiteral("Músicas"), QStringLiteral("Listas de Trabalho"),
+                                                QStringLiteral("Perfis Musicais"), QStringLiteral("Modelos")}));
     }
     TProgMusResultadoGeracao semana, cancelada;
     int batidas = 0;
@@ -742,7 +749,8 @@ TEST(MusicaJourney, TheProgrammerGeneratesAWeekMovesItemsOfADayBuildsANewModelAn
     for (const TProgMusLinha &l : reaberto.Itens())
         if (l.codigo == 'C')
             comentarios << QStringLiteral("%1:%2 %3").arg(l.hora).arg(l.posicao).arg(l.descricao);
-    EXPECT_EQ(comentarios, (QStringList{QStringLiteral("2:1 Abertura"), QStringLiteral("7:1 Manhã"), QStringLiteral("11:1 Tarde")}));
+    EXPECT_EQ(comentarios,
+              (QStringList{QStringLiteral("2:1 Abertura"), QStringLiteral("7:1 Manhã"), QStringLiteral("11:1 Tarde")}));
     salvarTela(*janela, QStringLiteral("modelo-novo"));
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();

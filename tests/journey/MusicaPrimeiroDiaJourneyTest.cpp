@@ -56,9 +56,10 @@ bool pdGerarWav(const QString &caminho, double segundos)
 {
     QDir().mkpath(QFileInfo(caminho).absolutePath());
     QProcess sox;
-    sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
-                                      QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("wav"), caminho, QStringLiteral("synth"),
-                                      QString::number(segundos), QStringLiteral("sine"), QStringLiteral("440")});
+    sox.start(QStringLiteral("sox"),
+              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
+               QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("wav"), caminho, QStringLiteral("synth"),
+               QString::number(segundos), QStringLiteral("sine"), QStringLiteral("440")});
     return sox.waitForFinished(20'000) && sox.exitStatus() == QProcess::NormalExit && sox.exitCode() == 0;
 }
 
@@ -138,7 +139,9 @@ TEST(MusicaPrimeiroDiaJourney, AProfileTwentyImportedFilesAMultipleEditADayWithA
     ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
     // From here on the journey answers every window itself.
     operador.timer.stop();
-    const auto acao = [&](const QString &id) { return janela->findChild<QAction *>(QStringLiteral("ActionModulo") + id); };
+    const auto acao = [&](const QString &id) {
+        return janela->findChild<QAction *>(QStringLiteral("ActionModulo") + id);
+    };
 
     // 1. "Musical" > "Perfis Musicais" > "Novo": the profile "Pop".
     ASSERT_NE(acao(MusicalModuloIDs::PerfisMusicais), nullptr);
@@ -146,8 +149,7 @@ TEST(MusicaPrimeiroDiaJourney, AProfileTwentyImportedFilesAMultipleEditADayWithA
     auto *perfis = telaAtual<TFormPerfilMusicaCon>(*janela);
     ASSERT_NE(perfis, nullptr);
     ASSERT_TRUE(processarAte([&] { return perfis->DataSet() && perfis->DataSet()->Active(); }));
-    pdJanelas([&] { perfis->ActionNovo->trigger(); },
-              {[&](QWidget *w) {
+    pdJanelas([&] { perfis->ActionNovo->trigger(); }, {[&](QWidget *w) {
                   auto *form = qobject_cast<TFormPerfilMusicaMan *>(w);
                   ASSERT_NE(form, nullptr) << w->metaObject()->className();
                   digitar(form->EditDescricao, QStringLiteral("Pop"));
@@ -170,8 +172,9 @@ TEST(MusicaPrimeiroDiaJourney, AProfileTwentyImportedFilesAMultipleEditADayWithA
     ASSERT_NE(importacao, nullptr);
     importacao->EditPasta->SetPath(acervo.filePath(QStringLiteral("samba")));
     importacao->ButtonCarregar->click();
-    ASSERT_TRUE(processarAte([&] { return importacao->Grade->rowCount() == 20 && importacao->ButtonImportar->isEnabled(); }))
-        << importacao->Grade->rowCount();
+    ASSERT_TRUE(processarAte([&] {
+        return importacao->Grade->rowCount() == 20 && importacao->ButtonImportar->isEnabled();
+    })) << importacao->Grade->rowCount();
     salvarTela(*importacao, QStringLiteral("importacao"));
     QString fim;
     pdJanelas([&] { importacao->ButtonImportar->click(); },
@@ -192,8 +195,11 @@ TEST(MusicaPrimeiroDiaJourney, AProfileTwentyImportedFilesAMultipleEditADayWithA
         // The durations TagLib read (one to three seconds), the performer and title of the name.
         const qint64 tempo = catalogo.cdsMusica->FieldByName(QStringLiteral("TEMPO")).AsInteger();
         EXPECT_GT(tempo, 0);
-        EXPECT_TRUE(catalogo.cdsMusica->FieldByName(QStringLiteral("INTERPRETE")).AsString().startsWith(QStringLiteral("Cantor ")));
-        EXPECT_TRUE(catalogo.cdsMusica->FieldByName(QStringLiteral("NOME")).AsString().startsWith(QStringLiteral("Canção ")));
+        EXPECT_TRUE(catalogo.cdsMusica->FieldByName(QStringLiteral("INTERPRETE"))
+                        .AsString()
+                        .startsWith(QStringLiteral("Cantor ")));
+        EXPECT_TRUE(
+            catalogo.cdsMusica->FieldByName(QStringLiteral("NOME")).AsString().startsWith(QStringLiteral("Canção ")));
     }
     salvarTela(*importacao, QStringLiteral("importadas"));
 
@@ -238,7 +244,8 @@ TEST(MusicaPrimeiroDiaJourney, AProfileTwentyImportedFilesAMultipleEditADayWithA
             modelos.cdsItenModelo->FieldByName(QStringLiteral("HORA")).SetAsInteger(h);
             modelos.cdsItenModelo->FieldByName(QStringLiteral("POSICAO")).SetAsInteger(1);
             modelos.cdsItenModelo->FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("U"));
-            modelos.cdsItenModelo->FieldByName(QStringLiteral("PERFIL_ID")).SetAsString(perfis->DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString());
+            modelos.cdsItenModelo->FieldByName(QStringLiteral("PERFIL_ID"))
+                .SetAsString(perfis->DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString());
             modelos.cdsItenModelo->Post();
         }
         ASSERT_EQ(modelos.ApplyUpdates(0), 0);
@@ -258,7 +265,8 @@ TEST(MusicaPrimeiroDiaJourney, AProfileTwentyImportedFilesAMultipleEditADayWithA
     const QString comHoras = catalogo.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
     catalogo.FAtualizarAutomacao = false;
     catalogo.cdsMusica->Edit();
-    catalogo.cdsMusica->FieldByName(QStringLiteral("HORASEXEC")).SetAsString(horas.cdsHorasExec->FieldByName(QStringLiteral("CODIGO")).AsString());
+    catalogo.cdsMusica->FieldByName(QStringLiteral("HORASEXEC"))
+        .SetAsString(horas.cdsHorasExec->FieldByName(QStringLiteral("CODIGO")).AsString());
     catalogo.cdsMusica->Post();
     ASSERT_EQ(catalogo.ApplyUpdates(0), 0);
 
@@ -270,21 +278,20 @@ TEST(MusicaPrimeiroDiaJourney, AProfileTwentyImportedFilesAMultipleEditADayWithA
         if (a->text() == QStringLiteral("Abrir"))
             abrir = a;
     ASSERT_NE(abrir, nullptr);
-    pdJanelas([&] { abrir->trigger(); },
-              {[&](QWidget *w) {
-                   auto *data = qobject_cast<TFormDialogData *>(w);
-                   ASSERT_NE(data, nullptr) << w->metaObject()->className();
-                   data->Editor()->setDate(amanha);
-                   data->accept();
-               },
-               pdSim,
-               [&](QWidget *w) {
-                   auto *modelos = qobject_cast<TFormAbrirModelo *>(w);
-                   ASSERT_NE(modelos, nullptr) << w->metaObject()->className();
-                   ASSERT_GT(modelos->Lista->count(), 0);
-                   modelos->Lista->setCurrentRow(0);
-                   modelos->ButtonOK->click();
-               }});
+    pdJanelas([&] { abrir->trigger(); }, {[&](QWidget *w) {
+                                              auto *data = qobject_cast<TFormDialogData *>(w);
+                                              ASSERT_NE(data, nullptr) << w->metaObject()->className();
+                                              data->Editor()->setDate(amanha);
+                                              data->accept();
+                                          },
+                                          pdSim,
+                                          [&](QWidget *w) {
+                                              auto *modelos = qobject_cast<TFormAbrirModelo *>(w);
+                                              ASSERT_NE(modelos, nullptr) << w->metaObject()->className();
+                                              ASSERT_GT(modelos->Lista->count(), 0);
+                                              modelos->Lista->setCurrentRow(0);
+                                              modelos->ButtonOK->click();
+                                          }});
     auto *editor = telaAtual<TFormProgMusical>(*janela);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(processarAte([&] { return editor->Linhas().size() >= 48u; })) << editor->Linhas().size();
@@ -294,13 +301,13 @@ TEST(MusicaPrimeiroDiaJourney, AProfileTwentyImportedFilesAMultipleEditADayWithA
             slot = i;
     ASSERT_GE(slot, 0);
     editor->Focar(slot);
-    pdJanelas([&] { editor->ActionMusica->trigger(); },
-              {[&](QWidget *w) {
+    pdJanelas([&] { editor->ActionMusica->trigger(); }, {[&](QWidget *w) {
                   auto *busca = qobject_cast<TFormBuscMusicaMusical *>(w);
                   ASSERT_NE(busca, nullptr) << w->metaObject()->className();
                   busca->EditPesquisar->setText(QStringLiteral("Canção 7"));
                   busca->ButtonPesquisar->click();
-                  ASSERT_TRUE(processarAte([&] { return busca->CodigoFocado() == comHoras; })) << busca->CodigoFocado().toStdString();
+                  ASSERT_TRUE(processarAte([&] { return busca->CodigoFocado() == comHoras; }))
+                      << busca->CodigoFocado().toStdString();
                   salvarTela(*busca, QStringLiteral("busca-musica"));
                   busca->ButtonSelecionar->click();
               }});
@@ -322,23 +329,23 @@ TEST(MusicaPrimeiroDiaJourney, AProfileTwentyImportedFilesAMultipleEditADayWithA
             excluir = a;
     ASSERT_NE(excluir, nullptr);
     QStringList textos;
-    pdJanelas([&] { excluir->trigger(); },
-              {[&](QWidget *w) {
-                   auto *dialogo = qobject_cast<TFormExcluirProgMusical *>(w);
-                   ASSERT_NE(dialogo, nullptr) << w->metaObject()->className();
-                   dialogo->EditData->setDate(amanha);
-                   salvarTela(*dialogo, QStringLiteral("excluir"));
-                   dialogo->ButtonOK->click();
-               },
-               [&](QWidget *w) {
-                   textos << pdTexto(w);
-                   pdSim(w);
-               },
-               [&](QWidget *w) {
-                   textos << pdTexto(w);
-                   pdSim(w);
-               }});
-    EXPECT_EQ(textos, (QStringList{QStringLiteral("Confirma exclusão da programação de %1?").arg(amanha.toString(QStringLiteral("dd/MM/yyyy"))),
+    pdJanelas([&] { excluir->trigger(); }, {[&](QWidget *w) {
+                                                auto *dialogo = qobject_cast<TFormExcluirProgMusical *>(w);
+                                                ASSERT_NE(dialogo, nullptr) << w->metaObject()->className();
+                                                dialogo->EditData->setDate(amanha);
+                                                salvarTela(*dialogo, QStringLiteral("excluir"));
+                                                dialogo->ButtonOK->click();
+                                            },
+                                            [&](QWidget *w) {
+                                                textos << pdTexto(w);
+                                                pdSim(w);
+                                            },
+                                            [&](QWidget *w) {
+                                                textos << pdTexto(w);
+                                                pdSim(w);
+                                            }});
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("Confirma exclusão da programação de %1?")
+                                       .arg(amanha.toString(QStringLiteral("dd/MM/yyyy"))),
                                    QStringLiteral("Programação excluída com sucesso.")}));
     {
         TProgMusData dia;

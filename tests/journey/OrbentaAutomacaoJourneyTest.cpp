@@ -30,7 +30,9 @@ TEST(OrbentaAutomacaoJourney, AdministratorListsTheOnAirServers)
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
     QApplication *app = estacao.app;
     TOperador &operador = estacao.operador;
-    const auto pagina = [](TFormConfigGeral &d) { return qobject_cast<TFrameOrbentaAutomacaoConfig *>(d.FrameSistema()); };
+    const auto pagina = [](TFormConfigGeral &d) {
+        return qobject_cast<TFrameOrbentaAutomacaoConfig *>(d.FrameSistema());
+    };
     {
         TPrograma programa(*app);
         auto *janela = iniciarAdmin(estacao, programa, QStringLiteral("admin@radio.com.br"));

@@ -45,7 +45,9 @@ public:
     TDiaRede(const QString &provider, const QDate &dia)
     {
         cds = &AddDataSet(QStringLiteral("cds"), provider);
-        cds->Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(dia)));
+        cds->Params()
+            .CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA"))
+            .SetValue(TVariant(TDateTime::fromDate(dia)));
         cds->Open();
     }
     TQueryDataSet *cds = nullptr;
@@ -91,15 +93,19 @@ TEST(PlayoutRedeJourney, TwoAdaptersOnASharedPlayoutMachineExportAndImportWithou
     TParamManager &params = GetParamManager();
     params.SetParamValue(QStringLiteral("Playbox_ExportarMusical"), true);
     params.SetParamValue(QStringLiteral("Playbox_ExportarComercial"), false);
-    params.SetParamValue(QStringLiteral("Playbox_CaminhoExpComercial"), QStringLiteral("\\\\playout\\dados\\playbox\\playlist"));
+    params.SetParamValue(QStringLiteral("Playbox_CaminhoExpComercial"),
+                         QStringLiteral("\\\\playout\\dados\\playbox\\playlist"));
     params.SetParamValue(QStringLiteral("Playbox_Caminho"), QStringLiteral("D:\\Midia"));
-    params.SetParamValue(QStringLiteral("Playbox_CaminhoImpIrradiacao"), QStringLiteral("\\\\PLAYOUT\\Dados\\playbox\\logs"));
-    params.SetParamValue(QStringLiteral("Playbox_CaminhoMoverIrradiacao"), QStringLiteral("\\\\PLAYOUT\\Dados\\playbox\\lidos"));
+    params.SetParamValue(QStringLiteral("Playbox_CaminhoImpIrradiacao"),
+                         QStringLiteral("\\\\PLAYOUT\\Dados\\playbox\\logs"));
+    params.SetParamValue(QStringLiteral("Playbox_CaminhoMoverIrradiacao"),
+                         QStringLiteral("\\\\PLAYOUT\\Dados\\playbox\\lidos"));
     params.SetParamValue(QStringLiteral("EXPORTARMUSICAL"), true);
     params.SetParamValue(QStringLiteral("EXPORTARCOMERCIAL"), false);
     params.SetParamValue(QStringLiteral("CaminhoExpMusical"), QStringLiteral("\\\\PLAYOUT\\Dados\\playlist\\grade"));
     params.SetParamValue(QStringLiteral("PlaylistImportacao"), QStringLiteral("\\\\PLAYOUT\\Dados\\playlist\\logs"));
-    params.SetParamValue(QStringLiteral("PlaylistMoverImportados"), QStringLiteral("\\\\PLAYOUT\\Dados\\playlist\\lidos"));
+    params.SetParamValue(QStringLiteral("PlaylistMoverImportados"),
+                         QStringLiteral("\\\\PLAYOUT\\Dados\\playlist\\lidos"));
 
     // Tomorrow's music schedule: one song at 9:01.
     const QDate amanha = QDate::currentDate().addDays(1);
@@ -122,7 +128,8 @@ TEST(PlayoutRedeJourney, TwoAdaptersOnASharedPlayoutMachineExportAndImportWithou
         dia.cds->FieldByName(QStringLiteral("CODIGO")).SetAsString(QStringLiteral("M"));
         dia.cds->FieldByName(QStringLiteral("AUTOMATICO")).SetAsString(QStringLiteral("0"));
         dia.cds->FieldByName(QStringLiteral("LOCUTOR")).SetAsString(QStringLiteral("0"));
-        dia.cds->FieldByName(QStringLiteral("MUSICA_ID")).SetAsString(musicas.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString());
+        dia.cds->FieldByName(QStringLiteral("MUSICA_ID"))
+            .SetAsString(musicas.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString());
         dia.cds->Post();
         ASSERT_EQ(dia.ApplyUpdates(0), 0);
     }
@@ -142,8 +149,9 @@ TEST(PlayoutRedeJourney, TwoAdaptersOnASharedPlayoutMachineExportAndImportWithou
         return linhas;
     };
     const QStringList playbox = exportar(TPlayboxFactory::IdPlaybox);
-    EXPECT_EQ(redeLer(local("playbox/playlist/") + amanha.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt")),
-              QByteArray("00:00:00\tCoisinha do Pai\tD:\\Midia\\0001.mp3\r\n"))
+    EXPECT_EQ(
+        redeLer(local("playbox/playlist/") + amanha.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt")),
+        QByteArray("00:00:00\tCoisinha do Pai\tD:\\Midia\\0001.mp3\r\n"))
         << playbox.join(u'\n').toStdString();
     const QStringList playlist = exportar(TPlaylistFactory::IdPlaylist);
     const QString grade = QDir(local("playlist/grade")).entryList(QDir::Files).value(0);
@@ -155,7 +163,8 @@ TEST(PlayoutRedeJourney, TwoAdaptersOnASharedPlayoutMachineExportAndImportWithou
     const QByteArray dia = amanha.toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
     redeEscrever(local("playbox/logs/a.log"), dia + "\t09:01:00\tx\tD:\\Midia\\0001.mp3\r\n");
     redeEscrever(local("playbox/logs/ruim.log"), dia + "\t09:05:00\tx\tD:\\Midia\\0002.mp3\r\nlinha quebrada\r\n");
-    redeEscrever(local("playlist/logs/C") + amanha.toString(QStringLiteral("yyyyMMdd")).toLatin1() + QStringLiteral(".csv"),
+    redeEscrever(local("playlist/logs/C") + amanha.toString(QStringLiteral("yyyyMMdd")).toLatin1()
+                     + QStringLiteral(".csv"),
                  "cab\r\n" + amanha.toString(Qt::ISODate).toLatin1() + "T09:01:02;;;;;;;;;;;0001.mp3\r\n");
     const auto importar = [&](const QString &id) {
         params.SetParamValue(QStringLiteral("PlayerID"), id);
@@ -171,16 +180,19 @@ TEST(PlayoutRedeJourney, TwoAdaptersOnASharedPlayoutMachineExportAndImportWithou
     EXPECT_EQ(irradiados(), 3);
     EXPECT_TRUE(QFile::exists(local("playbox/lidos/a.log")));
     EXPECT_TRUE(QFile::exists(local("playbox/logs/ruim.log")));
-    EXPECT_TRUE(QFile::exists(local("playlist/lidos/C") + amanha.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv")));
+    EXPECT_TRUE(QFile::exists(local("playlist/lidos/C") + amanha.toString(QStringLiteral("yyyyMMdd"))
+                              + QStringLiteral(".csv")));
     ASSERT_EQ(janela->LogImportacao().size(), 1) << janela->LogImportacao().join(u'\n').toStdString();
-    EXPECT_TRUE(janela->LogImportacao().first().contains(QStringLiteral("ruim.log, linha 2"))) << janela->LogImportacao().first().toStdString();
+    EXPECT_TRUE(janela->LogImportacao().first().contains(QStringLiteral("ruim.log, linha 2")))
+        << janela->LogImportacao().first().toStdString();
     EXPECT_TRUE(janela->BotaoLogImportacao->isVisible());
     salvarTela(*janela, QStringLiteral("log-importacao"));
     comModal([&] { janela->BotaoLogImportacao->click(); },
              [&](QWidget *w) {
                  auto *memo = w->findChild<QPlainTextEdit *>(QStringLiteral("MemoLog"));
                  ASSERT_NE(memo, nullptr) << w->metaObject()->className();
-                 EXPECT_TRUE(memo->toPlainText().contains(QStringLiteral("ruim.log, linha 2"))) << memo->toPlainText().toStdString();
+                 EXPECT_TRUE(memo->toPlainText().contains(QStringLiteral("ruim.log, linha 2")))
+                     << memo->toPlainText().toStdString();
                  salvarTela(*w, QStringLiteral("log-importacao-dialogo"));
                  qobject_cast<QDialog *>(w)->reject();
              });

@@ -148,10 +148,12 @@ void pcAdicionarMaterial(TFormProgComercial &editor, const QString &tela)
                  auto *con = qobject_cast<TFormAdicionarMaterialCon *>(w);
                  ASSERT_NE(con, nullptr) << w->metaObject()->className();
                  con->ActionPesquisar->trigger();
-                 const bool achou = processarAte([&] { return con->DataSet()->Active() && con->DataSet()->RecordCount() == 1; });
+                 const bool achou =
+                     processarAte([&] { return con->DataSet()->Active() && con->DataSet()->RecordCount() == 1; });
                  salvarTela(*con, tela);
                  if (!achou) {
-                     ADD_FAILURE() << "materials listed: " << (con->DataSet()->Active() ? con->DataSet()->RecordCount() : -1);
+                     ADD_FAILURE() << "materials listed: "
+                                   << (con->DataSet()->Active() ? con->DataSet()->RecordCount() : -1);
                      con->ActionCancelar->trigger();
                      return;
                  }
@@ -162,7 +164,8 @@ void pcAdicionarMaterial(TFormProgComercial &editor, const QString &tela)
                      return true;
                  };
                  con->ActionAdicionar->trigger();
-                 EXPECT_EQ(perguntas, QStringList{QStringLiteral("O material ainda não foi gravado.\r\nIncluir assim mesmo?")});
+                 EXPECT_EQ(perguntas,
+                           QStringList{QStringLiteral("O material ainda não foi gravado.\r\nIncluir assim mesmo?")});
                  if (con->isVisible())
                      con->ActionCancelar->trigger();
              });
@@ -246,7 +249,8 @@ TEST(ProgComercialJourney, TheAdministratorKeepsBreakListsAndSavesADayThatReadsB
             store.Salvar(ontem);
             ADD_FAILURE() << "the server stored a past break";
         } catch (const EError &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("Breaks no passado não podem ser alterados!"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Breaks no passado não podem ser alterados!")))
+                << e.message().toStdString();
         }
     }
     janela->close();
@@ -266,7 +270,8 @@ TEST(ProgComercialJourney, ADayIsOpenedFromTheMainWindowEditedByHandCheckedSaved
     pcCadastros(amanha);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     EXPECT_TRUE(janela->ActionAbrirProgramacao->isVisible());
-    EXPECT_TRUE(janela->ActionListasBreak->isVisible() || !TBaseMainForm::TelaRegistrada(TFormPrincipal::TelaListasBreak));
+    EXPECT_TRUE(janela->ActionListasBreak->isVisible()
+                || !TBaseMainForm::TelaRegistrada(TFormPrincipal::TelaListasBreak));
 
     // 1. The day, opened from the main window: the two breaks of the list, nothing in them.
     TFormProgComercial *editor = pcAbrir(*janela, amanha);
@@ -299,8 +304,9 @@ TEST(ProgComercialJourney, ADayIsOpenedFromTheMainWindowEditedByHandCheckedSaved
     };
     editor->sgInsercoes->setCurrentCell(0, 0);
     editor->SoltarNoBreak(0);
-    EXPECT_EQ(perguntas, QStringList{QStringLiteral(
-                             "Esta inserção tem HORÁRIO DETERMINADO. Deseja mover a inserção para outro horário assim mesmo?")});
+    EXPECT_EQ(perguntas,
+              QStringList{QStringLiteral(
+                  "Esta inserção tem HORÁRIO DETERMINADO. Deseja mover a inserção para outro horário assim mesmo?")});
     ASSERT_EQ(editor->Prog().Break(0).Insercoes().Count(), 2);
     EXPECT_EQ(editor->Prog().Break(1).Insercoes().Count(), 0);
 
@@ -309,7 +315,8 @@ TEST(ProgComercialJourney, ADayIsOpenedFromTheMainWindowEditedByHandCheckedSaved
         return editor->tvChoques->topLevelItemCount() == 1
                && editor->tvChoques->topLevelItem(0)->text(0) == QStringLiteral("Ramo de Atividade (1)");
     })) << editor->PageControlHorarios->tabText(1).toStdString();
-    EXPECT_EQ(editor->tvChoques->topLevelItem(0)->child(0)->text(0), QStringLiteral("07:00 Padaria Central, Padaria Central"));
+    EXPECT_EQ(editor->tvChoques->topLevelItem(0)->child(0)->text(0),
+              QStringLiteral("07:00 Padaria Central, Padaria Central"));
     editor->PageControlHorarios->setCurrentIndex(1);
     salvarTela(*janela, QStringLiteral("editor-choques"));
 
@@ -447,7 +454,8 @@ TEST(ProgComercialJourney, ADayIsOpenedFromTheMainWindowEditedByHandCheckedSaved
                      titulo->ActionCancelar->trigger();
              });
     EXPECT_TRUE(naPaginaHorarios);
-    EXPECT_TRUE(operador.mensagens.contains(QStringLiteral("Inserções excluídas com sucesso!"))) << operador.mensagens.join(u'|').toStdString();
+    EXPECT_TRUE(operador.mensagens.contains(QStringLiteral("Inserções excluídas com sucesso!")))
+        << operador.mensagens.join(u'|').toStdString();
     editor = telaAtual<TFormProgComercial>(*janela);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->Prog().Break(0).Insercoes().Count(), 0);
@@ -477,37 +485,40 @@ TEST(ProgComercialJourney, TheBreakListsAreReachedFromTheMainWindowAndAnEmptyWee
 
     // "Cadastros" > "Listas de Breaks": the list of the week, then its edit form with its two
     // breaks; the 07:00 break gets 00:01:00 through "Alterar Tempo" and the form is saved.
-    comModal([&] { janela->ActionListasBreak->trigger(); }, [&](QWidget *w) {
-        auto *dialogo = qobject_cast<TFormListaBreakCon *>(w);
-        ASSERT_NE(dialogo, nullptr) << w->metaObject()->className();
-        EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Listas de Breaks"));
-        EXPECT_EQ(dialogo->Grid->model()->rowCount(), 1);
-        EXPECT_TRUE(dialogo->ActionEditar->isEnabled());
-        salvarTela(*dialogo, QStringLiteral("listas"));
-        comModal([&] { dialogo->ActionEditar->trigger(); }, [&](QWidget *e) {
-            auto *form = qobject_cast<TFormListaBreakMan *>(e);
-            ASSERT_NE(form, nullptr) << e->metaObject()->className();
-            EXPECT_EQ(form->GridBreaks->model()->rowCount(), 2);
-            form->PagePreenchimento->setCurrentIndex(1);
-            form->MaskEditInicio->setText(QStringLiteral("07:00"));
-            form->MaskEditFim->setText(QStringLiteral("07:00"));
-            form->EditTempoBreak->setText(QStringLiteral("00:01:00"));
-            form->ActionAlterarBreaks->trigger();
-            salvarTela(*form, QStringLiteral("lista-alterar-tempo"));
-            form->ButtonOk->click();
-        });
-        dialogo->PageControl->setCurrentIndex(1);
-        dialogo->CombosDias.at(3)->setCurrentIndex(-1); // Wednesday left empty
-        salvarTela(*dialogo, QStringLiteral("distribuicao"));
-        dialogo->ButtonOK->click();
-    });
+    comModal([&] { janela->ActionListasBreak->trigger(); },
+             [&](QWidget *w) {
+                 auto *dialogo = qobject_cast<TFormListaBreakCon *>(w);
+                 ASSERT_NE(dialogo, nullptr) << w->metaObject()->className();
+                 EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Listas de Breaks"));
+                 EXPECT_EQ(dialogo->Grid->model()->rowCount(), 1);
+                 EXPECT_TRUE(dialogo->ActionEditar->isEnabled());
+                 salvarTela(*dialogo, QStringLiteral("listas"));
+                 comModal([&] { dialogo->ActionEditar->trigger(); },
+                          [&](QWidget *e) {
+                              auto *form = qobject_cast<TFormListaBreakMan *>(e);
+                              ASSERT_NE(form, nullptr) << e->metaObject()->className();
+                              EXPECT_EQ(form->GridBreaks->model()->rowCount(), 2);
+                              form->PagePreenchimento->setCurrentIndex(1);
+                              form->MaskEditInicio->setText(QStringLiteral("07:00"));
+                              form->MaskEditFim->setText(QStringLiteral("07:00"));
+                              form->EditTempoBreak->setText(QStringLiteral("00:01:00"));
+                              form->ActionAlterarBreaks->trigger();
+                              salvarTela(*form, QStringLiteral("lista-alterar-tempo"));
+                              form->ButtonOk->click();
+                          });
+                 dialogo->PageControl->setCurrentIndex(1);
+                 dialogo->CombosDias.at(3)->setCurrentIndex(-1); // Wednesday left empty
+                 salvarTela(*dialogo, QStringLiteral("distribuicao"));
+                 dialogo->ButtonOK->click();
+             });
     EXPECT_EQ(GetParamManager().GetParamValue(QStringLiteral("BREAKS_QUA")).toString(), semana);
     TDmListaBreak listas;
     listas.cdsListasBreaks->Open();
     listas.CarregarBreaks(semana);
     ASSERT_EQ(listas.cdsBreaksLista->RecordCount(), 2);
     listas.cdsBreaksLista->First();
-    EXPECT_EQ(listas.cdsBreaksLista->FieldByName(QStringLiteral("CONTRATO")).AsInteger(), 60 * TTimeFormat::FramesPorSegundo());
+    EXPECT_EQ(listas.cdsBreaksLista->FieldByName(QStringLiteral("CONTRATO")).AsInteger(),
+              60 * TTimeFormat::FramesPorSegundo());
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
 }
@@ -532,66 +543,73 @@ TEST(ProgComercialJourney, TheVignetteAndFillerRegistersAreKeptFromTheMainWindow
     auto *vinhetas = telaAtual<TFormVinhetaCon>(*janela);
     ASSERT_NE(vinhetas, nullptr);
     EXPECT_EQ(vinhetas->windowTitle(), QStringLiteral("Vinhetas"));
-    comModal([&] { vinhetas->ActionNovo->trigger(); }, [&](QWidget *w) {
-        auto *form = qobject_cast<TFormVinhetaMan *>(w);
-        ASSERT_NE(form, nullptr) << w->metaObject()->className();
-        EXPECT_EQ(form->windowTitle(), QStringLiteral("Vinheta"));
-        digitar(form->EditDescricao, QStringLiteral("Abre manhã"));
-        digitar(form->EditArquivo, QStringLiteral("VIN001"));
-        digitar(form->EditHoraInicio, QStringLiteral("0600"));
-        digitar(form->EditHoraFim, QStringLiteral("1000"));
-        digitar(form->EditTempo, QStringLiteral("00:00:04.00"));
-        form->CheckAbre->click();
-        form->CheckFecha->click();
-        salvarTela(*form, QStringLiteral("vinheta-man"));
-        form->ButtonOk->click();
-        if (form->isVisible()) {
-            ADD_FAILURE() << "the vignette was not saved: " << operador.mensagens.join(u'|').toStdString();
-            form->ButtonCancelar->click();
-        }
-    });
+    comModal([&] { vinhetas->ActionNovo->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormVinhetaMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 EXPECT_EQ(form->windowTitle(), QStringLiteral("Vinheta"));
+                 digitar(form->EditDescricao, QStringLiteral("Abre manhã"));
+                 digitar(form->EditArquivo, QStringLiteral("VIN001"));
+                 digitar(form->EditHoraInicio, QStringLiteral("0600"));
+                 digitar(form->EditHoraFim, QStringLiteral("1000"));
+                 digitar(form->EditTempo, QStringLiteral("00:00:04.00"));
+                 form->CheckAbre->click();
+                 form->CheckFecha->click();
+                 salvarTela(*form, QStringLiteral("vinheta-man"));
+                 form->ButtonOk->click();
+                 if (form->isVisible()) {
+                     ADD_FAILURE() << "the vignette was not saved: " << operador.mensagens.join(u'|').toStdString();
+                     form->ButtonCancelar->click();
+                 }
+             });
     ASSERT_TRUE(processarAte([&] { return vinhetas->DataSet()->Active() && vinhetas->DataSet()->RecordCount() == 1; }));
-    EXPECT_EQ(vinhetas->DataSet()->FieldByName(QStringLiteral("TEMPO")).AsInteger(), 4 * TTimeFormat::FramesPorSegundo());
+    EXPECT_EQ(vinhetas->DataSet()->FieldByName(QStringLiteral("TEMPO")).AsInteger(),
+              4 * TTimeFormat::FramesPorSegundo());
     EXPECT_EQ(vinhetas->DataSet()->FieldByName(QStringLiteral("HORAFIM")).AsString(), QStringLiteral("1000"));
     salvarTela(*janela, QStringLiteral("vinhetas"));
     // Its "Configurações": the six settings, cancelled here.
-    comModal([&] { vinhetas->ActionConfiguracoes->trigger(); }, [&](QWidget *w) {
-        auto *config = qobject_cast<TFormVinhetaConfig *>(w);
-        ASSERT_NE(config, nullptr) << w->metaObject()->className();
-        salvarTela(*config, QStringLiteral("vinhetas-configuracoes"));
-        config->reject();
-    });
+    comModal([&] { vinhetas->ActionConfiguracoes->trigger(); },
+             [&](QWidget *w) {
+                 auto *config = qobject_cast<TFormVinhetaConfig *>(w);
+                 ASSERT_NE(config, nullptr) << w->metaObject()->className();
+                 salvarTela(*config, QStringLiteral("vinhetas-configuracoes"));
+                 config->reject();
+             });
 
     // "Cadastros" > "Calhaus": the material picked in the materials consult, a new theme typed.
     janela->ActionCalhaus->trigger();
     auto *calhaus = telaAtual<TFormCalhauCon>(*janela);
     ASSERT_NE(calhaus, nullptr);
     EXPECT_EQ(janela->PageControl->count(), 2);
-    comModal([&] { calhaus->ActionNovo->trigger(); }, [&](QWidget *w) {
-        auto *form = qobject_cast<TFormCalhauMan *>(w);
-        ASSERT_NE(form, nullptr) << w->metaObject()->className();
-        comModal([&] { form->ButtonMaterial->click(); }, [&](QWidget *m) {
-            auto *con = qobject_cast<TFormMaterialCon *>(m);
-            ASSERT_NE(con, nullptr) << m->metaObject()->className();
-            const bool achou = processarAte([&] { return con->DataSet()->Active() && con->DataSet()->RecordCount() == 1; });
-            salvarTela(*con, QStringLiteral("calhau-materiais"));
-            if (!achou) {
-                ADD_FAILURE() << "materials listed: " << (con->DataSet()->Active() ? con->DataSet()->RecordCount() : -1);
-                con->reject();
-                return;
-            }
-            con->Grid->SetFocusedRecord(0);
-            con->ConfirmarSelecao();
-        });
-        EXPECT_EQ(form->EditMaterial->text(), QStringLiteral("Pão quente"));
-        digitar(form->ComboTema->lineEdit(), QStringLiteral("Manhã"));
-        salvarTela(*form, QStringLiteral("calhau-man"));
-        form->ButtonOk->click();
-        if (form->isVisible()) {
-            ADD_FAILURE() << "the filler was not saved: " << operador.mensagens.join(u'|').toStdString();
-            form->ButtonCancelar->click();
-        }
-    });
+    comModal([&] { calhaus->ActionNovo->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormCalhauMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 comModal([&] { form->ButtonMaterial->click(); },
+                          [&](QWidget *m) {
+                              auto *con = qobject_cast<TFormMaterialCon *>(m);
+                              ASSERT_NE(con, nullptr) << m->metaObject()->className();
+                              const bool achou = processarAte(
+                                  [&] { return con->DataSet()->Active() && con->DataSet()->RecordCount() == 1; });
+                              salvarTela(*con, QStringLiteral("calhau-materiais"));
+                              if (!achou) {
+                                  ADD_FAILURE() << "materials listed: "
+                                                << (con->DataSet()->Active() ? con->DataSet()->RecordCount() : -1);
+                                  con->reject();
+                                  return;
+                              }
+                              con->Grid->SetFocusedRecord(0);
+                              con->ConfirmarSelecao();
+                          });
+                 EXPECT_EQ(form->EditMaterial->text(), QStringLiteral("Pão quente"));
+                 digitar(form->ComboTema->lineEdit(), QStringLiteral("Manhã"));
+                 salvarTela(*form, QStringLiteral("calhau-man"));
+                 form->ButtonOk->click();
+                 if (form->isVisible()) {
+                     ADD_FAILURE() << "the filler was not saved: " << operador.mensagens.join(u'|').toStdString();
+                     form->ButtonCancelar->click();
+                 }
+             });
     ASSERT_TRUE(processarAte([&] { return calhaus->DataSet()->Active() && calhaus->DataSet()->RecordCount() == 1; }));
     EXPECT_EQ(calhaus->DataSet()->FieldByName(QStringLiteral("TEMA")).AsString(), QStringLiteral("Manhã"));
     EXPECT_EQ(calhaus->DataSet()->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("Pão quente"));

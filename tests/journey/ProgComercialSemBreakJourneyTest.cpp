@@ -160,7 +160,8 @@ TEST(ProgComercialSemBreakJourney, ADayIsGeneratedAndEditedAtAStationWithoutBrea
                  ASSERT_TRUE(processarAte([&] { return terminou; })) << gerar->MemoSaida->toPlainText().toStdString();
                  const QString memo = gerar->MemoSaida->toPlainText();
                  EXPECT_TRUE(sucesso) << memo.toStdString();
-                 EXPECT_TRUE(memo.contains(QStringLiteral("Executando rodízio dos materiais..."))) << memo.toStdString();
+                 EXPECT_TRUE(memo.contains(QStringLiteral("Executando rodízio dos materiais...")))
+                     << memo.toStdString();
                  EXPECT_TRUE(memo.endsWith(QStringLiteral("Fim da programação."))) << memo.toStdString();
                  salvarTela(*gerar, QStringLiteral("gerar"));
                  // A second run for the same day is refused before anything runs.
@@ -181,12 +182,14 @@ TEST(ProgComercialSemBreakJourney, ADayIsGeneratedAndEditedAtAStationWithoutBrea
     janela->resize(1200, 800);
     ASSERT_TRUE(processarAte([&] { return psbAlertasProntos(editor); }));
     ASSERT_EQ(editor.Ordenacao->rowCount(), 5);
-    EXPECT_TRUE(editor.PanelAlerta->title().startsWith(QStringLiteral("Alertas ("))) << editor.PanelAlerta->title().toStdString();
+    EXPECT_TRUE(editor.PanelAlerta->title().startsWith(QStringLiteral("Alertas (")))
+        << editor.PanelAlerta->title().toStdString();
     EXPECT_EQ(editor.TreeNodeNaoProgramados, nullptr);
     salvarTela(*janela, QStringLiteral("editor"));
 
     // One deleted; a reload saves first, and the next check lists it as missing.
-    editor.Grid->selectionModel()->select(editor.Ordenacao->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    editor.Grid->selectionModel()->select(editor.Ordenacao->index(0, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     editor.ExcluirSelecionadas(false);
     editor.RecarregarDia();
     EXPECT_EQ(psbInsercoes(amanha), 4);
@@ -200,8 +203,10 @@ TEST(ProgComercialSemBreakJourney, ADayIsGeneratedAndEditedAtAStationWithoutBrea
     EXPECT_EQ(psbInsercoes(amanha), 5);
     ASSERT_TRUE(editor.ActionReajustarHorarios->isEnabled());
     editor.ActionReajustarHorarios->trigger();
-    EXPECT_TRUE(editor.MemoLog->toPlainText().endsWith(QStringLiteral("Fim do reajuste."))) << editor.MemoLog->toPlainText().toStdString();
-    EXPECT_TRUE(editor.MemoLog->toPlainText().contains(QStringLiteral("Ajustando inserções: 5 rotativas, 0 determinadas e 0 associadas...")));
+    EXPECT_TRUE(editor.MemoLog->toPlainText().endsWith(QStringLiteral("Fim do reajuste.")))
+        << editor.MemoLog->toPlainText().toStdString();
+    EXPECT_TRUE(editor.MemoLog->toPlainText().contains(
+        QStringLiteral("Ajustando inserções: 5 rotativas, 0 determinadas e 0 associadas...")));
     ASSERT_TRUE(processarAte([&] { return psbAlertasProntos(editor); }));
     salvarTela(*janela, QStringLiteral("reajuste"));
     EXPECT_EQ(psbInsercoes(amanha), 5);

@@ -40,25 +40,27 @@ TEST(SagaxJourney, AdministratorChoosesSagaxEtere)
         TPrograma programa(*estacao.app);
         auto *janela = iniciarAdmin(estacao, programa, QStringLiteral("admin@radio.com.br"));
         ASSERT_NE(janela, nullptr);
-        comModal([&] { janela->ActionConfig->trigger(); },
-                 [&](QWidget *w) {
-                     auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
-                     ASSERT_NE(dialogo, nullptr);
-                     const int sagax = indiceDe(dialogo->ComboSistema, QStringLiteral("Sagax (Etere)"));
-                     ASSERT_GE(sagax, 0);
-                     dialogo->ComboSistema->setCurrentIndex(sagax);
-                     QCoreApplication::processEvents();
-                     TFrameSagaxConfig *p = pagina(*dialogo);
-                     ASSERT_NE(p, nullptr);
-                     EXPECT_TRUE(p->isVisible());
-                     // The tape block starts on, the expiry at 3 days.
-                     EXPECT_TRUE(qobject_cast<QCheckBox *>(p->Controle(QStringLiteral("Sagax_BloquearExportacaoLTO")))->isChecked());
-                     EXPECT_EQ(texto(*p, "SAGAX_DIAS_EXPIRACAO")->text(), QStringLiteral("3"));
-                     digitar(texto(*p, "SAGAX_ID_XML"), QStringLiteral("TV1"));
-                     digitar(texto(*p, "SAGAX_STREAMING_WS"), QStringLiteral("https://sagax.local/StreamingService.asmx"));
-                     salvarTela(*dialogo, QStringLiteral("configuracao-sagax"));
-                     dialogo->ButtonOK->click();
-                 });
+        comModal(
+            [&] { janela->ActionConfig->trigger(); },
+            [&](QWidget *w) {
+                auto *dialogo = qobject_cast<TFormConfigGeral *>(w);
+                ASSERT_NE(dialogo, nullptr);
+                const int sagax = indiceDe(dialogo->ComboSistema, QStringLiteral("Sagax (Etere)"));
+                ASSERT_GE(sagax, 0);
+                dialogo->ComboSistema->setCurrentIndex(sagax);
+                QCoreApplication::processEvents();
+                TFrameSagaxConfig *p = pagina(*dialogo);
+                ASSERT_NE(p, nullptr);
+                EXPECT_TRUE(p->isVisible());
+                // The tape block starts on, the expiry at 3 days.
+                EXPECT_TRUE(
+                    qobject_cast<QCheckBox *>(p->Controle(QStringLiteral("Sagax_BloquearExportacaoLTO")))->isChecked());
+                EXPECT_EQ(texto(*p, "SAGAX_DIAS_EXPIRACAO")->text(), QStringLiteral("3"));
+                digitar(texto(*p, "SAGAX_ID_XML"), QStringLiteral("TV1"));
+                digitar(texto(*p, "SAGAX_STREAMING_WS"), QStringLiteral("https://sagax.local/StreamingService.asmx"));
+                salvarTela(*dialogo, QStringLiteral("configuracao-sagax"));
+                dialogo->ButtonOK->click();
+            });
         ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     }
 
@@ -75,7 +77,8 @@ TEST(SagaxJourney, AdministratorChoosesSagaxEtere)
                      TFrameSagaxConfig *p = pagina(*dialogo);
                      ASSERT_NE(p, nullptr);
                      EXPECT_EQ(texto(*p, "SAGAX_ID_XML")->text(), QStringLiteral("TV1"));
-                     EXPECT_EQ(texto(*p, "SAGAX_STREAMING_WS")->text(), QStringLiteral("https://sagax.local/StreamingService.asmx"));
+                     EXPECT_EQ(texto(*p, "SAGAX_STREAMING_WS")->text(),
+                               QStringLiteral("https://sagax.local/StreamingService.asmx"));
                      dialogo->ButtonCancelar->click();
                  });
         // With Sagax chosen the administration lists its registries; the content types open in a tab.

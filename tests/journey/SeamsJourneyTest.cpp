@@ -42,12 +42,13 @@ TEST(SeamsJourney, EveryModuleStartsWithEachOfItsSeamsFilledByTheProgram)
     TOperador &operador = estacao.operador;
     ASSERT_FALSE(TSeamRegistry::Instance().Nomes().isEmpty());
     bool primeiro = true;
-    for (const char *chave : {"-admin", "-musical", "-comercial", "-ouvintes", "-jornalismo", "-locutor", "-gravacao",
-                              "-financeiro"}) {
+    for (const char *chave :
+         {"-admin", "-musical", "-comercial", "-ouvintes", "-jornalismo", "-locutor", "-gravacao", "-financeiro"}) {
         SCOPED_TRACE(chave);
         TPrograma programa(*estacao.app);
         prepararPrograma(programa, estacao.ini);
-        operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, primeiro ? QStringLiteral("admin@radio.com.br") : QString());
+        operador.novoInicio(QStringLiteral("admin"), SenhaAdmin,
+                            primeiro ? QStringLiteral("admin@radio.com.br") : QString());
         primeiro = false;
         const TModulo m = modulo(chave);
         ASSERT_TRUE(programa.Iniciar(m)) << operador.mensagens.join(u'|').toStdString();
@@ -64,7 +65,8 @@ TEST(SeamsJourney, TheSkinChosenIsTheOneTheProgramStartsWithNextTime)
     ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
     for (int vez = 0; vez < 2; ++vez) {
         TPrograma programa(*estacao.app);
-        TFormPrincAdmin *janela = iniciarAdmin(estacao, programa, vez == 0 ? QStringLiteral("admin@radio.com.br") : QString());
+        TFormPrincAdmin *janela =
+            iniciarAdmin(estacao, programa, vez == 0 ? QStringLiteral("admin@radio.com.br") : QString());
         ASSERT_NE(janela, nullptr);
         QAction *nenhum = entradaTema(*janela, QStringLiteral("Nenhum"));
         QAction *black = entradaTema(*janela, QStringLiteral("Black"));

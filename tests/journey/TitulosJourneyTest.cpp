@@ -146,7 +146,8 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
         lista = listas.cdsListasBreaks->FieldByName(QStringLiteral("CODIGO")).AsString();
         listas.cdsBreaksLista->OpenEmpty();
         for (int h : {7, 8, 9})
-            listas.InserirBreak(TTimeFormat::DateTimeToFrames(QTime(h, 0)), 120 * TTimeFormat::FramesPorSegundo(), false);
+            listas.InserirBreak(TTimeFormat::DateTimeToFrames(QTime(h, 0)), 120 * TTimeFormat::FramesPorSegundo(),
+                                false);
         ASSERT_EQ(listas.ApplyUpdates(0), 0);
     }
     for (const QString &dia : TDmListaBreak::ParametrosDiasSemana())
@@ -177,7 +178,8 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                  TTituloGradeMes &grade = form->Grade()->Mes(mes);
                  grade.AdicionarLinha();
                  grade.setData(grade.index(0, TTituloGradeMes::ColunaPrograma), programaId);
-                 EXPECT_EQ(grade.data(grade.index(0, TTituloGradeMes::ColunaInicio)).toString(), QStringLiteral("06:00"));
+                 EXPECT_EQ(grade.data(grade.index(0, TTituloGradeMes::ColunaInicio)).toString(),
+                           QStringLiteral("06:00"));
                  const auto celula = [&](const QDate &d, int q) {
                      TTituloGradeMes &g = form->Grade()->Mes(form->TabsMeses->currentIndex());
                      if (d.month() == g.Mes())
@@ -213,7 +215,8 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
              });
     ASSERT_FALSE(titulo.isEmpty());
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
-    EXPECT_TRUE(primeiraExecucao.contains(QStringLiteral("OK: 3 inserções programadas agora, 0 já programadas anteriormente.")))
+    EXPECT_TRUE(
+        primeiraExecucao.contains(QStringLiteral("OK: 3 inserções programadas agora, 0 já programadas anteriormente.")))
         << primeiraExecucao.join(u'\n').toStdString();
     EXPECT_TRUE(primeiraExecucao.contains(QStringLiteral("Executando rodízio dos materiais...")));
     EXPECT_EQ(titInsercoesDoTitulo(amanha, titulo), 2);
@@ -224,7 +227,8 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
     {
         TContratoDM outro;
         outro.cdsContratos->ClearConditions();
-        outro.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, contrato.cdsContratos->FieldByName(QStringLiteral("ID")).Value());
+        outro.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual,
+                                         contrato.cdsContratos->FieldByName(QStringLiteral("ID")).Value());
         outro.cdsContratos->Open();
         outro.cdsContratos->FetchDetails();
         outro.cdsTitulos->FetchDetails();
@@ -242,7 +246,8 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
         TTitJanelaProgramacao execucao;
         segunda.exec();
         config.EndUpdate();
-        EXPECT_TRUE(execucao.log.contains(QStringLiteral("OK: 0 inserções programadas agora, 3 já programadas anteriormente.")))
+        EXPECT_TRUE(
+            execucao.log.contains(QStringLiteral("OK: 0 inserções programadas agora, 3 já programadas anteriormente.")))
             << execucao.log.join(u'\n').toStdString();
     }
     EXPECT_EQ(titInsercoesDoTitulo(amanha, titulo), 2);
@@ -364,8 +369,9 @@ TEST(TitulosJourney, ATitleOfAContractIsDistributedProgrammedAndSeenInTheSchedul
                  form->ExcluirInsercoes();
                  form->ButtonOk->click();
              });
-    EXPECT_TRUE(processarAte([&] { return operador.mensagens.contains(QStringLiteral("Inserções excluídas com sucesso!")); }))
-        << operador.mensagens.join(u'|').toStdString();
+    EXPECT_TRUE(processarAte([&] {
+        return operador.mensagens.contains(QStringLiteral("Inserções excluídas com sucesso!"));
+    })) << operador.mensagens.join(u'|').toStdString();
     EXPECT_EQ(titInsercoesDoTitulo(amanha, titulo), 0);
     EXPECT_EQ(titInsercoesDoTitulo(amanha.addDays(1), titulo), 0);
     janela->close();

@@ -41,8 +41,7 @@ void PrintTo(const StartCase &c, std::ostream *os)
 }
 
 class EmpresaInicial : public ::testing::TestWithParam<StartCase>
-{
-};
+{};
 
 } // namespace
 
@@ -61,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"RememberedInactiveTakesFirstRightsRow", "G",
                   dados(false, {{"G", Comercial}, {"B", Comercial}, {"A", Comercial}}, {Alfa, Beta, Gama}), "B"},
         StartCase{"RememberedWithoutRightsAnyMore", "A", dados(false, {{"B", Comercial}}, {Alfa, Beta}), "B"},
-        StartCase{"RightOfAnotherModuleDoesNotCount", "", dados(false, {{"A", 8}, {"B", Comercial}}, {Alfa, Beta}), "B"},
+        StartCase{"RightOfAnotherModuleDoesNotCount", "", dados(false, {{"A", 8}, {"B", Comercial}}, {Alfa, Beta}),
+                  "B"},
         StartCase{"NoActiveCompanyWithFullAccessTakesTheLastByName", "",
                   dados(true, {}, {{"Z", "Alfa Velha", false}, Gama}), "G"},
         StartCase{"NoCompanyAtAll", "", dados(true, {}, {}), ""},
@@ -74,9 +74,9 @@ namespace {
 struct FakeServidor : ISessaoServidor
 {
     TDadosUsuario dados;
-    QStringList switches;     // what the server was asked, in order
-    QString refuse;           // company the server refuses
-    QString failLoad;         // company whose own data fails to load here
+    QStringList switches; // what the server was asked, in order
+    QString refuse; // company the server refuses
+    QString failLoad; // company whose own data fails to load here
     int pingers = 0;
     TDadosUsuario CarregarDadosUsuario() override { return dados; }
     void TrocarEmpresa(const QString &id) override
@@ -97,7 +97,10 @@ struct FakeServidor : ISessaoServidor
 struct EmpresaAlteradaSpy : QObject
 {
     int count = 0;
-    EmpresaAlteradaSpy() { TNotificationService::Instance().Subscribe(MsgEmpresaAlterada, this, &EmpresaAlteradaSpy::on); }
+    EmpresaAlteradaSpy()
+    {
+        TNotificationService::Instance().Subscribe(MsgEmpresaAlterada, this, &EmpresaAlteradaSpy::on);
+    }
     void on(QObject *) { ++count; }
 };
 

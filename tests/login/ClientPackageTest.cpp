@@ -69,10 +69,14 @@ TEST(ClientPackage, InstallsEveryExecutableAndTheNotesOverTheRunningInstallation
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     QString saida;
     const QString chave = dir.filePath(QStringLiteral("update.key"));
-    ASSERT_EQ(executar(QStringLiteral(ORBENTA_SERVER_EXE), {QStringLiteral("keygen"), QStringLiteral("--out"), chave}, ambiente, saida), 0)
+    ASSERT_EQ(executar(QStringLiteral(ORBENTA_SERVER_EXE), {QStringLiteral("keygen"), QStringLiteral("--out"), chave},
+                       ambiente, saida),
+              0)
         << saida.toStdString();
     const QString pacote = dir.filePath(QStringLiteral("orbenta-client.pkg"));
-    ASSERT_EQ(executar(QStringLiteral(ORBENTA_SOURCE_DIR "/scripts/make-client-package"), {chave, pacote, build}, ambiente, saida), 0)
+    ASSERT_EQ(executar(QStringLiteral(ORBENTA_SOURCE_DIR "/scripts/make-client-package"), {chave, pacote, build},
+                       ambiente, saida),
+              0)
         << saida.toStdString();
 
     // The installer as the client writes it: the package without its 64-byte signature.
@@ -108,11 +112,14 @@ TEST(ClientPackage, TheProgramsLauncherNamesItsOwnFolderToTheInstaller)
     ASSERT_TRUE(dir.isValid());
     const QString saida = dir.filePath(QStringLiteral("destino"));
     const QString instalador = dir.filePath(QStringLiteral("instalador"));
-    escrever(instalador, QByteArray("#!/bin/sh\nprintf '%s|%s' \"$ORBENTA_DESTINO\" \"$*\" > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n"));
+    escrever(
+        instalador,
+        QByteArray("#!/bin/sh\nprintf '%s|%s' \"$ORBENTA_DESTINO\" \"$*\" > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n"));
     ASSERT_TRUE(TDownloader::IniciarInstalador(instalador, {saida, QStringLiteral("/silent")}));
     for (int i = 0; i < 500 && !QFileInfo::exists(saida); ++i)
         QThread::msleep(10);
-    EXPECT_EQ(QString::fromUtf8(ler(saida)), QCoreApplication::applicationDirPath() + u'|' + saida + QStringLiteral(" /silent"));
+    EXPECT_EQ(QString::fromUtf8(ler(saida)),
+              QCoreApplication::applicationDirPath() + u'|' + saida + QStringLiteral(" /silent"));
 }
 
 TEST(ClientPackage, TheBuildMakesTheReleaseNotesFromTheReadmesChangesByVersion)
@@ -128,7 +135,8 @@ TEST(ClientPackage, TheBuildMakesTheReleaseNotesFromTheReadmesChangesByVersion)
     for (const QString &linha : readme.mid(secao, fim - secao).split(u'\n'))
         if (linha.startsWith(QStringLiteral("### "))) {
             ++versoes;
-            EXPECT_TRUE(notas.contains(QStringLiteral("<h2>Versão %1</h2>").arg(linha.mid(4).trimmed()))) << linha.toStdString();
+            EXPECT_TRUE(notas.contains(QStringLiteral("<h2>Versão %1</h2>").arg(linha.mid(4).trimmed())))
+                << linha.toStdString();
         }
     EXPECT_GT(versoes, 0);
     EXPECT_TRUE(notas.contains(QStringLiteral("<code>orbenta-leitor-mdb</code>")));
@@ -139,12 +147,13 @@ TEST(ClientPackage, TheBuildMakesTheReleaseNotesFromTheReadmesChangesByVersion)
     const QString semSecao = dir.filePath(QStringLiteral("README.md"));
     escrever(semSecao, "# Orbenta\n\n## Installing\n\n- nothing\n", false);
     QString saida;
-    EXPECT_NE(executar(QStringLiteral(ORBENTA_CMAKE), {QStringLiteral("-DREADME=") + semSecao,
-                                                      QStringLiteral("-DOUTPUT=") + dir.filePath(QStringLiteral("n.html")),
-                                                      QStringLiteral("-DVERSION=9"), QStringLiteral("-P"),
-                                                      QStringLiteral(ORBENTA_SOURCE_DIR "/cmake/Novidades.cmake")},
-                       QProcessEnvironment::systemEnvironment(), saida),
-              0);
+    EXPECT_NE(
+        executar(QStringLiteral(ORBENTA_CMAKE),
+                 {QStringLiteral("-DREADME=") + semSecao,
+                  QStringLiteral("-DOUTPUT=") + dir.filePath(QStringLiteral("n.html")), QStringLiteral("-DVERSION=9"),
+                  QStringLiteral("-P"), QStringLiteral(ORBENTA_SOURCE_DIR "/cmake/Novidades.cmake")},
+                 QProcessEnvironment::systemEnvironment(), saida),
+        0);
     EXPECT_TRUE(saida.contains(u"Changes by version")) << saida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("n.html"))));
 }

@@ -49,7 +49,11 @@ TEST(ClientConnectionConfig, FirstHostAnsweringWritesNothing)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ClientConnection.ini"));
     writeIni(path, QStringLiteral("srv1 ,srv2"), 8095);
-    const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
 
     TClientConnectionConfig cfg;
     cfg.Carregar(path);
@@ -92,8 +96,10 @@ TEST(ClientConnectionConfig, TlsAndItsCertificatesComeFromTheFile)
         ini.load();
         ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("TLS"), QStringLiteral("1"));
         ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("CertificadoCA"), QStringLiteral("certs/ca.pem"));
-        ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("CertificadoServidor"), QStringLiteral("/etc/orbenta/srv.pem"));
-        ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("NomeCertificado"), QStringLiteral("orbenta.radio"));
+        ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("CertificadoServidor"),
+                        QStringLiteral("/etc/orbenta/srv.pem"));
+        ini.writeString(QStringLiteral("Servidor0"), QStringLiteral("NomeCertificado"),
+                        QStringLiteral("orbenta.radio"));
         ini.save();
     }
     cfg.Carregar(path);
@@ -107,14 +113,20 @@ TEST(ClientConnectionConfig, OnlyAPlainOffTurnsTlsOff)
 {
     struct Case
     {
-        const char *tls;         // nullptr: no key
+        const char *tls; // nullptr: no key
         const char *certificado; // "CertificadoServidor", nullptr: none
         bool expected;
     };
     const Case cases[] = {
-        {nullptr, nullptr, false}, {"0", nullptr, false}, {"false", nullptr, false}, {"1", nullptr, true},
+        {nullptr, nullptr, false},
+        {"0", nullptr, false},
+        {"false", nullptr, false},
+        {"1", nullptr, true},
         // A value not understood, or a certificate to trust, keeps the encryption.
-        {"sim", nullptr, true}, {"true", nullptr, true}, {nullptr, "srv.pem", true}, {"", "srv.pem", true},
+        {"sim", nullptr, true},
+        {"true", nullptr, true},
+        {nullptr, "srv.pem", true},
+        {"", "srv.pem", true},
         {"0", "srv.pem", false},
     };
     QTemporaryDir dir;

@@ -191,7 +191,8 @@ TEST(RelatorioNativo, HangOfTheMainThreadIsReportedWhenItAnswersAgain)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(janelas.textos.size(), 1);
     EXPECT_TRUE(janelas.textos[0].startsWith(CrashTexts::TravadoIntro)) << janelas.textos[0].toStdString();
-    EXPECT_TRUE(janelas.detalhes[0].contains(QStringLiteral("Tempo sem resposta: "))) << janelas.detalhes[0].toStdString();
+    EXPECT_TRUE(janelas.detalhes[0].contains(QStringLiteral("Tempo sem resposta: ")))
+        << janelas.detalhes[0].toStdString();
     EXPECT_FALSE(QFile::exists(pendente));
     EXPECT_TRUE(QFile::exists(dir.filePath(CrashTexts::ArquivoRelatorio)));
 

@@ -45,7 +45,8 @@ struct TTestServer
     explicit TTestServer(TServerOptions options = TServerInstance::testOptions(), const QString &tlsCertFile = {},
                          const QString &tlsKeyFile = {})
     {
-        server = TServerInstance::inProcess(dir.filePath(QStringLiteral("orbenta.db")), AdminPassword, std::move(options));
+        server =
+            TServerInstance::inProcess(dir.filePath(QStringLiteral("orbenta.db")), AdminPassword, std::move(options));
         server->listen(QHostAddress::LocalHost, 0, tlsCertFile, tlsKeyFile);
     }
     quint16 port() const { return server->serverPort(); }

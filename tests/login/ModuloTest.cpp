@@ -19,8 +19,7 @@ void PrintTo(const SwitchCase &c, std::ostream *os)
 }
 
 class ModuleSwitch : public ::testing::TestWithParam<SwitchCase>
-{
-};
+{};
 
 } // namespace
 
@@ -31,14 +30,15 @@ TEST_P(ModuleSwitch, PicksTheModule)
     EXPECT_EQ(m ? m->numero : 0, c.module);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, ModuleSwitch,
-    ::testing::Values(SwitchCase{"UpperCaseDash", {"-MUSICAL"}, 1}, SwitchCase{"Slash", {"/musical"}, 1},
-                      SwitchCase{"WholeWordOnly", {"-musical2"}, 0}, SwitchCase{"NoSwitch", {}, 0},
-                      SwitchCase{"NoPrefix", {"comercial"}, 0}, SwitchCase{"AdminTestedLast", {"-admin", "-musical"}, 8},
-                      SwitchCase{"GravacaoTestedAfterFinanceiro", {"-gravacao", "-financeiro"}, 6},
-                      SwitchCase{"ProgramNameIsNoSwitch", {}, 0}),
-    [](const ::testing::TestParamInfo<SwitchCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Switches, ModuleSwitch,
+                         ::testing::Values(SwitchCase{"UpperCaseDash", {"-MUSICAL"}, 1},
+                                           SwitchCase{"Slash", {"/musical"}, 1},
+                                           SwitchCase{"WholeWordOnly", {"-musical2"}, 0}, SwitchCase{"NoSwitch", {}, 0},
+                                           SwitchCase{"NoPrefix", {"comercial"}, 0},
+                                           SwitchCase{"AdminTestedLast", {"-admin", "-musical"}, 8},
+                                           SwitchCase{"GravacaoTestedAfterFinanceiro", {"-gravacao", "-financeiro"}, 6},
+                                           SwitchCase{"ProgramNameIsNoSwitch", {}, 0}),
+                         [](const ::testing::TestParamInfo<SwitchCase> &row) { return std::string(row.param.name); });
 
 TEST(ModuleTable, RecordingModuleHasItsAccentInTheTitleButNotInTheIcon)
 {

@@ -45,8 +45,16 @@ struct TOuvinteRequisicoes : QObject
         TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasDesativadas, this, &TOuvinteRequisicoes::off);
     }
     ~TOuvinteRequisicoes() override { TNotificationService::Instance().UnSubscribeAll(this); }
-    void on(QObject *s) { ++ativadas; ultimoRemetente = s; }
-    void off(QObject *s) { ++desativadas; ultimoRemetente = s; }
+    void on(QObject *s)
+    {
+        ++ativadas;
+        ultimoRemetente = s;
+    }
+    void off(QObject *s)
+    {
+        ++desativadas;
+        ultimoRemetente = s;
+    }
 };
 
 } // namespace
@@ -63,7 +71,8 @@ TEST(PingBanco, PingsAtOnceAndFollowsTheRemoteRequestsMessages)
     bool newer = false;
     QString userId;
     CoNevraLoginService::Create(message, channel)
-        ->Login3(QStringLiteral("admin"), AdminPassword, 2, QStringLiteral("PC"), QStringLiteral("0.1.0"), userId, newer);
+        ->Login3(QStringLiteral("admin"), AdminPassword, 2, QStringLiteral("PC"), QStringLiteral("0.1.0"), userId,
+                 newer);
 
     std::vector<QString> errors;
     TPingBanco pinger(message, channel);

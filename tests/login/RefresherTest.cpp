@@ -20,9 +20,11 @@ struct FakeDataSet : IRefreshableDataSet
     bool canRefresh = true;
     bool fail = false;
     int refreshes = 0;
-    int disabled = 0;  // DisableControls minus EnableControls
+    int disabled = 0; // DisableControls minus EnableControls
 
-    FakeDataSet(QString n, QString p, QStringList o = {}) : name(std::move(n)), provider(std::move(p)), others(std::move(o)) {}
+    FakeDataSet(QString n, QString p, QStringList o = {})
+        : name(std::move(n)), provider(std::move(p)), others(std::move(o))
+    {}
     QString Name() const override { return name; }
     QString ProviderName() const override { return provider; }
     QStringList RefreshProviders() const override { return others; }

@@ -272,7 +272,8 @@ TEST_F(SessionDataTest, CompanySwitchRegistersTheUserWithTheMessagingServiceOnly
 
     QList<QJsonObject> sent;
     TIntercomSessao intercom(GetParamManager());
-    intercom.SetSender([&](const QByteArray &json, const TIntercomConfig &) { sent << QJsonDocument::fromJson(json).object(); });
+    intercom.SetSender(
+        [&](const QByteArray &json, const TIntercomConfig &) { sent << QJsonDocument::fromJson(json).object(); });
     TDmEmpresa &empresas = GetDmEmpresa();
     const QString empresa = empresas.PrimeiraEmpresaAtiva();
     GetParamManager().SetCompanyID(empresa);
@@ -284,8 +285,8 @@ TEST_F(SessionDataTest, CompanySwitchRegistersTheUserWithTheMessagingServiceOnly
     TNotificationService::Instance().SendMessage(MsgEmpresaAlterada);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].value(QStringLiteral("email")).toString(), QStringLiteral("admin@radio.com.br"));
-    const QString companyName = sent[0].value(QStringLiteral("companies")).toArray().at(0).toObject().value(
-        QStringLiteral("name")).toString();
+    const QString companyName =
+        sent[0].value(QStringLiteral("companies")).toArray().at(0).toObject().value(QStringLiteral("name")).toString();
     EXPECT_EQ(companyName, QStringLiteral("Empresa"));
     GetParamManager().SetParamValue(QStringLiteral("IntercomAppID"), QString());
 }

@@ -47,8 +47,8 @@ struct FakeUi : ISessionUi
         QString usuario, senha;
         bool lembrar = false;
     };
-    QList<Pass> passes;                      // each form shown takes one; none left: closed
-    QList<QPair<QString, QString>> formSaw;  // what each form was given
+    QList<Pass> passes; // each form shown takes one; none left: closed
+    QList<QPair<QString, QString>> formSaw; // what each form was given
     QStringList errors;
     bool updateStarts = false;
     int updates = 0;
@@ -134,7 +134,8 @@ TEST_F(SessionInitTest, RefusalStopsAtThatHostShowsOnlyItsMessageAndWritesItFirs
 TEST_F(SessionInitTest, AUserWithoutTheModulesRightSeesTheRefusalAndTheLoginEnds)
 {
     TServerContext &context = server.server->context();
-    TUserStore(context.db()).createUser(QStringLiteral("bia"), QStringLiteral("Bia Souza"), context.hasher().hash(QStringLiteral("b1a")));
+    TUserStore(context.db())
+        .createUser(QStringLiteral("bia"), QStringLiteral("Bia Souza"), context.hasher().hash(QStringLiteral("b1a")));
     writeIni(ini, Up, server.port());
     ui.passes = {{QStringLiteral("bia"), QStringLiteral("b1a")}, {QStringLiteral("bia"), QStringLiteral("b1a")}};
 
@@ -318,8 +319,9 @@ TEST_F(SessionTlsTest, LogsInWithTheCaOrThePinnedCertificateTheFileNames)
     connection.LogOut();
 
     // A pinned certificate needs no CA; the host name is not what vouches for it.
-    writeTls(tlsServer.port(), {{"TLS", "1"}, {"CertificadoServidor", rpcData("test-server.pem")},
-                                {"NomeCertificado", "outro.servidor"}});
+    writeTls(
+        tlsServer.port(),
+        {{"TLS", "1"}, {"CertificadoServidor", rpcData("test-server.pem")}, {"NomeCertificado", "outro.servidor"}});
     ui.passes = {{QStringLiteral("admin"), AdminPassword}};
     ASSERT_TRUE(login());
     EXPECT_TRUE(overTls());
@@ -334,17 +336,24 @@ TEST_F(SessionTlsTest, ServerTheFileDoesNotVouchForIsRefusedAndTheBoxSaysWhy)
         const char *what;
         bool plainServer;
         QList<QPair<QString, QString>> keys;
-        QString reason;  // in the box after the host's line
+        QString reason; // in the box after the host's line
     };
     const QString refused = QStringLiteral("certificate was not accepted");
     const QList<Case> cases = {
         // Same subject as the CA that signed the server's certificate, another key.
-        {"another CA", false, {{"TLS", "1"}, {"CertificadoCA", QString::fromUtf8(ORBENTA_LOGIN_TEST_DATA "/outra-ca.pem")}}, refused},
+        {"another CA",
+         false,
+         {{"TLS", "1"}, {"CertificadoCA", QString::fromUtf8(ORBENTA_LOGIN_TEST_DATA "/outra-ca.pem")}},
+         refused},
         {"the system CAs", false, {{"TLS", "1"}}, refused},
         {"another pinned certificate", false, {{"TLS", "1"}, {"CertificadoServidor", rpcData("test-ca.pem")}}, refused},
-        {"a name the certificate lacks", false,
-         {{"TLS", "1"}, {"CertificadoCA", rpcData("test-ca.pem")}, {"NomeCertificado", "outro.servidor"}}, refused},
-        {"a CA file that is not there", false, {{"TLS", "1"}, {"CertificadoCA", "ausente.pem"}},
+        {"a name the certificate lacks",
+         false,
+         {{"TLS", "1"}, {"CertificadoCA", rpcData("test-ca.pem")}, {"NomeCertificado", "outro.servidor"}},
+         refused},
+        {"a CA file that is not there",
+         false,
+         {{"TLS", "1"}, {"CertificadoCA", "ausente.pem"}},
          dir.filePath(QStringLiteral("ausente.pem"))},
         // A server (or someone in between) that does not speak TLS gets no plain login.
         {"a plain server", true, {{"TLS", "1"}, {"CertificadoCA", rpcData("test-ca.pem")}}, QStringLiteral("TLS")},

@@ -117,7 +117,8 @@ TEST(StartupWidget, LogsInThroughTheLoginFormAndOpensTheModulesMainWindow)
     TStartup startup;
     startup.SetIniPath(ini);
     startup.SetSecretStore(std::make_shared<FakeKeyring>());
-    const bool started = startup.Iniciar(*app, *EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-COMERCIAL")}));
+    const bool started =
+        startup.Iniciar(*app, *EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-COMERCIAL")}));
     driver.stop();
 
     ASSERT_TRUE(started) << boxes.join(u'|').toStdString();
@@ -145,7 +146,8 @@ TEST(StartupWidget, LoginFormSaysWhenNoKeyringAnswers)
         bool Disponivel() override { return false; }
     };
     for (bool disponivel : {false, true}) {
-        GetParamManager().SetSecretStore(disponivel ? std::make_shared<FakeKeyring>() : std::make_shared<SemChaveiro>());
+        GetParamManager().SetSecretStore(disponivel ? std::make_shared<FakeKeyring>()
+                                                    : std::make_shared<SemChaveiro>());
         TFormLoginOrbenta form;
         bool visto = false;
         QTimer::singleShot(0, &form, [&] {

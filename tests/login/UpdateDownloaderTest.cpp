@@ -116,15 +116,21 @@ void run(TDownloader &d, Outcome &o, bool cancelAfterFirstChunk = false)
         return true;
     });
     // Direct connections: the outcome is recorded on the download's thread.
-    QObject::connect(&d, &TBaseDownloader::progresso, &d, [&, cancelAfterFirstChunk](int p) {
-        QMutexLocker l(&o.mutex);
-        o.progress << p;
-        if (cancelAfterFirstChunk)
-            d.SetAbort(true);
-    }, Qt::DirectConnection);
-    QObject::connect(&d, &TBaseDownloader::erro, &d, [&](const QString &e) { o.error = e; }, Qt::DirectConnection);
-    QObject::connect(&d, &TBaseDownloader::sucesso, &d, [&] { o.success = true; }, Qt::DirectConnection);
-    QObject::connect(&d, &TBaseDownloader::abortado, &d, [&] { o.aborted = true; }, Qt::DirectConnection);
+    QObject::connect(
+        &d, &TBaseDownloader::progresso, &d,
+        [&, cancelAfterFirstChunk](int p) {
+            QMutexLocker l(&o.mutex);
+            o.progress << p;
+            if (cancelAfterFirstChunk)
+                d.SetAbort(true);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &d, &TBaseDownloader::erro, &d, [&](const QString &e) { o.error = e; }, Qt::DirectConnection);
+    QObject::connect(
+        &d, &TBaseDownloader::sucesso, &d, [&] { o.success = true; }, Qt::DirectConnection);
+    QObject::connect(
+        &d, &TBaseDownloader::abortado, &d, [&] { o.aborted = true; }, Qt::DirectConnection);
     d.start();
     ASSERT_TRUE(d.wait(30'000));
 }
@@ -214,7 +220,7 @@ TEST(UpdateDownloader, PackageSignedWithTheStationsKeyIsStarted)
     ASSERT_TRUE(pubFile.open(QIODevice::ReadOnly));
     const QString pub = QString::fromLatin1(pubFile.readAll().trimmed());
     EXPECT_TRUE(output.contains("ChaveAtualizacao=" + pub.toLatin1()));
-    EXPECT_EQ(server({"keygen", "--out", key}), 1);   // never overwrites a key
+    EXPECT_EQ(server({"keygen", "--out", key}), 1); // never overwrites a key
     ASSERT_EQ(server({"sign-client", "--key", key, "--package", installer, "--out", package}), 0);
 
     FakeDownloadServer fake;
@@ -310,7 +316,10 @@ TEST(BarraTarefas, ProgressIsTheLauncherEntrysUpdateSignal)
     EXPECT_DOUBLE_EQ(props.value(QStringLiteral("progress")).toDouble(), 0.4);
     EXPECT_TRUE(props.value(QStringLiteral("progress-visible")).toBool());
     EXPECT_DOUBLE_EQ(TBarraTarefasProgresso::Mensagem(QStringLiteral("x.desktop"), 130, false)
-                         .arguments()[1].toMap().value(QStringLiteral("progress")).toDouble(),
+                         .arguments()[1]
+                         .toMap()
+                         .value(QStringLiteral("progress"))
+                         .toDouble(),
                      1.0);
 
     TBarraTarefasProgresso barra;

@@ -26,12 +26,21 @@ TEST(CrashReportMail, SentToTheMailboxOnlyWhenTheUserAgrees)
 
     QTemporaryDir dir;
     TCrashReporter reporter(dir.path());
-    reporter.SetHeaderProvider([] { return TCrashReporter::Header{QStringLiteral("Rádio Sol"), QStringLiteral("Ana Lima")}; });
+    reporter.SetHeaderProvider([] {
+        return TCrashReporter::Header{QStringLiteral("Rádio Sol"), QStringLiteral("Ana Lima")};
+    });
     bool agrees = false;
     bool offered = false;
-    reporter.SetWindow([&](const TCrashReport &, bool canSend) { offered = canSend; return agrees; });
-    reporter.SetMailer([&](const TCrashReport &r, const QString &path) { TRelatorioErroEmail::Enviar(source, r, path); return true; },
-                       [&] { return TRelatorioErroEmail::PodeEnviar(source); });
+    reporter.SetWindow([&](const TCrashReport &, bool canSend) {
+        offered = canSend;
+        return agrees;
+    });
+    reporter.SetMailer(
+        [&](const TCrashReport &r, const QString &path) {
+            TRelatorioErroEmail::Enviar(source, r, path);
+            return true;
+        },
+        [&] { return TRelatorioErroEmail::PodeEnviar(source); });
     QString failure;
     reporter.SetFailureDisplay([&](const QString &t) { failure = t; });
     const auto report = [&](const char *message) {

@@ -21,16 +21,18 @@ namespace {
 // Names the rows of a parameter table after their `name` field.
 struct CaseName
 {
-    template <class T>
-    std::string operator()(const ::testing::TestParamInfo<T> &param) const
+    template <class T> std::string operator()(const ::testing::TestParamInfo<T> &param) const
     {
         return param.param.name;
     }
 };
 
 // Prints a row of a table by its name, so test lists stay readable.
-#define PRINT_ROW_BY_NAME(Row)                                                                     \
-    [[maybe_unused]] void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
+#define PRINT_ROW_BY_NAME(Row)                                                                                         \
+    [[maybe_unused]] void PrintTo(const Row &row, std::ostream *os)                                                    \
+    {                                                                                                                  \
+        *os << row.name;                                                                                               \
+    }
 
 TSettingsSource fromMap(const QVariantMap &map)
 {
@@ -47,27 +49,27 @@ struct AddressCase
 };
 PRINT_ROW_BY_NAME(AddressCase)
 
-class EmailsValidosTest : public ::testing::TestWithParam<AddressCase> {};
+class EmailsValidosTest : public ::testing::TestWithParam<AddressCase>
+{};
 
 TEST_P(EmailsValidosTest, MatchesThePattern)
 {
     EXPECT_EQ(EmailsValidos(QString::fromUtf8(GetParam().text)), GetParam().valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Enderecos, EmailsValidosTest,
-    ::testing::Values(AddressCase{"TwoAndABlank", "ana@radio.com.br; bia@tv.com ", true},
-                      AddressCase{"CommaAndSemicolon", "a@x.com,b@y.com;c@z.org", true},
-                      AddressCase{"PlusAndDots", "joao.silva+news@mail.radio-sul.com.br", true},
-                      AddressCase{"DomainWithoutDot", "ana@localhost", false},
-                      AddressCase{"Empty", "", false},
-                      AddressCase{"SeparatorsOnly", " ; , ;", false},
-                      AddressCase{"OneBadOfTwo", "ana@radio.com.br; bia", false},
-                      AddressCase{"Accented", "joão@radio.com.br", false},
-                      AddressCase{"LineBreakInjected", "a@x.com\r\nRCPT TO:<b@y.com>", false},
-                      AddressCase{"TrailingLineFeed", "a@x.com\n", true},   // trimmed as a list item
-                      AddressCase{"AngleBrackets", "<a@x.com>", false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Enderecos, EmailsValidosTest,
+                         ::testing::Values(AddressCase{"TwoAndABlank", "ana@radio.com.br; bia@tv.com ", true},
+                                           AddressCase{"CommaAndSemicolon", "a@x.com,b@y.com;c@z.org", true},
+                                           AddressCase{"PlusAndDots", "joao.silva+news@mail.radio-sul.com.br", true},
+                                           AddressCase{"DomainWithoutDot", "ana@localhost", false},
+                                           AddressCase{"Empty", "", false},
+                                           AddressCase{"SeparatorsOnly", " ; , ;", false},
+                                           AddressCase{"OneBadOfTwo", "ana@radio.com.br; bia", false},
+                                           AddressCase{"Accented", "joão@radio.com.br", false},
+                                           AddressCase{"LineBreakInjected", "a@x.com\r\nRCPT TO:<b@y.com>", false},
+                                           AddressCase{"TrailingLineFeed", "a@x.com\n", true}, // trimmed as a list item
+                                           AddressCase{"AngleBrackets", "<a@x.com>", false}),
+                         CaseName());
 
 TEST(EmailAddress, ValidarEmailRaisesTheUsersMessage)
 {
@@ -95,11 +97,17 @@ TEST(ListaEmails, GetValueOutsideTheListRaises)
 TEST(EmailSettings, UserHostTakesTheUsersSet)
 {
     const TSmtpConfig c = TEmailSettings::Configurar(fromMap({
-        {"SMTP_HOST", "smtp.empresa.com"}, {"SMTP_PORTA", "25"}, {"SMTP_SSL", "False"},
-        {"SMTP_USUARIO", "empresa@x.com"}, {"SMTP_SENHA", "e"},
-        {"SMTP_HOST_USUARIO", "smtp.ana.com"}, {"SMTP_PORTA_USUARIO", "465"},
-        {"SMTP_SSL_USUARIO", "True"}, {"SMTP_AUT_USUARIO", true},
-        {"SMTP_USUARIO_USUARIO", "ana@x.com"}, {"SMTP_SENHA_USUARIO", "a"},
+        {"SMTP_HOST", "smtp.empresa.com"},
+        {"SMTP_PORTA", "25"},
+        {"SMTP_SSL", "False"},
+        {"SMTP_USUARIO", "empresa@x.com"},
+        {"SMTP_SENHA", "e"},
+        {"SMTP_HOST_USUARIO", "smtp.ana.com"},
+        {"SMTP_PORTA_USUARIO", "465"},
+        {"SMTP_SSL_USUARIO", "True"},
+        {"SMTP_AUT_USUARIO", true},
+        {"SMTP_USUARIO_USUARIO", "ana@x.com"},
+        {"SMTP_SENHA_USUARIO", "a"},
     }));
     EXPECT_EQ(c.host, QStringLiteral("smtp.ana.com"));
     EXPECT_EQ(c.porta, 465);
@@ -107,18 +115,26 @@ TEST(EmailSettings, UserHostTakesTheUsersSet)
     EXPECT_TRUE(c.autenticar);
     EXPECT_EQ(c.usuario, QStringLiteral("ana@x.com"));
     EXPECT_EQ(c.senha, QStringLiteral("a"));
-    EXPECT_EQ(c.remetente, QStringLiteral("ana@x.com"));   // the login stands in for the sender
+    EXPECT_EQ(c.remetente, QStringLiteral("ana@x.com")); // the login stands in for the sender
     EXPECT_EQ(c.url(), QStringLiteral("smtps://smtp.ana.com:465"));
 }
 
 TEST(EmailSettings, WithoutUserHostTheCompanySetButTheUsersLogin)
 {
     const TSmtpConfig c = TEmailSettings::Configurar(fromMap({
-        {"SMTP_HOST", "smtp.empresa.com"}, {"SMTP_PORTA", "2525"}, {"SMTP_SSL", "True"},
-        {"SMTP_AUT", "True"}, {"SMTP_USUARIO", "empresa@x.com"}, {"SMTP_SENHA", "e"},
-        {"SMTP_REMETENTE", "comercial@x.com"}, {"SMTP_REMETENTE_NOME", "Comercial"},
-        {"SMTP_PORTA_USUARIO", "465"}, {"SMTP_SSL_USUARIO", "False"}, {"SMTP_AUT_USUARIO", "False"},
-        {"SMTP_USUARIO_USUARIO", "ana@x.com"}, {"SMTP_SENHA_USUARIO", "a"},
+        {"SMTP_HOST", "smtp.empresa.com"},
+        {"SMTP_PORTA", "2525"},
+        {"SMTP_SSL", "True"},
+        {"SMTP_AUT", "True"},
+        {"SMTP_USUARIO", "empresa@x.com"},
+        {"SMTP_SENHA", "e"},
+        {"SMTP_REMETENTE", "comercial@x.com"},
+        {"SMTP_REMETENTE_NOME", "Comercial"},
+        {"SMTP_PORTA_USUARIO", "465"},
+        {"SMTP_SSL_USUARIO", "False"},
+        {"SMTP_AUT_USUARIO", "False"},
+        {"SMTP_USUARIO_USUARIO", "ana@x.com"},
+        {"SMTP_SENHA_USUARIO", "a"},
         {"SMTP_REMETENTE_NOME_USUARIO", "Ana"},
     }));
     EXPECT_EQ(c.host, QStringLiteral("smtp.empresa.com"));
@@ -187,12 +203,12 @@ bool s_haveCert = false;
 QString s_cert, s_key, s_otherCert, s_otherKey;
 
 // Waits for a value another thread changes, as QTRY_COMPARE does.
-#define QTRY_COMPARE_WITH_TIMEOUT_GTEST(expr, expected, ms)                                       \
-    do {                                                                                           \
-        QDeadlineTimer deadline(ms);                                                               \
-        while ((expr) != (expected) && !deadline.hasExpired())                                     \
-            QTest::qWait(10);                                                                      \
-        EXPECT_EQ((expr), (expected));                                                             \
+#define QTRY_COMPARE_WITH_TIMEOUT_GTEST(expr, expected, ms)                                                            \
+    do {                                                                                                               \
+        QDeadlineTimer deadline(ms);                                                                                   \
+        while ((expr) != (expected) && !deadline.hasExpired())                                                         \
+            QTest::qWait(10);                                                                                          \
+        EXPECT_EQ((expr), (expected));                                                                                 \
     } while (false)
 
 std::unique_ptr<TEmail> job(const TSmtpConfig &c)
@@ -222,8 +238,8 @@ protected:
         s_dir = new QTemporaryDir();
         s_haveCert = makeTestCertificate(s_dir->path(), QStringLiteral("IP:127.0.0.1"), &s_cert, &s_key);
         QDir().mkpath(s_dir->path() + QStringLiteral("/other"));
-        makeTestCertificate(s_dir->path() + QStringLiteral("/other"), QStringLiteral("DNS:other.example"),
-                            &s_otherCert, &s_otherKey);
+        makeTestCertificate(s_dir->path() + QStringLiteral("/other"), QStringLiteral("DNS:other.example"), &s_otherCert,
+                            &s_otherKey);
     }
     static void TearDownTestSuite() { delete s_dir; }
 
@@ -277,7 +293,6 @@ protected:
         f.write(content);
         return path;
     }
-
 };
 
 TEST_F(EmailSend, StartTlsLoginAndAMimeTreeThatReadsBack)
@@ -313,7 +328,7 @@ TEST_F(EmailSend, StartTlsLoginAndAMimeTreeThatReadsBack)
     EXPECT_EQ(m.decodedHeader("From"), QStringLiteral("Ana Lúcia <ana@radio.com.br>"));
     EXPECT_EQ(m.decodedHeader("To"), QStringLiteral("Bia Gonçalves <bia@tv.com.br>"));
     EXPECT_EQ(m.decodedHeader("Cc"), QStringLiteral("\"Chefe\" <chefe@tv.com.br>"));
-    EXPECT_FALSE(mails[0].data.contains("arquivo@radio.com.br"));   // blind copy
+    EXPECT_FALSE(mails[0].data.contains("arquivo@radio.com.br")); // blind copy
     EXPECT_FALSE(m.header("Date").isEmpty());
     EXPECT_FALSE(m.header("Message-ID").isEmpty());
 
@@ -404,7 +419,8 @@ struct ConnectCase
 };
 PRINT_ROW_BY_NAME(ConnectCase)
 
-class EmailConnect : public EmailSend, public ::testing::WithParamInterface<ConnectCase> {};
+class EmailConnect : public EmailSend, public ::testing::WithParamInterface<ConnectCase>
+{};
 
 TEST_P(EmailConnect, FailureEndsTheRunWithOneCountedFailure)
 {
@@ -432,26 +448,22 @@ TEST_P(EmailConnect, FailureEndsTheRunWithOneCountedFailure)
 INSTANTIATE_TEST_SUITE_P(
     Smtp, EmailConnect,
     ::testing::Values(
-        ConnectCase{"Reply535", [](FakeSmtpOptions &) {},
-                    [](TSmtpConfig &c) { c.senha = QStringLiteral("errada"); },
+        ConnectCase{"Reply535", [](FakeSmtpOptions &) {}, [](TSmtpConfig &c) { c.senha = QStringLiteral("errada"); },
                     "Usuário e/ou senha inválidos.", true},
         ConnectCase{"Reply501", [](FakeSmtpOptions &o) { o.authFailureCode = 501; },
-                    [](TSmtpConfig &c) { c.senha = QStringLiteral("errada"); },
-                    "Usuário e/ou senha inválidos.", true},
+                    [](TSmtpConfig &c) { c.senha = QStringLiteral("errada"); }, "Usuário e/ou senha inválidos.", true},
         ConnectCase{"OtherReplyShowsTheServersText", [](FakeSmtpOptions &o) { o.authFailureCode = 454; },
                     [](TSmtpConfig &c) { c.senha = QStringLiteral("errada"); },
                     "454 5.7.8 Authentication credentials invalid", true},
-        ConnectCase{"NoStartTlsOffered", [](FakeSmtpOptions &o) { o.offerStartTls = false; },
-                    [](TSmtpConfig &) {}, "O servidor não oferece conexão segura (STARTTLS).", true},
+        ConnectCase{"NoStartTlsOffered", [](FakeSmtpOptions &o) { o.offerStartTls = false; }, [](TSmtpConfig &) {},
+                    "O servidor não oferece conexão segura (STARTTLS).", true},
         ConnectCase{"CertificateForAnotherHost",
                     [](FakeSmtpOptions &o) {
                         o.certFile = s_otherCert;
                         o.keyFile = s_otherKey;
                     },
-                    [](TSmtpConfig &c) { c.caArquivo = s_otherCert; },
-                    "O certificado do servidor não é válido", true},
-        ConnectCase{"UntrustedCertificate", [](FakeSmtpOptions &) {},
-                    [](TSmtpConfig &c) { c.caArquivo = s_otherCert; },
+                    [](TSmtpConfig &c) { c.caArquivo = s_otherCert; }, "O certificado do servidor não é válido", true},
+        ConnectCase{"UntrustedCertificate", [](FakeSmtpOptions &) {}, [](TSmtpConfig &c) { c.caArquivo = s_otherCert; },
                     "O certificado do servidor não é válido", true},
         ConnectCase{"LoginOfferedOnlyUnderTls", [](FakeSmtpOptions &o) { o.authOnlyAfterTls = true; },
                     [](TSmtpConfig &c) {
@@ -459,15 +471,14 @@ INSTANTIATE_TEST_SUITE_P(
                         c.permitirLoginSemSsl = true;
                     },
                     "Não foi possível autenticar com o servidor. Verifique se o servidor requer "
-                    "conexão segura (SSL).", true},
-        ConnectCase{"LoginInTheClearRefused", [](FakeSmtpOptions &) {},
-                    [](TSmtpConfig &c) { c.ssl = false; },
+                    "conexão segura (SSL).",
+                    true},
+        ConnectCase{"LoginInTheClearRefused", [](FakeSmtpOptions &) {}, [](TSmtpConfig &c) { c.ssl = false; },
                     "A autenticação sem conexão segura (SSL) não é permitida.", false},
         ConnectCase{"NoLogin", [](FakeSmtpOptions &) {}, [](TSmtpConfig &c) { c.usuario.clear(); },
                     "Usuário para envio de e-mail não especificado.", false},
         // Nothing listens on port 1 of the loopback.
-        ConnectCase{"NobodyListening", [](FakeSmtpOptions &) {}, [](TSmtpConfig &c) { c.porta = 1; },
-                    "", false}),
+        ConnectCase{"NobodyListening", [](FakeSmtpOptions &) {}, [](TSmtpConfig &c) { c.porta = 1; }, "", false}),
     CaseName());
 
 TEST_F(EmailSend, PlainLoginAllowedByTheAdministrator)
@@ -509,12 +520,11 @@ TEST_F(EmailSend, EmptyItemBetweenSeparatorsIsSkipped)
 {
     FakeSmtpServer server(options());
     auto email = job(config(server));
-    email->Destinatarios().Enderecos.Add(QStringLiteral("bia@tv.com.br;; carla@tv.com.br ,"),
-                                         QStringLiteral("Equipe"));
+    email->Destinatarios().Enderecos.Add(QStringLiteral("bia@tv.com.br;; carla@tv.com.br ,"), QStringLiteral("Equipe"));
     email->Destinatarios().Enderecos.Add(QStringLiteral("bia@tv.com.br; nao-e-endereco"));
     const SendRun r = send(*email);
     EXPECT_EQ(r.resultado.enviados, 1);
-    EXPECT_EQ(r.resultado.falhas, 1);   // the invalid item never reaches an SMTP command
+    EXPECT_EQ(r.resultado.falhas, 1); // the invalid item never reaches an SMTP command
     ASSERT_EQ(server.messages().size(), 1);
     EXPECT_EQ(server.messages()[0].rcpt, (QStringList{"bia@tv.com.br", "carla@tv.com.br"}));
     EXPECT_EQ(readMime(server.messages()[0].data).header("To"),
@@ -530,7 +540,8 @@ struct DropCase
 };
 PRINT_ROW_BY_NAME(DropCase)
 
-class EmailDrop : public EmailSend, public ::testing::WithParamInterface<DropCase> {};
+class EmailDrop : public EmailSend, public ::testing::WithParamInterface<DropCase>
+{};
 
 TEST_P(EmailDrop, DroppedLinkIsReopenedOncePerFailure)
 {
@@ -546,11 +557,10 @@ TEST_P(EmailDrop, DroppedLinkIsReopenedOncePerFailure)
     EXPECT_EQ(server.messages().size(), GetParam().enviados);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Smtp, EmailDrop,
-    ::testing::Values(DropCase{"OnceRecovers", {2}, 3, 0},
-                      DropCase{"TwiceInARowFailsThatEntryOnly", {2, 3}, 2, 1}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Smtp, EmailDrop,
+                         ::testing::Values(DropCase{"OnceRecovers", {2}, 3, 0},
+                                           DropCase{"TwiceInARowFailsThatEntryOnly", {2, 3}, 2, 1}),
+                         CaseName());
 
 TEST_F(EmailSend, CancelInTheFirstProgressSendsNothingAndDisconnects)
 {
@@ -560,14 +570,15 @@ TEST_F(EmailSend, CancelInTheFirstProgressSendsNothingAndDisconnects)
     email->Destinatarios().Enderecos.Add(QStringLiteral("carla@tv.com.br"));
     QObject context;
     // Blocking, as the compose dialog connects it: the worker waits for the answer.
-    QObject::connect(email.get(), &TEmail::progresso, &context,
-                     [&email](int, int) { email->cancel(); }, Qt::BlockingQueuedConnection);
+    QObject::connect(
+        email.get(), &TEmail::progresso, &context, [&email](int, int) { email->cancel(); },
+        Qt::BlockingQueuedConnection);
     const SendRun r = send(*email);
     EXPECT_TRUE(r.resultado.cancelado);
     EXPECT_EQ(r.resultado.enviados, 0);
     EXPECT_EQ(r.resultado.falhas, 0);
     EXPECT_TRUE(server.messages().isEmpty());
-    EXPECT_EQ(server.connections(), 1);   // only the login check
+    EXPECT_EQ(server.connections(), 1); // only the login check
     QTRY_COMPARE_WITH_TIMEOUT_GTEST(server.quits(), 1, 5000);
 }
 
@@ -579,7 +590,8 @@ struct CheckCase
 };
 PRINT_ROW_BY_NAME(CheckCase)
 
-class EmailChecks : public EmailSend, public ::testing::WithParamInterface<CheckCase> {};
+class EmailChecks : public EmailSend, public ::testing::WithParamInterface<CheckCase>
+{};
 
 TEST_P(EmailChecks, RefusedBeforeAnyConnection)
 {
@@ -613,11 +625,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Servidor para envio de e-mails não configurado."},
         CheckCase{"NoRecipients", [](std::unique_ptr<TEmail> &e) { e->Destinatarios().Clear(); },
                   "Nenhum destinatário especificado."},
-        CheckCase{"BadCopy",
-                  [](std::unique_ptr<TEmail> &e) { e->Destinatarios().Copia.Add(QStringLiteral("chefe@")); },
+        CheckCase{"BadCopy", [](std::unique_ptr<TEmail> &e) { e->Destinatarios().Copia.Add(QStringLiteral("chefe@")); },
                   "Endereço de e-mail inválido."},
-        CheckCase{"MissingAttachment",
-                  [](std::unique_ptr<TEmail> &e) { e->Anexar(QStringLiteral("/nao/existe.pdf")); },
+        CheckCase{"MissingAttachment", [](std::unique_ptr<TEmail> &e) { e->Anexar(QStringLiteral("/nao/existe.pdf")); },
                   "Não foi possível ler o arquivo /nao/existe.pdf"},
         CheckCase{"CreationError",
                   [](std::unique_ptr<TEmail> &e) { e->setErroCriacao(QStringLiteral("Remetente inválido")); },
@@ -626,8 +636,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CriarEmail, SettingsReachTheJobAndABadSenderIsReported)
 {
-    auto email = CriarEmail(fromMap({{"SMTP_HOST", "smtp.x.com"}, {"SMTP_USUARIO", "login@x.com"},
-                                     {"SMTP_REMETENTE_NOME", "Rádio"}}));
+    auto email = CriarEmail(
+        fromMap({{"SMTP_HOST", "smtp.x.com"}, {"SMTP_USUARIO", "login@x.com"}, {"SMTP_REMETENTE_NOME", "Rádio"}}));
     EXPECT_EQ(email->RemetenteEndereco(), QStringLiteral("login@x.com"));
     EXPECT_EQ(email->RemetenteNome(), QStringLiteral("Rádio"));
     EXPECT_EQ(email->SMTP().host, QStringLiteral("smtp.x.com"));

@@ -26,10 +26,7 @@ namespace {
 class Session : public QObject
 {
 public:
-    Session(QSslSocket *socket, FakeSmtpServer::State *state)
-        : QObject(socket)
-        , m_socket(socket)
-        , m_state(state)
+    Session(QSslSocket *socket, FakeSmtpServer::State *state) : QObject(socket), m_socket(socket), m_state(state)
     {
         QObject::connect(socket, &QSslSocket::readyRead, this, [this] { readLines(); });
         QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
@@ -209,10 +206,7 @@ private:
 class FakeSmtpServer::Listener : public QTcpServer
 {
 public:
-    explicit Listener(State *state)
-        : m_state(state)
-    {
-    }
+    explicit Listener(State *state) : m_state(state) {}
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -234,22 +228,25 @@ private:
 };
 
 FakeSmtpServer::FakeSmtpServer(FakeSmtpOptions options)
-    : m_state(std::make_unique<State>())
-    , m_thread(std::make_unique<QThread>())
+    : m_state(std::make_unique<State>()), m_thread(std::make_unique<QThread>())
 {
     m_state->options = std::move(options);
     m_thread->start();
     m_listener = new Listener(m_state.get());
     m_listener->moveToThread(m_thread.get());
-    QMetaObject::invokeMethod(m_listener, [this] {
-        m_listener->listen(QHostAddress::LocalHost, 0);
-        m_port = m_listener->serverPort();
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_listener,
+        [this] {
+            m_listener->listen(QHostAddress::LocalHost, 0);
+            m_port = m_listener->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 FakeSmtpServer::~FakeSmtpServer()
 {
-    QMetaObject::invokeMethod(m_listener, [this] { delete m_listener; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_listener, [this] { delete m_listener; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
 }
@@ -278,20 +275,16 @@ int FakeSmtpServer::quits() const
     return m_state->quits;
 }
 
-bool makeTestCertificate(const QString &dir, const QString &altNames, QString *certFile,
-                         QString *keyFile)
+bool makeTestCertificate(const QString &dir, const QString &altNames, QString *certFile, QString *keyFile)
 {
     *certFile = dir + QStringLiteral("/cert.pem");
     *keyFile = dir + QStringLiteral("/key.pem");
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-keyout"), *keyFile, QStringLiteral("-out"), *certFile,
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=orbenta-test"), QStringLiteral("-addext"),
-                   QStringLiteral("subjectAltName=") + altNames});
-    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit
-           && openssl.exitCode() == 0;
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), *keyFile, QStringLiteral("-out"), *certFile, QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=orbenta-test"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + altNames});
+    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }

@@ -15,7 +15,7 @@
 
 struct FakeSmtpOptions
 {
-    QString certFile;                // PEM certificate and key for TLS
+    QString certFile; // PEM certificate and key for TLS
     QString keyFile;
     bool offerStartTls = true;
     bool implicitTls = false;
@@ -24,8 +24,8 @@ struct FakeSmtpOptions
     QString user = QStringLiteral("ana@radio.com.br");
     QString password = QStringLiteral("segredo");
     int authFailureCode = 535;
-    QSet<QString> rejectRecipients;  // answered 550
-    QSet<int> dropAtMailFrom;        // the n-th MAIL FROM (1-based, over all connections) is cut
+    QSet<QString> rejectRecipients; // answered 550
+    QSet<int> dropAtMailFrom; // the n-th MAIL FROM (1-based, over all connections) is cut
 };
 
 struct ReceivedMail
@@ -45,7 +45,7 @@ public:
 
     quint16 port() const { return m_port; }
     QList<ReceivedMail> messages() const;
-    QStringList commands() const;     // every command line, AUTH data masked
+    QStringList commands() const; // every command line, AUTH data masked
     int connections() const;
     int quits() const;
 
@@ -61,5 +61,4 @@ private:
 
 // A self-signed certificate for 127.0.0.1 made with the openssl command; `altNames` as in
 // "IP:127.0.0.1". Returns false when openssl is missing.
-bool makeTestCertificate(const QString &dir, const QString &altNames, QString *certFile,
-                         QString *keyFile);
+bool makeTestCertificate(const QString &dir, const QString &altNames, QString *certFile, QString *keyFile);

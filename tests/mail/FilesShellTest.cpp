@@ -28,8 +28,8 @@ TEST(FileUtils, NetworkPathOfALocalPath)
 
 TEST(FileUtils, TemporaryTextFileAndDroppedFiles)
 {
-    const QString path = TFileUtils::SalvarArquivoTextoTemporario(QStringLiteral("<p>ação</p>"),
-                                                                  QStringLiteral("html"), QStringLiteral("../email"));
+    const QString path = TFileUtils::SalvarArquivoTextoTemporario(QStringLiteral("<p>ação</p>"), QStringLiteral("html"),
+                                                                  QStringLiteral("../email"));
     EXPECT_TRUE(path.endsWith(QLatin1String(".html")));
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QLatin1String("..email")));
     EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());

@@ -102,7 +102,7 @@ TEST(IntercomPayload, InstallationPrefixIsMadeOnceAndKept)
 struct Captured
 {
     QMutex mutex;
-    QList<QPair<std::string, std::string>> users;   // authorization, body
+    QList<QPair<std::string, std::string>> users; // authorization, body
     int ipRequests = 0;
 };
 
@@ -153,8 +153,8 @@ TEST_F(IntercomSend, StationCompanyGoesToTheUnifiedWorkspaceWithTheExternalIp)
     EXPECT_EQ(sent.value("last_seen_ip").toString(), QStringLiteral("200.1.2.3"));
     EXPECT_EQ(sent.value("user_id").toString(), QStringLiteral("p17"));
 
-    const QByteArray plain = *TIntegradorIntercom::MontarUsuario(usuario(), empresa(), 2, QStringLiteral("p"),
-                                                                 QDateTime::currentDateTime());
+    const QByteArray plain =
+        *TIntegradorIntercom::MontarUsuario(usuario(), empresa(), 2, QStringLiteral("p"), QDateTime::currentDateTime());
     EXPECT_TRUE(TIntercomRESTClient::Enviar(plain, config));
     ASSERT_EQ(captured.users.size(), 2);
     EXPECT_EQ(captured.users[1].first, "Bearer token-padrao");
@@ -163,8 +163,8 @@ TEST_F(IntercomSend, StationCompanyGoesToTheUnifiedWorkspaceWithTheExternalIp)
 TEST_F(IntercomSend, UnreachableIpServiceStillRegisters)
 {
     start(false);
-    const QByteArray json = *TIntegradorIntercom::MontarUsuario(usuario(), empresa(), 2, QStringLiteral("p"),
-                                                                QDateTime::currentDateTime());
+    const QByteArray json =
+        *TIntegradorIntercom::MontarUsuario(usuario(), empresa(), 2, QStringLiteral("p"), QDateTime::currentDateTime());
     EXPECT_TRUE(TIntercomRESTClient::Enviar(json, config));
     ASSERT_EQ(captured.users.size(), 1);
     const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(captured.users[0].second)).object();
@@ -175,8 +175,8 @@ TEST_F(IntercomSend, UnreachableIpServiceStillRegisters)
 TEST_F(IntercomSend, NothingLeavesWithoutCredentialsOrOnBadJson)
 {
     start(true);
-    const QByteArray json = *TIntegradorIntercom::MontarUsuario(usuario(), empresa(), 2, QStringLiteral("p"),
-                                                                QDateTime::currentDateTime());
+    const QByteArray json =
+        *TIntegradorIntercom::MontarUsuario(usuario(), empresa(), 2, QStringLiteral("p"), QDateTime::currentDateTime());
     config.accessToken.clear();
     EXPECT_FALSE(TIntercomRESTClient::Enviar(json, config));
     EXPECT_FALSE(TIntercomRESTClient::Enviar("{not json", config));
@@ -210,7 +210,8 @@ TEST(IntercomPayload, AFailedSendLogsTheBodyWithoutThePersonsData)
 
     const QString log = TIntercomRESTClient::CorpoParaLog(json);
     for (const char *pessoal : {"ANA", "Ana", "ana.souza", "99999", "200.1.2.3"})
-        EXPECT_FALSE(log.contains(QString::fromLatin1(pessoal), Qt::CaseInsensitive)) << pessoal << " in " << log.toStdString();
+        EXPECT_FALSE(log.contains(QString::fromLatin1(pessoal), Qt::CaseInsensitive))
+            << pessoal << " in " << log.toStdString();
     const QJsonObject registrado = QJsonDocument::fromJson(log.toUtf8()).object();
     EXPECT_EQ(registrado.value("user_id").toString(), QStringLiteral("p17"));
     EXPECT_EQ(registrado.value("email").toString(), QStringLiteral("***"));

@@ -9,8 +9,14 @@ QByteArray decodeQuotedPrintable(const QByteArray &in)
     QByteArray out;
     for (qsizetype i = 0; i < in.size(); ++i) {
         if (in[i] == '=' && i + 2 < in.size() + 1) {
-            if (in.mid(i + 1, 2) == "\r\n") { i += 2; continue; }
-            if (in.mid(i + 1, 1) == "\n") { i += 1; continue; }
+            if (in.mid(i + 1, 2) == "\r\n") {
+                i += 2;
+                continue;
+            }
+            if (in.mid(i + 1, 1) == "\n") {
+                i += 1;
+                continue;
+            }
             out += char(in.mid(i + 1, 2).toInt(nullptr, 16));
             i += 2;
         } else {
@@ -79,7 +85,7 @@ QString MimePart::param(const QByteArray &headerName, const QByteArray &name) co
         const qsizetype eq = item.indexOf('=');
         const QByteArray key = item.left(eq).trimmed().toLower();
         QByteArray value = item.mid(eq + 1).trimmed();
-        if (key == name.toLower() + '*') {   // RFC 2231: charset''percent-encoded
+        if (key == name.toLower() + '*') { // RFC 2231: charset''percent-encoded
             return QString::fromUtf8(QByteArray::fromPercentEncoding(value.mid(value.indexOf("''") + 2)));
         }
         if (key == name.toLower()) {

@@ -10,14 +10,14 @@
 
 struct MimePart
 {
-    QMap<QByteArray, QByteArray> headers;   // lower-case name -> unfolded value
-    QByteArray body;                        // decoded
+    QMap<QByteArray, QByteArray> headers; // lower-case name -> unfolded value
+    QByteArray body; // decoded
     QList<MimePart> parts;
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
-    QByteArray type() const;                                   // "text/plain", lower case
+    QByteArray type() const; // "text/plain", lower case
     QString param(const QByteArray &header, const QByteArray &name) const;
-    QString decodedHeader(const QByteArray &name) const;       // encoded words decoded
+    QString decodedHeader(const QByteArray &name) const; // encoded words decoded
 };
 
 MimePart readMime(const QByteArray &raw);

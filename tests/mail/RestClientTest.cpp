@@ -25,9 +25,13 @@ struct CodeCase
     int code;
     bool raises;
 };
-[[maybe_unused]] void PrintTo(const CodeCase &row, std::ostream *os) { *os << row.name; }
+[[maybe_unused]] void PrintTo(const CodeCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
-class RestCodes : public ::testing::TestWithParam<CodeCase> {};
+class RestCodes : public ::testing::TestWithParam<CodeCase>
+{};
 
 TEST_P(RestCodes, ErrorRule)
 {
@@ -46,7 +50,8 @@ TEST_P(RestCodes, ErrorRule)
     if (!GetParam().raises) {
         const TRestResponse response = client->execute(request);
         EXPECT_EQ(response.code, code);
-        EXPECT_EQ(response.json().object().value("errors").toArray().at(0).toString(), QStringLiteral("campo inválido"));
+        EXPECT_EQ(response.json().object().value("errors").toArray().at(0).toString(),
+                  QStringLiteral("campo inválido"));
         return;
     }
     try {
@@ -142,7 +147,8 @@ TEST(RestClient, LogsNeitherBodiesNorCredentials)
     QFile logFile(dir.filePath(QStringLiteral("rest.log")));
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
     const QString all = QString::fromUtf8(logFile.readAll());
-    EXPECT_TRUE(all.contains(QStringLiteral("[RestClient] Request Method: POST\r\nURL: ") + http.url("/users?filtro=a%3Db") + "\r\n"))
+    EXPECT_TRUE(all.contains(QStringLiteral("[RestClient] Request Method: POST\r\nURL: ")
+                             + http.url("/users?filtro=a%3Db") + "\r\n"))
         << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Connect Timeout: 60000\r\nSend Timeout: 300000\r\n")));
     EXPECT_TRUE(all.contains(QStringLiteral("Content: [CONTEÚDO PROTEGIDO/BINÁRIO]")));
@@ -155,10 +161,7 @@ TEST(RestClient, LogsNeitherBodiesNorCredentials)
 class CountingAuth : public TBaseAutenticacaoREST
 {
 public:
-    explicit CountingAuth(QDateTime *now)
-        : TBaseAutenticacaoREST([now] { return *now; })
-    {
-    }
+    explicit CountingAuth(QDateTime *now) : TBaseAutenticacaoREST([now] { return *now; }) {}
     int calls = 0;
 
 protected:

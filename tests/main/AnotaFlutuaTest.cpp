@@ -19,8 +19,7 @@ struct FontCase
 };
 
 class AnotaFonte : public ::testing::TestWithParam<FontCase>
-{
-};
+{};
 
 } // namespace
 
@@ -36,8 +35,9 @@ TEST_P(AnotaFonte, StaysWithinBounds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AnotaFonte,
-                         ::testing::Values(FontCase{"ThreeDownFromEight", 0, 3, 2}, FontCase{"FarBelowTheFloor", 0, 10, 2},
-                                           FontCase{"UpOnce", 1, 0, 10}, FontCase{"FarAboveTheCeiling", 60, 0, 72},
+                         ::testing::Values(FontCase{"ThreeDownFromEight", 0, 3, 2},
+                                           FontCase{"FarBelowTheFloor", 0, 10, 2}, FontCase{"UpOnce", 1, 0, 10},
+                                           FontCase{"FarAboveTheCeiling", 60, 0, 72},
                                            FontCase{"BackFromTheCeiling", 60, 1, 70}),
                          [](const ::testing::TestParamInfo<FontCase> &row) { return std::string(row.param.name); });
 

@@ -47,7 +47,8 @@ protected:
     }
     void TearDown() override
     {
-        TFormEnviarEmail::SetSettings([](const QString &) { return QVariant(); }, [](const QString &, const QVariant &) {});
+        TFormEnviarEmail::SetSettings([](const QString &) { return QVariant(); },
+                                      [](const QString &, const QVariant &) {});
     }
 
     // Sends and waits for the end of the run (every box answered by `caixas`).
@@ -105,7 +106,8 @@ TEST_F(EnviarEmail, FailedRecipientsStayAndTheRetryAsksNoConfirmationAgain)
     caixas.sequencia = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::No};
     enviar(dlg, caixas, 3);
     const QString falha = QStringLiteral("Falha ao enviar 1 e-mail(s).\r\n\r\nTentar enviá-lo(s) novamente?");
-    EXPECT_EQ(caixas.textos, (QStringList{QStringLiteral("A mensagem será enviada para 3 pessoa(s). Confirma?"), falha, falha}));
+    EXPECT_EQ(caixas.textos,
+              (QStringList{QStringLiteral("A mensagem será enviada para 3 pessoa(s). Confirma?"), falha, falha}));
     ASSERT_EQ(dlg.DataSet().RecordCount(), 1);
     dlg.DataSet().First();
     EXPECT_EQ(dlg.DataSet().FieldByName(QStringLiteral("EMAIL")).AsString(), QStringLiteral("recusa@tv.com.br"));
@@ -144,8 +146,7 @@ struct ConfirmCase
 };
 
 class EnviarConfirmacao : public ::testing::TestWithParam<ConfirmCase>
-{
-};
+{};
 
 } // namespace
 
@@ -170,7 +171,8 @@ TEST_P(EnviarConfirmacao, MoreThanTenRecipientsGetTheLongQuestion)
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnviarConfirmacao,
     ::testing::Values(ConfirmCase{"Ten", 10, QStringLiteral("A mensagem será enviada para 10 pessoa(s). Confirma?")},
-                      ConfirmCase{"Eleven", 11, QStringLiteral("Esta mensagem tem 11 destinatários.\r\n\r\nTodos os e-mails")}),
+                      ConfirmCase{"Eleven", 11,
+                                  QStringLiteral("Esta mensagem tem 11 destinatários.\r\n\r\nTodos os e-mails")}),
     [](const ::testing::TestParamInfo<ConfirmCase> &row) { return std::string(row.param.name); });
 
 TEST(EnviarEmailDialogo, ChecksNameTheControlConcerned)
@@ -228,19 +230,20 @@ TEST(EmailUsuario, AValidAddressIsNeverAskedAndAnEmptyAnswerIsRefused)
 
     QString gravado;
     TRespostaCaixas caixas(QMessageBox::Ok);
-    ComModal([&] { TEmailUsuario::CadastrarEmailUsuario([] { return QString(); }, [&](const QString &e) { gravado = e; }); },
-             [&](QWidget *w) {
-                 auto *prompt = qobject_cast<TFormInputEmailUsuario *>(w);
-                 ASSERT_NE(prompt, nullptr);
-                 EXPECT_FALSE(prompt->ButtonCancelar->isVisible());
-                 prompt->reject();   // Esc and the close button do nothing
-                 ASSERT_TRUE(prompt->isVisible());
-                 prompt->ButtonOK->click();   // empty: refused with the explanation
-                 ASSERT_TRUE(processarAte([&] { return !caixas.textos.isEmpty(); }));
-                 EXPECT_TRUE(prompt->isVisible());
-                 prompt->Edit->setText(QStringLiteral("  maria@radio.com.br "));
-                 prompt->ButtonOK->click();
-             });
+    ComModal(
+        [&] { TEmailUsuario::CadastrarEmailUsuario([] { return QString(); }, [&](const QString &e) { gravado = e; }); },
+        [&](QWidget *w) {
+            auto *prompt = qobject_cast<TFormInputEmailUsuario *>(w);
+            ASSERT_NE(prompt, nullptr);
+            EXPECT_FALSE(prompt->ButtonCancelar->isVisible());
+            prompt->reject(); // Esc and the close button do nothing
+            ASSERT_TRUE(prompt->isVisible());
+            prompt->ButtonOK->click(); // empty: refused with the explanation
+            ASSERT_TRUE(processarAte([&] { return !caixas.textos.isEmpty(); }));
+            EXPECT_TRUE(prompt->isVisible());
+            prompt->Edit->setText(QStringLiteral("  maria@radio.com.br "));
+            prompt->ButtonOK->click();
+        });
     EXPECT_EQ(caixas.textos, QStringList{TFormInputEmailUsuario::TextoExplicacao});
     EXPECT_EQ(gravado, QStringLiteral("maria@radio.com.br"));
 }

@@ -38,8 +38,7 @@ struct EventCase
 };
 
 class ExportacaoEvento : public ::testing::TestWithParam<EventCase>
-{
-};
+{};
 
 QString evento(const QString &empresa, const QString &provider, int dias)
 {
@@ -60,11 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"SixDaysAhead", evento(Empresa, QStringLiteral("ProgComercial"), 6), true},
         EventCase{"SevenDaysAhead", evento(Empresa, QStringLiteral("ProgComercial"), 7), false},
         EventCase{"Yesterday", evento(Empresa, QStringLiteral("ProgExportacao"), -1), false},
-        EventCase{"OtherCompany", evento(QStringLiteral("{B0000000-0000-0000-0000-000000000002}"), QStringLiteral("ProgMusical"), 1), false},
+        EventCase{"OtherCompany",
+                  evento(QStringLiteral("{B0000000-0000-0000-0000-000000000002}"), QStringLiteral("ProgMusical"), 1),
+                  false},
         EventCase{"OtherProvider", evento(Empresa, QStringLiteral("dspClientes"), 1), false},
         EventCase{"ProviderInAnyCase", evento(Empresa, QStringLiteral("progexportacao"), 2), true},
-        EventCase{"BlanksJunkAndOrder", QStringLiteral(" Data = %1 ,lixo, X=1,Provider= ProgMusical , Empresa=%2")
-                                            .arg(QDate(1899, 12, 30).daysTo(Hoje) + 3).arg(Empresa), true},
+        EventCase{"BlanksJunkAndOrder",
+                  QStringLiteral(" Data = %1 ,lixo, X=1,Provider= ProgMusical , Empresa=%2")
+                      .arg(QDate(1899, 12, 30).daysTo(Hoje) + 3)
+                      .arg(Empresa),
+                  true},
         EventCase{"DayNotANumber", QStringLiteral("Empresa=%1,Provider=ProgMusical,Data=amanhã").arg(Empresa), false},
         EventCase{"PlainProviderName", QStringLiteral("dspLogExportacaoPendente"), false},
         EventCase{"Empty", QString(), false}),
@@ -96,7 +100,9 @@ TEST(ExportacaoFrame, TheRowShowsEachDayFromTodayOnAndColoursByUrgency)
     campo("LOG", TFieldType::ftMemo);
     campo("ULTIMA_MODIFICACAO", TFieldType::ftTimeStamp);
     TColumnStore &t = provider.table(QStringLiteral("dspLogExportacaoPendente"), defs);
-    const auto dia = [](int d, double hora = 0) { return TVariant(TDateTime(TDateTime::fromDate(Hoje.addDays(d)).value() + hora)); };
+    const auto dia = [](int d, double hora = 0) {
+        return TVariant(TDateTime(TDateTime::fromDate(Hoje.addDays(d)).value() + hora));
+    };
     TMemoryProvider::addRow(t, {dia(0), dia(-1, 0.9), TVariant(QStringLiteral("ok")), dia(-1, 0.5)});
     TMemoryProvider::addRow(t, {dia(1), dia(0), TVariant(QStringLiteral("Erro na gravação")), dia(-1)});
     TMemoryProvider::addRow(t, {dia(2), TVariant::null(), TVariant::null(), dia(-1)});
@@ -110,12 +116,18 @@ TEST(ExportacaoFrame, TheRowShowsEachDayFromTodayOnAndColoursByUrgency)
     QTableWidget *g = frame.Grid;
     ASSERT_EQ(g->rowCount(), 1);
     EXPECT_EQ(g->item(0, 0)->text(), QStringLiteral("Exportação"));
-    const QStringList esperado = {QString(), SituacaoExportacaoComErro, SituacaoNenhumaExportacao,
-                                  SituacaoExportacaoDesatualizada, QString(), QString(), QString()};
+    const QStringList esperado = {QString(),
+                                  SituacaoExportacaoComErro,
+                                  SituacaoNenhumaExportacao,
+                                  SituacaoExportacaoDesatualizada,
+                                  QString(),
+                                  QString(),
+                                  QString()};
     for (int d = 0; d < 7; ++d)
         EXPECT_EQ(g->item(0, d + 1)->text(), esperado[d]) << "day " << d;
     EXPECT_EQ(g->horizontalHeaderItem(1)->text(), QLocale().toString(Hoje, QStringLiteral("ddd dd/MM/yyyy")));
-    EXPECT_EQ(g->horizontalHeaderItem(7)->text(), QLocale().toString(Hoje.addDays(6), QStringLiteral("ddd dd/MM/yyyy")));
+    EXPECT_EQ(g->horizontalHeaderItem(7)->text(),
+              QLocale().toString(Hoje.addDays(6), QStringLiteral("ddd dd/MM/yyyy")));
     EXPECT_EQ(g->item(0, 2)->background().color().rgba(), ClarearCor(qRgb(255, 0, 0), 40));
     EXPECT_EQ(g->item(0, 4)->background().color().rgba(), ClarearCor(qRgb(255, 255, 0), 60));
     EXPECT_EQ(g->item(0, 1)->background().color(), frame.palette().color(QPalette::Button));
@@ -149,12 +161,14 @@ TEST(ExportacaoFrame, TheServersScheduleEventsReachTheStrip)
         const QDate hoje = QDate::currentDate();
         frame.EmpresaAtual = [] { return Empresa; };
 
-        PublicarAlteracaoProgramacao(server->context(), Empresa, ProgComercial, hoje.addDays(7), QStringLiteral("outro"));
+        PublicarAlteracaoProgramacao(server->context(), Empresa, ProgComercial, hoje.addDays(7),
+                                     QStringLiteral("outro"));
         PublicarAlteracaoProgramacao(server->context(), QStringLiteral("{B0000000-0000-0000-0000-000000000002}"),
                                      ProgMusical, hoje, QStringLiteral("outro"));
         ASSERT_TRUE(processarAte([&] { return contador.recebidos.size() == 2; }));
         EXPECT_FALSE(frame.PrecisaAtualizar());
-        PublicarAlteracaoProgramacao(server->context(), Empresa, ProgExportacao, hoje.addDays(6), QStringLiteral("outro"));
+        PublicarAlteracaoProgramacao(server->context(), Empresa, ProgExportacao, hoje.addDays(6),
+                                     QStringLiteral("outro"));
         EXPECT_TRUE(processarAte([&] { return frame.PrecisaAtualizar(); }));
         EXPECT_EQ(contador.recebidos.value(2), TextoEventoProgramacao(Empresa, ProgExportacao, hoje.addDays(6)));
         conn.Channel().events().unregisterHandler(TEvents_Invoker::EventName, &contador);

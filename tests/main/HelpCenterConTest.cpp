@@ -50,8 +50,8 @@ public:
                     const QByteArray pedido = s->readAll();
                     linhas.append(QString::fromLatin1(pedido.left(pedido.indexOf("\r\n"))));
                     const QByteArray corpo = "<html><head><title>Central</title></head><body>ok</body></html>";
-                    s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(corpo.size())
-                             + "\r\nConnection: close\r\n\r\n" + corpo);
+                    s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                             + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
                     s->disconnectFromHost();
                 });
             }
@@ -67,11 +67,13 @@ public:
 TEST(HelpCenterSessao, OnlyTheEmbeddedAddressCarriesTheEncodedToken)
 {
     const THelpCenterUsuario usuario{QStringLiteral("a+b@x.com"), QStringLiteral("Zé Lima"), QStringLiteral("st1")};
-    const QUrl sessao = THelpCenter::URLSessao(QStringLiteral("https://palisto.example.com/"), QStringLiteral(" t&k=1 "), usuario);
+    const QUrl sessao =
+        THelpCenter::URLSessao(QStringLiteral("https://palisto.example.com/"), QStringLiteral(" t&k=1 "), usuario);
     EXPECT_EQ(sessao.toString(QUrl::FullyEncoded),
               QStringLiteral("https://palisto.example.com/help_center/user_session?access_token=t%26k%3D1"
                              "&user_email=a%2Bb%40x.com&user_name=Z%C3%A9%20Lima&station_id=st1"));
-    EXPECT_EQ(QUrlQuery(sessao).queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded), QStringLiteral("t&k=1"));
+    EXPECT_EQ(QUrlQuery(sessao).queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded),
+              QStringLiteral("t&k=1"));
     EXPECT_FALSE(QUrlQuery(THelpCenter::URL(QStringLiteral("https://palisto.example.com/"), usuario))
                      .hasQueryItem(QStringLiteral("access_token")));
 }
@@ -98,11 +100,13 @@ TEST(HelpCenterAba, OpensAtStartSignedInWithTheStationsToken)
         ASSERT_NE(tela, nullptr);
         ASSERT_TRUE(processarAte([&] { return tela->Navegador()->title() == QLatin1String("Central"); }, 60'000));
         ASSERT_FALSE(servico.linhas.isEmpty());
-        EXPECT_EQ(servico.linhas.first(),
-                  QStringLiteral("GET /help_center/user_session?access_token=segredo-da-estacao&user_email=ana%40radio.com.br"
-                                 "&user_name=Ana%20Lima&station_id=estacao-7 HTTP/1.1"));
+        EXPECT_EQ(
+            servico.linhas.first(),
+            QStringLiteral("GET /help_center/user_session?access_token=segredo-da-estacao&user_email=ana%40radio.com.br"
+                           "&user_name=Ana%20Lima&station_id=estacao-7 HTTP/1.1"));
         // The profile lives in the user's folder of the company.
-        EXPECT_TRUE(QDir(THelpCenter::PastaArquivosUsuario(params.AppDataFolder(), params.CompanyID(), params.UserID())).exists());
+        EXPECT_TRUE(QDir(THelpCenter::PastaArquivosUsuario(params.AppDataFolder(), params.CompanyID(), params.UserID()))
+                        .exists());
         form.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormHelpCenterCon.png"));
         form.FecharPaginas();
     }

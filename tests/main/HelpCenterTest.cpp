@@ -19,8 +19,7 @@ struct UrlCase
 };
 
 class HelpCenterUrl : public ::testing::TestWithParam<UrlCase>
-{
-};
+{};
 
 } // namespace
 
@@ -39,17 +38,21 @@ TEST_P(HelpCenterUrl, EncodesEveryValueAndCarriesNoToken)
 INSTANTIATE_TEST_SUITE_P(
     Cases, HelpCenterUrl,
     ::testing::Values(
-        UrlCase{"PlainName", QStringLiteral("https://palisto.example.com"),
+        UrlCase{"PlainName",
+                QStringLiteral("https://palisto.example.com"),
                 {QStringLiteral("ana@radio.com.br"), QStringLiteral("Ana Lima"), QStringLiteral("st1")},
                 QStringLiteral("https://palisto.example.com/help_center/user_session?user_email=ana%40radio.com.br"
                                "&user_name=Ana%20Lima&station_id=st1")},
-        UrlCase{"QueryDelimitersInTheName", QStringLiteral("https://palisto.example.com/"),
+        UrlCase{"QueryDelimitersInTheName",
+                QStringLiteral("https://palisto.example.com/"),
                 {QStringLiteral("a+b@x.com"), QStringLiteral("Zé & Cia=1#2"), QStringLiteral("st&station_id=2")},
                 QStringLiteral("https://palisto.example.com/help_center/user_session?user_email=a%2Bb%40x.com"
                                "&user_name=Z%C3%A9%20%26%20Cia%3D1%232&station_id=st%26station_id%3D2")},
-        UrlCase{"BaseWithPath", QStringLiteral("https://x.example.com/api/"),
+        UrlCase{"BaseWithPath",
+                QStringLiteral("https://x.example.com/api/"),
                 {QString(), QStringLiteral("Ana"), QString()},
-                QStringLiteral("https://x.example.com/api/help_center/user_session?user_email=&user_name=Ana&station_id=")}),
+                QStringLiteral(
+                    "https://x.example.com/api/help_center/user_session?user_email=&user_name=Ana&station_id=")}),
     [](const ::testing::TestParamInfo<UrlCase> &row) { return std::string(row.param.name); });
 
 TEST(HelpCenter, IsOfferedOnlyWithAnAddressATokenAndANetwork)
@@ -73,7 +76,7 @@ TEST(HelpCenter, IsOfferedOnlyWithAnAddressATokenAndANetwork)
 
 TEST(HelpCenter, UserFolderStaysInsideTheApplicationFolder)
 {
-    EXPECT_EQ(THelpCenter::PastaArquivosUsuario(QStringLiteral("/home/a/.config/Orbenta/orbenta"), QStringLiteral("{E1}"),
-                                                QStringLiteral("../../x")),
+    EXPECT_EQ(THelpCenter::PastaArquivosUsuario(QStringLiteral("/home/a/.config/Orbenta/orbenta"),
+                                                QStringLiteral("{E1}"), QStringLiteral("../../x")),
               QStringLiteral("/home/a/.config/Orbenta/orbenta/Browser/{E1}/x/"));
 }

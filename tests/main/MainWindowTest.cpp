@@ -45,14 +45,20 @@ class TFormTela : public TFormBase
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TFormTela(QWidget *owner = nullptr) : TFormBase(owner) { setWindowTitle(QStringLiteral("Tela")); }
+    Q_INVOKABLE explicit TFormTela(QWidget *owner = nullptr) : TFormBase(owner)
+    {
+        setWindowTitle(QStringLiteral("Tela"));
+    }
 };
 
 class TFormTelaPresa : public TFormBase, public IFormCloseQuery
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TFormTelaPresa(QWidget *owner = nullptr) : TFormBase(owner) { setWindowTitle(QStringLiteral("Presa")); }
+    Q_INVOKABLE explicit TFormTelaPresa(QWidget *owner = nullptr) : TFormBase(owner)
+    {
+        setWindowTitle(QStringLiteral("Presa"));
+    }
     bool FormCloseQuery() override { return false; }
 };
 
@@ -125,11 +131,16 @@ protected:
         users.grantRight(grupo, empresaB, 2);
 
         GetModuleManager().Clear();
-        GetModuleManager().RegisterModule(new TModuloTeste("{6D5A1E0C-0001-4F00-8000-000000000001}", "&Cadastros", "Clientes", 10));
-        GetModuleManager().RegisterModule(new TModuloTeste("{6D5A1E0C-0001-4F00-8000-000000000002}", "&Cadastros", "Contratos", 11));
-        GetModuleManager().RegisterModule(new TModuloTeste("{6D5A1E0C-0001-4F00-8000-000000000003}", "Relatórios", "Faturamento", 12));
-        GetModuleManager().RegisterModule(new TModuloTeste("{6D5A1E0C-0001-4F00-8000-000000000004}", "Relatórios", "Livre", 0));
-        DefinirModulosMenu(*GetModuleManager().FindModule(QStringLiteral("{6D5A1E0C-0001-4F00-8000-000000000004}")), {1});
+        GetModuleManager().RegisterModule(
+            new TModuloTeste("{6D5A1E0C-0001-4F00-8000-000000000001}", "&Cadastros", "Clientes", 10));
+        GetModuleManager().RegisterModule(
+            new TModuloTeste("{6D5A1E0C-0001-4F00-8000-000000000002}", "&Cadastros", "Contratos", 11));
+        GetModuleManager().RegisterModule(
+            new TModuloTeste("{6D5A1E0C-0001-4F00-8000-000000000003}", "Relatórios", "Faturamento", 12));
+        GetModuleManager().RegisterModule(
+            new TModuloTeste("{6D5A1E0C-0001-4F00-8000-000000000004}", "Relatórios", "Livre", 0));
+        DefinirModulosMenu(*GetModuleManager().FindModule(QStringLiteral("{6D5A1E0C-0001-4F00-8000-000000000004}")),
+                           {1});
 
         TAppRegistry::Instance().Add(TRpcServer::staticMetaObject, &server->rpc());
         conn = std::make_unique<TNevraClientConnection>();
@@ -287,7 +298,8 @@ TEST_F(MainWindow, ARunningImportHoldsBackTheSwitchAndTheClosing)
 {
     QSemaphore liberar;
     GetIntegracaoManager().RegisterFactory(std::make_unique<TAdaptadorComImportacao>(&liberar));
-    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"),
+                                    QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
     form->IniciarImportacaoIrradiacao();
     ASSERT_TRUE(form->ImportandoComprovanteIrradiacao());
     form->AbrirForm(&TFormTela::staticMetaObject);
@@ -302,7 +314,8 @@ TEST_F(MainWindow, ARunningImportHoldsBackTheSwitchAndTheClosing)
     {
         TRespostaCaixas caixas(QMessageBox::Ok);
         EXPECT_FALSE(form->close());
-        EXPECT_EQ(caixas.textos, QStringList{QStringLiteral("Aguarde, o aplicativo está importando logs de irradiação!")});
+        EXPECT_EQ(caixas.textos,
+                  QStringList{QStringLiteral("Aguarde, o aplicativo está importando logs de irradiação!")});
         EXPECT_TRUE(form->isVisible());
     }
 
@@ -330,8 +343,8 @@ namespace {
 
 struct TPrincipalComercial : TFormPrincipal
 {
-    using TFormPrincipal::TFormPrincipal;
     using TFormPrincipal::ConfigurarAcoes;
+    using TFormPrincipal::TFormPrincipal;
 };
 
 } // namespace
@@ -339,10 +352,14 @@ struct TPrincipalComercial : TFormPrincipal
 TEST_F(MainWindow, TheCommercialScheduleActionsFollowTheStationModeTheScreensAndTheRights)
 {
     QStringList abertas;
-    const QStringList telas{TFormPrincipal::TelaAbrirProgramacao, TFormPrincipal::TelaExcluirProgramacao,
-                            TFormPrincipal::TelaGerarProgramacao, TFormPrincipal::TelaImprimir,
-                            TFormPrincipal::TelaListasBreak, TFormPrincipal::TelaVinhetas,
-                            TFormPrincipal::TelaCalhaus, QStringLiteral("TFormPainelFinanceiro"),
+    const QStringList telas{TFormPrincipal::TelaAbrirProgramacao,
+                            TFormPrincipal::TelaExcluirProgramacao,
+                            TFormPrincipal::TelaGerarProgramacao,
+                            TFormPrincipal::TelaImprimir,
+                            TFormPrincipal::TelaListasBreak,
+                            TFormPrincipal::TelaVinhetas,
+                            TFormPrincipal::TelaCalhaus,
+                            QStringLiteral("TFormPainelFinanceiro"),
                             QStringLiteral("TFormOcupacaoComercial")};
     TPrincipalComercial w(std::make_shared<TSessaoTeste>());
     // Nothing registered: of the schedule menu only the export stays, which the playout
@@ -392,7 +409,8 @@ TEST_F(MainWindow, TheUserImportsTheAiredLogsAtOnceAndTheImportLogShowsTheRun)
     auto adaptador = std::make_unique<TAdaptadorComImportacao>(&liberar);
     TAdaptadorComImportacao *importacao = adaptador.get();
     GetIntegracaoManager().RegisterFactory(std::move(adaptador));
-    GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+    GetParamManager().SetParamValue(QStringLiteral("PlayerID"),
+                                    QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
     w.ConfigurarAcoes();
     ASSERT_TRUE(w.ActionImportarIrradiacao->isVisible());
     EXPECT_EQ(w.ActionImportarIrradiacao->text(), QStringLiteral("Importar Comprovante de Irradiação"));
@@ -402,7 +420,8 @@ TEST_F(MainWindow, TheUserImportsTheAiredLogsAtOnceAndTheImportLogShowsTheRun)
         EXPECT_EQ(erros.count, 0);
         EXPECT_TRUE(w.ImportandoComprovanteIrradiacao());
         ASSERT_EQ(w.LogImportacao().size(), 1);
-        EXPECT_TRUE(w.LogImportacao().first().endsWith(QStringLiteral(" - Importação do comprovante de irradiação iniciada.")));
+        EXPECT_TRUE(
+            w.LogImportacao().first().endsWith(QStringLiteral(" - Importação do comprovante de irradiação iniciada.")));
         // A second one while it runs is refused.
         w.ActionImportarIrradiacao->trigger();
         EXPECT_EQ(erros.mensagem, QStringLiteral("Aguarde, o aplicativo já está importando logs de irradiação!"));
@@ -410,7 +429,8 @@ TEST_F(MainWindow, TheUserImportsTheAiredLogsAtOnceAndTheImportLogShowsTheRun)
     liberar.release(10);
     EXPECT_TRUE(processarAte([&] { return !w.ImportandoComprovanteIrradiacao(); }));
     ASSERT_EQ(w.LogImportacao().size(), 2);
-    EXPECT_TRUE(w.LogImportacao().last().endsWith(QStringLiteral(" - Importação do comprovante de irradiação concluída.")));
+    EXPECT_TRUE(
+        w.LogImportacao().last().endsWith(QStringLiteral(" - Importação do comprovante de irradiação concluída.")));
     EXPECT_EQ(w.BotaoLogImportacao->text(), QStringLiteral("Log de importação (2)"));
     // A run that fails says so at its end, also when its reason was said before: never "concluída".
     importacao->erro = QStringLiteral("Pasta inacessível");
@@ -418,7 +438,8 @@ TEST_F(MainWindow, TheUserImportsTheAiredLogsAtOnceAndTheImportLogShowsTheRun)
     liberar.release(10);
     EXPECT_TRUE(processarAte([&] { return !w.ImportandoComprovanteIrradiacao() && w.LogImportacao().size() == 4; }));
     ASSERT_EQ(w.LogImportacao().size(), 4);
-    EXPECT_TRUE(w.LogImportacao().last().endsWith(QStringLiteral(" - Importação do comprovante de irradiação não concluída: Pasta inacessível")))
+    EXPECT_TRUE(w.LogImportacao().last().endsWith(
+        QStringLiteral(" - Importação do comprovante de irradiação não concluída: Pasta inacessível")))
         << w.LogImportacao().last().toStdString();
     GetParamManager().SetParamValue(QStringLiteral("PlayerID"), QString());
     GetIntegracaoManager().Limpar();

@@ -23,7 +23,10 @@ class TFormAba : public QWidget
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TFormAba(QWidget *parent = nullptr) : QWidget(parent) { setWindowTitle(QStringLiteral("Clientes")); }
+    Q_INVOKABLE explicit TFormAba(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        setWindowTitle(QStringLiteral("Clientes"));
+    }
 };
 
 class TFormQuebrada : public QWidget
@@ -63,7 +66,8 @@ TEST(FloatDock, EachOpeningIsAWindowOfItsOwnWithTheFrameAndAMissingDeskIsAMessag
         // A desk this program does not bring: a message, and the program goes on.
         TRespostaCaixas caixas(QMessageBox::Ok);
         EXPECT_FALSE(b->AbrirJornalismo());
-        EXPECT_EQ(caixas.textos, QStringList{QStringLiteral("A janela \"Jornalismo\" não está disponível neste programa.")});
+        EXPECT_EQ(caixas.textos,
+                  QStringList{QStringLiteral("A janela \"Jornalismo\" não está disponível neste programa.")});
         // A new window that got nothing to show goes with the message.
         QPointer<TFormFloatDock> vazia = TFormFloatDock::Criar();
         EXPECT_FALSE(vazia->AbrirMensagens());
@@ -133,8 +137,7 @@ struct RenameCase
 };
 
 class TabRename : public ::testing::TestWithParam<RenameCase>
-{
-};
+{};
 
 } // namespace
 
@@ -177,11 +180,11 @@ TEST_P(TabRename, BlanksKeepTheCaptionAndOtherTextIsTakenAsTyped)
     EXPECT_EQ(form.PageControl->tabText(0), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TabRename,
-    ::testing::Values(RenameCase{"Blanks", QStringLiteral("   "), QStringLiteral("Clientes")},
-                      RenameCase{"Empty", QString(), QStringLiteral("Clientes")},
-                      RenameCase{"SurroundingBlanksKept", QStringLiteral("  Meus clientes "), QStringLiteral("  Meus clientes ")}),
-    [](const ::testing::TestParamInfo<RenameCase> &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TabRename,
+                         ::testing::Values(RenameCase{"Blanks", QStringLiteral("   "), QStringLiteral("Clientes")},
+                                           RenameCase{"Empty", QString(), QStringLiteral("Clientes")},
+                                           RenameCase{"SurroundingBlanksKept", QStringLiteral("  Meus clientes "),
+                                                      QStringLiteral("  Meus clientes ")}),
+                         [](const ::testing::TestParamInfo<RenameCase> &row) { return std::string(row.param.name); });
 
 #include "TabsTest.moc"

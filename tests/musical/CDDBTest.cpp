@@ -40,7 +40,8 @@ public:
     TOC TrackPosition(int track) override { return posicoes.at(std::size_t(track - 1)); }
     TOC TrackLength(int track) override
     {
-        const std::uint32_t fim = std::size_t(track) < posicoes.size() ? posicoes[std::size_t(track)].ToFrames() : leadOut.ToFrames();
+        const std::uint32_t fim =
+            std::size_t(track) < posicoes.size() ? posicoes[std::size_t(track)].ToFrames() : leadOut.ToFrames();
         // The drive reports a track's length one frame short of the next start.
         return TOC::FromFrames(fim - posicoes.at(std::size_t(track - 1)).ToFrames() - 1);
     }
@@ -81,16 +82,19 @@ public:
                         return;
                     const QByteArray cabecalho = buffer->left(fimCabecalho).toLower();
                     const qsizetype p = cabecalho.indexOf("content-length:");
-                    const int tamanho = p < 0 ? 0 : cabecalho.mid(p + 15, cabecalho.indexOf("\r\n", p) - p - 15).trimmed().toInt();
+                    const int tamanho =
+                        p < 0 ? 0 : cabecalho.mid(p + 15, cabecalho.indexOf("\r\n", p) - p - 15).trimmed().toInt();
                     if (buffer->size() < fimCabecalho + 4 + tamanho)
                         return;
                     const QByteArray corpo = buffer->mid(fimCabecalho + 4, tamanho);
                     corpos << QString::fromLatin1(corpo);
-                    const QString cmd = QUrlQuery(QString::fromLatin1(corpo)).queryItemValue(QStringLiteral("cmd")).replace(u'+', u' ');
+                    const QString cmd =
+                        QUrlQuery(QString::fromLatin1(corpo)).queryItemValue(QStringLiteral("cmd")).replace(u'+', u' ');
                     const auto it = respostas.find(cmd);
-                    const QByteArray texto = it == respostas.end() ? QByteArray("500 Unrecognized command\r\n") : it->second;
-                    s->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(texto.size())
-                             + "\r\nConnection: close\r\n\r\n" + texto);
+                    const QByteArray texto =
+                        it == respostas.end() ? QByteArray("500 Unrecognized command\r\n") : it->second;
+                    s->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                             + QByteArray::number(texto.size()) + "\r\nConnection: close\r\n\r\n" + texto);
                     s->disconnectFromHost();
                 });
             }
@@ -135,7 +139,8 @@ TEST(CDDB, DiscPositionsAndTheDiscIdOfATwoTrackDisc)
 TEST(CDDB, RepliesAreReadWordByWordAndTitlesSplitAtTheFirstSlash)
 {
     EXPECT_EQ(CDDB::ItemDaResposta(QStringLiteral("200 rock 0b021a02 Banda / Disco"), 1), QStringLiteral("rock"));
-    EXPECT_EQ(CDDB::ItemDaResposta(QStringLiteral("rock 0b021a02 Banda / Disco"), 2, true), QStringLiteral("Banda / Disco"));
+    EXPECT_EQ(CDDB::ItemDaResposta(QStringLiteral("rock 0b021a02 Banda / Disco"), 2, true),
+              QStringLiteral("Banda / Disco"));
     EXPECT_EQ(CDDB::ItemDaResposta(QStringLiteral("curta"), 3), QString());
     EXPECT_EQ(CDDB::Status({QStringLiteral("211 close matches")}), 211);
     EXPECT_EQ(CDDB::Status({QStringLiteral("HTTP?")}), 0);
@@ -149,7 +154,8 @@ TEST(CDDB, RepliesAreReadWordByWordAndTitlesSplitAtTheFirstSlash)
     EXPECT_EQ(e.Tracks, (QStringList{QStringLiteral("Primeira"), QStringLiteral("Segunda")}));
     EXPECT_EQ(e.Artists, (QStringList{QStringLiteral("Banda Azul"), QStringLiteral("Convidada")}));
 
-    e.PreencherDaLeitura({QStringLiteral("210 jazz 1 x"), QStringLiteral("DTITLE=Sem Barra"), QStringLiteral("TTITLE0=Uma")});
+    e.PreencherDaLeitura(
+        {QStringLiteral("210 jazz 1 x"), QStringLiteral("DTITLE=Sem Barra"), QStringLiteral("TTITLE0=Uma")});
     EXPECT_EQ(e.ArtistTitle, QStringLiteral("Sem Barra"));
     EXPECT_EQ(e.CDTitle, QStringLiteral("Sem Barra"));
     EXPECT_EQ(e.Artists, QStringList{QStringLiteral("Sem Barra")});
@@ -172,7 +178,8 @@ TEST(CDDB, ALookUpAgainstTheCdDatabaseFillsTheDisc)
     c.UserName = QStringLiteral("musical");
 
     // One exact match, then its read.
-    falso.respostas[QStringLiteral("cddb query 0b021a02 2 150 18900 538")] = "200 rock 0b021a02 Banda Azul / Mar Aberto\r\n";
+    falso.respostas[QStringLiteral("cddb query 0b021a02 2 150 18900 538")] =
+        "200 rock 0b021a02 Banda Azul / Mar Aberto\r\n";
     falso.respostas[QStringLiteral("cddb read rock 0b021a02")] = cddbLeitura;
     TCDDBEntry e;
     int escolhas = 0;
@@ -182,10 +189,12 @@ TEST(CDDB, ALookUpAgainstTheCdDatabaseFillsTheDisc)
     EXPECT_EQ(e.Tracks, (QStringList{QStringLiteral("Primeira"), QStringLiteral("Segunda")}));
     EXPECT_EQ(c.LastError(), 210);
     ASSERT_EQ(falso.corpos.size(), 2);
-    EXPECT_EQ(falso.corpos[0], QStringLiteral("cmd=cddb+query+0b021a02+2+150+18900+538&hello=musical+Unknown+Unknown+1.0&proto=4"));
+    EXPECT_EQ(falso.corpos[0],
+              QStringLiteral("cmd=cddb+query+0b021a02+2+150+18900+538&hello=musical+Unknown+Unknown+1.0&proto=4"));
 
     // Several matches: a single listed disc is read without asking; two are offered.
-    falso.respostas[QStringLiteral("cddb query 0b021a02 2 150 18900 538")] = "211 close matches\r\nfolk 0b021a02 Banda / Folk\r\n.\r\n";
+    falso.respostas[QStringLiteral("cddb query 0b021a02 2 150 18900 538")] =
+        "211 close matches\r\nfolk 0b021a02 Banda / Folk\r\n.\r\n";
     falso.respostas[QStringLiteral("cddb read folk 0b021a02")] = cddbLeitura;
     EXPECT_EQ(c.GetInfoForCurrentCD(d, e, escolher), fdbFound);
     EXPECT_EQ(escolhas, 0);
@@ -194,7 +203,8 @@ TEST(CDDB, ALookUpAgainstTheCdDatabaseFillsTheDisc)
     QStringList oferecidos;
     EXPECT_EQ(c.GetInfoForCurrentCD(d, e, [&](const QStringList &t) { return oferecidos = t, 1; }), fdbFound);
     EXPECT_EQ(oferecidos, (QStringList{QStringLiteral("Banda / Folk"), QStringLiteral("Banda Azul / Mar Aberto")}));
-    EXPECT_EQ(falso.corpos.last(), QStringLiteral("cmd=cddb+read+rock+0b021a02&hello=musical+Unknown+Unknown+1.0&proto=4"));
+    EXPECT_EQ(falso.corpos.last(),
+              QStringLiteral("cmd=cddb+read+rock+0b021a02&hello=musical+Unknown+Unknown+1.0&proto=4"));
     EXPECT_EQ(c.GetInfoForCurrentCD(d, e, [](const QStringList &) { return -1; }), fdbFoundIncorret);
 
     // A category that is not a word never reaches the next request.
@@ -205,7 +215,8 @@ TEST(CDDB, ALookUpAgainstTheCdDatabaseFillsTheDisc)
     EXPECT_EQ(c.GetInfoForCurrentCD(d, e, escolher), fdbNotFound);
 
     // An oversized reply and a closed port end as errors.
-    falso.respostas[QStringLiteral("cddb query 0b021a02 2 150 18900 538")] = "200 rock 0b021a02 T\r\n" + QByteArray(TCDDBConnect::MaxResposta + 10, 'x');
+    falso.respostas[QStringLiteral("cddb query 0b021a02 2 150 18900 538")] =
+        "200 rock 0b021a02 T\r\n" + QByteArray(TCDDBConnect::MaxResposta + 10, 'x');
     EXPECT_EQ(c.GetInfoForCurrentCD(d, e, escolher), fdbError);
     falso.servidor.close();
     EXPECT_EQ(c.GetInfoForCurrentCD(d, e, escolher), fdbError);
@@ -291,17 +302,19 @@ TEST(CDDB, TheLookUpDialogShowsTheDiscAndWritesTheCorrectionsBackCutToTheCatalog
         f->ButtonOK->click();
     };
     bool ok = false;
-    ComModal([&] { ok = TFormFreeDB::Executar(e, d, c); }, [&](QWidget *w) {
-        auto *escolha = qobject_cast<TCDDBMultipleMatchesForm *>(w);
-        ASSERT_TRUE(escolha);
-        EXPECT_FALSE(escolha->ButtonOK->isEnabled());
-        escolha->MatchesList->setCurrentRow(1);
-        EXPECT_TRUE(escolha->ButtonOK->isEnabled());
-        QuandoModal(dialogo, w);
-        escolha->ButtonOK->click();
-    });
+    ComModal([&] { ok = TFormFreeDB::Executar(e, d, c); },
+             [&](QWidget *w) {
+                 auto *escolha = qobject_cast<TCDDBMultipleMatchesForm *>(w);
+                 ASSERT_TRUE(escolha);
+                 EXPECT_FALSE(escolha->ButtonOK->isEnabled());
+                 escolha->MatchesList->setCurrentRow(1);
+                 EXPECT_TRUE(escolha->ButtonOK->isEnabled());
+                 QuandoModal(dialogo, w);
+                 escolha->ButtonOK->click();
+             });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(vistos, (QStringList{QStringLiteral("Banda Azul"), QStringLiteral("Segunda"), QStringLiteral("Convidada")}));
+    EXPECT_EQ(vistos,
+              (QStringList{QStringLiteral("Banda Azul"), QStringLiteral("Segunda"), QStringLiteral("Convidada")}));
     EXPECT_EQ(e.CDTitle, QString(50, u't'));
     EXPECT_EQ(e.Tracks, (QStringList{QStringLiteral("Primeira Faixa"), QStringLiteral("Segunda")}));
     EXPECT_EQ(e.Artists, (QStringList{QStringLiteral("Banda Azul"), QStringLiteral("Convidada")}));

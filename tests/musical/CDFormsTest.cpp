@@ -110,10 +110,19 @@ TEST_F(TelasCD, TheLookUpIsOfferedForANewCdWithADiscAndFillsTheCdAndOneSongATrac
     EXPECT_FALSE(oferecidaSemDisco);
     EXPECT_TRUE(oferecidaDeVolta);
     ASSERT_TRUE(gravou);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT INTERPRETE || '/' || TITULO || '/' || CODIGO FROM CDS")).toString(),
-              QStringLiteral("Ana/Primeiro/00001"));
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS M JOIN CDS C ON C.ID = M.CDS_ID WHERE M.ESTILO = ?"), {estilo}).toInt(), 2);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT INTERPRETE || '|' || NOME || '|' || FAIXACD FROM MUSICAS ORDER BY FAIXACD DESC")).toString(),
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT INTERPRETE || '/' || TITULO || '/' || CODIGO FROM CDS")).toString(),
+        QStringLiteral("Ana/Primeiro/00001"));
+    EXPECT_EQ(
+        servidor
+            ->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS M JOIN CDS C ON C.ID = M.CDS_ID WHERE M.ESTILO = ?"),
+                      {estilo})
+            .toInt(),
+        2);
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral(
+                      "SELECT INTERPRETE || '|' || NOME || '|' || FAIXACD FROM MUSICAS ORDER BY FAIXACD DESC"))
+                  .toString(),
               QStringLiteral("Ana e Bia|Final|01-02"));
     // An existing CD is not looked up again.
     auto *edicao = new TFormCDEdit(nullptr, false);
@@ -139,8 +148,10 @@ TEST_F(TelasCD, TheConsultFiltersCdsByStyleOriginAndCategory)
     novoRegistro(*l.Obter<TDmEstilo>()->cdsEstilo, "DESCRICAO", QStringLiteral("Rock"));
     ASSERT_EQ(MensagemDeGravar(*l.Obter<TDmEstilo>()), QString());
     for (const auto &[codigo, estilo] : {std::pair{"00001", mpb}, std::pair{"00002", QString()}})
-        servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO, ESTILO) VALUES (?, ?, ?, 'Ana', 'Disco', ?)"),
-                           {Guid::create(), servidor->Empresa, QString::fromLatin1(codigo), estilo.isEmpty() ? QVariant() : QVariant(estilo)});
+        servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO, ESTILO) VALUES "
+                                          "(?, ?, ?, 'Ana', 'Disco', ?)"),
+                           {Guid::create(), servidor->Empresa, QString::fromLatin1(codigo),
+                            estilo.isEmpty() ? QVariant() : QVariant(estilo)});
     TFormCDCon consulta;
     consulta.Pesquisar();
     EXPECT_EQ(consulta.Grid->RowCount(), 2);

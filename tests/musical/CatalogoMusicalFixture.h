@@ -63,7 +63,6 @@ public:
     std::vector<TLeitura> leituras;
 };
 
-
 class CatalogoMusical : public ::testing::Test
 {
 protected:
@@ -76,7 +75,9 @@ protected:
         servidor->CriarUsuario(QStringLiteral("lia"), QStringLiteral("l1a"), {1, 2});
         servidor->Entrar();
         TCustomDM::SetDefaultProvider(&gravador);
-        TMusicalServidor::SetCanal([this] { return TMusicalServidor::TCanal{&servidor->Mensagem(), &servidor->Canal()}; });
+        TMusicalServidor::SetCanal([this] {
+            return TMusicalServidor::TCanal{&servidor->Mensagem(), &servidor->Canal()};
+        });
         DefinirModuloAtual(*EscolherModulo({QStringLiteral("orbenta"), QStringLiteral("-musical")}));
         TParamManager &params = GetParamManager();
         params.SetAppDataRoot(dir.path(), QStringLiteral("musical"));
@@ -86,7 +87,8 @@ protected:
         }
         RegistrarDeclaracoes(params, DeclaracoesCatalogoMusical());
         params.CloseRemote();
-        params.SetRemoteBackendFactory([] { return std::make_unique<TDataSetParams>(&g_catalogoServidor->Provider()); });
+        params.SetRemoteBackendFactory(
+            [] { return std::make_unique<TDataSetParams>(&g_catalogoServidor->Provider()); });
         params.SetCompanyID(servidor->Empresa);
         RegistrarLookupsMusical();
         TTimeFormat::DefinirUnidadesPorSegundo(30);
@@ -158,12 +160,16 @@ protected:
     void semearModeloSemana(const QString &modelo, const QString &perfil, int espacos)
     {
         const QString empresa = servidor->Empresa;
-        servidor->Executar(QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Semana')"), {modelo, empresa});
-        servidor->Executar(QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Pop')"),
-                           {perfil, empresa});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Semana')"),
+            {modelo, empresa});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Pop')"),
+            {perfil, empresa});
         for (int h = 0; h < 24; ++h)
             for (int p = 1; p <= espacos; ++p)
-                servidor->Executar(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, PERFIL_ID) VALUES (?, ?, ?, ?, 'U', ?)"),
+                servidor->Executar(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, "
+                                                  "PERFIL_ID) VALUES (?, ?, ?, ?, 'U', ?)"),
                                    {Guid::create(), modelo, h, p, perfil});
         for (const char *dia : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
             GetParamManager().SetParamValue(QStringLiteral("ModeloMusical") + QLatin1String(dia), modelo);

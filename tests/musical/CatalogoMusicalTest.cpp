@@ -15,8 +15,10 @@ TEST_F(CatalogoMusical, RegistriesKeepTheirMessagesAndANewCdTakesTheServersNextN
     EXPECT_EQ(MensagemDeGravar(estilos), QStringLiteral("Estilo já cadastrado!"));
     estilos.cdsEstilo->CancelUpdates();
 
-    servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{C41}', ?, '00041', 'Ana', 'Um')"),
-                       {servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral(
+            "INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{C41}', ?, '00041', 'Ana', 'Um')"),
+        {servidor->Empresa});
     TDMCD cds;
     cds.OpenLookups();
     cds.cdsCD->Append();
@@ -33,17 +35,19 @@ TEST_F(CatalogoMusical, RegistriesKeepTheirMessagesAndANewCdTakesTheServersNextN
     // Deleting a CD asks first; "No" leaves it.
     ASSERT_TRUE(cds.cdsCD->Locate(QStringLiteral("ID"), TVariant(QStringLiteral("{C41}"))));
     QString pergunta;
-    ComModal([&] {
-        try {
-            cds.cdsCD->Delete();
-        } catch (const EAbort &) {
-        }
-    }, [&](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        ASSERT_TRUE(box);
-        pergunta = box->text();
-        box->button(QMessageBox::No)->click();
-    });
+    ComModal(
+        [&] {
+            try {
+                cds.cdsCD->Delete();
+            } catch (const EAbort &) {
+            }
+        },
+        [&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_TRUE(box);
+            pergunta = box->text();
+            box->button(QMessageBox::No)->click();
+        });
     EXPECT_EQ(pergunta, TDMCD::MensagemExclusao());
     EXPECT_EQ(cds.cdsCD->RecordCount(), 1);
 }
@@ -71,24 +75,31 @@ TEST_F(CatalogoMusical, ExecutionHoursAllowTheHoursMarkedOnTheDaysWeekday)
         QDate data;
         bool valida;
     } casos[] = {
-        {codigo, 9, segunda, true},  {codigo, 11, segunda, false}, {codigo, 23, segunda, true},
-        {codigo, 9, domingo, false}, {QString(), 9, domingo, true},  {QStringLiteral("{NENHUM}"), 3, segunda, true},
+        {codigo, 9, segunda, true},
+        {codigo, 11, segunda, false},
+        {codigo, 23, segunda, true},
+        {codigo, 9, domingo, false},
+        {QString(), 9, domingo, true},
+        {QStringLiteral("{NENHUM}"), 3, segunda, true},
         {codigo, 9, QDate(2026, 12, 15), false}, // Tuesday's field is empty
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(lido.HoraValida(c.codigo, c.hora, c.data), c.valida) << c.hora << " " << c.data.toString().toStdString();
+        EXPECT_EQ(lido.HoraValida(c.codigo, c.hora, c.data), c.valida)
+            << c.hora << " " << c.data.toString().toStdString();
 }
 
 TEST_F(CatalogoMusical, ANewSongsDefaultsItsChecksBeforePostingAndItsCdTrack)
 {
     TMusicaDM dm;
     EXPECT_EQ(dm.cdsMusica->FieldCount(), 45);
-    EXPECT_EQ(dm.cdsMusica->FieldByName(QStringLiteral("INTERVALO")).DisplayLabel(), QStringLiteral("Intervalo Mínimo de Execução"));
+    EXPECT_EQ(dm.cdsMusica->FieldByName(QStringLiteral("INTERVALO")).DisplayLabel(),
+              QStringLiteral("Intervalo Mínimo de Execução"));
     dm.cdsMusica->OpenEmpty();
     dm.cdsMusica->Append();
     TQueryDataSet &m = *dm.cdsMusica;
-    for (const auto &[campo, valor] : {std::pair{"DISPONIVEL", "1"}, std::pair{"GRAVADA", "0"}, std::pair{"CADASTRO_OUVINTES", "0"},
-                                       std::pair{"DISPONIVEL_PEDIDO_MUSICAL", "1"}, std::pair{"EXCLUIDA", "0"}, std::pair{"TEMPO", "0"}})
+    for (const auto &[campo, valor] :
+         {std::pair{"DISPONIVEL", "1"}, std::pair{"GRAVADA", "0"}, std::pair{"CADASTRO_OUVINTES", "0"},
+          std::pair{"DISPONIVEL_PEDIDO_MUSICAL", "1"}, std::pair{"EXCLUIDA", "0"}, std::pair{"TEMPO", "0"}})
         EXPECT_EQ(m.FieldByName(QString::fromLatin1(campo)).AsString(), QString::fromLatin1(valor)) << campo;
     EXPECT_FALSE(m.FieldByName(QStringLiteral("CADASTRADO_EM")).IsNull());
     m.FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Ana"));
@@ -169,7 +180,8 @@ TEST_F(CatalogoMusical, TheListenerDeskRegistersASongOnceAndTheFileNameComesFrom
     const QString primeiro = dm.CadastrarMusicaOuvintes(QStringLiteral("Ana"), QStringLiteral("Pedida"));
     ASSERT_EQ(primeiro.size(), 38);
     EXPECT_EQ(dm.CadastrarMusicaOuvintes(QStringLiteral("Ana"), QStringLiteral("Pedida")), primeiro);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE CADASTRO_OUVINTES = '1'")).toInt(), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE CADASTRO_OUVINTES = '1'")).toInt(),
+              1);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT GRUPO FROM MUSICASGRUPO")).toString().trimmed(), pedidos);
 
     servidor->Entrar();
@@ -212,7 +224,9 @@ TEST_F(CatalogoMusical, AProfilesCandidatesAreTypedConditionsAndNamedFilters)
         perfis.CondicoesCandidatas(QString());
         ADD_FAILURE() << "a work-list profile ran without its list";
     } catch (const EValidationError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Este perfil requer uma lista de trabalho só disponível durante a geração da programação!"));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Este perfil requer uma lista de trabalho só disponível durante a geração da programação!"));
     }
     EXPECT_EQ(perfis.CondicoesCandidatas(QStringLiteral("{L}")).listaTrabalho, QStringLiteral("{L}"));
 
@@ -231,7 +245,8 @@ TEST_F(CatalogoMusical, AProfilesCandidatesAreTypedConditionsAndNamedFilters)
     const QString naoProgramavel = dm.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
     ASSERT_EQ(MensagemDeGravar(dm), QString());
     for (const QString &musica : {noGrupo, naoProgramavel})
-        servidor->Executar(QStringLiteral("INSERT INTO MUSICASGRUPO (GRUPO, MUSICA, EMPRESA_ID) VALUES (?, ?, ?)"), {rock, musica, servidor->Empresa});
+        servidor->Executar(QStringLiteral("INSERT INTO MUSICASGRUPO (GRUPO, MUSICA, EMPRESA_ID) VALUES (?, ?, ?)"),
+                           {rock, musica, servidor->Empresa});
     p.Cancel();
     p.Append();
     p.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QStringLiteral("Rock"));
@@ -268,14 +283,23 @@ TEST_F(CatalogoMusical, TheNineConsultFiltersAgainstTheServer)
         dm.cdsMusica->Post();
         return dm.cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString();
     };
-    musica("A", {{"ANO", TVariant("1985")}, {"RITMO", TVariant(2)}, {"GRAVADORA", TVariant(sony)}, {"ARQUIVO", TVariant("a.mp3")}});
-    const QString b = musica("B", {{"ANO", TVariant("1995")}, {"RITMO", TVariant(5)}, {"ESTILO", TVariant(samba)},
+    musica("A", {{"ANO", TVariant("1985")},
+                 {"RITMO", TVariant(2)},
+                 {"GRAVADORA", TVariant(sony)},
+                 {"ARQUIVO", TVariant("a.mp3")}});
+    const QString b = musica("B", {{"ANO", TVariant("1995")},
+                                   {"RITMO", TVariant(5)},
+                                   {"ESTILO", TVariant(samba)},
                                    {"ARQUIVO", TVariant(QString(QLatin1String("")))}});
-    musica("C", {{"ANO", TVariant("2005")}, {"RITMO", TVariant(8)}, {"ORIGEM", TVariant(nacional)}, {"DISPONIVEL", TVariant("0")},
+    musica("C", {{"ANO", TVariant("2005")},
+                 {"RITMO", TVariant(8)},
+                 {"ORIGEM", TVariant(nacional)},
+                 {"DISPONIVEL", TVariant("0")},
                  {"CADASTRO_OUVINTES", TVariant("1")}});
     musica("D", {{"EXCLUIDA", TVariant("1")}});
     ASSERT_EQ(MensagemDeGravar(dm), QString());
-    servidor->Executar(QStringLiteral("INSERT INTO MUSICASGRUPO (GRUPO, MUSICA, EMPRESA_ID) VALUES (?, ?, ?)"), {rock, b, servidor->Empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO MUSICASGRUPO (GRUPO, MUSICA, EMPRESA_ID) VALUES (?, ?, ?)"),
+                       {rock, b, servidor->Empresa});
 
     using F = TFiltrosMusica;
     struct Caso
@@ -286,11 +310,21 @@ TEST_F(CatalogoMusical, TheNineConsultFiltersAgainstTheServer)
     } casos[] = {
         {"listener songs", [](F &f) { f.cadastradasOuvintes = true; }, {"C"}},
         {"not listener songs", [](F &f) { f.cadastradasOuvintes = false; }, {"A", "B"}},
-        {"years", [](F &f) { f.anoInicio = QStringLiteral("1990"); f.anoFim = QStringLiteral("2000"); }, {"B"}},
+        {"years",
+         [](F &f) {
+             f.anoInicio = QStringLiteral("1990");
+             f.anoFim = QStringLiteral("2000");
+         },
+         {"B"}},
         {"rhythms", [](F &f) { f.ritmoInicio = 5; }, {"B", "C"}},
         {"label", [&](F &f) { f.gravadora = sony; }, {"A"}},
         {"group", [&](F &f) { f.grupo = rock; }, {"B"}},
-        {"style and origin", [&](F &f) { f.estilo = samba; f.origem = nacional; }, {}},
+        {"style and origin",
+         [&](F &f) {
+             f.estilo = samba;
+             f.origem = nacional;
+         },
+         {}},
         {"schedulable no", [](F &f) { f.programaveis = F::Nao; }, {"C"}},
         {"recorded yes", [](F &f) { f.gravadas = F::Sim; }, {"A"}},
         {"recorded no: an empty file name too", [](F &f) { f.gravadas = F::Nao; }, {"B", "C"}},
@@ -318,7 +352,8 @@ TEST_F(CatalogoMusical, TheMultipleEditWritesEverySongAndGivesTheValidationBack)
     const QString b = novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("B"));
     novaMusica(dm, QStringLiteral("Caio"), QStringLiteral("C"));
     ASSERT_EQ(MensagemDeGravar(dm), QString());
-    servidor->Executar(QStringLiteral("INSERT INTO MUSICASGRUPO (GRUPO, MUSICA, EMPRESA_ID) VALUES (?, ?, ?)"), {rock, a, servidor->Empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO MUSICASGRUPO (GRUPO, MUSICA, EMPRESA_ID) VALUES (?, ?, ?)"),
+                       {rock, a, servidor->Empresa});
 
     TMusicaParam param;
     param.Ritmo = 7;
@@ -327,7 +362,11 @@ TEST_F(CatalogoMusical, TheMultipleEditWritesEverySongAndGivesTheValidationBack)
     param.RemoverGruposMusicais = true; // and no group ticked: the songs end without groups
     EXPECT_EQ(EditarMusicas(dm, {a, b}, param), 0);
     EXPECT_TRUE(dm.FAtualizarAutomacao);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE RITMO = 7 AND INTERVALO = 53 AND DISPONIVEL = '0'")).toInt(), 2);
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral(
+                      "SELECT COUNT(*) FROM MUSICAS WHERE RITMO = 7 AND INTERVALO = 53 AND DISPONIVEL = '0'"))
+                  .toInt(),
+              2);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICASGRUPO")).toInt(), 0);
     EXPECT_TRUE(servidor->Escalar(QStringLiteral("SELECT RITMO FROM MUSICAS WHERE NOME = 'C'")).isNull());
 }
@@ -365,6 +404,7 @@ TEST_F(CatalogoMusical, TheSongSearchSendsTypedValuesAndAnUnknownFieldIsRefused)
         busca.cdsBuscarMusica->Open();
         ADD_FAILURE() << "an unknown field was searched";
     } catch (const EError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Campo de pesquisa desconhecido: ARQUIVO"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Campo de pesquisa desconhecido: ARQUIVO")))
+            << e.message().toStdString();
     }
 }

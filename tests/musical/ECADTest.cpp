@@ -103,8 +103,9 @@ TEST(ECADExportacaoTest, SongsOnTwoDaysGiveHeaderDaysSongsAndTrailerAtTheirWidth
     ASSERT_EQ(linhas.size(), 9);
     const QString header = QStringLiteral("000000123") + QStringLiteral("Rádio Central Ltda").leftJustified(45)
                            + QStringLiteral("12345678000190") + QStringLiteral("062026") + QStringLiteral("03072026")
-                           + QStringLiteral("musical@radio.com.br").leftJustified(45) + QStringLiteral("1.2.3").leftJustified(20)
-                           + QString(50, u' ') + TECADExportacao::CodigoSoftware;
+                           + QStringLiteral("musical@radio.com.br").leftJustified(45)
+                           + QStringLiteral("1.2.3").leftJustified(20) + QString(50, u' ')
+                           + TECADExportacao::CodigoSoftware;
     EXPECT_EQ(linhas[0], header);
     EXPECT_EQ(linhas[0].size(), 217);
     EXPECT_EQ(linhas[1], QStringLiteral("PMD001062026"));
@@ -162,14 +163,11 @@ TEST(ECADExportacaoTest, ReferencesSeparateTheirNamesBySlashesAlone)
         const char *texto;
         const char *esperado;
     } casos[] = {
-        {"A, B; C", "A/B/C"},
-        {"  A:B  ", "A/B"},
-        {"A /B/ C", "A/B/C"},
-        {"Ana\r\nBia", "AnaBia"},
-        {"", ""},
+        {"A, B; C", "A/B/C"}, {"  A:B  ", "A/B"}, {"A /B/ C", "A/B/C"}, {"Ana\r\nBia", "AnaBia"}, {"", ""},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(TECADMusica::NormalizarReferencia(QString::fromUtf8(c.texto)), QString::fromUtf8(c.esperado)) << c.texto;
+        EXPECT_EQ(TECADMusica::NormalizarReferencia(QString::fromUtf8(c.texto)), QString::fromUtf8(c.esperado))
+            << c.texto;
 }
 
 TEST(ECADExportacaoTest, MissingStationDataOrReferencesRefuseWithTheirMessages)
@@ -182,7 +180,8 @@ TEST(ECADExportacaoTest, MissingStationDataOrReferencesRefuseWithTheirMessages)
     } casos[] = {
         {[](TECADExportacao &e) { e.CodigoECAD = 0; }, "Código ECAD não preenchido."},
         {[](TECADExportacao &e) { e.RazaoSocial = QStringLiteral("  "); },
-         "Razão Social da emissora não preenchido. Ela vem da pessoa da empresa: no Orbenta Admin, em \"Empresas\", edite a "
+         "Razão Social da emissora não preenchido. Ela vem da pessoa da empresa: no Orbenta Admin, em \"Empresas\", "
+         "edite a "
          "empresa e preencha a Razão Social da pessoa escolhida em \"Pessoa:\"."},
         {[](TECADExportacao &e) { e.SetCNPJ(QStringLiteral("./-")); }, "CNPJ da emissora não preenchido."},
         {[](TECADExportacao &e) { e.Email.clear(); }, "E-mail do usuário não preenchido."},
@@ -199,7 +198,8 @@ TEST(ECADExportacaoTest, MissingStationDataOrReferencesRefuseWithTheirMessages)
     };
     for (const auto &c : casos) {
         TECADExportacao e = ecadEmissora();
-        e.Programacao = {ecadMusica(QStringLiteral("Um"), quando), ecadMusica(QStringLiteral("Dois"), quando, QStringLiteral("Bia"))};
+        e.Programacao = {ecadMusica(QStringLiteral("Um"), quando),
+                         ecadMusica(QStringLiteral("Dois"), quando, QStringLiteral("Bia"))};
         c.mudar(e);
         QStringList linhas{QStringLiteral("antes")};
         EXPECT_EQ(ecadMensagem([&] { e.GerarLinhas(linhas); }), QString::fromUtf8(c.mensagem));
@@ -223,23 +223,28 @@ protected:
         TTimeFormat::DefinirUnidadesPorSegundo(1);
     }
 
-    QString musica(const QString &nome, int segundos, const QString &ano = QStringLiteral("1998"), const QString &arquivo = {})
+    QString musica(const QString &nome, int segundos, const QString &ano = QStringLiteral("1998"),
+                   const QString &arquivo = {})
     {
         const QString id = Guid::create();
-        servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ANO, CADASTRADO_EM, TEMPO, AUTOR, ARQUIVO)"
-                                          " VALUES (?, ?, 'Ana', ?, ?, ?, ?, 'Autor', ?)"),
-                           {id, servidor->Empresa, nome, ano, QDateTime(QDate(2026, 1, 1), QTime()), segundos,
-                            arquivo.isEmpty() ? QVariant() : QVariant(arquivo)});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ANO, CADASTRADO_EM, TEMPO, AUTOR, ARQUIVO)"
+                " VALUES (?, ?, 'Ana', ?, ?, ?, ?, 'Autor', ?)"),
+            {id, servidor->Empresa, nome, ano, QDateTime(QDate(2026, 1, 1), QTime()), segundos,
+             arquivo.isEmpty() ? QVariant() : QVariant(arquivo)});
         return id;
     }
-    void item(const QDate &dia, int hora, int posicao, const QString &codigo, const QString &musicaId, const QTime &horario = {},
-              int tempo = 0, const QString &empresa = {})
+    void item(const QDate &dia, int hora, int posicao, const QString &codigo, const QString &musicaId,
+              const QTime &horario = {}, int tempo = 0, const QString &empresa = {})
     {
-        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID, HORARIO, TEMPO)"
-                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {Guid::create(), empresa.isEmpty() ? servidor->Empresa : empresa, QDateTime(dia, QTime()), hora, posicao,
-                            codigo, musicaId.isEmpty() ? QVariant() : QVariant(musicaId),
-                            horario.isValid() ? QVariant(QDateTime(dia, horario)) : QVariant(), tempo});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID, HORARIO, TEMPO)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {Guid::create(), empresa.isEmpty() ? servidor->Empresa : empresa, QDateTime(dia, QTime()), hora, posicao,
+             codigo, musicaId.isEmpty() ? QVariant() : QVariant(musicaId),
+             horario.isValid() ? QVariant(QDateTime(dia, horario)) : QVariant(), tempo});
     }
     QStringList linhas(TECADDataDM &dm)
     {
@@ -247,7 +252,10 @@ protected:
         TQueryDataSet &ds = *dm.cdsECAD;
         for (ds.First(); !ds.Eof(); ds.Next())
             out << ds.FieldByName(QStringLiteral("NOME")).AsString() + QStringLiteral(" ")
-                       + ds.FieldByName(QStringLiteral("HORARIO")).AsDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+                       + ds.FieldByName(QStringLiteral("HORARIO"))
+                             .AsDateTime()
+                             .time()
+                             .toString(QStringLiteral("HH:mm:ss"));
         return out;
     }
 };
@@ -275,8 +283,8 @@ TEST_F(ECADRelatorio, ScheduledSongsEndingPastTheNextBreakAreLeftOutAndBreaksNev
     item(dia, 10, 1, QStringLiteral("M"), b);
     TECADDataDM dm;
     dm.AbrirMusical(dia, dia, 8, 9);
-    EXPECT_EQ(linhas(dm), (QStringList{QStringLiteral("A 08:10:00"), QStringLiteral("B 08:25:00"), QStringLiteral("D 08:36:00"),
-                                       QStringLiteral("A 09:10:00")}));
+    EXPECT_EQ(linhas(dm), (QStringList{QStringLiteral("A 08:10:00"), QStringLiteral("B 08:25:00"),
+                                       QStringLiteral("D 08:36:00"), QStringLiteral("A 09:10:00")}));
     TQueryDataSet &ds = *dm.cdsECAD;
     ds.First();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("TIPO_EXECUCAO")).AsString(), QStringLiteral("M"));
@@ -306,7 +314,8 @@ TEST_F(ECADRelatorio, DaysWithoutSongsAndSongsWithoutDurationAreWarnedOnTheScree
 
     item(QDate(2026, 6, 17), 8, 1, QStringLiteral("M"), musica(QStringLiteral("Sem tempo"), 0));
     form.Pesquisar();
-    EXPECT_EQ(form.LabelAviso->text(), QStringLiteral("Música com tempo inválido. Revise o cadastro das músicas antes de enviar o relatório."));
+    EXPECT_EQ(form.LabelAviso->text(),
+              QStringLiteral("Música com tempo inválido. Revise o cadastro das músicas antes de enviar o relatório."));
     form.resize(1100, 500);
     form.show();
     QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
@@ -331,7 +340,8 @@ TEST_F(ECADRelatorio, DaysWithoutSongsAndSongsWithoutDurationAreWarnedOnTheScree
         EXPECT_FALSE(semJanela.ActionAbrirProgramacao->isVisible());
     }
     QString aberta;
-    TFormECADCon::SetAbrirProgramacao([&aberta](const QDate &d, int h) { aberta = d.toString(Qt::ISODate) + QStringLiteral(" %1").arg(h); });
+    TFormECADCon::SetAbrirProgramacao(
+        [&aberta](const QDate &d, int h) { aberta = d.toString(Qt::ISODate) + QStringLiteral(" %1").arg(h); });
     {
         TFormECADCon comJanela;
         comJanela.FramePeriodo->SetDataInicio(QDate(2026, 6, 1));
@@ -349,10 +359,12 @@ TEST_F(ECADRelatorio, AiredSongsComeFromTheBroadcastLogOfTheMainChannel)
     const QString a = musica(QStringLiteral("A"), 200, QStringLiteral("1998"), QStringLiteral("a.mp3"));
     musica(QStringLiteral("B"), 200, QStringLiteral("1998"), QStringLiteral("b.mp3"));
     const auto log = [this](const QDateTime &quando, const char *arquivo, const char *acao, const char *canal) {
-        servidor->Executar(QStringLiteral("INSERT INTO AUTOMACAO_LOG (ID, EMPRESA_ID, MAQUINA, HORARIO, DATA, HORA, ARQUIVO, ACAO, CANAL)"
-                                          " VALUES (?, ?, 'NO-AR', ?, ?, ?, ?, ?, ?)"),
-                           {Guid::create(), servidor->Empresa, quando, QDateTime(quando.date(), QTime()), quando.time().hour(),
-                            QString::fromLatin1(arquivo), QString::fromLatin1(acao), QString::fromLatin1(canal)});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO AUTOMACAO_LOG (ID, EMPRESA_ID, MAQUINA, HORARIO, DATA, HORA, ARQUIVO, ACAO, CANAL)"
+                " VALUES (?, ?, 'NO-AR', ?, ?, ?, ?, ?, ?)"),
+            {Guid::create(), servidor->Empresa, quando, QDateTime(quando.date(), QTime()), quando.time().hour(),
+             QString::fromLatin1(arquivo), QString::fromLatin1(acao), QString::fromLatin1(canal)});
     };
     const QDate dia(2026, 6, 3);
     log(QDateTime(dia, QTime(7, 0, 5)), "a.mp3", ">", "P");
@@ -365,7 +377,8 @@ TEST_F(ECADRelatorio, AiredSongsComeFromTheBroadcastLogOfTheMainChannel)
     EXPECT_EQ(linhas(dm), QStringList{QStringLiteral("A 07:00:05")});
     EXPECT_EQ(dm.cdsECAD->FieldByName(QStringLiteral("MUSICA_ID")).AsString(), a);
     dm.AbrirAutomacao(dia, dia.addDays(1), 0, 23, true);
-    EXPECT_EQ(linhas(dm), (QStringList{QStringLiteral("A 07:00:05"), QStringLiteral("B 07:10:00"), QStringLiteral("A 07:40:00")}));
+    EXPECT_EQ(linhas(dm),
+              (QStringList{QStringLiteral("A 07:00:05"), QStringLiteral("B 07:10:00"), QStringLiteral("A 07:40:00")}));
 }
 
 TEST_F(ECADRelatorio, TheScreenWritesTheZippedReportWithTheStationDataOfTheServer)
@@ -374,10 +387,12 @@ TEST_F(ECADRelatorio, TheScreenWritesTheZippedReportWithTheStationDataOfTheServe
     item(QDate(2026, 6, 2), 8, 1, QStringLiteral("M"), a);
     GetParamManager().SetParamValue(QStringLiteral("ECAD_CODIGO_EMISSORA"), 987);
     const QString pessoa = Guid::create();
-    servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CGC_CPF, CADASTRADO_EM)"
-                                      " VALUES (?, 1, 'Central', 'Rádio Central Ltda', '12.345.678/0001-90', ?)"),
-                       {pessoa, QDateTime(QDate(2026, 1, 1), QTime())});
-    servidor->Executar(QStringLiteral("UPDATE EMPRESAS SET PESSOA_ID = ? WHERE CODIGO = ?"), {pessoa, servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CGC_CPF, CADASTRADO_EM)"
+                       " VALUES (?, 1, 'Central', 'Rádio Central Ltda', '12.345.678/0001-90', ?)"),
+        {pessoa, QDateTime(QDate(2026, 1, 1), QTime())});
+    servidor->Executar(QStringLiteral("UPDATE EMPRESAS SET PESSOA_ID = ? WHERE CODIGO = ?"),
+                       {pessoa, servidor->Empresa});
     QTemporaryDir pasta;
     TFormECADCon form;
     form.FramePeriodo->SetDataInicio(QDate(2026, 6, 1));
@@ -398,10 +413,12 @@ TEST_F(ECADRelatorio, TheScreenWritesTheZippedReportWithTheStationDataOfTheServe
     EXPECT_EQ(nome, QStringLiteral("000000987062026.exp"));
     const QList<QByteArray> partes = bytes.split('\n');
     ASSERT_EQ(partes.size(), 6); // five lines and the empty rest after the last CR LF
-    EXPECT_TRUE(partes[0].startsWith(QByteArray("000000987R\xE1" "dio Central Ltda")));
+    EXPECT_TRUE(partes[0].startsWith(QByteArray("000000987R\xE1"
+                                                "dio Central Ltda")));
     EXPECT_EQ(partes[0].mid(54, 14), QByteArray("12345678000190"));
     EXPECT_EQ(partes[0].mid(82, 16), QByteArray("adm@radio.com.br"));
     EXPECT_EQ(partes[2].mid(743, 1), QByteArray("V"));
     EXPECT_EQ(partes[2].mid(750, 4), QByteArray("0000"));
-    EXPECT_EQ(partes[4], QByteArray("000000987062026000000010000000" "5\r"));
+    EXPECT_EQ(partes[4], QByteArray("000000987062026000000010000000"
+                                    "5\r"));
 }

@@ -30,9 +30,10 @@ namespace {
 bool importacaoGerarWav(const QString &caminho, double segundos)
 {
     QProcess sox;
-    sox.start(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
-                                      QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("wav"), caminho, QStringLiteral("synth"),
-                                      QString::number(segundos), QStringLiteral("sine"), QStringLiteral("440")});
+    sox.start(QStringLiteral("sox"),
+              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
+               QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("wav"), caminho, QStringLiteral("synth"),
+               QString::number(segundos), QStringLiteral("sine"), QStringLiteral("440")});
     return sox.waitForFinished(20'000) && sox.exitStatus() == QProcess::NormalExit && sox.exitCode() == 0;
 }
 
@@ -42,7 +43,7 @@ void importacaoEtiquetar(const QString &caminho, const QList<std::pair<QByteArra
 {
     QByteArray corpo;
     for (const auto &[id, valor] : quadros) {
-        const QByteArray dado = '\0' + valor;   // ISO-8859-1 text
+        const QByteArray dado = '\0' + valor; // ISO-8859-1 text
         corpo += id;
         corpo += QByteArray(4, '\0');
         qToBigEndian<quint32>(quint32(dado.size()), corpo.data() + corpo.size() - 4);
@@ -111,10 +112,8 @@ TEST(ImportacaoPasta, TheNameSplitsAtTheFirstSpacedDashElseAtTheFirstDash)
     {
         const char *nome, *interprete, *titulo;
     } casos[] = {
-        {"Artista - Cancao", "Artista", "Cancao"},
-        {"A-ha - Take On Me", "A-ha", "Take On Me"},
-        {"Banda-Nome-Longo", "Banda", "Nome-Longo"},
-        {"Cancao", "", "Cancao"},
+        {"Artista - Cancao", "Artista", "Cancao"},   {"A-ha - Take On Me", "A-ha", "Take On Me"},
+        {"Banda-Nome-Longo", "Banda", "Nome-Longo"}, {"Cancao", "", "Cancao"},
         {" - Sem Artista", "", "Sem Artista"},
     };
     for (const auto &c : casos) {
@@ -126,7 +125,7 @@ TEST(ImportacaoPasta, TheNameSplitsAtTheFirstSpacedDashElseAtTheFirstDash)
 
 TEST(ImportacaoPasta, TheLastFailingCheckGivesTheRowsMessage)
 {
-    const QString pasta100 = u'/' + QString(99, u'p') + u'/';   // 101 with its separator
+    const QString pasta100 = u'/' + QString(99, u'p') + u'/'; // 101 with its separator
     const struct
     {
         QString arquivo;
@@ -136,11 +135,14 @@ TEST(ImportacaoPasta, TheLastFailingCheckGivesTheRowsMessage)
     } casos[] = {
         {QStringLiteral("/m/a.wav"), QStringLiteral("A"), QStringLiteral("B"), 30, QString()},
         {QStringLiteral("/m/a.wav"), QStringLiteral("A"), QStringLiteral("B"), 0, QStringLiteral("Duração inválida!")},
-        {QStringLiteral("/m/a.wav"), QString(), QStringLiteral("B"), 0, QStringLiteral("Não foi possível obter o interprete da música.")},
-        {QStringLiteral("/m/a.wav"), QString(), QString(), 30, QStringLiteral("Não foi possível obter o nome da música.")},
+        {QStringLiteral("/m/a.wav"), QString(), QStringLiteral("B"), 0,
+         QStringLiteral("Não foi possível obter o interprete da música.")},
+        {QStringLiteral("/m/a.wav"), QString(), QString(), 30,
+         QStringLiteral("Não foi possível obter o nome da música.")},
         {QStringLiteral("/m/") + QString(257, u'n') + QStringLiteral(".wav"), QString(), QString(), 30,
          QStringLiteral("Nome do arquivo muito grande, máximo permitido é de 260 caracteres.")},
-        {QStringLiteral("/m/") + QString(256, u'n') + QStringLiteral(".wav"), QStringLiteral("A"), QStringLiteral("B"), 30, QString()},
+        {QStringLiteral("/m/") + QString(256, u'n') + QStringLiteral(".wav"), QStringLiteral("A"), QStringLiteral("B"),
+         30, QString()},
         {pasta100 + QStringLiteral("a.wav"), QStringLiteral("A"), QStringLiteral("B"), 30,
          QStringLiteral("Caminho do arquivo muito grande, máximo permitido é de 100 caracteres.")},
         {pasta100.mid(1) + QStringLiteral("a.wav"), QStringLiteral("A"), QStringLiteral("B"), 30, QString()},
@@ -199,14 +201,15 @@ TEST_F(ImportacaoPastaCatalogo, AFolderIsLoadedWithDurationsTagsAndNamesAndOnlyN
     ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("sub/Outra - Pasta.wav")), 1));
     ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("Banda - Fita.mp2")), 1));
     importacaoCriar(em(QStringLiteral("Banda - Video.mpg")));
-    importacaoCriar(em(QStringLiteral("Banda - Quebrada.mp3")));   // not audio at all
+    importacaoCriar(em(QStringLiteral("Banda - Quebrada.mp3"))); // not audio at all
     // Outside the program's media extensions: never listed.
     ASSERT_TRUE(importacaoGerarWav(em(QStringLiteral("Banda - Livre.flac")), 1));
     importacaoCriar(em(QStringLiteral("Banda - Clipe.mp4")));
     // A deleted song refers to "EXISTENTE.WAV": the file is not new, whatever the letter case.
-    servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ARQUIVO, EXCLUIDA, CADASTRADO_EM) "
-                                      "VALUES ('{M1}', ?, 'X', 'Y', 'EXISTENTE.WAV', '1', CURRENT_TIMESTAMP)"),
-                       {servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ARQUIVO, EXCLUIDA, CADASTRADO_EM) "
+                       "VALUES ('{M1}', ?, 'X', 'Y', 'EXISTENTE.WAV', '1', CURRENT_TIMESTAMP)"),
+        {servidor->Empresa});
 
     TDmImportacaoMusicasPasta dm;
     QStringList mensagens;
@@ -218,8 +221,9 @@ TEST_F(ImportacaoPastaCatalogo, AFolderIsLoadedWithDurationsTagsAndNamesAndOnlyN
         arquivos << QFileInfo(l.Arquivo).fileName();
     // In the order of the extensions (mp3, m4a, wav, wma), each by name; ".mp2" and ".mpg" play
     // but are not registered from a folder.
-    EXPECT_EQ(arquivos, (QStringList{QStringLiteral("Banda - Quebrada.mp3"), QStringLiteral("Artista - Cancao.wav"),
-                                     QStringLiteral("faixa01.wav"), QStringLiteral("gravacao.wav"), QStringLiteral("Solo.WAV")}));
+    EXPECT_EQ(arquivos,
+              (QStringList{QStringLiteral("Banda - Quebrada.mp3"), QStringLiteral("Artista - Cancao.wav"),
+                           QStringLiteral("faixa01.wav"), QStringLiteral("gravacao.wav"), QStringLiteral("Solo.WAV")}));
     EXPECT_EQ(mensagens.last(), QStringLiteral("5 músicas disponíveis para importação."));
     EXPECT_TRUE(mensagens.contains(QStringLiteral("6 / 6 carregando informações das músicas.")));
     // The files left out are named with their reason: none is passed over in silence.
@@ -228,11 +232,12 @@ TEST_F(ImportacaoPastaCatalogo, AFolderIsLoadedWithDurationsTagsAndNamesAndOnlyN
         ignorados << QFileInfo(i.Arquivo).fileName() + QStringLiteral(": ") + i.Motivo;
     ignorados.sort();
     const QString tipos = QStringLiteral("Tipos importados: .mp3, .m4a, .wav, .wma.");
-    EXPECT_EQ(ignorados, (QStringList{QStringLiteral("Banda - Clipe.mp4: Tipo de arquivo não importado (.mp4). ") + tipos,
-                                      QStringLiteral("Banda - Fita.mp2: Tipo de arquivo não importado (.mp2). ") + tipos,
-                                      QStringLiteral("Banda - Livre.flac: Tipo de arquivo não importado (.flac). ") + tipos,
-                                      QStringLiteral("Banda - Video.mpg: Tipo de arquivo não importado (.mpg). ") + tipos,
-                                      QStringLiteral("Existente.wav: Arquivo já cadastrado na música \"X - Y\".")}));
+    EXPECT_EQ(ignorados,
+              (QStringList{QStringLiteral("Banda - Clipe.mp4: Tipo de arquivo não importado (.mp4). ") + tipos,
+                           QStringLiteral("Banda - Fita.mp2: Tipo de arquivo não importado (.mp2). ") + tipos,
+                           QStringLiteral("Banda - Livre.flac: Tipo de arquivo não importado (.flac). ") + tipos,
+                           QStringLiteral("Banda - Video.mpg: Tipo de arquivo não importado (.mpg). ") + tipos,
+                           QStringLiteral("Existente.wav: Arquivo já cadastrado na música \"X - Y\".")}));
 
     const TLinhaImportacao *info = linha(dm, QStringLiteral("gravacao.wav"));
     ASSERT_TRUE(info);
@@ -246,7 +251,7 @@ TEST_F(ImportacaoPastaCatalogo, AFolderIsLoadedWithDurationsTagsAndNamesAndOnlyN
     ASSERT_TRUE(semTags);
     EXPECT_EQ(semTags->Interprete, QStringLiteral("Artista"));
     EXPECT_EQ(semTags->Nome, QStringLiteral("Cancao"));
-    EXPECT_EQ(semTags->Duracao, 60);   // 2 s at 30 frames a second
+    EXPECT_EQ(semTags->Duracao, 60); // 2 s at 30 frames a second
     EXPECT_TRUE(semTags->Erro.isEmpty());
     EXPECT_TRUE(semTags->Importar);
 
@@ -272,7 +277,8 @@ TEST_F(ImportacaoPastaCatalogo, AFolderIsLoadedWithDurationsTagsAndNamesAndOnlyN
     // "Ignorar TAGs": the tagged file takes its name's parts.
     dm.FExtrairTAGs = false;
     dm.CarregarMusicas(pasta);
-    EXPECT_EQ(linha(dm, QStringLiteral("faixa01.wav"))->Erro, QStringLiteral("Não foi possível obter o interprete da música."));
+    EXPECT_EQ(linha(dm, QStringLiteral("faixa01.wav"))->Erro,
+              QStringLiteral("Não foi possível obter o interprete da música."));
     EXPECT_TRUE(linha(dm, QStringLiteral("faixa01.wav"))->Genero.isEmpty());
 }
 
@@ -307,17 +313,20 @@ TEST_F(ImportacaoPastaCatalogo, ImportingStoresTheTickedValidRowsWithTheirStyleA
 
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT ESTILO FROM MUSICAS WHERE ARQUIVO = 'A - Um.wav'")).toString(),
               QStringLiteral("{E-ROCK}"));
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT CAMINHO FROM MUSICAS WHERE ARQUIVO = 'B - Dois.wav'")).toString(),
-              pasta + u'/');
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO = 'C - Tres.wav'")).toInt(), 0);
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT CAMINHO FROM MUSICAS WHERE ARQUIVO = 'B - Dois.wav'")).toString(),
+        pasta + u'/');
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO = 'C - Tres.wav'")).toInt(),
+              0);
 
     // With rows chosen, only those are imported.
     dm.MarcarDesmarcarTodos(true);
     dm.CarregarMusicas(pasta);
-    ASSERT_EQ(dm.Linhas().size(), 2u);   // "C - Tres" and "D - Quatro"
+    ASSERT_EQ(dm.Linhas().size(), 2u); // "C - Tres" and "D - Quatro"
     EXPECT_EQ(dm.ImportarMusicas(nullptr, {1}), 1);
     EXPECT_EQ(mensagens.last(), QStringLiteral("1 música importada."));
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO = 'D - Quatro.wav'")).toInt(), 1);
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO = 'D - Quatro.wav'")).toInt(), 1);
 }
 
 TEST_F(ImportacaoPastaCatalogo, ASongStoredMeanwhileIsRecognisedAndNotStoredTwice)
@@ -333,19 +342,25 @@ TEST_F(ImportacaoPastaCatalogo, ASongStoredMeanwhileIsRecognisedAndNotStoredTwic
     EXPECT_EQ(primeira.ImportarMusicas(nullptr, {0, 1}), 2);
     EXPECT_EQ(segunda.ImportarMusicas(nullptr), 1);
     for (const char *nome : {"A - Um.wav", "B - Dois.wav", "C - Tres.wav"})
-        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO = ?"), {QString::fromUtf8(nome)}).toInt(), 1)
+        EXPECT_EQ(
+            servidor
+                ->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO = ?"), {QString::fromUtf8(nome)})
+                .toInt(),
+            1)
             << nome;
     EXPECT_TRUE(segunda.Linhas().empty());
     // The names in any letter case, a quote in a name, and more than one question's worth.
-    servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ARQUIVO, CADASTRADO_EM) "
-                                      "VALUES ('{M2}', ?, 'X', 'Y', 'D''Ouro.MP3', CURRENT_TIMESTAMP)"),
-                       {servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ARQUIVO, CADASTRADO_EM) "
+                       "VALUES ('{M2}', ?, 'X', 'Y', 'D''Ouro.MP3', CURRENT_TIMESTAMP)"),
+        {servidor->Empresa});
     QStringList nomes{QStringLiteral("d'ouro.mp3"), QStringLiteral("a - um.WAV")};
     for (int i = 0; i < 450; ++i)
         nomes << QStringLiteral("Nada %1.mp3").arg(i);
     const QHash<QString, QString> cadastrados = ImportacaoPasta::Cadastrados(nomes);
     const QStringList chaves = cadastrados.keys();
-    EXPECT_EQ(QSet<QString>(chaves.begin(), chaves.end()), (QSet<QString>{QStringLiteral("d'ouro.mp3"), QStringLiteral("a - um.wav")}));
+    EXPECT_EQ(QSet<QString>(chaves.begin(), chaves.end()),
+              (QSet<QString>{QStringLiteral("d'ouro.mp3"), QStringLiteral("a - um.wav")}));
     EXPECT_EQ(cadastrados.value(QStringLiteral("d'ouro.mp3")), QStringLiteral("X - Y"));
 }
 
@@ -374,7 +389,8 @@ TEST_F(ImportacaoPastaCatalogo, TheImportScreenIsTheDefaultSongImportAndLoadsAnd
     // The file of another type is named under the grid.
     EXPECT_TRUE(form.ListaIgnorados->isVisible());
     EXPECT_EQ(form.LabelIgnorados->text(), QStringLiteral("1 arquivo da pasta não listado:"));
-    EXPECT_TRUE(form.ListaIgnorados->toPlainText().startsWith(QStringLiteral("Ana - Segunda.ogg: Tipo de arquivo não importado (.ogg).")));
+    EXPECT_TRUE(form.ListaIgnorados->toPlainText().startsWith(
+        QStringLiteral("Ana - Segunda.ogg: Tipo de arquivo não importado (.ogg).")));
     // The user types the missing performer: the row becomes valid (and stays unticked).
     form.Grade->item(1, 1)->setText(QStringLiteral("Bia"));
     EXPECT_TRUE(form.Grade->item(1, 7)->text().isEmpty());
@@ -396,15 +412,21 @@ TEST_F(ImportacaoPastaCatalogo, TheImportScreenIsTheDefaultSongImportAndLoadsAnd
         QuandoModal(informacao, w);
         dialogo->accept();
     };
-    ComModal([&] { form.ButtonImportar->click(); }, [&](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        ASSERT_TRUE(box);
-        perguntas << box->text();
-        QuandoModal(edicao, w);
-        box->button(QMessageBox::Yes)->click();
-    });
-    EXPECT_EQ(perguntas, (QStringList{QStringLiteral("Confirma importação?"), QStringLiteral("Edição Múltipla de Músicas"),
-                                      QStringLiteral("2 músicas importadas.")}));
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO IN ('Ana - Primeira.wav', 'SemArtista.wav')")).toInt(), 2);
+    ComModal([&] { form.ButtonImportar->click(); },
+             [&](QWidget *w) {
+                 auto *box = qobject_cast<QMessageBox *>(w);
+                 ASSERT_TRUE(box);
+                 perguntas << box->text();
+                 QuandoModal(edicao, w);
+                 box->button(QMessageBox::Yes)->click();
+             });
+    EXPECT_EQ(perguntas,
+              (QStringList{QStringLiteral("Confirma importação?"), QStringLiteral("Edição Múltipla de Músicas"),
+                           QStringLiteral("2 músicas importadas.")}));
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral(
+                      "SELECT COUNT(*) FROM MUSICAS WHERE ARQUIVO IN ('Ana - Primeira.wav', 'SemArtista.wav')"))
+                  .toInt(),
+              2);
     EXPECT_EQ(form.Grade->rowCount(), 0);
 }

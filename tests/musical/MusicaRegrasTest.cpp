@@ -18,14 +18,18 @@ TEST(MusicaRegras, AnHourIsAllowedExactlyWhenItsPositionHoldsAnX)
         int hora;
         bool permitida;
     } casos[] = {
-        {manha, 8, true},  {manha, 10, true}, {manha, 7, false}, {manha, 11, false},
-        {QString(23, u' ') + u'X', 23, true},   // hour 23 reads position 24
-        {QString(24, u'-'), 5, false},           // any other character forbids
-        {QString(24, u'x'), 5, false},           // only a capital X allows
-        {QStringLiteral("XXXX"), 10, false},     // a short field allows nothing beyond it
+        {manha, 8, true},
+        {manha, 10, true},
+        {manha, 7, false},
+        {manha, 11, false},
+        {QString(23, u' ') + u'X', 23, true}, // hour 23 reads position 24
+        {QString(24, u'-'), 5, false}, // any other character forbids
+        {QString(24, u'x'), 5, false}, // only a capital X allows
+        {QStringLiteral("XXXX"), 10, false}, // a short field allows nothing beyond it
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(MusicaRegras::HoraPermitida(c.horas, c.hora), c.permitida) << c.hora << " in '" << c.horas.toStdString() << "'";
+        EXPECT_EQ(MusicaRegras::HoraPermitida(c.horas, c.hora), c.permitida)
+            << c.hora << " in '" << c.horas.toStdString() << "'";
     // The weekday picks the field, Sunday first.
     EXPECT_EQ(MusicaRegras::CampoHorasDoDia(QDate(2026, 12, 13)), QStringLiteral("HORASDOM"));
     EXPECT_EQ(MusicaRegras::CampoHorasDoDia(QDate(2026, 12, 14)), QStringLiteral("HORASSEG"));
@@ -50,12 +54,9 @@ TEST(MusicaRegras, NamesCodesTracksAndIntervals)
         const char *faixa;
         const char *mensagem;
     } recusas[] = {
-        {"0", "7", "Disco inválido! Informe um número."},
-        {"x", "7", "Disco inválido! Informe um número."},
-        {"", "7", "Disco inválido! Informe um número."},
-        {"1", "0", "Faixa inválida! Informe um número."},
-        {"1", "-3", "Faixa inválida! Informe um número."},
-        {"1", "100", "Faixa inválida! Informe um número."},
+        {"0", "7", "Disco inválido! Informe um número."},  {"x", "7", "Disco inválido! Informe um número."},
+        {"", "7", "Disco inválido! Informe um número."},   {"1", "0", "Faixa inválida! Informe um número."},
+        {"1", "-3", "Faixa inválida! Informe um número."}, {"1", "100", "Faixa inválida! Informe um número."},
     };
     for (const Recusa &r : recusas) {
         try {
@@ -72,7 +73,8 @@ TEST(MusicaRegras, NamesCodesTracksAndIntervals)
     EXPECT_EQ(MusicaRegras::IntervaloDias(49), 2);
     EXPECT_EQ(MusicaRegras::IntervaloHoras(49), 1);
 
-    EXPECT_EQ(MusicaRegras::InterpreteFormatado(QStringLiteral(" Ana ; Bia,, Caio d'Ávila ,")), QStringLiteral("Ana,Bia,Caio d'Ávila"));
+    EXPECT_EQ(MusicaRegras::InterpreteFormatado(QStringLiteral(" Ana ; Bia,, Caio d'Ávila ,")),
+              QStringLiteral("Ana,Bia,Caio d'Ávila"));
 }
 
 TEST(GradeExecucao, LaysOutThePlaysLatestDayFirstWithRepeatsInTheHour)
@@ -81,9 +83,9 @@ TEST(GradeExecucao, LaysOutThePlaysLatestDayFirstWithRepeatsInTheHour)
     const std::vector<TExecucaoMusica> plays = {
         {QDate(2026, 5, 9), 8, QStringLiteral("{M}")},
         {QDate(2026, 5, 10), 8, QStringLiteral("{X}")},
-        {QDate(2026, 5, 10), 8, QStringLiteral("{M}")},  // a second play in the hour
+        {QDate(2026, 5, 10), 8, QStringLiteral("{M}")}, // a second play in the hour
         {QDate(2026, 5, 10), 14, QStringLiteral("{X}")},
-        {QDate(2026, 6, 1), 8, QStringLiteral("{M}")},   // outside the days shown
+        {QDate(2026, 6, 1), 8, QStringLiteral("{M}")}, // outside the days shown
     };
     const TGradeExecucao grade = TGradeExecucao::Montar(pedido, plays);
     ASSERT_EQ(grade.linhas.size(), 7u); // the header row comes on top: 8 rows on screen
@@ -120,6 +122,7 @@ TEST(MusicaRegras, TheEcadLinkEncodesItsArgumentsAndOpensOnlyWebAddresses)
         }
     }
     // A title cannot turn the address into another host.
-    EXPECT_THROW(MusicaRegras::UrlConsultaEcad(QStringLiteral("http://%s/ecad"), QStringLiteral("evil.example/x"), QString()),
-                 EValidationError);
+    EXPECT_THROW(
+        MusicaRegras::UrlConsultaEcad(QStringLiteral("http://%s/ecad"), QStringLiteral("evil.example/x"), QString()),
+        EValidationError);
 }

@@ -50,9 +50,11 @@ protected:
     void pedido(const QString &musica, int diasAtras, const QString &empresa = {})
     {
         const QDate dia = QDate::currentDate().addDays(-diasAtras);
-        servidor->Executar(QStringLiteral("INSERT INTO PEDIDOS_MUSICAIS (ID, EMPRESA_ID, MUSICA_ID, DATA_HORA, DIA) VALUES (?, ?, ?, ?, ?)"),
-                           {Guid::create(), empresa.isEmpty() ? servidor->Empresa : empresa, musica, QDateTime(dia, QTime(10, 0)),
-                            QDateTime(dia, QTime())});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO PEDIDOS_MUSICAIS (ID, EMPRESA_ID, MUSICA_ID, DATA_HORA, DIA) VALUES (?, ?, ?, ?, ?)"),
+            {Guid::create(), empresa.isEmpty() ? servidor->Empresa : empresa, musica, QDateTime(dia, QTime(10, 0)),
+             QDateTime(dia, QTime())});
     }
 };
 
@@ -100,7 +102,8 @@ TEST_F(PedidosEstilos, TheRequestsPageCountsTheSongsRequestsPerDayOfThePeriodAnd
 
     // The history print is titled with the song.
     QStringList titulos;
-    PrintControl::SetFabricaGrid([&titulos](QObject *owner, TGridView &, bool) { return new TImpressaoGravada(owner, titulos); });
+    PrintControl::SetFabricaGrid(
+        [&titulos](QObject *owner, TGridView &, bool) { return new TImpressaoGravada(owner, titulos); });
     form->ActionImprimirHistorico->trigger();
     EXPECT_EQ(titulos, QStringList{QStringLiteral("Histórico de Programação: Ana - Um")});
     dm.cdsMusica->Cancel();
@@ -171,9 +174,11 @@ TEST_F(PedidosEstilos, ForAListenerThePickerShowsTheMostRequestedSongsFirst)
     bool mostrouLista = false;
     ComModal([&] { picker->Selecionar(tpPedidoMusical); },
              [&](QWidget *) {
-                 mostrouLista = picker->Grid->DataSet() == picker->MaisPedidas()->cdsMaisPedidas && picker->Grid->RowCount() == 2;
+                 mostrouLista =
+                     picker->Grid->DataSet() == picker->MaisPedidas()->cdsMaisPedidas && picker->Grid->RowCount() == 2;
                  picker->resize(640, 300);
-                 picker->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormPesquisaMusica-MaisPedidas.png"));
+                 picker->grab().save(
+                     QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormPesquisaMusica-MaisPedidas.png"));
                  picker->ActionSelecionarExecute();
              });
     EXPECT_TRUE(mostrouLista);

@@ -87,8 +87,8 @@ std::vector<TTipoChoque> progMusTipos(const TDmProgMusChoques &e)
 struct TProgMusJanelaCaso
 {
     const char *nome;
-    int slot;           // hour of the slot today
-    int dia;            // -1 yesterday, 0 today, 1 tomorrow: where the same song is
+    int slot; // hour of the slot today
+    int dia; // -1 yesterday, 0 today, 1 tomorrow: where the same song is
     int hora;
     bool choca;
 };
@@ -105,8 +105,9 @@ TEST_P(ProgMusJanelaTest, TheSameSongInsideTheHoursWindowConflicts)
     TProgMusDia ontem = progMusChoqueDiaDe(c.dia == -1 ? std::vector{mesma} : std::vector<TProgMusRowSpec>{});
     TProgMusDia amanha = progMusChoqueDiaDe(c.dia == 1 ? std::vector{mesma} : std::vector<TProgMusRowSpec>{});
     TDmProgMusChoques e(progMusConfig(4, 0), {});
-    const bool choca = e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, c.slot), {&ontem, progMusChoqueDia.addDays(-1)},
-                                  {&amanha, progMusChoqueDia.addDays(1)}, progMusCandidata("Ana"), false);
+    const bool choca =
+        e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, c.slot), {&ontem, progMusChoqueDia.addDays(-1)},
+                   {&amanha, progMusChoqueDia.addDays(1)}, progMusCandidata("Ana"), false);
     EXPECT_EQ(choca, c.choca);
     if (c.choca) {
         ASSERT_EQ(e.Choques().size(), 1u);
@@ -117,8 +118,10 @@ TEST_P(ProgMusJanelaTest, TheSameSongInsideTheHoursWindowConflicts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, ProgMusJanelaTest,
-                         ::testing::Values(TProgMusJanelaCaso{"Hoje06", 10, 0, 6, true}, TProgMusJanelaCaso{"Hoje14", 10, 0, 14, true},
-                                           TProgMusJanelaCaso{"Hoje05", 10, 0, 5, false}, TProgMusJanelaCaso{"Hoje15", 10, 0, 15, false},
+                         ::testing::Values(TProgMusJanelaCaso{"Hoje06", 10, 0, 6, true},
+                                           TProgMusJanelaCaso{"Hoje14", 10, 0, 14, true},
+                                           TProgMusJanelaCaso{"Hoje05", 10, 0, 5, false},
+                                           TProgMusJanelaCaso{"Hoje15", 10, 0, 15, false},
                                            TProgMusJanelaCaso{"OntemForaDaJanela", 10, -1, 23, false},
                                            TProgMusJanelaCaso{"UmaHoraOntem21", 1, -1, 21, true},
                                            TProgMusJanelaCaso{"UmaHoraOntem20", 1, -1, 20, false},
@@ -145,8 +148,10 @@ TEST(ProgMusChoquesTest, TitlesInAnotherCaseAndPerformersWithTheirGroups)
     for (const Caso &c : casos) {
         TProgMusDia hoje = progMusChoqueDiaDe({c.linha, {10, "U"}});
         TProgMusDia vazio;
-        TDmProgMusChoques e(progMusConfig(4, 2), {{QStringLiteral("Carla"), QStringLiteral(" dora ")}}, {QStringLiteral("IGN")});
-        e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, 10), {&vazio, {}}, {&vazio, {}}, progMusCandidata(c.candidato), false);
+        TDmProgMusChoques e(progMusConfig(4, 2), {{QStringLiteral("Carla"), QStringLiteral(" dora ")}},
+                            {QStringLiteral("IGN")});
+        e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, 10), {&vazio, {}}, {&vazio, {}},
+                   progMusCandidata(c.candidato), false);
         EXPECT_EQ(progMusTipos(e), c.tipos) << c.nome;
     }
 }
@@ -159,15 +164,18 @@ TEST(ProgMusChoquesTest, FemaleVocalsMayNotFollowEachOther)
         const char *antes, *depois;
         int choques;
         const char *interprete;
-    } casos[] = {{"entre duas femininas", "F", "F", 1, "Antes"}, {"masculina antes, feminina depois", "M", "F", 1, "Depois"},
+    } casos[] = {{"entre duas femininas", "F", "F", 1, "Antes"},
+                 {"masculina antes, feminina depois", "M", "F", 1, "Depois"},
                  {"nenhuma feminina ao lado", "M", "M", 0, ""}};
     for (const Caso &c : casos) {
-        TProgMusDia hoje = progMusChoqueDiaDe({{10, "M", "A1", "Antes", "Um", c.antes}, {10, "U"}, {10, "M", "D1", "Depois", "Dois", c.depois}});
+        TProgMusDia hoje = progMusChoqueDiaDe(
+            {{10, "M", "A1", "Antes", "Um", c.antes}, {10, "U"}, {10, "M", "D1", "Depois", "Dois", c.depois}});
         TProgMusDia vazio;
         TProgMusConfigChoques config = progMusConfig(0, 0);
         config.choqueVocalFeminino = true;
         TDmProgMusChoques e(config, {});
-        e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, 10), {&vazio, {}}, {&vazio, {}}, progMusCandidata("Ana", "F"), false);
+        e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, 10), {&vazio, {}}, {&vazio, {}},
+                   progMusCandidata("Ana", "F"), false);
         ASSERT_EQ(int(e.Choques().size()), c.choques) << c.nome;
         if (c.choques) {
             EXPECT_EQ(e.Choques()[0].Tipo, tcFeminino);
@@ -181,12 +189,14 @@ TEST(ProgMusChoquesTest, SongsModeCountsSongSlotsAcrossDays)
 {
     // M = P = 2: the two song slots before the slot and the one after it.
     TProgMusDia ontem = progMusChoqueDiaDe({{23, "M", "Y1", "Ana", "Velha"}});
-    TProgMusDia hoje = progMusChoqueDiaDe({{0, "M", "X1", "Ana", "Um"}, {0, "U"}, {0, "M", "X2", "Ana", "Dois"}, {0, "M", "X3", "Ana", "Tres"}});
+    TProgMusDia hoje = progMusChoqueDiaDe(
+        {{0, "M", "X1", "Ana", "Um"}, {0, "U"}, {0, "M", "X2", "Ana", "Dois"}, {0, "M", "X3", "Ana", "Tres"}});
     TProgMusDia vazio;
     TProgMusConfigChoques config = progMusConfig(2, 2);
     config.tipoIntervalo = tcmMusicas;
     TDmProgMusChoques e(config, {});
-    e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, 0), {&ontem, progMusChoqueDia.addDays(-1)}, {&vazio, {}}, progMusCandidata("Ana"), false);
+    e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, 0), {&ontem, progMusChoqueDia.addDays(-1)}, {&vazio, {}},
+               progMusCandidata("Ana"), false);
     QStringList nomes;
     for (const TChoque &c : e.Choques())
         nomes << c.MusicaNome;
@@ -205,8 +215,10 @@ TEST(ProgMusChoquesTest, AllowedHoursOwnIntervalAndStoppingAtTheFirst)
     m.intervalo = 12;
     TProgMusConfigChoques config = progMusConfig(0, 12); // yesterday 23:00 within 12 hours of 10:00
     TDmProgMusChoques e(config, {});
-    e.CarregarIntervaloParaTodasMusicas({{QStringLiteral("SONG"), {TDateTime::compose(progMusChoqueDia.addDays(-1), QTime(22, 0)), {}}}});
-    const TProgMusDiaRef h{&hoje, progMusChoqueDia}, o{&ontem, progMusChoqueDia.addDays(-1)}, a{&vazio, progMusChoqueDia.addDays(1)};
+    e.CarregarIntervaloParaTodasMusicas(
+        {{QStringLiteral("SONG"), {TDateTime::compose(progMusChoqueDia.addDays(-1), QTime(22, 0)), {}}}});
+    const TProgMusDiaRef h{&hoje, progMusChoqueDia}, o{&ontem, progMusChoqueDia.addDays(-1)},
+        a{&vazio, progMusChoqueDia.addDays(1)};
     e.Chocando(h, progMusSlot(hoje, 10), o, a, m, false);
     EXPECT_EQ(progMusTipos(e), (std::vector<TTipoChoque>{tcInterprete, tcHorasExec, tcIntervalo}));
     EXPECT_EQ(e.Choques()[2].Hora, 22);
@@ -215,7 +227,8 @@ TEST(ProgMusChoquesTest, AllowedHoursOwnIntervalAndStoppingAtTheFirst)
 
     // 12 hours since 22:00 yesterday: an interval of 11 passes, of 12 fails.
     TDmProgMusChoques so(progMusConfig(0, 0), {});
-    so.CarregarIntervaloParaTodasMusicas({{QStringLiteral("SONG"), {TDateTime::compose(progMusChoqueDia.addDays(-1), QTime(22, 0)), {}}}});
+    so.CarregarIntervaloParaTodasMusicas(
+        {{QStringLiteral("SONG"), {TDateTime::compose(progMusChoqueDia.addDays(-1), QTime(22, 0)), {}}}});
     m.horasExec.clear();
     m.intervalo = 11;
     EXPECT_FALSE(so.Chocando(h, progMusSlot(hoje, 10), o, a, m, false));
@@ -229,7 +242,8 @@ TEST(ProgMusChoquesTest, AllowedHoursOwnIntervalAndStoppingAtTheFirst)
     EXPECT_FALSE(so.Chocando({&comEla, progMusChoqueDia}, progMusSlot(comEla, 10), o, a, m, false));
     // A play today far away does not hide one late yesterday: 23:00 is an hour from 00:00.
     TProgMusDia cedo = progMusChoqueDiaDe({{0, "U"}, {22, "M", "SONG", "Ana", "Sol"}});
-    so.CarregarIntervaloParaTodasMusicas({{QStringLiteral("SONG"), {TDateTime::compose(progMusChoqueDia.addDays(-1), QTime(23, 0)), {}}}});
+    so.CarregarIntervaloParaTodasMusicas(
+        {{QStringLiteral("SONG"), {TDateTime::compose(progMusChoqueDia.addDays(-1), QTime(23, 0)), {}}}});
     m.intervalo = 10;
     EXPECT_TRUE(so.Chocando({&cedo, progMusChoqueDia}, progMusSlot(cedo, 0), o, a, m, false));
     ASSERT_EQ(so.Choques().size(), 1u);
@@ -242,8 +256,11 @@ TEST(ProgMusChoquesTest, ConflictsAsTextFollowEachOtherWithoutSeparator)
     TProgMusDia hoje = progMusChoqueDiaDe({{9, "M", "SONG", "Ana", "Sol"}, {10, "U"}, {11, "M", "X", "Ana", "Lua"}});
     TProgMusDia vazio;
     TDmProgMusChoques e(progMusConfig(4, 2), {});
-    e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, 10), {&vazio, {}}, {&vazio, {}}, progMusCandidata("Ana"), false);
-    EXPECT_EQ(e.ChoquesAsString(), QStringLiteral("Choque mesma música 16/12/2026 9h Ana SolChoque mesmo intérprete 16/12/2026 11h Ana Lua"));
+    e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, 10), {&vazio, {}}, {&vazio, {}}, progMusCandidata("Ana"),
+               false);
+    EXPECT_EQ(
+        e.ChoquesAsString(),
+        QStringLiteral("Choque mesma música 16/12/2026 9h Ana SolChoque mesmo intérprete 16/12/2026 11h Ana Lua"));
 }
 
 TEST(ProgMusChoquesTest, ADayMissingTheWindowsHeaderIsStillChecked)
@@ -253,7 +270,8 @@ TEST(ProgMusChoquesTest, ADayMissingTheWindowsHeaderIsStillChecked)
     hoje.erase(std::find_if(hoje.begin(), hoje.end(), [](const TProgMusLinha &l) { return l.hora == 6; }));
     TProgMusDia vazio;
     TDmProgMusChoques e(progMusConfig(4, 0), {});
-    EXPECT_TRUE(e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, 10), {&vazio, {}}, {&vazio, {}}, progMusCandidata(), false));
+    EXPECT_TRUE(e.Chocando({&hoje, progMusChoqueDia}, progMusSlot(hoje, 10), {&vazio, {}}, {&vazio, {}},
+                           progMusCandidata(), false));
 }
 
 } // namespace

@@ -102,21 +102,35 @@ TEST_P(ProgMusMoverTest, MovesOnePlaceOrRefuses)
     EXPECT_EQ(dia[std::size_t(indice)].id, QString::fromLatin1(c.id));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, ProgMusMoverTest,
-    ::testing::Values(
-        TProgMusMoveCaso{"PrimeiroDaHoraZeroParaCima", "0:1", true, false, {}},
-        TProgMusMoveCaso{"Cabecalho", "1:0", false, false, {}},
-        TProgMusMoveCaso{"BreakNaoSobeDeHora", "2:1", true, false, {}},
-        TProgMusMoveCaso{"SincronismoNaoSobeDeHora", "2:1", false, true,
-                         {"0:0@0:0", "0:1@0:1", "0:2@0:2", "1:0@1:0", "1:1@1:1", "1:2@1:2", "1:3@1:3", "2:0@2:0", "2:2@2:1", "2:1@2:2"}},
-        TProgMusMoveCaso{"DentroDaHoraParaBaixo", "1:1", false, true,
-                         {"0:0@0:0", "0:1@0:1", "0:2@0:2", "1:0@1:0", "1:2@1:1", "1:1@1:2", "1:3@1:3", "2:0@2:0", "2:1@2:1", "2:2@2:2"}},
-        TProgMusMoveCaso{"PrimeiroSobeParaOFimDaHoraAnterior", "1:1", true, true,
-                         {"0:0@0:0", "0:1@0:1", "0:2@0:2", "1:1@0:3", "1:0@1:0", "1:2@1:1", "1:3@1:2", "2:0@2:0", "2:1@2:1", "2:2@2:2"}},
-        TProgMusMoveCaso{"UltimoDesceParaOInicioDaProximaHora", "0:2", false, true,
-                         {"0:0@0:0", "0:1@0:1", "1:0@1:0", "0:2@1:1", "1:1@1:2", "1:2@1:3", "1:3@1:4", "2:0@2:0", "2:1@2:1", "2:2@2:2"}}),
-    [](const auto &caso) { return std::string(caso.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casos, ProgMusMoverTest,
+                         ::testing::Values(TProgMusMoveCaso{"PrimeiroDaHoraZeroParaCima", "0:1", true, false, {}},
+                                           TProgMusMoveCaso{"Cabecalho", "1:0", false, false, {}},
+                                           TProgMusMoveCaso{"BreakNaoSobeDeHora", "2:1", true, false, {}},
+                                           TProgMusMoveCaso{"SincronismoNaoSobeDeHora",
+                                                            "2:1",
+                                                            false,
+                                                            true,
+                                                            {"0:0@0:0", "0:1@0:1", "0:2@0:2", "1:0@1:0", "1:1@1:1",
+                                                             "1:2@1:2", "1:3@1:3", "2:0@2:0", "2:2@2:1", "2:1@2:2"}},
+                                           TProgMusMoveCaso{"DentroDaHoraParaBaixo",
+                                                            "1:1",
+                                                            false,
+                                                            true,
+                                                            {"0:0@0:0", "0:1@0:1", "0:2@0:2", "1:0@1:0", "1:2@1:1",
+                                                             "1:1@1:2", "1:3@1:3", "2:0@2:0", "2:1@2:1", "2:2@2:2"}},
+                                           TProgMusMoveCaso{"PrimeiroSobeParaOFimDaHoraAnterior",
+                                                            "1:1",
+                                                            true,
+                                                            true,
+                                                            {"0:0@0:0", "0:1@0:1", "0:2@0:2", "1:1@0:3", "1:0@1:0",
+                                                             "1:2@1:1", "1:3@1:2", "2:0@2:0", "2:1@2:1", "2:2@2:2"}},
+                                           TProgMusMoveCaso{"UltimoDesceParaOInicioDaProximaHora",
+                                                            "0:2",
+                                                            false,
+                                                            true,
+                                                            {"0:0@0:0", "0:1@0:1", "1:0@1:0", "0:2@1:1", "1:1@1:2",
+                                                             "1:2@1:3", "1:3@1:4", "2:0@2:0", "2:1@2:1", "2:2@2:2"}}),
+                         [](const auto &caso) { return std::string(caso.param.nome); });
 
 // A reference of the moves: each hour as its list of ids, header first. A move up inside an
 // hour or down inside an hour swaps neighbours; the first item going up joins the end of the
@@ -197,7 +211,10 @@ TEST(ProgMusPosicoesTest, EveryMoveOfADayMatchesTheModelOfPositions)
                 ASSERT_GE(indice, 0) << id.toStdString();
                 const bool esperado = codigo != 'H' && progMusModeloMover(modelo, id, codigo, paraCima);
                 const bool moveu = TProgMusPosicoes::MoverItem(dia, indice, paraCima);
-                SCOPED_TRACE(QStringLiteral("%1 %2 volta %3").arg(id, paraCima ? "para cima" : "para baixo").arg(volta).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1 %2 volta %3")
+                                 .arg(id, paraCima ? "para cima" : "para baixo")
+                                 .arg(volta)
+                                 .toStdString());
                 EXPECT_EQ(moveu, esperado);
                 if (moveu) {
                     EXPECT_EQ(dia[std::size_t(indice)].id, id);
@@ -232,13 +249,13 @@ TEST(ProgMusPosicoesTest, SwapExchangesTwoPlacesAcrossHours)
 TEST(ProgMusPosicoesTest, RepairGivesEveryHourOneHeaderAndClosesGaps)
 {
     TProgMusDia dia = progMusDiaDe({"CC", "C", "C"});
-    dia[1].posicao = 5;                      // a gap in hour 0
-    TProgMusLinha dup = dia[3];              // a second header of hour 1
+    dia[1].posicao = 5; // a gap in hour 0
+    TProgMusLinha dup = dia[3]; // a second header of hour 1
     dup.id = QStringLiteral("dup");
     dup.posicao = 0;
     dia.push_back(dup);
-    dia[4].posicao = 0;                      // a comment at position 0 of hour 1
-    dia.erase(dia.begin() + 5);              // hour 2 without its header
+    dia[4].posicao = 0; // a comment at position 0 of hour 1
+    dia.erase(dia.begin() + 5); // hour 2 without its header
     TProgMusPosicoes::VerificarHorasPosicoes(dia);
     ASSERT_EQ(dia.size(), 24u + 4u);
     int cabecalhos = 0;
@@ -319,11 +336,11 @@ TEST_F(ProgMusPrevisaoTest, AlignedBlocksStartAtTheirTimesAndZeroedBlocksAtZero)
     TProgMusPrevisao::CalcularDiaTodo(d, {false, true});
     const std::int64_t dez = 10 * 3600;
     EXPECT_EQ(d[0].previsao, dez);
-    EXPECT_EQ(d[2].previsao, dez + 11 * 60);        // the break at its time
+    EXPECT_EQ(d[2].previsao, dez + 11 * 60); // the break at its time
     EXPECT_EQ(d[3].previsao, dez + 11 * 60 + 30);
-    EXPECT_EQ(d[4].previsao, dez + 3 * 60);         // the synchronism at 10:03 pulls it back
+    EXPECT_EQ(d[4].previsao, dez + 3 * 60); // the synchronism at 10:03 pulls it back
     EXPECT_EQ(d[5].previsao, dez + 3 * 60);
-    EXPECT_EQ(d[6].previsao, dez + 3 * 60 + 20);    // a later one leaves it
+    EXPECT_EQ(d[6].previsao, dez + 3 * 60 + 20); // a later one leaves it
 
     TProgMusPrevisao::CalcularDiaTodo(d, {true, false});
     EXPECT_EQ(d[0].previsao, 0);
@@ -374,15 +391,19 @@ TEST(ProgMusEventoTest, OnlyAnotherUsersChangeOfTheOpenDayIsAccepted)
         const char *motivo;
     } casos[] = {
         {QStringLiteral("Empresa=E1,Provider=progmusical,Data=%1,Usuario=U2").arg(serial), "ACEITO"},
-        {QStringLiteral("Empresa=E1,Provider=ProgComercial,Data=%1,Usuario=U2").arg(serial), "Ignorado: Provider diferente"},
-        {QStringLiteral("Empresa=E1,Provider=ProgMusical,Data=%1,Usuario=U2").arg(serial.toInt() + 1), "Ignorado: Data diferente"},
+        {QStringLiteral("Empresa=E1,Provider=ProgComercial,Data=%1,Usuario=U2").arg(serial),
+         "Ignorado: Provider diferente"},
+        {QStringLiteral("Empresa=E1,Provider=ProgMusical,Data=%1,Usuario=U2").arg(serial.toInt() + 1),
+         "Ignorado: Data diferente"},
         {QStringLiteral("Empresa=E1,Provider=ProgMusical,Data=x,Usuario=U2"), "Ignorado: Data diferente"},
-        {QStringLiteral("Empresa=E2,Provider=ProgMusical,Data=%1,Usuario=U2").arg(serial), "Ignorado: Empresa diferente"},
+        {QStringLiteral("Empresa=E2,Provider=ProgMusical,Data=%1,Usuario=U2").arg(serial),
+         "Ignorado: Empresa diferente"},
         {QStringLiteral("Empresa=E1,Provider=ProgMusical,Data=%1,Usuario=U1").arg(serial), "Ignorado: Mesmo usuário"},
     };
     for (const Caso &c : casos) {
         QString motivo;
-        EXPECT_EQ(ProgMusAceitarEvento(c.texto, dia, QStringLiteral("E1"), QStringLiteral("U1"), &motivo), QByteArray(c.motivo) == "ACEITO")
+        EXPECT_EQ(ProgMusAceitarEvento(c.texto, dia, QStringLiteral("E1"), QStringLiteral("U1"), &motivo),
+                  QByteArray(c.motivo) == "ACEITO")
             << c.texto.toStdString();
         EXPECT_EQ(motivo, QString::fromUtf8(c.motivo));
     }

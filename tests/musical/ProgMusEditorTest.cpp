@@ -59,7 +59,8 @@
 
 namespace {
 
-TProgMusLinha progEdLinha(int hora, int posicao, char codigo, const QString &musica = {}, const QString &interprete = {})
+TProgMusLinha progEdLinha(int hora, int posicao, char codigo, const QString &musica = {},
+                          const QString &interprete = {})
 {
     TProgMusLinha l;
     l.id = QStringLiteral("{%1-%2}").arg(hora).arg(posicao);
@@ -135,10 +136,10 @@ TEST(ProgMusEdicaoTest, WhereANewRowGoesAndWhenASongFillsTheFocusedSlot)
         std::pair<int, int> lugar;
         int hora;
     } casos[] = {
-        {-1, {0, 1}, 0},  // no focus
-        {0, {0, 1}, 0},   // the very first row: hour 0, position 1
-        {4, {0, 4}, 0},   // the header of hour 1 ends hour 0; a time question starts at hour 0
-        {6, {1, 2}, 1},   // a song: in front of it
+        {-1, {0, 1}, 0}, // no focus
+        {0, {0, 1}, 0}, // the very first row: hour 0, position 1
+        {4, {0, 4}, 0}, // the header of hour 1 ends hour 0; a time question starts at hour 0
+        {6, {1, 2}, 1}, // a song: in front of it
     };
     for (const Caso &c : casos) {
         EXPECT_EQ(ProgMusEdicao::PosicaoInsercao(dia, c.focado), c.lugar) << c.focado;
@@ -271,10 +272,11 @@ protected:
         const QString empresa = servidor->Empresa;
         for (int i = 0; i < 4; ++i) {
             musicas << Guid::create();
-            servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO)"
-                                              " VALUES (?, ?, ?, ?, ?, 5400)"),
-                               {musicas.back(), empresa, i < 2 ? QStringLiteral("Ana") : QStringLiteral("Bia"),
-                                QStringLiteral("Canção %1").arg(i), QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
+            servidor->Executar(
+                QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO)"
+                               " VALUES (?, ?, ?, ?, ?, 5400)"),
+                {musicas.back(), empresa, i < 2 ? QStringLiteral("Ana") : QStringLiteral("Bia"),
+                 QStringLiteral("Canção %1").arg(i), QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
         }
     }
     QDate criarDia(int diasAFrente)
@@ -287,14 +289,17 @@ protected:
     QString noServidor(const QDate &d, int hora, int posicao)
     {
         return servidor
-            ->Escalar(QStringLiteral("SELECT CODIGO || ':' || COALESCE(MUSICA_ID, '') || ':' || AUTOMATICO FROM PROGRAMACAO_MUSICAL"
-                                     " WHERE DATA >= ? AND DATA < ? AND HORA = ? AND POSICAO = ?"),
-                      {QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0)), hora, posicao})
+            ->Escalar(
+                QStringLiteral(
+                    "SELECT CODIGO || ':' || COALESCE(MUSICA_ID, '') || ':' || AUTOMATICO FROM PROGRAMACAO_MUSICAL"
+                    " WHERE DATA >= ? AND DATA < ? AND HORA = ? AND POSICAO = ?"),
+                {QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0)), hora, posicao})
             .toString();
     }
     QString png(const char *nome)
     {
-        return QDir(QStringLiteral(ORBENTA_BUILD_DIR)).filePath(QStringLiteral("tests/musical/%1.png").arg(QLatin1String(nome)));
+        return QDir(QStringLiteral(ORBENTA_BUILD_DIR))
+            .filePath(QStringLiteral("tests/musical/%1.png").arg(QLatin1String(nome)));
     }
     QStringList musicas;
 };
@@ -426,28 +431,36 @@ TEST_F(ProgMusEditor, APastDayIsReadOnlyAndItsInsertActionsAreOff)
 {
     const QDate ontem = QDate::currentDate().addDays(-1);
     for (int h = 0; h < 24; ++h)
-        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, AUTOMATICO, LOCUTOR)"
-                                          " VALUES (?, ?, ?, ?, 0, 'H', '1', '0')"),
-                           {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0)), h});
-    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID, AUTOMATICO, LOCUTOR)"
-                                      " VALUES (?, ?, ?, 5, 1, 'M', ?, '0', '0')"),
-                       {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0)), musicas[0]});
-    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO, AUTOMATICO, LOCUTOR)"
-                                      " VALUES (?, ?, ?, 5, 2, 'C', 'Nota', '0', '0')"),
-                       {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0))});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, AUTOMATICO, LOCUTOR)"
+                " VALUES (?, ?, ?, ?, 0, 'H', '1', '0')"),
+            {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0)), h});
+    servidor->Executar(
+        QStringLiteral(
+            "INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID, AUTOMATICO, LOCUTOR)"
+            " VALUES (?, ?, ?, 5, 1, 'M', ?, '0', '0')"),
+        {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0)), musicas[0]});
+    servidor->Executar(
+        QStringLiteral(
+            "INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO, AUTOMATICO, LOCUTOR)"
+            " VALUES (?, ?, ?, 5, 2, 'C', 'Nota', '0', '0')"),
+        {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0))});
     {
         TFormProgMusical form;
         form.SetData(ontem);
         EXPECT_TRUE(form.SomenteLeitura());
-        EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" (Somente Leitura)"))) << form.windowTitle().toStdString();
+        EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" (Somente Leitura)")))
+            << form.windowTitle().toStdString();
         EXPECT_EQ(form.Focado(), 0);
         EXPECT_FALSE(form.TimerSalvar->isActive());
         form.IrParaHora(5);
         form.Focar(form.Focado() + 1);
         form.ActionExcluir->trigger();
-        for (QAction *a : {form.ActionMusica, form.ActionEspaco, form.ActionComentario, form.ActionLocutor, form.ActionOuvinte,
-                           form.ActionLinha, form.ActionBreak, form.ActionSincronismoAproximado, form.ActionSincronismoExato,
-                           form.ActionExcluir, form.ActionMoverCima, form.ActionTrocarPosicao, form.ActionAtualizar})
+        for (QAction *a :
+             {form.ActionMusica, form.ActionEspaco, form.ActionComentario, form.ActionLocutor, form.ActionOuvinte,
+              form.ActionLinha, form.ActionBreak, form.ActionSincronismoAproximado, form.ActionSincronismoExato,
+              form.ActionExcluir, form.ActionMoverCima, form.ActionTrocarPosicao, form.ActionAtualizar})
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
         // "Editar" lists the song's hours on a song, and stays off on a comment.
         EXPECT_TRUE(form.ActionEditar->isEnabled());
@@ -465,9 +478,10 @@ TEST_F(ProgMusEditor, ASongWithExecutionHoursIsInsertedIntoADay)
     // Execution hours that allow every hour of every day, on the third song.
     const QString horas = Guid::create();
     const QString todas(24, u'X');
-    servidor->Executar(QStringLiteral("INSERT INTO HORAS_EXEC (CODIGO, DESCRICAO, HORASDOM, HORASSEG, HORASTER, HORASQUA,"
-                                      " HORASQUI, HORASSEX, HORASSAB) VALUES (?, 'Sempre', ?, ?, ?, ?, ?, ?, ?)"),
-                       {horas, todas, todas, todas, todas, todas, todas, todas});
+    servidor->Executar(
+        QStringLiteral("INSERT INTO HORAS_EXEC (CODIGO, DESCRICAO, HORASDOM, HORASSEG, HORASTER, HORASQUA,"
+                       " HORASQUI, HORASSEX, HORASSAB) VALUES (?, 'Sempre', ?, ?, ?, ?, ?, ?, ?)"),
+        {horas, todas, todas, todas, todas, todas, todas, todas});
     servidor->Executar(QStringLiteral("UPDATE MUSICAS SET HORASEXEC = ? WHERE CODIGO = ?"), {horas, musicas[2]});
     const QDate dia = criarDia(3);
     TFormProgMusical form;
@@ -517,9 +531,10 @@ TEST_F(ProgMusEditor, ASongInsertedOnAnHourHeaderIsSearchedAndCheckedInTheHourIt
     const QString horas = Guid::create();
     QString nove(24, u' ');
     nove[9] = u'X';
-    servidor->Executar(QStringLiteral("INSERT INTO HORAS_EXEC (CODIGO, DESCRICAO, HORASDOM, HORASSEG, HORASTER, HORASQUA,"
-                                      " HORASQUI, HORASSEX, HORASSAB) VALUES (?, 'Nove', ?, ?, ?, ?, ?, ?, ?)"),
-                       {horas, nove, nove, nove, nove, nove, nove, nove});
+    servidor->Executar(
+        QStringLiteral("INSERT INTO HORAS_EXEC (CODIGO, DESCRICAO, HORASDOM, HORASSEG, HORASTER, HORASQUA,"
+                       " HORASQUI, HORASSEX, HORASSAB) VALUES (?, 'Nove', ?, ?, ?, ?, ?, ?, ?)"),
+        {horas, nove, nove, nove, nove, nove, nove, nove});
     servidor->Executar(QStringLiteral("UPDATE MUSICAS SET HORASEXEC = ? WHERE CODIGO = ?"), {horas, musicas[3]});
     const QDate dia = criarDia(3);
     TFormProgMusical form;
@@ -588,9 +603,9 @@ TEST_F(ProgMusEditor, ThePanelCountsOpenSlotsAndTheDeletionDialogAsksTwiceForTod
     painel.resize(1100, 500);
     painel.show();
     painel.Carregar();
-    EXPECT_EQ(painel.Grid->item(1, 1)->text(), QStringLiteral("2"));  // hour 0: two open slots
-    EXPECT_EQ(painel.Grid->item(1, 4)->text(), QStringLiteral("-"));  // hour 3: filled
-    EXPECT_EQ(painel.Grid->item(0, 1)->text(), QString());            // today: no schedule
+    EXPECT_EQ(painel.Grid->item(1, 1)->text(), QStringLiteral("2")); // hour 0: two open slots
+    EXPECT_EQ(painel.Grid->item(1, 4)->text(), QStringLiteral("-")); // hour 3: filled
+    EXPECT_EQ(painel.Grid->item(0, 1)->text(), QString()); // today: no schedule
     EXPECT_EQ(painel.Grid->item(0, 1)->background().color(), QColor(255, 128, 128));
     EXPECT_EQ(painel.Grid->rowCount(), QDate::currentDate().daysTo(QDate::currentDate().addMonths(1)) + 1);
     telaTeste::salvarTela(painel, png("painel-dias"));
@@ -614,8 +629,9 @@ TEST_F(ProgMusEditor, ThePanelCountsOpenSlotsAndTheDeletionDialogAsksTwiceForTod
     QuandoModal(responder);
     EXPECT_FALSE(excluir.Excluir());
     EXPECT_EQ(perguntas, 2);
-    EXPECT_GT(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ? AND DATA < ?"),
-                                {QDateTime(hoje, QTime(0, 0)), QDateTime(hoje.addDays(1), QTime(0, 0))})
+    EXPECT_GT(servidor
+                  ->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ? AND DATA < ?"),
+                            {QDateTime(hoje, QTime(0, 0)), QDateTime(hoje.addDays(1), QTime(0, 0))})
                   .toInt(),
               0);
 
@@ -633,12 +649,16 @@ TEST_F(ProgMusEditor, ThePanelCountsOpenSlotsAndTheDeletionDialogAsksTwiceForTod
     };
     QuandoModal(responder);
     excluir.ButtonOK->click();
-    EXPECT_EQ(textos, (QStringList{QStringLiteral("Confirma exclusão da programação de %1?").arg(hoje.toString(QStringLiteral("dd/MM/yyyy"))),
-                                   QStringLiteral("Esta programação é de HOJE. Confirma realmente a exclusão?"),
-                                   QStringLiteral("Programação excluída com sucesso.")}));
+    EXPECT_EQ(
+        textos,
+        (QStringList{
+            QStringLiteral("Confirma exclusão da programação de %1?").arg(hoje.toString(QStringLiteral("dd/MM/yyyy"))),
+            QStringLiteral("Esta programação é de HOJE. Confirma realmente a exclusão?"),
+            QStringLiteral("Programação excluída com sucesso.")}));
     EXPECT_EQ(excluir.result(), int(QDialog::Accepted));
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ? AND DATA < ?"),
-                                {QDateTime(hoje, QTime(0, 0)), QDateTime(hoje.addDays(1), QTime(0, 0))})
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ? AND DATA < ?"),
+                            {QDateTime(hoje, QTime(0, 0)), QDateTime(hoje.addDays(1), QTime(0, 0))})
                   .toInt(),
               0);
 }
@@ -650,7 +670,8 @@ TEST(ModeloEdicaoTest, TheCountQuestionTheCountsAndTheBreakListImport)
         const char *texto;
         int n;
         bool excedeu;
-    } casos[] = {{"1", 1, false}, {"30", 30, false}, {"31", 0, true}, {"0", 0, false}, {"", 0, false}, {"abc", 0, false}, {" 7 ", 7, false}};
+    } casos[] = {{"1", 1, false}, {"30", 30, false}, {"31", 0, true},  {"0", 0, false},
+                 {"", 0, false},  {"abc", 0, false}, {" 7 ", 7, false}};
     for (const Caso &c : casos) {
         bool excedeu = false;
         EXPECT_EQ(QuantidadeModelo(QString::fromLatin1(c.texto), &excedeu), c.n) << c.texto;
@@ -665,12 +686,17 @@ TEST(ModeloEdicaoTest, TheCountQuestionTheCountsAndTheBreakListImport)
     }
     // 10:45, 10:15 and 10:30 end up right after the header of hour 10 in ascending order; an
     // empty last hour takes its break as its first item.
-    EXPECT_EQ(ImportarBreaksModelo(itens, {QStringLiteral("1045"), QStringLiteral("1015"), QStringLiteral("1030"), QStringLiteral("2310")}), 4);
+    EXPECT_EQ(ImportarBreaksModelo(itens, {QStringLiteral("1045"), QStringLiteral("1015"), QStringLiteral("1030"),
+                                           QStringLiteral("2310")}),
+              4);
     const int h10 = TProgMusPosicoes::Localizar(itens, 10, 0);
     QStringList hora10;
     for (int i = h10; i < int(itens.size()) && itens[std::size_t(i)].hora == 10; ++i)
-        hora10 << (itens[std::size_t(i)].horario ? itens[std::size_t(i)].horario->time().toString(QStringLiteral("HH:mm")) : QString(QLatin1Char(itens[std::size_t(i)].codigo)));
-    EXPECT_EQ(hora10, (QStringList{QStringLiteral("H"), QStringLiteral("10:15"), QStringLiteral("10:30"), QStringLiteral("10:45"), QStringLiteral("U")}));
+        hora10 << (itens[std::size_t(i)].horario
+                       ? itens[std::size_t(i)].horario->time().toString(QStringLiteral("HH:mm"))
+                       : QString(QLatin1Char(itens[std::size_t(i)].codigo)));
+    EXPECT_EQ(hora10, (QStringList{QStringLiteral("H"), QStringLiteral("10:15"), QStringLiteral("10:30"),
+                                   QStringLiteral("10:45"), QStringLiteral("U")}));
     const int b23 = TProgMusPosicoes::Localizar(itens, 23, 1);
     ASSERT_GE(b23, 0);
     EXPECT_EQ(itens[std::size_t(b23)].codigo, 'B');
@@ -708,7 +734,7 @@ TEST(ProgMusCopiaTest, TheHourRulesOfTheCopyForm)
     h.MudarInicioDestino(7);
     EXPECT_FALSE(h.blocoHabilitado);
     EXPECT_FALSE(h.bloco);
-    EXPECT_EQ(h.fimDestino, -1);  // 7 + 17 is past 23
+    EXPECT_EQ(h.fimDestino, -1); // 7 + 17 is past 23
     // 20..23 onto 22: no target end, the copy is refused for its range.
     TProgMusCopiaHoras r;
     r.MudarInicioOrigem(20);
@@ -765,7 +791,9 @@ TEST_F(ProgMusEditor, TheServerCopiesBlocksAndSongsAndNeverOverwritesWhatTheCopy
         ProgMusicalServidor::CopiarProgramacao(servidor->Servidor().database(), c);
         ADD_FAILURE() << "no error";
     } catch (const EError &e) {
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral("Espaços insuficientes no destino. Cópia não pode ser realizada!"))) << e.message().toStdString();
+        EXPECT_TRUE(
+            e.message().endsWith(QStringLiteral("Espaços insuficientes no destino. Cópia não pode ser realizada!")))
+            << e.message().toStdString();
     }
     // A block copy replaces the target hours' rows by the origin's, in their order.
     c.horaInicioDestino = 8;
@@ -788,33 +816,44 @@ TEST_F(ProgMusEditor, AProgramItemIsPickedItsFileSwappedAndItsActionsShown)
 {
     const QString empresa = servidor->Empresa;
     servidor->Executar(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES ('{OUTRA}', 'Outra')"));
-    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PR}', 'Jornal', ?)"), {empresa});
-    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PO}', 'Alheio', '{OUTRA}')"));
-    servidor->Executar(QStringLiteral("INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES ('{IT}', '{PR}', 'Abertura')"));
-    servidor->Executar(QStringLiteral("INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES ('{IO}', '{PO}', 'Outra')"));
+    servidor->Executar(
+        QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PR}', 'Jornal', ?)"),
+        {empresa});
+    servidor->Executar(QStringLiteral(
+        "INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PO}', 'Alheio', '{OUTRA}')"));
+    servidor->Executar(QStringLiteral(
+        "INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES ('{IT}', '{PR}', 'Abertura')"));
+    servidor->Executar(QStringLiteral(
+        "INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES ('{IO}', '{PO}', 'Outra')"));
     const struct
     {
         const char *id, *item, *arquivo, *empresa;
-    } arquivos[] = {{"{A1}", "{IT}", "abertura1", nullptr}, {"{A2}", "{IT}", "abertura2", nullptr}, {"{A3}", "{IO}", "alheio", "{OUTRA}"}};
+    } arquivos[] = {{"{A1}", "{IT}", "abertura1", nullptr},
+                    {"{A2}", "{IT}", "abertura2", nullptr},
+                    {"{A3}", "{IO}", "alheio", "{OUTRA}"}};
     for (const auto &a : arquivos)
-        servidor->Executar(QStringLiteral("INSERT INTO ITENS_PROGRAMA_ARQUIVO (ARQUIVOS_ID, CODIGOITEM, ARQUIVO, TEMPO, EMPRESA_ID)"
-                                          " VALUES (?, ?, ?, 900, ?)"),
-                           {QString::fromLatin1(a.id), QString::fromLatin1(a.item), QString::fromLatin1(a.arquivo),
-                            a.empresa ? QString::fromLatin1(a.empresa) : empresa});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO ITENS_PROGRAMA_ARQUIVO (ARQUIVOS_ID, CODIGOITEM, ARQUIVO, TEMPO, EMPRESA_ID)"
+                           " VALUES (?, ?, ?, 900, ?)"),
+            {QString::fromLatin1(a.id), QString::fromLatin1(a.item), QString::fromLatin1(a.arquivo),
+             a.empresa ? QString::fromLatin1(a.empresa) : empresa});
     const QDate dia = criarDia(2);
     // An item row without a file (as a model leaves it) gets one drawn when the day opens.
-    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, ITEM_ID, AUTOMATICO, LOCUTOR)"
-                                      " VALUES (?, ?, ?, 5, 3, 'I', '{IT}', '1', '0')"),
-                       {Guid::create(), empresa, QDateTime(dia, QTime(0, 0))});
+    servidor->Executar(
+        QStringLiteral(
+            "INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, ITEM_ID, AUTOMATICO, LOCUTOR)"
+            " VALUES (?, ?, ?, 5, 3, 'I', '{IT}', '1', '0')"),
+        {Guid::create(), empresa, QDateTime(dia, QTime(0, 0))});
     TFormProgMusical form;
     form.resize(1000, 700);
     form.SetData(dia);
     form.show();
-    const QString sorteado = servidor
-                                 ->Escalar(QStringLiteral("SELECT ARQUIVO_ID || ':' || AUTOMATICO FROM PROGRAMACAO_MUSICAL"
-                                                          " WHERE DATA >= ? AND DATA < ? AND HORA = 5 AND CODIGO = 'I'"),
-                                           {QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))})
-                                 .toString();
+    const QString sorteado =
+        servidor
+            ->Escalar(QStringLiteral("SELECT ARQUIVO_ID || ':' || AUTOMATICO FROM PROGRAMACAO_MUSICAL"
+                                     " WHERE DATA >= ? AND DATA < ? AND HORA = 5 AND CODIGO = 'I'"),
+                      {QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))})
+            .toString();
     EXPECT_TRUE(sorteado == u"{A1}:1" || sorteado == u"{A2}:1") << sorteado.toStdString();
     form.IrParaHora(10);
     form.Focar(form.Focado() + 1);
@@ -932,11 +971,12 @@ TEST_F(ProgMusEditor, AudioVaultCommandsReachTheEditorWhoseMenuTheyCameFrom)
         h->accept();
     });
     start->trigger();
-    const QString k = servidor
-                          ->Escalar(QStringLiteral("SELECT HORA || ':' || POSICAO || ':' || DESCRICAO FROM PROGRAMACAO_MUSICAL"
-                                                   " WHERE DATA >= ? AND DATA < ? AND CODIGO = 'K'"),
-                                    {QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))})
-                          .toString();
+    const QString k =
+        servidor
+            ->Escalar(QStringLiteral("SELECT HORA || ':' || POSICAO || ':' || DESCRICAO FROM PROGRAMACAO_MUSICAL"
+                                     " WHERE DATA >= ? AND DATA < ? AND CODIGO = 'K'"),
+                      {QDateTime(dia, QTime(0, 0)), QDateTime(dia.addDays(1), QTime(0, 0))})
+            .toString();
     EXPECT_EQ(k, QStringLiteral("7:1:STR"));
 
     TFormModeloMan modelo;
@@ -970,11 +1010,13 @@ TEST_F(ProgMusEditor, TheGridExportsWhatItShowsAndTheModelPrintsUnderItsName)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList linhas = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 1 + 24 * 3);
-    EXPECT_TRUE(linhas.first().startsWith(QStringLiteral("Previsão\tIntérprete / Programa"))) << linhas.first().toStdString();
+    EXPECT_TRUE(linhas.first().startsWith(QStringLiteral("Previsão\tIntérprete / Programa")))
+        << linhas.first().toStdString();
     EXPECT_TRUE(linhas.first().endsWith(QStringLiteral("\tHora"))) << linhas.first().toStdString();
     EXPECT_TRUE(linhas[2].contains(QStringLiteral("Pop"))) << linhas[2].toStdString();
     // The forecast is a time code: hours, minutes, seconds and the frame.
-    const QRegularExpression previsao(TTimeFormat::FramesPorSegundo() > 1 ? QStringLiteral("^00:00:00\\.\\d+\t") : QStringLiteral("^00:00:00\t"));
+    const QRegularExpression previsao(TTimeFormat::FramesPorSegundo() > 1 ? QStringLiteral("^00:00:00\\.\\d+\t")
+                                                                          : QStringLiteral("^00:00:00\t"));
     EXPECT_TRUE(previsao.match(linhas[1]).hasMatch()) << linhas[1].toStdString();
 
     TFormModeloMan modelo;
@@ -1002,8 +1044,9 @@ TEST_F(ProgMusEditor, TheRejectedSongsConsultCountsWithinTheDaysAndTimesAsked)
         QTime quando;
     } rejeicoes[] = {{0, QTime(9, 0)}, {0, QTime(10, 30)}, {2, QTime(9, 15)}, {2, QTime(20, 0)}};
     for (const auto &r : rejeicoes)
-        servidor->Executar(QStringLiteral("INSERT INTO MUSICAS_REJEITADAS (ID, EMPRESA_ID, MUSICA_ID, DATA_HORA) VALUES (?, ?, ?, ?)"),
-                           {Guid::create(), servidor->Empresa, musicas[r.musica], QDateTime(hoje, r.quando)});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO MUSICAS_REJEITADAS (ID, EMPRESA_ID, MUSICA_ID, DATA_HORA) VALUES (?, ?, ?, ?)"),
+            {Guid::create(), servidor->Empresa, musicas[r.musica], QDateTime(hoje, r.quando)});
     TFormMusicasRejeitadas form;
     form.resize(800, 500);
     form.show();
@@ -1019,7 +1062,8 @@ TEST_F(ProgMusEditor, TheRejectedSongsConsultCountsWithinTheDaysAndTimesAsked)
         vistas << ds.ValueAt(i, ds.FieldByName(QStringLiteral("NOME"))).toString() + u'|'
                       + ds.ValueAt(i, ds.FieldByName(QStringLiteral("QTD"))).toString();
     EXPECT_EQ(vistas, (QStringList{QStringLiteral("Canção 0|2"), QStringLiteral("Canção 2|1")}));
-    EXPECT_TRUE(form.GetTituloRelatorio().startsWith(QStringLiteral("Músicas Rejeitadas"))) << form.GetTituloRelatorio().toStdString();
+    EXPECT_TRUE(form.GetTituloRelatorio().startsWith(QStringLiteral("Músicas Rejeitadas")))
+        << form.GetTituloRelatorio().toStdString();
     telaTeste::salvarTela(form, png("musicas-rejeitadas"));
 
     form.Horario->SetHoraInicio(QTime(13, 0));

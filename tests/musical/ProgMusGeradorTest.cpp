@@ -131,12 +131,15 @@ TEST(ProgMusGeradorTest, TheProfileFitSaysWhyASongDoesNotFit)
         {[](TProgMusPerfil &p) { p.grupo = QStringLiteral("G"); }, "Música não está no grupo do perfil Pop"},
         {[](TProgMusPerfil &p) { p.estilo = QStringLiteral("E"); }, "Música não é do estilo do perfil Pop"},
         {[](TProgMusPerfil &p) { p.origem = QStringLiteral("O"); }, "Música não é da origem do perfil Pop"},
-        {[](TProgMusPerfil &p) { p.anoIni = QStringLiteral("1995"); }, "Música mais velha 1990 do que o ano início do perfil Pop"},
-        {[](TProgMusPerfil &p) { p.anoFim = QStringLiteral("1985"); }, "Música mais nova 1990 do que o ano fim do perfil Pop"},
+        {[](TProgMusPerfil &p) { p.anoIni = QStringLiteral("1995"); },
+         "Música mais velha 1990 do que o ano início do perfil Pop"},
+        {[](TProgMusPerfil &p) { p.anoFim = QStringLiteral("1985"); },
+         "Música mais nova 1990 do que o ano fim do perfil Pop"},
         {[](TProgMusPerfil &p) { p.ritmoIni = 6; }, "Música com ritmo muito lento para o perfil Pop"},
         {[](TProgMusPerfil &p) { p.ritmoFim = 4; }, "Música com ritmo muito rápido para o perfil Pop"},
         {[](TProgMusPerfil &p) { p.gravadas = true; }, "Música não está gravada e perfil \"Pop\" exige que esteja!"},
-        {[](TProgMusPerfil &p) { p.listaTrabalho = true; }, "Nenhuma lista de trabalho selecionada e perfil \"Pop\" exige músicas da lista!"},
+        {[](TProgMusPerfil &p) { p.listaTrabalho = true; },
+         "Nenhuma lista de trabalho selecionada e perfil \"Pop\" exige músicas da lista!"},
         {[](TProgMusPerfil &) {}, ""},
     };
     for (const Caso &c : casos) {
@@ -151,7 +154,7 @@ TEST(ProgMusGeradorTest, WorkListSongsSpreadOverBlocksOfTheListHours)
     struct Caso
     {
         int execucoes;
-        std::vector<int> jaNoDia;          // hours already holding the song
+        std::vector<int> jaNoDia; // hours already holding the song
         std::vector<std::pair<int, int>> blocos; // one new execution in each
     } casos[] = {
         {4, {}, {{7, 9}, {10, 12}, {13, 15}, {16, 18}}},
@@ -168,7 +171,8 @@ TEST(ProgMusGeradorTest, WorkListSongsSpreadOverBlocksOfTheListHours)
         }
         fonte.dias[progMusGerDia] = dia;
         TProgMusItemLista item{QStringLiteral("S0"), {}, {}, c.execucoes, {}, {}, false};
-        TProgMusGerador g(fonte, progMusGerCatalogo(30), progMusGerPerfis(), {item}, progMusGerSemIntervalos(), {}, progMusGerRelogio);
+        TProgMusGerador g(fonte, progMusGerCatalogo(30), progMusGerPerfis(), {item}, progMusGerSemIntervalos(), {},
+                          progMusGerRelogio);
         TProgMusGeracaoParametros p = progMusGerParametros(progMusGerDia, progMusGerDia);
         p.usarLista = true;
         p.apenasLista = true;
@@ -186,7 +190,8 @@ TEST(ProgMusGeradorTest, WorkListSongsSpreadOverBlocksOfTheListHours)
         // Only the list was programmed: no other song.
         for (const TProgMusLinha &l : fonte.dias[progMusGerDia])
             EXPECT_TRUE(l.codigo != 'M' || l.musicaId == u"S0");
-        EXPECT_TRUE(std::all_of(r.lista.begin(), r.lista.end(), [](const auto &t) { return t.motivo == u"Programada!"; }));
+        EXPECT_TRUE(
+            std::all_of(r.lista.begin(), r.lista.end(), [](const auto &t) { return t.motivo == u"Programada!"; }));
     }
 }
 
@@ -212,12 +217,14 @@ TEST(ProgMusGeradorTest, AProfileWhoseCandidatesAllConflictLeavesItsSlotsEmpty)
         TProgMusPosicoes::Ordenar(dia);
         fonte.dias[progMusGerDia] = dia;
         QStringList linhas;
-        TProgMusGerador g(fonte, progMusGerCatalogo(1), progMusGerPerfis(ignorar), {}, TProgMusConfigChoques{}, {}, progMusGerRelogio);
+        TProgMusGerador g(fonte, progMusGerCatalogo(1), progMusGerPerfis(ignorar), {}, TProgMusConfigChoques{}, {},
+                          progMusGerRelogio);
         QObject::connect(&g, &TProgMusGerador::Progresso, [&](const QString &l) { linhas << l; });
         const TProgMusResultadoGeracao r = g.Executar(progMusGerParametros(progMusGerDia, progMusGerDia));
         EXPECT_EQ(progMusGerHorasDe(fonte.dias[progMusGerDia], QStringLiteral("S0")).size(), ignorar ? 2u : 1u);
         EXPECT_EQ(r.naoProgramadas, ignorar ? 0 : 1);
-        EXPECT_EQ(linhas.contains(QStringLiteral("Impossível programar música na hora 10 devido aos choques")), !ignorar);
+        EXPECT_EQ(linhas.contains(QStringLiteral("Impossível programar música na hora 10 devido aos choques")),
+                  !ignorar);
         EXPECT_TRUE(linhas.contains(QStringLiteral("Programando perfil Pop = 1 músicas disponíveis.")));
     }
 }
@@ -227,7 +234,8 @@ TEST(ProgMusGeradorTest, ADayWithoutScheduleNorModelIsSkippedAndTheRunGoesOn)
     TProgMusFonteMemoria fonte;
     fonte.dias[progMusGerDia.addDays(1)] = progMusGerDiaCom(1);
     QStringList linhas;
-    TProgMusGerador g(fonte, progMusGerCatalogo(60), progMusGerPerfis(), {}, TProgMusConfigChoques{}, {}, progMusGerRelogio);
+    TProgMusGerador g(fonte, progMusGerCatalogo(60), progMusGerPerfis(), {}, TProgMusConfigChoques{}, {},
+                      progMusGerRelogio);
     QObject::connect(&g, &TProgMusGerador::Progresso, [&](const QString &l) { linhas << l; });
     const TProgMusResultadoGeracao r = g.Executar(progMusGerParametros(progMusGerDia, progMusGerDia.addDays(1)));
     EXPECT_TRUE(linhas.contains(QStringLiteral("Programação não existe e modelo não especificado para criação!")));
@@ -239,7 +247,8 @@ TEST(ProgMusGeradorTest, ADayWithoutScheduleNorModelIsSkippedAndTheRunGoesOn)
     fonte.modelo = progMusGerDiaCom(1);
     linhas.clear();
     g.Executar(progMusGerParametros(progMusGerDia, progMusGerDia));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("Programação prévia não encontrada, criada a partir do modelo do dia!")));
+    EXPECT_TRUE(
+        linhas.contains(QStringLiteral("Programação prévia não encontrada, criada a partir do modelo do dia!")));
     EXPECT_EQ(progMusGerHorasDe(fonte.dias[progMusGerDia], QString()).size(), 0u);
 }
 
@@ -248,7 +257,8 @@ TEST(ProgMusGeradorTest, CancellingStopsAfterTheCurrentDayAndAFailureRestoresThe
     TProgMusFonteMemoria fonte;
     for (int d = 0; d < 3; ++d)
         fonte.dias[progMusGerDia.addDays(d)] = progMusGerDiaCom(1);
-    TProgMusGerador g(fonte, progMusGerCatalogo(60), progMusGerPerfis(), {}, TProgMusConfigChoques{}, {}, progMusGerRelogio);
+    TProgMusGerador g(fonte, progMusGerCatalogo(60), progMusGerPerfis(), {}, TProgMusConfigChoques{}, {},
+                      progMusGerRelogio);
     QObject::connect(&g, &TProgMusGerador::Progresso, [&](const QString &l) {
         if (l == u"Gravando...")
             g.Cancelar();
@@ -277,7 +287,8 @@ TEST(ProgMusGeradorTest, ASeededRunRepeatsItselfDayByDay)
         TProgMusFonteMemoria fonte;
         for (QDate d = progMusGerDia; d <= progMusGerDia.addDays(2); d = d.addDays(1))
             fonte.dias[d] = progMusGerDiaCom(4);
-        TProgMusGerador g(fonte, progMusGerCatalogo(200), progMusGerPerfis(), {}, TProgMusConfigChoques{}, {}, progMusGerRelogio);
+        TProgMusGerador g(fonte, progMusGerCatalogo(200), progMusGerPerfis(), {}, TProgMusConfigChoques{}, {},
+                          progMusGerRelogio);
         g.Executar(progMusGerParametros(de, ate, semente));
         QStringList musicas;
         for (const TProgMusLinha &l : fonte.dias[progMusGerDia.addDays(1)])
@@ -300,7 +311,8 @@ TEST(ProgMusGeradorTest, AProfilesSongsTakeTurnsOverThePeriod)
         TProgMusFonteMemoria fonte;
         for (int d = 0; d < 11; ++d)
             fonte.dias[progMusGerDia.addDays(d)] = progMusGerDiaCom(1);
-        TProgMusGerador g(fonte, progMusGerCatalogo(42), progMusGerPerfis(), {}, TProgMusConfigChoques{}, {}, progMusGerRelogio);
+        TProgMusGerador g(fonte, progMusGerCatalogo(42), progMusGerPerfis(), {}, TProgMusConfigChoques{}, {},
+                          progMusGerRelogio);
         TProgMusGeracaoParametros p = progMusGerParametros(progMusGerDia, progMusGerDia.addDays(10), semente);
         p.horaFim = 3;
         const TProgMusResultadoGeracao r = g.Executar(p);

@@ -50,17 +50,19 @@ protected:
         semearModeloSemana(progMusSrvModelo, progMusSrvPerfil, 3);
         const QString empresa = servidor->Empresa;
         for (int i = 0; i < 120; ++i)
-            servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO)"
-                                              " VALUES (?, ?, ?, ?, ?, 5400)"),
-                               {Guid::create(), empresa, QStringLiteral("Intérprete %1").arg(i % 40), QStringLiteral("Música %1").arg(i),
-                                QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
+            servidor->Executar(
+                QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO)"
+                               " VALUES (?, ?, ?, ?, ?, 5400)"),
+                {Guid::create(), empresa, QStringLiteral("Intérprete %1").arg(i % 40),
+                 QStringLiteral("Música %1").arg(i), QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
     }
 
     TProgMusResultadoGeracao gerar(const QDate &de, const QDate &ate, quint32 semente)
     {
         TProgMusEntradaGeracao e = CarregarEntradaGeracao(QString());
         TProgMusFonteServidor fonte;
-        TProgMusGerador job(fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos, [] { return QDateTime::currentDateTime(); });
+        TProgMusGerador job(fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos,
+                            [] { return QDateTime::currentDateTime(); });
         TProgMusGeracaoParametros p;
         p.inicio = de;
         p.fim = ate;
@@ -85,22 +87,33 @@ TEST_F(ProgMusServidor, DaysAreCreatedFromTheirModelGeneratedAndASeededRunRegene
     ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
     EXPECT_EQ(r.dias, 3);
     EXPECT_EQ(r.programadas, 3 * 72);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M' AND AUTOMATICO = '1'")).toInt(), 3 * 72);
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral(
+                      "SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M' AND AUTOMATICO = '1'"))
+                  .toInt(),
+              3 * 72);
     // Every song placed has its "Última Execução": the latest day and hour it is scheduled.
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM MUSICAS M WHERE M.ULTIMA_EXECUCAO IS NULL AND EXISTS"
-                                               " (SELECT 1 FROM PROGRAMACAO_MUSICAL P WHERE P.MUSICA_ID = M.CODIGO AND P.CODIGO = 'M')"))
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral(
+                      "SELECT COUNT(*) FROM MUSICAS M WHERE M.ULTIMA_EXECUCAO IS NULL AND EXISTS"
+                      " (SELECT 1 FROM PROGRAMACAO_MUSICAL P WHERE P.MUSICA_ID = M.CODIGO AND P.CODIGO = 'M')"))
                   .toInt(),
               0);
     {
-        const QString musica = servidor->Escalar(QStringLiteral("SELECT MUSICA_ID FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M'"
-                                                                " ORDER BY DATA DESC, HORA DESC")).toString();
+        const QString musica =
+            servidor
+                ->Escalar(QStringLiteral("SELECT MUSICA_ID FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M'"
+                                         " ORDER BY DATA DESC, HORA DESC"))
+                .toString();
         TProgMusData dm;
         dm.Abrir(inicio.addDays(2));
         QDateTime ultima;
         for (const TProgMusLinha &l : dm.Linhas())
             if (l.musicaId == musica)
                 ultima = QDateTime(inicio.addDays(2), QTime(l.hora, 0));
-        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT ULTIMA_EXECUCAO FROM MUSICAS WHERE CODIGO = ?"), {musica}).toDateTime(), ultima);
+        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT ULTIMA_EXECUCAO FROM MUSICAS WHERE CODIGO = ?"), {musica})
+                      .toDateTime(),
+                  ultima);
     }
     const QDate ultimo = inicio.addDays(2);
     const QStringList antes = musicasDoDia(ultimo);
@@ -123,9 +136,12 @@ TEST_F(ProgMusServidor, ASongsLastPlayFollowsItsOnlyRowBackAndForward)
 {
     const QDate dia = QDate::currentDate().addDays(1);
     ASSERT_TRUE(gerar(dia, dia, 7).erro.isEmpty());
-    const QString musica = servidor->Escalar(QStringLiteral("SELECT MUSICA_ID FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M' AND HORA BETWEEN 2 AND 22"
-                                                            " GROUP BY MUSICA_ID HAVING COUNT(*) = 1 ORDER BY MUSICA_ID"))
-                               .toString();
+    const QString musica =
+        servidor
+            ->Escalar(
+                QStringLiteral("SELECT MUSICA_ID FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'M' AND HORA BETWEEN 2 AND 22"
+                               " GROUP BY MUSICA_ID HAVING COUNT(*) = 1 ORDER BY MUSICA_ID"))
+            .toString();
     ASSERT_FALSE(musica.isEmpty());
     const auto moverPara = [&](int hora) {
         TProgMusData dm;
@@ -143,7 +159,10 @@ TEST_F(ProgMusServidor, ASongsLastPlayFollowsItsOnlyRowBackAndForward)
             }
         ASSERT_EQ(dm.Gravar(linhas), 0) << dm.Erros().join(u'\n').toStdString();
     };
-    const auto ultima = [&] { return servidor->Escalar(QStringLiteral("SELECT ULTIMA_EXECUCAO FROM MUSICAS WHERE CODIGO = ?"), {musica}).toDateTime(); };
+    const auto ultima = [&] {
+        return servidor->Escalar(QStringLiteral("SELECT ULTIMA_EXECUCAO FROM MUSICAS WHERE CODIGO = ?"), {musica})
+            .toDateTime();
+    };
     // Moved to an earlier hour, its only play is earlier: the last play goes back with it.
     moverPara(0);
     EXPECT_EQ(ultima(), QDateTime(dia, QTime(0, 0)));
@@ -182,17 +201,37 @@ TEST(ModeloDataTest, TheItemTextOfEveryCode)
         {item('C', [](auto &i) { i.descricao = QStringLiteral("Abertura"); }), "Abertura"},
         {item('H'), "Hora 7"},
         {item('I'), "<< Item Excluído >>"},
-        {item('I', [](auto &i) { i.itemId = QStringLiteral("i"); i.itemPrograma = QStringLiteral("Manhã"); i.itemDescricao = QStringLiteral("Vinheta"); }),
+        {item('I',
+              [](auto &i) {
+                  i.itemId = QStringLiteral("i");
+                  i.itemPrograma = QStringLiteral("Manhã");
+                  i.itemDescricao = QStringLiteral("Vinheta");
+              }),
          "Manhã - Vinheta"},
         {item('K', [](auto &i) { i.descricao = QStringLiteral("PLAY"); }), "PLAY - 10:15:00"},
         {item('L', [](auto &i) { i.descricao = QStringLiteral("Bom dia"); }), "Locução: Bom dia"},
         {item('M'), "<< Música Excluída >>"},
-        {item('M', [](auto &i) { i.musicaId = QStringLiteral("m"); i.musicaInterprete = QStringLiteral("Ana"); i.musicaNome = QStringLiteral("Sol"); }),
+        {item('M',
+              [](auto &i) {
+                  i.musicaId = QStringLiteral("m");
+                  i.musicaInterprete = QStringLiteral("Ana");
+                  i.musicaNome = QStringLiteral("Sol");
+              }),
          "Ana - Sol"},
-        {item('M', [](auto &i) { i.musicaId = QStringLiteral("m"); i.dado = QStringLiteral("Dado"); }), "Dado"},
+        {item('M',
+              [](auto &i) {
+                  i.musicaId = QStringLiteral("m");
+                  i.dado = QStringLiteral("Dado");
+              }),
+         "Dado"},
         {item('O'), "Música - Pedido do Ouvinte"},
         {item('U', [](auto &i) { i.perfilDescricao = QStringLiteral("Pop"); }), "Música - Pop"},
-        {item('U', [](auto &i) { i.perfilDescricao = QStringLiteral("Pop"); i.dado = QStringLiteral("Rock"); }), "Música - Rock"},
+        {item('U',
+              [](auto &i) {
+                  i.perfilDescricao = QStringLiteral("Pop");
+                  i.dado = QStringLiteral("Rock");
+              }),
+         "Música - Rock"},
         {item('E', [](auto &i) { i.descricao = QStringLiteral("x"); }), ""},
     };
     for (const Caso &c : casos)
@@ -223,20 +262,23 @@ TEST_F(ProgMusServidor, TheGenerationWindowRunsTheJobAndGivesItsStateBack)
     QStringList linhas;
     for (int i = 0; i < form.ListaProgresso->count(); ++i)
         linhas << form.ListaProgresso->item(i)->text();
-    EXPECT_TRUE(linhas.contains(QStringLiteral("Programação prévia não encontrada, criada a partir do modelo do dia!")));
+    EXPECT_TRUE(
+        linhas.contains(QStringLiteral("Programação prévia não encontrada, criada a partir do modelo do dia!")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("Músicas programadas agora: 72")));
     EXPECT_EQ(form.ListaProgresso->currentRow(), form.ListaProgresso->count() - 1);
-    const QString png = QDir(QStringLiteral(ORBENTA_BUILD_DIR)).filePath(QStringLiteral("tests/musical/gerar-programacao.png"));
+    const QString png =
+        QDir(QStringLiteral(ORBENTA_BUILD_DIR)).filePath(QStringLiteral("tests/musical/gerar-programacao.png"));
     form.grab().save(png);
 
     // A period that starts in the past is refused before anything runs.
     form.EditDataInicio->setDate(QDate::currentDate().addDays(-1));
     QString aviso;
-    ComModal([&] { form.ButtonGerar->click(); }, [&](QWidget *w) {
-        if (auto *m = qobject_cast<QMessageBox *>(w))
-            aviso = m->text();
-        qobject_cast<QDialog *>(w)->accept();
-    });
+    ComModal([&] { form.ButtonGerar->click(); },
+             [&](QWidget *w) {
+                 if (auto *m = qobject_cast<QMessageBox *>(w))
+                     aviso = m->text();
+                 qobject_cast<QDialog *>(w)->accept();
+             });
     EXPECT_EQ(aviso, QStringLiteral("Você não pode gerar programação para data passada!"));
     EXPECT_FALSE(form.Programando());
     form.close();
@@ -247,9 +289,11 @@ TEST_F(ProgMusServidor, ARefusedSaveKeepsItsChangesAndTellsWhy)
     // A day of the past, written before the rule: the server refuses any change to it.
     const QDate ontem = QDate::currentDate().addDays(-1);
     for (int h = 0; h < 24; ++h)
-        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO) VALUES (?, ?, ?, ?, 0, 'H')"),
+        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO) "
+                                          "VALUES (?, ?, ?, ?, 0, 'H')"),
                            {Guid::create(), servidor->Empresa, QDateTime(ontem, QTime(0, 0)), h});
-    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, DESCRICAO) VALUES ('{C1}', ?, ?, 5, 1, 'C', 'Antes')"),
+    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, "
+                                      "DESCRICAO) VALUES ('{C1}', ?, ?, 5, 1, 'C', 'Antes')"),
                        {servidor->Empresa, QDateTime(ontem, QTime(0, 0))});
     TProgMusData dm;
     dm.Abrir(ontem);
@@ -264,7 +308,9 @@ TEST_F(ProgMusServidor, ARefusedSaveKeepsItsChangesAndTellsWhy)
     EXPECT_GT(dm.cdsMusical->ChangeCount(), 0);
     ASSERT_TRUE(dm.cdsMusical->Locate(QStringLiteral("ID"), TVariant("{C1}")));
     EXPECT_EQ(dm.cdsMusical->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("Depois"));
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT DESCRICAO FROM PROGRAMACAO_MUSICAL WHERE ID = '{C1}'")).toString(), QStringLiteral("Antes"));
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT DESCRICAO FROM PROGRAMACAO_MUSICAL WHERE ID = '{C1}'")).toString(),
+        QStringLiteral("Antes"));
 
     // Nothing to refresh without another user's change; a refused save does not reload.
     EXPECT_FALSE(dm.Refresh(taAtualizacaoProgramada));
@@ -300,7 +346,8 @@ TEST_F(ProgMusServidor, EditsOfTheDayFollowTheRowRules)
         EXPECT_EQ(e.message(), QStringLiteral("Você não pode excluir este item!"));
     }
     EXPECT_EQ(MensagemDeGravar(dm), QString());
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'B'")).toInt(), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE CODIGO = 'B'")).toInt(),
+              1);
 }
 
 TEST_F(ProgMusServidor, WorkListSongsAreCheckedAndFilteredByDay)
@@ -326,7 +373,8 @@ TEST_F(ProgMusServidor, WorkListSongsAreCheckedAndFilteredByDay)
     listas.cdsMusicasLista->Append();
     listas.cdsMusicasLista->FieldByName(QStringLiteral("MUSICA")).SetAsString(musicas[0]);
     listas.cdsMusicasLista->FieldByName(QStringLiteral("EXECUCOES")).SetAsInteger(0);
-    EXPECT_EQ(MensagemDePost(*listas.cdsMusicasLista), QStringLiteral("Quantidade de execuções precisa ser maior que zero."));
+    EXPECT_EQ(MensagemDePost(*listas.cdsMusicasLista),
+              QStringLiteral("Quantidade de execuções precisa ser maior que zero."));
     listas.cdsMusicasLista->Cancel();
     ASSERT_EQ(MensagemDeGravar(listas), QString());
     listas.CarregarMusicas(lista);
@@ -346,7 +394,8 @@ TEST_F(ProgMusServidor, WorkListSongsAreCheckedAndFilteredByDay)
     // The generator's input reads the same list.
     EXPECT_EQ(CarregarEntradaGeracao(lista).lista.size(), 2u);
     // The songs have no label: the list says so.
-    EXPECT_EQ(listas.cdsMusicasLista->FieldByName(QStringLiteral("GRAVADORA")).DisplayText(), QStringLiteral("<< Sem Gravadora >>"));
+    EXPECT_EQ(listas.cdsMusicasLista->FieldByName(QStringLiteral("GRAVADORA")).DisplayText(),
+              QStringLiteral("<< Sem Gravadora >>"));
 
     // Deleting a list with songs asks first; "No" keeps the list and its songs.
     QString pergunta;
@@ -365,30 +414,36 @@ TEST_F(ProgMusServidor, WorkListSongsAreCheckedAndFilteredByDay)
     ASSERT_TRUE(listas.cdsListas->Locate(QStringLiteral("CODIGO"), TVariant(lista)));
     ComModal([&] { listas.cdsListas->Delete(); }, responder(QMessageBox::Yes));
     ASSERT_EQ(MensagemDeGravar(listas), QString());
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM LISTAS_TRABALHO_MUSICAS WHERE LISTA = ?"), {lista}).toInt(), 0);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM LISTAS_TRABALHO WHERE CODIGO = ?"), {lista}).toInt(), 0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM LISTAS_TRABALHO_MUSICAS WHERE LISTA = ?"), {lista})
+                  .toInt(),
+              0);
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM LISTAS_TRABALHO WHERE CODIGO = ?"), {lista}).toInt(), 0);
 }
 
 TEST(ConfirmaChoqueTest, TheKeysAnswerAndTheConflictsAreListed)
 {
-    const std::vector<TChoque> choques{{TDateTime::fromDate(QDate(2026, 12, 21)), 9, tcMusica, QStringLiteral("Ana"), QStringLiteral("Sol")},
-                                       {TDateTime::fromDate(QDate(2026, 12, 21)), 10, tcHorasExec, {}, {}}};
+    const std::vector<TChoque> choques{
+        {TDateTime::fromDate(QDate(2026, 12, 21)), 9, tcMusica, QStringLiteral("Ana"), QStringLiteral("Sol")},
+        {TDateTime::fromDate(QDate(2026, 12, 21)), 10, tcHorasExec, {}, {}}};
     for (const auto &[tecla, esperado] : {std::pair{Qt::Key_N, false}, std::pair{Qt::Key_S, true}}) {
         bool resposta = !esperado;
-        ComModal([&] { resposta = TFormConfirmaChoque::Confirmar(QStringLiteral("Ana"), QStringLiteral("Lua"), choques); },
-                 [&, t = tecla](QWidget *w) {
-                     auto *f = qobject_cast<TFormConfirmaChoque *>(w);
-                     ASSERT_NE(f, nullptr);
-                     EXPECT_EQ(f->windowTitle(), QStringLiteral("Choques"));
-                     const QTableWidget &tabela = *f->FrameChoques->Tabela;
-                     ASSERT_EQ(tabela.rowCount(), 2);
-                     EXPECT_EQ(tabela.item(0, 2)->text(), QStringLiteral("09"));
-                     EXPECT_EQ(tabela.item(0, 3)->text(), QStringLiteral("Ana - Sol"));
-                     EXPECT_EQ(tabela.item(1, 3)->text(), QStringLiteral("Música não permitida nesta hora!"));
-                     EXPECT_NE(tabela.item(0, 3)->background(), tabela.item(1, 3)->background());
-                     QKeyEvent press(QEvent::KeyPress, t, Qt::NoModifier, t == Qt::Key_N ? QStringLiteral("n") : QStringLiteral("S"));
-                     QCoreApplication::sendEvent(f, &press);
-                 });
+        ComModal(
+            [&] { resposta = TFormConfirmaChoque::Confirmar(QStringLiteral("Ana"), QStringLiteral("Lua"), choques); },
+            [&, t = tecla](QWidget *w) {
+                auto *f = qobject_cast<TFormConfirmaChoque *>(w);
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(f->windowTitle(), QStringLiteral("Choques"));
+                const QTableWidget &tabela = *f->FrameChoques->Tabela;
+                ASSERT_EQ(tabela.rowCount(), 2);
+                EXPECT_EQ(tabela.item(0, 2)->text(), QStringLiteral("09"));
+                EXPECT_EQ(tabela.item(0, 3)->text(), QStringLiteral("Ana - Sol"));
+                EXPECT_EQ(tabela.item(1, 3)->text(), QStringLiteral("Música não permitida nesta hora!"));
+                EXPECT_NE(tabela.item(0, 3)->background(), tabela.item(1, 3)->background());
+                QKeyEvent press(QEvent::KeyPress, t, Qt::NoModifier,
+                                t == Qt::Key_N ? QStringLiteral("n") : QStringLiteral("S"));
+                QCoreApplication::sendEvent(f, &press);
+            });
         EXPECT_EQ(resposta, esperado);
     }
 }
@@ -403,7 +458,8 @@ TEST_F(ProgMusServidor, AWorkListRunShowsItsAttemptsInTheResultTab)
     ASSERT_EQ(MensagemDeGravar(listas), QString());
     listas.CarregarMusicas(listas.cdsListas->FieldByName(QStringLiteral("CODIGO")).AsString());
     listas.cdsMusicasLista->Append();
-    listas.cdsMusicasLista->FieldByName(QStringLiteral("MUSICA")).SetAsString(servidor->Escalar(QStringLiteral("SELECT MIN(CODIGO) FROM MUSICAS")).toString());
+    listas.cdsMusicasLista->FieldByName(QStringLiteral("MUSICA"))
+        .SetAsString(servidor->Escalar(QStringLiteral("SELECT MIN(CODIGO) FROM MUSICAS")).toString());
     listas.cdsMusicasLista->FieldByName(QStringLiteral("EXECUCOES")).SetAsInteger(3);
     listas.cdsMusicasLista->Post();
     ASSERT_EQ(MensagemDeGravar(listas), QString());
@@ -426,7 +482,8 @@ TEST_F(ProgMusServidor, AWorkListRunShowsItsAttemptsInTheResultTab)
     ASSERT_EQ(form.GradeResultado->topLevelItemCount(), 1);
     EXPECT_GE(form.GradeResultado->topLevelItem(0)->childCount(), 3);
     form.GradeResultado->expandAll();
-    form.grab().save(QDir(QStringLiteral(ORBENTA_BUILD_DIR)).filePath(QStringLiteral("tests/musical/gerar-resultado-lista.png")));
+    form.grab().save(
+        QDir(QStringLiteral(ORBENTA_BUILD_DIR)).filePath(QStringLiteral("tests/musical/gerar-resultado-lista.png")));
     form.close();
 }
 
@@ -468,7 +525,7 @@ TEST_F(ProgMusServidor, MovesSavedOneByOneReopenInTheirOrderAndARepeatedPosition
     {
         int hora, posicao;
         bool paraCima;
-    } passos[] = {{3, 3, true}, {3, 2, true}, {3, 1, true}, {2, 4, false}, {2, 3, false}, {5, 2, false},
+    } passos[] = {{3, 3, true},  {3, 2, true}, {3, 1, true},  {2, 4, false},  {2, 3, false}, {5, 2, false},
                   {5, 3, false}, {6, 1, true}, {0, 1, false}, {23, 3, false}, {23, 3, true}, {0, 2, true}};
     for (const auto &p : passos) {
         int i = TProgMusPosicoes::Localizar(esperado, p.hora, p.posicao);
@@ -488,7 +545,10 @@ TEST_F(ProgMusServidor, MovesSavedOneByOneReopenInTheirOrderAndARepeatedPosition
     segunda.posicao = 1;
     segunda.alterada = true;
     EXPECT_GT(reaberto.Gravar(linhas), 0);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE HORA = 8 AND POSICAO = 2")).toInt(), 1);
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE HORA = 8 AND POSICAO = 2"))
+            .toInt(),
+        1);
 }
 
 TEST_F(ProgMusServidor, StoredDaysAndModelsWithRepeatedPositionsAreRepairedBeforeTheKeyIsMadeUnique)
@@ -496,36 +556,46 @@ TEST_F(ProgMusServidor, StoredDaysAndModelsWithRepeatedPositionsAreRepairedBefor
     // A day and a model as the old move left them: two rows on one place, a gap, a second header.
     servidor->Executar(QStringLiteral("DROP INDEX UQ_PROGRAMACAO_MUSICAL_POSICAO"));
     servidor->Executar(QStringLiteral("DROP INDEX UQ_ITENS_MODELO_POSICAO"));
-    servidor->Executar(QStringLiteral("CREATE INDEX IDX_PROGRAMACAO_MUSICAL_DIA ON PROGRAMACAO_MUSICAL (EMPRESA, DATA, HORA, POSICAO)"));
-    servidor->Executar(QStringLiteral("CREATE INDEX IDX_ITENS_MODELO_MODELO ON ITENS_MODELO (CODIGOMODELO, HORA, POSICAO)"));
+    servidor->Executar(QStringLiteral(
+        "CREATE INDEX IDX_PROGRAMACAO_MUSICAL_DIA ON PROGRAMACAO_MUSICAL (EMPRESA, DATA, HORA, POSICAO)"));
+    servidor->Executar(
+        QStringLiteral("CREATE INDEX IDX_ITENS_MODELO_MODELO ON ITENS_MODELO (CODIGOMODELO, HORA, POSICAO)"));
     const QDateTime dia(QDate(2026, 3, 2), QTime(0, 0));
     const struct
     {
         const char *id;
         int hora, posicao;
         const char *codigo;
-    } linhas[] = {{"{H0}", 0, 0, "H"}, {"{A}", 0, 1, "C"}, {"{B}", 0, 1, "C"}, {"{C}", 0, 3, "C"}, {"{H1}", 1, 0, "H"},
-                  {"{H1B}", 1, 2, "H"}, {"{D}", 1, 2, "C"}, {"{E}", 1, 5, "C"}};
+    } linhas[] = {{"{H0}", 0, 0, "H"}, {"{A}", 0, 1, "C"},   {"{B}", 0, 1, "C"}, {"{C}", 0, 3, "C"},
+                  {"{H1}", 1, 0, "H"}, {"{H1B}", 1, 2, "H"}, {"{D}", 1, 2, "C"}, {"{E}", 1, 5, "C"}};
     for (const auto &l : linhas) {
-        servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO) VALUES (?, ?, ?, ?, ?, ?)"),
-                           {QString::fromLatin1(l.id), servidor->Empresa, dia, l.hora, l.posicao, QString::fromLatin1(l.codigo)});
-        servidor->Executar(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO) VALUES (?, ?, ?, ?, ?)"),
-                           {QString::fromLatin1(l.id), progMusSrvModelo, l.hora + 30, l.posicao, QString::fromLatin1(l.codigo)});
+        servidor->Executar(
+            QStringLiteral(
+                "INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO) VALUES (?, ?, ?, ?, ?, ?)"),
+            {QString::fromLatin1(l.id), servidor->Empresa, dia, l.hora, l.posicao, QString::fromLatin1(l.codigo)});
+        servidor->Executar(
+            QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO) VALUES (?, ?, ?, ?, ?)"),
+            {QString::fromLatin1(l.id), progMusSrvModelo, l.hora + 30, l.posicao, QString::fromLatin1(l.codigo)});
     }
-    const auto unica = std::find_if(TMigrations::all().begin(), TMigrations::all().end(), [](const TMigration &m) { return m.version == 150; });
+    const auto unica = std::find_if(TMigrations::all().begin(), TMigrations::all().end(),
+                                    [](const TMigration &m) { return m.version == 150; });
     ASSERT_NE(unica, TMigrations::all().end());
     for (const QString &sql : unica->statements)
         servidor->Executar(sql);
     for (const char *tabela : {"PROGRAMACAO_MUSICAL", "ITENS_MODELO"}) {
         QStringList depois;
         for (const auto &l : linhas) {
-            const QVariant p = servidor->Escalar(QStringLiteral("SELECT POSICAO FROM %1 WHERE ID = ?").arg(QLatin1String(tabela)),
-                                                 {QString::fromLatin1(l.id)});
+            const QVariant p =
+                servidor->Escalar(QStringLiteral("SELECT POSICAO FROM %1 WHERE ID = ?").arg(QLatin1String(tabela)),
+                                  {QString::fromLatin1(l.id)});
             depois << QStringLiteral("%1=%2").arg(QLatin1String(l.id), p.isNull() ? QStringLiteral("-") : p.toString());
         }
-        EXPECT_THAT(depois, ::testing::ElementsAre("{H0}=0", "{A}=1", "{B}=2", "{C}=3", "{H1}=0", "{H1B}=-", "{D}=1", "{E}=2")) << tabela;
+        EXPECT_THAT(depois,
+                    ::testing::ElementsAre("{H0}=0", "{A}=1", "{B}=2", "{C}=3", "{H1}=0", "{H1B}=-", "{D}=1", "{E}=2"))
+            << tabela;
     }
-    EXPECT_ANY_THROW(servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO) VALUES ('{X}', ?, ?, 0, 2, 'C')"),
+    EXPECT_ANY_THROW(servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, "
+                                                       "POSICAO, CODIGO) VALUES ('{X}', ?, ?, 0, 2, 'C')"),
                                         {servidor->Empresa, dia}));
 }
 
@@ -577,7 +647,8 @@ TEST_F(ProgMusServidor, ANewModelGetsItsHoursItemsLandInTheirHourAndMovesReopenI
 TEST_F(ProgMusServidor, AModelWithoutSomeHeadersOrWithGapsIsRepairedWhenOpened)
 {
     // The seeded model has no headers at all, and hour 4 loses its second slot.
-    servidor->Executar(QStringLiteral("DELETE FROM ITENS_MODELO WHERE CODIGOMODELO = ? AND HORA = 4 AND POSICAO = 2"), {progMusSrvModelo});
+    servidor->Executar(QStringLiteral("DELETE FROM ITENS_MODELO WHERE CODIGOMODELO = ? AND HORA = 4 AND POSICAO = 2"),
+                       {progMusSrvModelo});
     TDmModelo dm;
     dm.OpenLookups();
     dm.CarregarItensModelo(progMusSrvModelo);
@@ -588,7 +659,11 @@ TEST_F(ProgMusServidor, AModelWithoutSomeHeadersOrWithGapsIsRepairedWhenOpened)
     EXPECT_GE(TProgMusPosicoes::Localizar(itens, 4, 2), 0);
     EXPECT_LT(TProgMusPosicoes::Localizar(itens, 4, 3), 0);
     ASSERT_EQ(dm.Salvar(), 0);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM ITENS_MODELO WHERE CODIGOMODELO = ? AND CODIGO = 'H'"), {progMusSrvModelo}).toInt(), 24);
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral("SELECT COUNT(*) FROM ITENS_MODELO WHERE CODIGOMODELO = ? AND CODIGO = 'H'"),
+                            {progMusSrvModelo})
+                  .toInt(),
+              24);
 }
 
 TEST_F(ProgMusServidor, ACancelledRunNeverCreatesNorSavesTheNextDay)
@@ -600,11 +675,13 @@ TEST_F(ProgMusServidor, ACancelledRunNeverCreatesNorSavesTheNextDay)
     form.EditDataFim->setDate(inicio.addDays(6));
     form.show();
     // "Cancelar" pressed while the second day is being generated.
-    const QString segundo = QStringLiteral("Iniciando programação de ") + inicio.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
-    QObject::connect(form.ListaProgresso->model(), &QAbstractItemModel::rowsInserted, &form, [&](const QModelIndex &, int primeira, int) {
-        if (form.ListaProgresso->item(primeira)->text().startsWith(segundo))
-            QTimer::singleShot(0, &form, [&] { form.ButtonGerar->click(); });
-    });
+    const QString segundo =
+        QStringLiteral("Iniciando programação de ") + inicio.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+    QObject::connect(form.ListaProgresso->model(), &QAbstractItemModel::rowsInserted, &form,
+                     [&](const QModelIndex &, int primeira, int) {
+                         if (form.ListaProgresso->item(primeira)->text().startsWith(segundo))
+                             QTimer::singleShot(0, &form, [&] { form.ButtonGerar->click(); });
+                     });
     form.ButtonGerar->click();
     for (int i = 0; i < 2000 && form.Programando(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -612,8 +689,9 @@ TEST_F(ProgMusServidor, ACancelledRunNeverCreatesNorSavesTheNextDay)
     EXPECT_TRUE(form.Resultado().cancelado);
     EXPECT_EQ(form.Resultado().dias, 2);
     const auto existe = [&](const QDate &d) {
-        return servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ? AND DATA < ?"),
-                                 {QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0))})
+        return servidor
+                   ->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ? AND DATA < ?"),
+                             {QDateTime(d, QTime(0, 0)), QDateTime(d.addDays(1), QTime(0, 0))})
                    .toInt()
                > 0;
     };

@@ -98,7 +98,8 @@ TEST_F(TelasMusica, ExecutionHoursArePermittedOverTheSelectionAndStoredAsTwentyF
 
 TEST_F(TelasMusica, TheSongFormKeepsTheCdTrackAndTheIntervalAndHidesTheCdOfASongWithoutOne)
 {
-    servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{CD}', ?, '00007', 'Ana', 'Primeiro')"),
+    servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{CD}', ?, "
+                                      "'00007', 'Ana', 'Primeiro')"),
                        {servidor->Empresa});
     TMusicaDM dm;
     novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Com CD"));
@@ -216,7 +217,8 @@ TEST_F(TelasMusica, TheExecutionGridDrawsOnlyTheNewestQueryAndNothingAfterItsFra
         ++consultas;
         const int n = p.musicaId.mid(1, 1).toInt();
         QThread::msleep(unsigned(10 * (6 - n)));
-        return std::vector<TExecucaoMusica>{{p.data, 8, p.musicaId}, {p.data.addDays(-1), 8, QStringLiteral("{outra}")}};
+        return std::vector<TExecucaoMusica>{{p.data, 8, p.musicaId},
+                                            {p.data.addDays(-1), 8, QStringLiteral("{outra}")}};
     });
     auto *frame = new TFrameGradeExecucao;
     const int antes = frame->Desenhos();
@@ -256,7 +258,8 @@ TEST_F(TelasMusica, TheSongSearchFindsTheTypedTextAndShowsTheGridOfTheFocusedSon
     const QString um = novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Um"));
     novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("Dois"));
     ASSERT_EQ(MensagemDeGravar(dm), QString());
-    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID) VALUES ('{P}', ?, ?, 8, 1, 'M', ?)"),
+    servidor->Executar(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, "
+                                      "MUSICA_ID) VALUES ('{P}', ?, ?, 8, 1, 'M', ?)"),
                        {servidor->Empresa, QDateTime(QDate::currentDate(), QTime()), um});
     auto *busca = TFormBuscMusicaMusical::Instancia();
     busca->show();
@@ -279,7 +282,9 @@ TEST_F(TelasMusica, TheSongSearchFindsTheTypedTextAndShowsTheGridOfTheFocusedSon
     QStringList menu;
     for (QAction *a : busca->MenuContexto->actions())
         menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(menu.join(u'|'), QStringLiteral("Selecionar|-|Abrir Cadastro da Música|-|Reproduzir|Reproduzir Automaticamente|-|Grade de Execução"));
+    EXPECT_EQ(menu.join(u'|'),
+              QStringLiteral(
+                  "Selecionar|-|Abrir Cadastro da Música|-|Reproduzir|Reproduzir Automaticamente|-|Grade de Execução"));
     EXPECT_TRUE(busca->ActionReproduzir->isEnabled());
     EXPECT_TRUE(busca->ActionAbrirCadastroMusica->isEnabled());
     // "Abrir Cadastro da Música" opens the focused song's form.
@@ -327,8 +332,8 @@ TEST_F(TelasMusica, AWorkListProfileOpensNoSongsAndACancelledPerformerGroupKeeps
         perfil->ConsultarMusicas();
         ADD_FAILURE() << "a work-list profile opened songs";
     } catch (const EValidationError &e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("As músicas deste perfil serão as músicas da lista de trabalho selecionada durante a geração da programação!"));
+        EXPECT_EQ(e.message(), QStringLiteral("As músicas deste perfil serão as músicas da lista de trabalho "
+                                              "selecionada durante a geração da programação!"));
     }
     telasScreenshot(*perfil, "TFormPerfilMusicaMan");
     perfis.cdsPerfilMusica->Cancel();
@@ -337,14 +342,15 @@ TEST_F(TelasMusica, AWorkListProfileOpensNoSongsAndACancelledPerformerGroupKeeps
     TGrupoInterpreteDM grupos;
     grupos.OpenLookups();
     grupos.CarregarGrupo(QStringLiteral("{G}"));
-    ComModal([&] { EXPECT_FALSE(TFormGrupoInterpreteMan::Editar(&grupos)); },
-             [&](QWidget *w) {
-                 grupos.cdsGrupoInterprete->Append();
-                 grupos.cdsGrupoInterprete->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Ana"));
-                 grupos.cdsGrupoInterprete->Post();
-                 telasScreenshot(*w, "TFormGrupoInterpreteMan");
-                 static_cast<TFormGrupoInterpreteMan *>(w)->ButtonCancelar->click();
-             });
+    ComModal(
+        [&] { EXPECT_FALSE(TFormGrupoInterpreteMan::Editar(&grupos)); },
+        [&](QWidget *w) {
+            grupos.cdsGrupoInterprete->Append();
+            grupos.cdsGrupoInterprete->FieldByName(QStringLiteral("INTERPRETE")).SetAsString(QStringLiteral("Ana"));
+            grupos.cdsGrupoInterprete->Post();
+            telasScreenshot(*w, "TFormGrupoInterpreteMan");
+            static_cast<TFormGrupoInterpreteMan *>(w)->ButtonCancelar->click();
+        });
     EXPECT_EQ(grupos.cdsGrupoInterprete->ChangeCount(), 0);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM GRUPOS_INTERPRETE")).toInt(), 0);
 }
@@ -387,7 +393,9 @@ TEST_F(TelasMusica, TheProfilesButtonOpensTheSongsConsultWithItsFiltersAndAnInve
                  auto *consulta = qobject_cast<TFormMusicaCon *>(w);
                  if (!consulta) {
                      ADD_FAILURE() << w->metaObject()->className() << " " << w->windowTitle().toStdString() << ": "
-                                   << (qobject_cast<QMessageBox *>(w) ? qobject_cast<QMessageBox *>(w)->text().toStdString() : "");
+                                   << (qobject_cast<QMessageBox *>(w)
+                                           ? qobject_cast<QMessageBox *>(w)->text().toStdString()
+                                           : "");
                      w->close();
                      return;
                  }
@@ -418,7 +426,7 @@ TEST_F(TelasMusica, TheProfilesButtonOpensTheSongsConsultWithItsFiltersAndAnInve
     EXPECT_EQ(MensagemDePost(ds), QStringLiteral("O Ritmo Início não pode ser maior que o Ritmo Fim."));
     ds.FieldByName(QStringLiteral("RITMOINI")).SetAsInteger(2);
     ds.FieldByName(QStringLiteral("ANOINI")).SetAsString(QStringLiteral("1995"));
-    ds.BeforePost = nullptr;   // a client that does not check
+    ds.BeforePost = nullptr; // a client that does not check
     ds.Post();
     EXPECT_EQ(MensagemDeGravar(perfis), QStringLiteral("O Ano Início não pode ser maior que o Ano Fim."));
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PERFIS_MUSICAIS")).toInt(), 0);
@@ -445,15 +453,18 @@ TEST_F(TelasMusica, APerformerGroupIsCreatedFromItsConsult)
                  form->ButtonOK->click();
              });
     EXPECT_TRUE(abriu);
-    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT INTERPRETE FROM GRUPOS_INTERPRETE")).toString(), QStringLiteral("Beth Carvalho"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT INTERPRETE FROM GRUPOS_INTERPRETE")).toString(),
+              QStringLiteral("Beth Carvalho"));
     EXPECT_EQ(consulta->Grid->RowCount(), 1);
     delete consulta;
 }
 
 TEST_F(TelasMusica, TheSongPickerWithoutCdNeverListsASongOfACd)
 {
-    servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{CD}', ?, '00001', 'Ana', 'Um')"),
-                       {servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral(
+            "INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{CD}', ?, '00001', 'Ana', 'Um')"),
+        {servidor->Empresa});
     TMusicaDM dm;
     novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("No CD"));
     dm.cdsMusica->Edit();
@@ -471,7 +482,9 @@ TEST_F(TelasMusica, TheSongPickerWithoutCdNeverListsASongOfACd)
     {
         TTipoPesquisa tipo;
         QStringList esperadas;
-    } casos[] = {{tpGeral, {"Avulsa", "No CD", "Sem pedido"}}, {tpSemCD, {"Avulsa", "Sem pedido"}}, {tpPedidoMusical, {"Avulsa", "No CD"}}};
+    } casos[] = {{tpGeral, {"Avulsa", "No CD", "Sem pedido"}},
+                 {tpSemCD, {"Avulsa", "Sem pedido"}},
+                 {tpPedidoMusical, {"Avulsa", "No CD"}}};
     for (const Caso &c : casos) {
         QString escolhida;
         ComModal([&] { picker->Selecionar(c.tipo); },
@@ -525,11 +538,14 @@ TEST_F(TelasMusica, TheGroupsPageSavesTheNewSongFirstAndStoresItsLinksWithIt)
 
 TEST_F(TelasMusica, TheAdditionalInformationDialogShowsTheSongsCdAndNothingOfAnotherCompany)
 {
-    servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{CD9}', ?, '00009', 'Vários', 'Verão')"),
+    servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{CD9}', "
+                                      "?, '00009', 'Vários', 'Verão')"),
                        {servidor->Empresa});
-    servidor->Executar(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, AUTOR, INFORMACOES, CDS_ID)"
-                                      " VALUES ('{S9}', ?, 'Ana Lua', 'Mar Aberto', ?, 'J. Dias', 'Faixa bônus', '{CD9}')"),
-                       {servidor->Empresa, QDateTime::currentDateTime()});
+    servidor->Executar(
+        QStringLiteral(
+            "INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, AUTOR, INFORMACOES, CDS_ID)"
+            " VALUES ('{S9}', ?, 'Ana Lua', 'Mar Aberto', ?, 'J. Dias', 'Faixa bônus', '{CD9}')"),
+        {servidor->Empresa, QDateTime::currentDateTime()});
     QStringList vistos;
     TFormInfoAdicionais::Executar(QStringLiteral("{S9}"), [&](TFormInfoAdicionais &d) {
         d.show();

@@ -92,7 +92,8 @@ TEST(ImpressaoProgramacaoMusical, OnlySongsFromSixToEightPrintsTheirHoursAndSong
     }
     EXPECT_TRUE(texto.contains(QStringLiteral("CD 12 - 3"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("cancao6.mp3"))) << texto.toStdString();
-    for (const QString &fora : {QStringLiteral("Canção 5"), QStringLiteral("Canção 9"), QStringLiteral("Break das 7"), QStringLiteral("Comentário 7")})
+    for (const QString &fora : {QStringLiteral("Canção 5"), QStringLiteral("Canção 9"), QStringLiteral("Break das 7"),
+                                QStringLiteral("Comentário 7")})
         EXPECT_FALSE(texto.contains(fora)) << fora.toStdString();
 }
 

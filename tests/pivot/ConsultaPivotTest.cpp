@@ -67,7 +67,7 @@ struct ConsultaPivot : ::testing::Test
         {
             const char *regiao, *cliente, *tipo, *valor;
         } linhas[] = {
-            {"Sul", "Ana", "R", "100.10"}, {"Sul", "Ana", "D", "50.05"},   {"Sul", "Bruno", "R", "10.00"},
+            {"Sul", "Ana", "R", "100.10"},   {"Sul", "Ana", "D", "50.05"},    {"Sul", "Bruno", "R", "10.00"},
             {"Norte", "Carla", "R", "0.10"}, {"Norte", "Carla", "R", "0.20"}, {"Norte", "Davi", "D", "0.30"},
         };
         for (const auto &l : linhas) {

@@ -85,8 +85,7 @@ struct AreaCase
 };
 
 class PivotAreaCombination : public ::testing::TestWithParam<AreaCase>
-{
-};
+{};
 
 TEST_P(PivotAreaCombination, TotalsAndSubTotals)
 {
@@ -103,9 +102,10 @@ TEST_P(PivotAreaCombination, TotalsAndSubTotals)
     }
     f.engine.calculate();
     for (const CellCheck &check : c.checks) {
-        SCOPED_TRACE(QStringLiteral("row %1, column %2")
-                         .arg(QVariant(check.row).toStringList().join(u'/'), QVariant(check.column).toStringList().join(u'/'))
-                         .toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("row %1, column %2")
+                .arg(QVariant(check.row).toStringList().join(u'/'), QVariant(check.column).toStringList().join(u'/'))
+                .toStdString());
         ASSERT_GE(f.rowNode(check.row), 0);
         ASSERT_GE(f.columnNode(check.column), 0);
         EXPECT_EQ(f.valor(check.row, check.column), check.valor);
@@ -118,44 +118,64 @@ const QString Norte = QStringLiteral("Norte");
 
 INSTANTIATE_TEST_SUITE_P(
     Areas, PivotAreaCombination,
-    ::testing::Values(
-        AreaCase{"DataOnly", {}, {}, {}, {{{}, {}, QStringLiteral("160.75"), 28}}},
-        AreaCase{"RowsOnly", {QStringLiteral("Regiao")}, {}, {},
-                 {{{Sul}, {}, QStringLiteral("160.15"), 13},
-                  {{Norte}, {}, QStringLiteral("0.60"), 15},
-                  {{}, {}, QStringLiteral("160.75"), 28}}},
-        AreaCase{"ColumnsOnly", {}, {QStringLiteral("Mes")}, {},
-                 {{{}, {1}, QStringLiteral("110.20"), 8}, {{}, {2}, QStringLiteral("50.55"), 20}}},
-        AreaCase{"RowsAndColumns", {QStringLiteral("Regiao")}, {QStringLiteral("Mes")}, {},
-                 {{{Sul}, {1}, QStringLiteral("110.10"), 4},
-                  {{Norte}, {2}, QStringLiteral("0.50"), 11},
-                  {{Sul}, {}, QStringLiteral("160.15"), 13},
-                  {{}, {2}, QStringLiteral("50.55"), 20},
-                  {{}, {}, QStringLiteral("160.75"), 28}}},
-        AreaCase{"TwoRowLevels", {QStringLiteral("Regiao"), QStringLiteral("Cliente")}, {QStringLiteral("Mes")}, {},
-                 {{{Sul, QStringLiteral("Bruno")}, {2}, QString(), 7}, // a count over a row without amount
-                  {{Sul, QStringLiteral("Bruno")}, {}, QStringLiteral("10.00"), 10},
-                  {{Norte, QStringLiteral("álvaro")}, {1}, QString(), -1},
-                  {{Norte, QStringLiteral("Carla")}, {}, QStringLiteral("0.30"), 9},
-                  {{Sul}, {1}, QStringLiteral("110.10"), 4},
-                  {{}, {}, QStringLiteral("160.75"), 28}}},
-        AreaCase{"TwoColumnLevels", {QStringLiteral("Regiao")}, {QStringLiteral("Ano"), QStringLiteral("Mes")}, {},
-                 {{{Sul}, {2024}, QStringLiteral("160.15"), 13},
-                  {{Sul}, {2024, 1}, QStringLiteral("110.10"), 4},
-                  {{}, {2024}, QStringLiteral("160.75"), 28},
-                  {{Norte}, {}, QStringLiteral("0.60"), 15}}},
-        AreaCase{"FilterArea", {QStringLiteral("Regiao")}, {}, {QStringLiteral("D")},
-                 {{{Sul}, {}, QStringLiteral("150.15"), 10},
-                  {{Norte}, {}, QStringLiteral("0.30"), 9},
-                  {{}, {}, QStringLiteral("150.45"), 19}}},
-        AreaCase{"AllFourAreas", {QStringLiteral("Regiao"), QStringLiteral("Cliente")},
-                 {QStringLiteral("Ano"), QStringLiteral("Mes")}, {QStringLiteral("D")},
-                 {{{Sul, QStringLiteral("Ávila")}, {2024, 1}, QStringLiteral("100.10"), 1},
-                  {{Sul, QStringLiteral("Bruno")}, {2024, 2}, QString(), 7},
-                  {{Sul}, {2024}, QStringLiteral("150.15"), 10},
-                  {{Norte}, {2024, 2}, QStringLiteral("0.20"), 5},
-                  {{}, {2024, 1}, QStringLiteral("100.20"), 5},
-                  {{}, {}, QStringLiteral("150.45"), 19}}}),
+    ::testing::Values(AreaCase{"DataOnly", {}, {}, {}, {{{}, {}, QStringLiteral("160.75"), 28}}},
+                      AreaCase{"RowsOnly",
+                               {QStringLiteral("Regiao")},
+                               {},
+                               {},
+                               {{{Sul}, {}, QStringLiteral("160.15"), 13},
+                                {{Norte}, {}, QStringLiteral("0.60"), 15},
+                                {{}, {}, QStringLiteral("160.75"), 28}}},
+                      AreaCase{"ColumnsOnly",
+                               {},
+                               {QStringLiteral("Mes")},
+                               {},
+                               {{{}, {1}, QStringLiteral("110.20"), 8}, {{}, {2}, QStringLiteral("50.55"), 20}}},
+                      AreaCase{"RowsAndColumns",
+                               {QStringLiteral("Regiao")},
+                               {QStringLiteral("Mes")},
+                               {},
+                               {{{Sul}, {1}, QStringLiteral("110.10"), 4},
+                                {{Norte}, {2}, QStringLiteral("0.50"), 11},
+                                {{Sul}, {}, QStringLiteral("160.15"), 13},
+                                {{}, {2}, QStringLiteral("50.55"), 20},
+                                {{}, {}, QStringLiteral("160.75"), 28}}},
+                      AreaCase{
+                          "TwoRowLevels",
+                          {QStringLiteral("Regiao"), QStringLiteral("Cliente")},
+                          {QStringLiteral("Mes")},
+                          {},
+                          {{{Sul, QStringLiteral("Bruno")}, {2}, QString(), 7}, // a count over a row without amount
+                           {{Sul, QStringLiteral("Bruno")}, {}, QStringLiteral("10.00"), 10},
+                           {{Norte, QStringLiteral("álvaro")}, {1}, QString(), -1},
+                           {{Norte, QStringLiteral("Carla")}, {}, QStringLiteral("0.30"), 9},
+                           {{Sul}, {1}, QStringLiteral("110.10"), 4},
+                           {{}, {}, QStringLiteral("160.75"), 28}}},
+                      AreaCase{"TwoColumnLevels",
+                               {QStringLiteral("Regiao")},
+                               {QStringLiteral("Ano"), QStringLiteral("Mes")},
+                               {},
+                               {{{Sul}, {2024}, QStringLiteral("160.15"), 13},
+                                {{Sul}, {2024, 1}, QStringLiteral("110.10"), 4},
+                                {{}, {2024}, QStringLiteral("160.75"), 28},
+                                {{Norte}, {}, QStringLiteral("0.60"), 15}}},
+                      AreaCase{"FilterArea",
+                               {QStringLiteral("Regiao")},
+                               {},
+                               {QStringLiteral("D")},
+                               {{{Sul}, {}, QStringLiteral("150.15"), 10},
+                                {{Norte}, {}, QStringLiteral("0.30"), 9},
+                                {{}, {}, QStringLiteral("150.45"), 19}}},
+                      AreaCase{"AllFourAreas",
+                               {QStringLiteral("Regiao"), QStringLiteral("Cliente")},
+                               {QStringLiteral("Ano"), QStringLiteral("Mes")},
+                               {QStringLiteral("D")},
+                               {{{Sul, QStringLiteral("Ávila")}, {2024, 1}, QStringLiteral("100.10"), 1},
+                                {{Sul, QStringLiteral("Bruno")}, {2024, 2}, QString(), 7},
+                                {{Sul}, {2024}, QStringLiteral("150.15"), 10},
+                                {{Norte}, {2024, 2}, QStringLiteral("0.20"), 5},
+                                {{}, {2024, 1}, QStringLiteral("100.20"), 5},
+                                {{}, {}, QStringLiteral("150.45"), 19}}}),
     [](const ::testing::TestParamInfo<AreaCase> &p) { return std::string(p.param.name); });
 
 TEST(PivotEngine, SummariesOfMoneyStayExact)
@@ -244,9 +264,8 @@ TEST(PivotEngine, ValuesSortInPortugueseOrderAndNumbersByValue)
     f.place({QStringLiteral("Cliente")}, {QStringLiteral("Qtde")});
     f.engine.moveField(f.engine.indexOfField(QStringLiteral("Qtde")), paColumn);
     f.engine.calculate();
-    EXPECT_EQ(childTexts(f.engine, axRows, 0),
-              (QStringList{QStringLiteral("álvaro"), QStringLiteral("Ávila"), QStringLiteral("Bruno"),
-                           QStringLiteral("Carla")}));
+    EXPECT_EQ(childTexts(f.engine, axRows, 0), (QStringList{QStringLiteral("álvaro"), QStringLiteral("Ávila"),
+                                                            QStringLiteral("Bruno"), QStringLiteral("Carla")}));
     f.engine.setFieldSortOrder(f.engine.indexOfField(QStringLiteral("Cliente")), soDescending);
     f.engine.calculate();
     EXPECT_EQ(childTexts(f.engine, axRows, 0).first(), QStringLiteral("Carla"));
@@ -256,8 +275,8 @@ TEST(PivotEngine, ValuesSortInPortugueseOrderAndNumbersByValue)
     engine.setSource(&numbers);
     engine.addField({QStringLiteral("N"), QStringLiteral("N"), paRow});
     engine.calculate();
-    EXPECT_EQ(childTexts(engine, axRows, 0), (QStringList{QString(), QStringLiteral("1"), QStringLiteral("2"),
-                                                          QStringLiteral("10")}));
+    EXPECT_EQ(childTexts(engine, axRows, 0),
+              (QStringList{QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("10")}));
 }
 
 TEST(PivotEngine, DateGroupsAndDisplayTexts)
@@ -268,9 +287,11 @@ TEST(PivotEngine, DateGroupsAndDisplayTexts)
     TPivotField tipoField = f.engine.field(tipo);
     EXPECT_EQ(tipoField.displayCaption(), QStringLiteral("Tipo"));
     f.engine.calculate();
-    EXPECT_EQ(childTexts(f.engine, axColumns, 0), (QStringList{QStringLiteral("Janeiro"), QStringLiteral("Fevereiro")}));
+    EXPECT_EQ(childTexts(f.engine, axColumns, 0),
+              (QStringList{QStringLiteral("Janeiro"), QStringLiteral("Fevereiro")}));
 
-    TTestTable table({QStringLiteral("TIPO"), QStringLiteral("V")}, {{QStringLiteral("D"), 1}, {QStringLiteral("R"), 2}});
+    TTestTable table({QStringLiteral("TIPO"), QStringLiteral("V")},
+                     {{QStringLiteral("D"), 1}, {QStringLiteral("R"), 2}});
     TPivotEngine engine;
     engine.setSource(&table);
     TPivotField t(QStringLiteral("Tipo"), QStringLiteral("TIPO"), paRow);
@@ -307,7 +328,10 @@ TEST(PivotEngine, MovingFieldsKeepsPositionsContiguous)
     EXPECT_EQ(f.engine.field(f.engine.indexOfField(QStringLiteral("Cliente"))).areaIndex, 0);
 }
 
-int bodyRows(const TPivotMatrix &m) { return m.rowCount() - m.headerRows(); }
+int bodyRows(const TPivotMatrix &m)
+{
+    return m.rowCount() - m.headerRows();
+}
 
 TEST(PivotEngine, CollapsedValuesShowTheirTotalsAndSurviveRecalculation)
 {

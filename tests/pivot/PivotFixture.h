@@ -16,11 +16,13 @@ class TTestTable : public QAbstractTableModel
 public:
     TTestTable(QStringList header, std::vector<std::vector<QVariant>> rows)
         : m_header(std::move(header)), m_rows(std::move(rows))
-    {
-    }
+    {}
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_header.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_header.size());
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role != Qt::EditRole && role != Qt::DisplayRole)
@@ -39,7 +41,10 @@ private:
     std::vector<std::vector<QVariant>> m_rows;
 };
 
-inline QVariant money(const char *text) { return QVariant::fromValue(TCurrency::parse(QString::fromLatin1(text))); }
+inline QVariant money(const char *text)
+{
+    return QVariant::fromValue(TCurrency::parse(QString::fromLatin1(text)));
+}
 
 // Sales by region and client over two months. Row 6 has no amount.
 inline TTestTable *salesTable()

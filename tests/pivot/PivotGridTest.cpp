@@ -107,13 +107,15 @@ TEST_F(PivotGridTest, DroppedChipsMoveFieldsBetweenAndInsideAreas)
     // From the unplaced fields to the end of the rows.
     const QRect rowZone = grid.zone(paRow)->rect();
     drop(QStringLiteral("Tipo"), paRow, QPoint(rowZone.right() - 5, rowZone.center().y()));
-    EXPECT_EQ(areaNames(paRow), (QStringList{QStringLiteral("Regiao"), QStringLiteral("Cliente"), QStringLiteral("Tipo")}));
+    EXPECT_EQ(areaNames(paRow),
+              (QStringList{QStringLiteral("Regiao"), QStringLiteral("Cliente"), QStringLiteral("Tipo")}));
     EXPECT_EQ(chipNames(paRow), areaNames(paRow));
     EXPECT_TRUE(grid.zone(paNone)->chips().isEmpty());
 
     // Inside one area: the first chip dropped between the second and the third.
     drop(QStringLiteral("Regiao"), paRow, between(paRow, 1, 2));
-    EXPECT_EQ(areaNames(paRow), (QStringList{QStringLiteral("Cliente"), QStringLiteral("Regiao"), QStringLiteral("Tipo")}));
+    EXPECT_EQ(areaNames(paRow),
+              (QStringList{QStringLiteral("Cliente"), QStringLiteral("Regiao"), QStringLiteral("Tipo")}));
     // Rows to columns, in front of the month.
     drop(QStringLiteral("Tipo"), paColumn, QPoint(2, grid.zone(paColumn)->rect().center().y()));
     EXPECT_EQ(areaNames(paColumn), (QStringList{QStringLiteral("Tipo"), QStringLiteral("Mes")}));
@@ -134,9 +136,11 @@ TEST_F(PivotGridTest, ExpandBoxCollapsesAndExpandsARow)
     EXPECT_EQ(grid.model()->rowCount(), rows);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, TPivotGrid::expandButtonRect(cell, 0).center());
     EXPECT_EQ(grid.model()->rowCount(), rows - 2);
-    EXPECT_EQ(grid.engine().collapsedPaths(axRows), (QList<QList<TPivotKey>>{{TPivotKey::text(QStringLiteral("Sul"))}}));
+    EXPECT_EQ(grid.engine().collapsedPaths(axRows),
+              (QList<QList<TPivotKey>>{{TPivotKey::text(QStringLiteral("Sul"))}}));
     sul = rowHeader(QStringLiteral("Sul"));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, TPivotGrid::expandButtonRect(view->visualRect(sul), 0).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      TPivotGrid::expandButtonRect(view->visualRect(sul), 0).center());
     EXPECT_EQ(grid.model()->rowCount(), rows);
 
     grid.actionRecolherTodos()->trigger();
@@ -248,7 +252,8 @@ TEST_F(PivotGridTest, HeadersAndTotalsAreReadableInALightAndADarkPalette)
                 const QVariant fundo = i.data(Qt::BackgroundRole);
                 const QVariant texto = i.data(Qt::ForegroundRole);
                 ASSERT_TRUE(fundo.isValid() && texto.isValid()) << r << "," << c;
-                EXPECT_GT(qAbs(fundo.value<QColor>().lightness() - texto.value<QColor>().lightness()), 100) << r << "," << c;
+                EXPECT_GT(qAbs(fundo.value<QColor>().lightness() - texto.value<QColor>().lightness()), 100)
+                    << r << "," << c;
                 ++vistas;
             }
         EXPECT_GT(vistas, 3);

@@ -123,7 +123,8 @@ TEST_F(PivotLayoutTest, UnknownAndNewFieldsAndMissingFilesAreTolerated)
 TEST(PivotLayout, FileNameFollowsTheGridLayoutPattern)
 {
     EXPECT_EQ(TPivotLayout::NomeArquivoIniPivot(QStringLiteral("/home/u/.config/Orbenta/Grids/"), QStringLiteral("E1_"),
-                                                QStringLiteral("FormDemonstrativoResultado"), QStringLiteral("PivotGrid")),
+                                                QStringLiteral("FormDemonstrativoResultado"),
+                                                QStringLiteral("PivotGrid")),
               QStringLiteral("/home/u/.config/Orbenta/Grids/E1_FormDemonstrativoResultado_PivotGrid_v1.ini"));
     // A prefix setting or an object name cannot lead the file out of the folder.
     EXPECT_EQ(TPivotLayout::NomeArquivoIniPivot(QStringLiteral("/g/"), QStringLiteral("../../etc/"),
@@ -152,8 +153,7 @@ TEST(PivotKey, StorageTextRoundTripsEveryKind)
 }
 
 class PivotExportTest : public PivotLayoutTest
-{
-};
+{};
 
 TEST_F(PivotExportTest, HtmlEscapesTextsAndKeepsSpans)
 {

@@ -22,12 +22,14 @@ void callAppServer(IAppServer &s)
 {
     qint32 errors = -1;
     QString owner = QStringLiteral("PEMPRESA = 1");
-    EXPECT_EQ(s.AS_ApplyUpdates(QStringLiteral("dspParam"), QByteArray("delta"), 0, errors, owner), QByteArray("b-Result"));
+    EXPECT_EQ(s.AS_ApplyUpdates(QStringLiteral("dspParam"), QByteArray("delta"), 0, errors, owner),
+              QByteArray("b-Result"));
     EXPECT_EQ(errors, 7);
     EXPECT_EQ(owner, QStringLiteral("PEMPRESA = 1")); // in-out, given back
     qint32 recs = 0;
     QByteArray params("p");
-    EXPECT_EQ(s.AS_GetRecords(QStringLiteral("dspParam"), -1, recs, 0, QString(), params, owner), QByteArray("b-Result"));
+    EXPECT_EQ(s.AS_GetRecords(QStringLiteral("dspParam"), -1, recs, 0, QString(), params, owner),
+              QByteArray("b-Result"));
     EXPECT_EQ(recs, 7);
     EXPECT_EQ(params, QByteArray("p"));
     EXPECT_EQ(s.AS_DataRequest(QStringLiteral("dspParam"), QByteArray("d")), QByteArray("b-Result"));
@@ -46,8 +48,10 @@ TEST_F(RemoteProxies, EveryOperationOfBothLibrariesIsCalledAsDeclared)
         bool newer = false;
         login.Login(QStringLiteral("admin"), QStringLiteral("segredo"), QStringLiteral("1.0"), user);
         EXPECT_EQ(user.FullName, QStringLiteral("José da Silva"));
-        login.Login2(QStringLiteral("admin"), QStringLiteral("segredo"), QStringLiteral("1.0"), QStringLiteral("00:11"), user);
-        login.Login3(QStringLiteral("admin"), QStringLiteral("segredo"), QStringLiteral("1.0"), QStringLiteral("00:11"), user, newer);
+        login.Login2(QStringLiteral("admin"), QStringLiteral("segredo"), QStringLiteral("1.0"), QStringLiteral("00:11"),
+                     user);
+        login.Login3(QStringLiteral("admin"), QStringLiteral("segredo"), QStringLiteral("1.0"), QStringLiteral("00:11"),
+                     user, newer);
         EXPECT_TRUE(newer);
         ASSERT_EQ(user.AvailableCompanies.Count(), 1);
         EXPECT_EQ(user.AvailableCompanies[0]->CompanyName, QStringLiteral("Rádio Ação"));
@@ -107,7 +111,8 @@ TEST_F(RemoteProxies, EveryOperationOfBothLibrariesIsCalledAsDeclared)
     }
     {
         QString meta;
-        CoAutomacaoService::Create(message, channel)->ConsultarMetadados(QStringLiteral("token"), QStringLiteral("1,2"), meta);
+        CoAutomacaoService::Create(message, channel)
+            ->ConsultarMetadados(QStringLiteral("token"), QStringLiteral("1,2"), meta);
         EXPECT_EQ(meta, QStringLiteral("s-Metadados"));
     }
     {
@@ -146,8 +151,8 @@ TEST_F(RemoteProxies, EveryOperationOfBothLibrariesIsCalledAsDeclared)
         qint32 cd = 0;
         EXPECT_TRUE(musical->ProximoNumeroCD(cd));
         EXPECT_EQ(cd, 7);
-        musical->CopiarProgramacao(QStringLiteral("{E1}"), TDateTime(45351), 6, 12, QStringLiteral("{E2}"), TDateTime(45352), 8,
-                                   true);
+        musical->CopiarProgramacao(QStringLiteral("{E1}"), TDateTime(45351), 6, 12, QStringLiteral("{E2}"),
+                                   TDateTime(45352), 8, true);
     }
     {
         auto ouvintes = CoOuvintesService::Create(message, channel);
@@ -163,11 +168,14 @@ TEST_F(RemoteProxies, EveryOperationOfBothLibrariesIsCalledAsDeclared)
         TUsuario user;
         bool newer = false;
         QString id;
-        login->Login(QStringLiteral("admin"), QStringLiteral("x"), 8, QStringLiteral("ESTUDIO1"), QStringLiteral("1.0"), user);
+        login->Login(QStringLiteral("admin"), QStringLiteral("x"), 8, QStringLiteral("ESTUDIO1"), QStringLiteral("1.0"),
+                     user);
         EXPECT_EQ(user.ContatoID, QStringLiteral("{C}"));
-        login->Login2(QStringLiteral("admin"), QStringLiteral("x"), 8, QStringLiteral("ESTUDIO1"), QStringLiteral("1.0"), user, newer);
+        login->Login2(QStringLiteral("admin"), QStringLiteral("x"), 8, QStringLiteral("ESTUDIO1"),
+                      QStringLiteral("1.0"), user, newer);
         login->Logout();
-        login->Login3(QStringLiteral("admin"), QStringLiteral("x"), 8, QStringLiteral("ESTUDIO1"), QStringLiteral("1.0"), id, newer);
+        login->Login3(QStringLiteral("admin"), QStringLiteral("x"), 8, QStringLiteral("ESTUDIO1"),
+                      QStringLiteral("1.0"), id, newer);
         EXPECT_EQ(id, QStringLiteral("s-UsuarioID"));
         EXPECT_TRUE(newer);
     }
@@ -236,8 +244,10 @@ TEST_F(RemoteProxies, AsyncCommercialProxyBeginsPollsAndEnds)
 TEST_F(RemoteProxies, ServerFaultsArriveAsTheLibrarysClasses)
 {
     auto login = std::make_shared<TDeclaredService>(LibRO::LibraryName, QStringLiteral("LoginService"));
-    login->addOperation(QStringLiteral("Logout"), [](TRpcCall &) { throw ELoginError(QStringLiteral("Usuário ou senha inválidos!")); });
-    login->addOperation(QStringLiteral("InformacoesServidor"), [](TRpcCall &) { throw EClientOutdated(QStringLiteral("Aplicativo desatualizado")); });
+    login->addOperation(QStringLiteral("Logout"),
+                        [](TRpcCall &) { throw ELoginError(QStringLiteral("Usuário ou senha inválidos!")); });
+    login->addOperation(QStringLiteral("InformacoesServidor"),
+                        [](TRpcCall &) { throw EClientOutdated(QStringLiteral("Aplicativo desatualizado")); });
     remote.server.registerService(LibRO::LibraryName, QStringLiteral("LoginService"), login);
     TLoginService_Proxy proxy(message, channel);
     try {

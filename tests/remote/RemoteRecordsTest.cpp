@@ -24,8 +24,9 @@ QStringList keysOf(const QCborMap &map)
 TEST(RemoteRecords, FieldsTravelInAlphabeticalOrder)
 {
     const TUsuario user = sampleUser();
-    EXPECT_EQ(keysOf(user.toCbor()), (QStringList{"AvailableCompanies", "CompanyID", "CompanyName", "ContatoID", "Email",
-                                                  "FullAccess", "FullName", "Privileges", "SessionID", "UserID"}));
+    EXPECT_EQ(keysOf(user.toCbor()),
+              (QStringList{"AvailableCompanies", "CompanyID", "CompanyName", "ContatoID", "Email", "FullAccess",
+                           "FullName", "Privileges", "SessionID", "UserID"}));
     TUserInfo base;
     base.Assign(user);
     const QStringList baseKeys = keysOf(base.toCbor());
@@ -82,8 +83,12 @@ struct TCounted : TPrivileges
 TEST(RemoteArrays, AiredRecordsEncodeAsTheGenericArray)
 {
     TRegistroIrradicaoArray registros;
-    const QStringList nomes{QString(), QStringLiteral("a.wav"), QStringLiteral("Vinheta ção ♪.mp3"),
-                            QString(30, QLatin1Char('x')), QString(300, QChar(0x00e9)), QString(70'000, QLatin1Char('y'))};
+    const QStringList nomes{QString(),
+                            QStringLiteral("a.wav"),
+                            QStringLiteral("Vinheta ção ♪.mp3"),
+                            QString(30, QLatin1Char('x')),
+                            QString(300, QChar(0x00e9)),
+                            QString(70'000, QLatin1Char('y'))};
     const QList<double> momentos{0.0, 46'000.5, -1.25, 2'958'465.999988426, 1e-9, 45'000.0};
     for (qsizetype i = 0; i < nomes.size(); ++i) {
         TRegistroIrradiacao *r = registros.Add();
@@ -189,10 +194,9 @@ struct TConnectionSink : IEvents
 };
 
 struct TNotASink : IRpcEventSink
-{
-};
+{};
 
-template<class F> bool waitUntil(F condition)
+template <class F> bool waitUntil(F condition)
 {
     QElapsedTimer timer;
     timer.start();
@@ -211,7 +215,8 @@ TEST(RemoteEvents, TheInvokerRefusesAHandlerWithoutIEvents)
     TRpcParams params;
     params.add(QStringLiteral("ProviderName"), RpcValue::fromString(QStringLiteral("dspParam")))
         .add(QStringLiteral("SenderID"), RpcValue::fromString(QStringLiteral("{X}")));
-    const auto event = TRpcPacket::event(QStringLiteral("LibRO"), QStringLiteral("Events"), QStringLiteral("RefreshDataTable"), params);
+    const auto event = TRpcPacket::event(QStringLiteral("LibRO"), QStringLiteral("Events"),
+                                         QStringLiteral("RefreshDataTable"), params);
     try {
         invoker.invoke(event, &other);
         FAIL();

@@ -97,7 +97,8 @@ TEST(ZipUtilsTest, ZipOfAPatternTakesMatchingFilesOfSubfoldersWithoutTheirFolder
     gravar(dir.filePath(QStringLiteral("c.txt")), "três");
     bool criado = false;
     EXPECT_THROW(TZipUtils::Zipar(dir.filePath(QStringLiteral("*.log")), {}, criado), EValidationError);
-    const QString zip = TZipUtils::Zipar(dir.filePath(QStringLiteral("*.log")), dir.filePath(QStringLiteral("logs.zip")), criado);
+    const QString zip =
+        TZipUtils::Zipar(dir.filePath(QStringLiteral("*.log")), dir.filePath(QStringLiteral("logs.zip")), criado);
     EXPECT_TRUE(criado);
     EXPECT_EQ(entradasDoArquivo(zip), (QStringList{"a.log", "b.log"}));
 
@@ -152,13 +153,16 @@ struct TAnexosFixture : ::testing::Test
     {
         auto c = std::make_unique<TClienteFake>();
         cliente = c.get();
-        frame = std::make_unique<TAnexosFrame>(nullptr, [this](const QString &k) { return settings.value(k); }, std::move(c));
+        frame = std::make_unique<TAnexosFrame>(
+            nullptr, [this](const QString &k) { return settings.value(k); }, std::move(c));
         frame->setCampoDescricao(QStringLiteral("DESCRICAO"));
         frame->setCampoExtensao(QStringLiteral("EXTENSAO"));
         frame->setCampoBlob(QStringLiteral("ARQUIVO"));
         frame->setCampoObjetoID(QStringLiteral("OBJETO_ID"));
         frame->setDataSet(&anexos);
-        frame->PerguntarTexto = [](const QString &, const QString &, const QString &v) { return std::optional<QString>(v); };
+        frame->PerguntarTexto = [](const QString &, const QString &, const QString &v) {
+            return std::optional<QString>(v);
+        };
         frame->Confirmar = [](const QString &) { return true; };
         frame->AbrirNoSistema = [](const QString &) {};
         return *frame;
@@ -191,7 +195,9 @@ TEST_F(TAnexosFixture, SizeLimitAcceptsExactlyTheLimit)
     EXPECT_EQ(anexos.RecordCount(), 1);
     EXPECT_EQ(anexos.FieldByName(QStringLiteral("EXTENSAO")).AsString(), QStringLiteral(".PDF"));
     EXPECT_EQ(anexos.FieldByName(QStringLiteral("ARQUIVO")).Value().toBytes().size(), 3 * 1048576);
-    EXPECT_EQ(mensagem([&] { f.AnexarArquivo({QStringLiteral("grande"), arquivo(QStringLiteral("b.pdf"), 3 * 1048576 + 1)}); }),
+    EXPECT_EQ(mensagem([&] {
+                  f.AnexarArquivo({QStringLiteral("grande"), arquivo(QStringLiteral("b.pdf"), 3 * 1048576 + 1)});
+              }),
               QStringLiteral("Não é permitido anexar arquivos com mais de 3 MB"));
     EXPECT_EQ(anexos.RecordCount(), 1);
 }
@@ -199,8 +205,11 @@ TEST_F(TAnexosFixture, SizeLimitAcceptsExactlyTheLimit)
 TEST_F(TAnexosFixture, ChoiceOfFilesRefusesFoldersExtensionlessAndMoreThanTen)
 {
     QDir(dir.path()).mkpath(QStringLiteral("pasta.d"));
-    EXPECT_EQ(mensagem([&] { TAnexosFrame::FiltrarArquivos({dir.filePath(QStringLiteral("pasta.d")), arquivo(QStringLiteral("semext"))}); }),
-              QStringLiteral("Não é possível anexar diretórios ou arquivos sem extensão."));
+    EXPECT_EQ(
+        mensagem([&] {
+            TAnexosFrame::FiltrarArquivos({dir.filePath(QStringLiteral("pasta.d")), arquivo(QStringLiteral("semext"))});
+        }),
+        QStringLiteral("Não é possível anexar diretórios ou arquivos sem extensão."));
     QStringList onze;
     for (int i = 0; i < 11; ++i)
         onze << arquivo(QStringLiteral("f%1.txt").arg(i));
@@ -213,7 +222,9 @@ TEST_F(TAnexosFixture, StorageWithoutKeyLeavesNoRecordAndStorageKeepsTheObjectNa
     settings["UsarAnexoS3"] = true;
     settings["PalistoAPIKey"] = QString("  ");
     TAnexosFrame &f = criar();
-    EXPECT_EQ(mensagem([&] { f.AnexarArquivo({QStringLiteral("x"), arquivo(QStringLiteral("x.pdf"))}); }),
+    EXPECT_EQ(mensagem([&] {
+                  f.AnexarArquivo({QStringLiteral("x"), arquivo(QStringLiteral("x.pdf"))});
+              }),
               QStringLiteral("Anexo não está disponível nesta empresa, entre em contato com o suporte."));
     EXPECT_EQ(anexos.RecordCount(), 0);
     EXPECT_EQ(anexos.State(), TDataSetState::dsBrowse);
@@ -278,7 +289,8 @@ TEST_F(TAnexosFixture, OpeningUsesAPrivateFolderASafeExtensionAndAsksForPrograms
     const QString caminho = f.Abrir();
     EXPECT_EQ(aberto, caminho);
     EXPECT_TRUE(caminho.endsWith(QStringLiteral(".pdf")));
-    EXPECT_EQ(QFile::permissions(caminho) & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ReadOther), 0);
+    EXPECT_EQ(QFile::permissions(caminho) & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther | QFile::ReadOther),
+              0);
     EXPECT_EQ(QFile::permissions(QFileInfo(caminho).path()) & (QFile::ReadOther | QFile::ReadGroup), 0);
 
     f.AnexarArquivo({QStringLiteral("instalador"), arquivo(QStringLiteral("setup.exe"))});
@@ -428,7 +440,8 @@ TEST_F(TAnexosFixture, PastedImageIsPreviewedNamedAttachedAsJpegAndItsFileRemove
 
     // Cancelled: nothing attached, and the paste counts as handled.
     f.PrevisualizarColagem = [](const QImage &i) {
-        return TFormPrevisualizarColagem::Executar(i, [](TFormPrevisualizarColagem &) { return int(QDialog::Rejected); });
+        return TFormPrevisualizarColagem::Executar(i,
+                                                   [](TFormPrevisualizarColagem &) { return int(QDialog::Rejected); });
     };
     EXPECT_TRUE(f.Colar(&dados));
     EXPECT_EQ(anexos.RecordCount(), 1);
@@ -479,18 +492,22 @@ struct TStorageFake
 
     TStorageFake()
     {
-        http.server.Get("/api/v1/attachment_services/upload", [this](const httplib::Request &r, httplib::Response &res) {
-            ultimaConsulta = r.get_param_value("filename");
-            autorizacao = r.get_header_value("Authorization");
-            res.status = status;
-            res.set_content(R"({"file_name":"obj-9","url":")" + http.url("/s3/obj-9?X-Amz-Signature=segredo").toStdString() + "\"}",
-                            "application/json");
-        });
+        http.server.Get("/api/v1/attachment_services/upload",
+                        [this](const httplib::Request &r, httplib::Response &res) {
+                            ultimaConsulta = r.get_param_value("filename");
+                            autorizacao = r.get_header_value("Authorization");
+                            res.status = status;
+                            res.set_content(R"({"file_name":"obj-9","url":")"
+                                                + http.url("/s3/obj-9?X-Amz-Signature=segredo").toStdString() + "\"}",
+                                            "application/json");
+                        });
         http.server.Put("/s3/obj-9", [this](const httplib::Request &r, httplib::Response &) { corpoPut = r.body; });
-        http.server.Get("/api/v1/attachment_services/download", [this](const httplib::Request &, httplib::Response &res) {
-            res.set_content(R"({"file_name":"obj-9","url":")" + http.url("/s3/obj-9?X-Amz-Signature=segredo").toStdString() + "\"}",
-                            "application/json");
-        });
+        http.server.Get("/api/v1/attachment_services/download",
+                        [this](const httplib::Request &, httplib::Response &res) {
+                            res.set_content(R"({"file_name":"obj-9","url":")"
+                                                + http.url("/s3/obj-9?X-Amz-Signature=segredo").toStdString() + "\"}",
+                                            "application/json");
+                        });
         http.server.Get("/s3/obj-9", [this](const httplib::Request &, httplib::Response &res) {
             res.set_content(corpoGet, "application/octet-stream");
         });
@@ -541,7 +558,8 @@ TEST(PalistoAnexosS3ClientTest, FailuresCarryTheirMessages)
     EXPECT_EQ(fake.ultimaConsulta, "a&b=c d.mp3"); // one parameter, whatever the name holds
 
     client.Configurar(taContratos, fake.http.url(), QStringLiteral("k"));
-    const QString baixar = mensagem([&] { client.Baixar(QStringLiteral("obj-9"), dir.filePath(QStringLiteral("c.pdf"))); });
+    const QString baixar =
+        mensagem([&] { client.Baixar(QStringLiteral("obj-9"), dir.filePath(QStringLiteral("c.pdf"))); });
     EXPECT_EQ(baixar, QStringLiteral("Erro ao baixar anexo: Erro ao descompactar anexo."));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("c.pdf"))));
 
@@ -558,19 +576,21 @@ TEST(AnexosTransferencia, ADownloadRunsOffTheWindowWithItsProgressAndStopsOnCanc
     FakeHttpServer http;
     std::atomic<bool> clienteSaiu{false};
     http.server.Get("/api/v1/attachment_services/download", [&](const httplib::Request &, httplib::Response &res) {
-        res.set_content(R"({"file_name":"lento","url":")" + http.url("/s3/lento?X-Amz-Signature=s").toStdString() + "\"}",
+        res.set_content(R"({"file_name":"lento","url":")" + http.url("/s3/lento?X-Amz-Signature=s").toStdString()
+                            + "\"}",
                         "application/json");
     });
     http.server.Get("/s3/lento", [&](const httplib::Request &, httplib::Response &res) {
-        res.set_content_provider(1024 * 1024, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink &sink) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const std::string bloco(1024, 'a');
-            if (!sink.write(bloco.data(), std::min<size_t>(bloco.size(), 1024 * 1024 - offset))) {
-                clienteSaiu = true;
-                return false;
-            }
-            return true;
-        });
+        res.set_content_provider(
+            1024 * 1024, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink &sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                const std::string bloco(1024, 'a');
+                if (!sink.write(bloco.data(), std::min<size_t>(bloco.size(), 1024 * 1024 - offset))) {
+                    clienteSaiu = true;
+                    return false;
+                }
+                return true;
+            });
     });
     http.start();
 
@@ -587,7 +607,8 @@ TEST(AnexosTransferencia, ADownloadRunsOffTheWindowWithItsProgressAndStopsOnCanc
     const QVariantMap settings{{"UsarAnexoS3", true}, {"TamanhoMaximoAnexo", 3}, {"PalistoAPIKey", "chave"}};
     auto cliente = std::make_unique<TPalistoAnexosS3Client>();
     cliente->Configurar(taCensura, http.url("/"), QStringLiteral("chave"));
-    TAnexosFrame frame(nullptr, [&](const QString &k) { return settings.value(k); }, std::move(cliente));
+    TAnexosFrame frame(
+        nullptr, [&](const QString &k) { return settings.value(k); }, std::move(cliente));
     frame.setCampoDescricao(QStringLiteral("DESCRICAO"));
     frame.setCampoExtensao(QStringLiteral("EXTENSAO"));
     frame.setCampoBlob(QStringLiteral("ARQUIVO"));

@@ -17,8 +17,14 @@
 namespace {
 
 // The printer's grid: 10 characters and 6 lines to the inch.
-double col(double n) { return n * 25.4 / 10; }
-double lin(double n) { return n * 25.4 / 6; }
+double col(double n)
+{
+    return n * 25.4 / 10;
+}
+double lin(double n)
+{
+    return n * 25.4 / 6;
+}
 
 QByteArray lerArquivo(const QString &caminho)
 {
@@ -118,18 +124,45 @@ TEST(DotMatrixExport, OptionsChangeSpacingPageBreaksAndLetters)
         QByteArray esperado;
     } casos[] = {
         // ESC @, 1/6" lines, a form of 10 lines, one blank line, the text two columns in, FF.
-        {"padrão", {}, "Açaí", false, QByteArray("\x1b@\x1b" "2\x1b" "C\x0a\r\n  A\xe7" "a\xed\r\n\f\r\n  A\xe7" "a\xed\r\n\f")},
-        {"formulário contínuo", {6, false, true, false}, "Açaí", false,
-         QByteArray("\x1b@\x1b" "2\x1b" "C\x0a\r\n  A\xe7" "a\xed\r\n\r\n  A\xe7" "a\xed\r\n")},
+        {"padrão",
+         {},
+         "Açaí",
+         false,
+         QByteArray("\x1b@\x1b"
+                    "2\x1b"
+                    "C\x0a\r\n  A\xe7"
+                    "a\xed\r\n\f\r\n  A\xe7"
+                    "a\xed\r\n\f")},
+        {"formulário contínuo",
+         {6, false, true, false},
+         "Açaí",
+         false,
+         QByteArray("\x1b@\x1b"
+                    "2\x1b"
+                    "C\x0a\r\n  A\xe7"
+                    "a\xed\r\n\r\n  A\xe7"
+                    "a\xed\r\n")},
         // 8 lines an inch: the item 1/6" down sits on the second 1/8" line, a form of 13 lines.
-        {"8 linhas e sem acentos", {8, true, true, true}, "Açaí Ω", false,
-         QByteArray("\x1b@\x1b" "0\x1b" "C\x0d\r\n  Acai ?\r\n\f\r\n  Acai ?\r\n\f")},
+        {"8 linhas e sem acentos",
+         {8, true, true, true},
+         "Açaí Ω",
+         false,
+         QByteArray("\x1b@\x1b"
+                    "0\x1b"
+                    "C\x0d\r\n  Acai ?\r\n\f\r\n  Acai ?\r\n\f")},
         // Condensed: SI before and DC2 after, on its own row.
-        {"condensado sem inicializar", {6, false, false, false}, "abc", true,
-         QByteArray("\x1b" "2\r\n  \x0f" "abc\x12\r\n\r\n  \x0f" "abc\x12\r\n")},
+        {"condensado sem inicializar",
+         {6, false, false, false},
+         "abc",
+         true,
+         QByteArray("\x1b"
+                    "2\r\n  \x0f"
+                    "abc\x12\r\n\r\n  \x0f"
+                    "abc\x12\r\n")},
     };
     for (const auto &c : casos) {
-        const QByteArray bytes = TDotMatrixExport::render(duasPaginas(QString::fromUtf8(c.texto), c.condensado), c.opcoes);
+        const QByteArray bytes =
+            TDotMatrixExport::render(duasPaginas(QString::fromUtf8(c.texto), c.condensado), c.opcoes);
         EXPECT_EQ(bytes, c.esperado) << c.caso << ": " << bytes.toHex(' ').constData();
     }
 }
@@ -146,10 +179,11 @@ TEST(DotMatrixPrinter, QueuesGetTheBytesRawThroughLpAndBadNamesAreRefused)
     const QString lp = dir.filePath(QStringLiteral("lp"));
     QFile script(lp);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/args'\ncat > '%1/stdin'\n"
-                                "if [ \"$2\" = falha ]; then echo 'lp: The printer or class does not exist.' >&2; exit 1; fi\n")
-                     .arg(dir.path())
-                     .toUtf8());
+    script.write(
+        QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1/args'\ncat > '%1/stdin'\n"
+                       "if [ \"$2\" = falha ]; then echo 'lp: The printer or class does not exist.' >&2; exit 1; fi\n")
+            .arg(dir.path())
+            .toUtf8());
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     TDotMatrixPrinter::setProgramaLp(lp);
@@ -179,7 +213,8 @@ TEST(DotMatrixPrinter, OnlyCharacterDevicesAndRegularFilesAreWritten)
     const QString arquivo = dir.filePath(QStringLiteral("cheque.prn"));
     ASSERT_TRUE(TDotMatrixPrinter::EnviarParaDispositivo(arquivo, bytes, &erro)) << qPrintable(erro);
     EXPECT_EQ(lerArquivo(arquivo), bytes);
-    EXPECT_TRUE(TDotMatrixPrinter::EnviarParaDispositivo(QStringLiteral("/dev/null"), bytes, &erro)) << qPrintable(erro);
+    EXPECT_TRUE(TDotMatrixPrinter::EnviarParaDispositivo(QStringLiteral("/dev/null"), bytes, &erro))
+        << qPrintable(erro);
 
     EXPECT_FALSE(TDotMatrixPrinter::EnviarParaDispositivo(dir.path(), bytes, &erro));
     EXPECT_EQ(erro, QStringLiteral("\"%1\" não é um dispositivo de impressão nem um arquivo.").arg(dir.path()));
@@ -188,5 +223,6 @@ TEST(DotMatrixPrinter, OnlyCharacterDevicesAndRegularFilesAreWritten)
     EXPECT_FALSE(TDotMatrixPrinter::EnviarParaDispositivo(fifo, bytes, &erro));
     EXPECT_FALSE(TDotMatrixPrinter::EnviarParaDispositivo(QStringLiteral("  "), bytes, &erro));
     EXPECT_EQ(erro, QStringLiteral("Informe o dispositivo ou o arquivo de destino."));
-    EXPECT_FALSE(TDotMatrixPrinter::EnviarParaDispositivo(dir.filePath(QStringLiteral("nao/existe.prn")), bytes, &erro));
+    EXPECT_FALSE(
+        TDotMatrixPrinter::EnviarParaDispositivo(dir.filePath(QStringLiteral("nao/existe.prn")), bytes, &erro));
 }

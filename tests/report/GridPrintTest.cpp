@@ -90,22 +90,21 @@ TEST(GridPrint, VisibleColumnsGroupsExpandedRecordsAndFooters)
     c.Agrupar(c.IndexOfField(QStringLiteral("CIDADE")));
 
     // Campinas is collapsed: its group row prints, its records and footer do not.
-    const TTabelaImpressa t = TGridReport::Tabela(c, [&](const TGridGroup &g) {
-        return c.GroupText(g).contains(QStringLiteral("Santos"));
-    });
+    const TTabelaImpressa t =
+        TGridReport::Tabela(c, [&](const TGridGroup &g) { return c.GroupText(g).contains(QStringLiteral("Santos")); });
     const TPreparedReport r = TTabelaReport::Preparar(t, pagina());
     ASSERT_EQ(r.pages.size(), 1);
     const TPreparedPage &p = r.pages[0];
     EXPECT_EQ(textos(p, QStringLiteral("Coluna")), (QStringList{"NOME", "VALOR", "QTDE"}));
     const QString loc10 = QLocale().toString(111.75, 'f', 2);
-    EXPECT_EQ(textos(p, QStringLiteral("Celula")),
-              (QStringList{"CIDADE : Campinas (2)",
-                           "CIDADE : Santos (3)",
-                           "Ana", TGridDataController::FormatValue(ds.FieldByName("VALOR"), TVariant(TCurrency::parse("10.50"))), "1",
-                           "Caio", TGridDataController::FormatValue(ds.FieldByName("VALOR"), TVariant(TCurrency::parse("1.25"))), "3",
-                           "Eva", TGridDataController::FormatValue(ds.FieldByName("VALOR"), TVariant(TCurrency::parse("100.00"))), "5",
-                           "", loc10, "Qtd: 3",
-                           "", QLocale().toString(134.75, 'f', 2), "Qtd: 5"}));
+    EXPECT_EQ(
+        textos(p, QStringLiteral("Celula")),
+        (QStringList{
+            "CIDADE : Campinas (2)", "CIDADE : Santos (3)", "Ana",
+            TGridDataController::FormatValue(ds.FieldByName("VALOR"), TVariant(TCurrency::parse("10.50"))), "1", "Caio",
+            TGridDataController::FormatValue(ds.FieldByName("VALOR"), TVariant(TCurrency::parse("1.25"))), "3", "Eva",
+            TGridDataController::FormatValue(ds.FieldByName("VALOR"), TVariant(TCurrency::parse("100.00"))), "5", "",
+            loc10, "Qtd: 3", "", QLocale().toString(134.75, 'f', 2), "Qtd: 5"}));
     // A group row spans the table; numbers are right-aligned.
     const TPreparedItem *grupo = item(p, QStringLiteral("Celula"));
     const TPreparedItem *cabecalho = item(p, QStringLiteral("Coluna"));
@@ -113,7 +112,9 @@ TEST(GridPrint, VisibleColumnsGroupsExpandedRecordsAndFooters)
     EXPECT_NEAR(grupo->rect.width(), 210.0 - 30.0, 0.01);
     EXPECT_NEAR(grupo->rect.left(), cabecalho->rect.left(), 0.01);
     const QList<TPreparedItem> &items = p.items;
-    const auto valor = std::find_if(items.begin(), items.end(), [](const TPreparedItem &i) { return i.text == QLatin1String("Ana"); }) + 1;
+    const auto valor =
+        std::find_if(items.begin(), items.end(), [](const TPreparedItem &i) { return i.text == QLatin1String("Ana"); })
+        + 1;
     EXPECT_TRUE(valor->alignment & Qt::AlignRight);
 }
 
@@ -231,8 +232,7 @@ TEST(PivotPrint, MatrixPrintsItsSpansTreeAndTotals)
     e.setFieldFilter(e.indexOfField(QStringLiteral("Tipo")), ftIncluded, {TPivotKey::text(QStringLiteral("R"))});
     e.setFieldFilter(e.indexOfField(QStringLiteral("Regiao")), ftExcluded,
                      {TPivotKey::text(QStringLiteral("Sul")), TPivotKey::text(QStringLiteral("Norte")), TPivotKey()});
-    EXPECT_EQ(TGridReport::TextoFiltro(e),
-              QStringLiteral("Regiao não está em ((Vazio), 'Norte', 'Sul') E Tipo = 'R'"));
+    EXPECT_EQ(TGridReport::TextoFiltro(e), QStringLiteral("Regiao não está em ((Vazio), 'Norte', 'Sul') E Tipo = 'R'"));
 }
 
 // ---- the consults' "Imprimir" ------------------------------------------------------------------

@@ -50,10 +50,12 @@ public:
         layout.name = QStringLiteral("Programas");
         TReportPage &page = layout.pages.emplace_back();
         TReportBand titulo = TReportBand::make(btReportTitle, QStringLiteral("Titulo"), 10);
-        titulo.objects << TReportObject::memo(QStringLiteral("MemoTitulo"), {0, 0, 100, 8}, QStringLiteral("Programas"));
+        titulo.objects << TReportObject::memo(QStringLiteral("MemoTitulo"), {0, 0, 100, 8},
+                                              QStringLiteral("Programas"));
         TReportBand dados = TReportBand::make(btMasterData, QStringLiteral("Dados"), 6);
         dados.dataSet = QStringLiteral("Programas");
-        dados.objects << TReportObject::memo(QStringLiteral("MemoNome"), {0, 0, 80, 6}, QStringLiteral("[Programas.\"NOME\"]"));
+        dados.objects << TReportObject::memo(QStringLiteral("MemoNome"), {0, 0, 80, 6},
+                                             QStringLiteral("[Programas.\"NOME\"]"));
         page.bands << titulo << dados;
         DefinirLayoutPadrao(layout);
         for (const char *nome : {"Manhã Total", "Rock na Rede", "Hora do Brasil"})
@@ -167,8 +169,12 @@ TEST_F(LayoutEditor, RefusedValuesAndBrokenExpressionsLeaveTheLastGoodPreview)
         const char *nome;
         QVariant valor;
     } recusados[] = {
-        {"width", -1.0}, {"name", QStringLiteral("MemoTitulo")}, {"name", QStringLiteral("  ")},
-        {"font.color", QStringLiteral("não é cor")}, {"alignment", QStringLiteral("Diagonal")}, {"inexistente", 1},
+        {"width", -1.0},
+        {"name", QStringLiteral("MemoTitulo")},
+        {"name", QStringLiteral("  ")},
+        {"font.color", QStringLiteral("não é cor")},
+        {"alignment", QStringLiteral("Diagonal")},
+        {"inexistente", 1},
     };
     for (const auto &r : recusados)
         EXPECT_FALSE(editor.DefinirPropriedade(QString::fromLatin1(r.nome), r.valor)) << r.nome;
@@ -258,7 +264,9 @@ TEST_F(LayoutEditor, SaveAsLeavesTheStoredLayoutAndOpenStoresAtOnce)
     TReportLayoutEditor outro(report);
     prepararEditor(outro);
     ASSERT_TRUE(outro.AbrirArquivo(arquivo));
-    EXPECT_EQ(TReportLayoutXml::read(store.blobs.value(QStringLiteral("LayoutProgramas"))).object(QStringLiteral("MemoTitulo"))->text,
+    EXPECT_EQ(TReportLayoutXml::read(store.blobs.value(QStringLiteral("LayoutProgramas")))
+                  .object(QStringLiteral("MemoTitulo"))
+                  ->text,
               QStringLiteral("Do arquivo"));
     EXPECT_EQ(itemDoPreview(outro, QStringLiteral("MemoTitulo"))->text, QStringLiteral("Do arquivo"));
 
@@ -352,7 +360,8 @@ TEST_F(LayoutEditor, TheMouseMovesAndResizesObjectsAndEveryEditUndoes)
     const QRectF titulo = model.RetanguloObjeto(0, {0, 0});
     arrastar(pagina, titulo.topRight() + QPointF(20, 1), titulo.center());
     EXPECT_EQ(model.ObjetosSelecionados(), (QList<TRef>{TRef{0, 0}}));
-    QTest::mouseClick(pagina, Qt::LeftButton, Qt::ShiftModifier, pagina->paraTela(model.RetanguloObjeto(0, nome).center()).toPoint());
+    QTest::mouseClick(pagina, Qt::LeftButton, Qt::ShiftModifier,
+                      pagina->paraTela(model.RetanguloObjeto(0, nome).center()).toPoint());
     EXPECT_EQ(model.ObjetosSelecionados(), (QList<TRef>{TRef{0, 0}, nome}));
     QTest::keyClick(pagina, Qt::Key_Right);
     EXPECT_EQ(rect({0, 0}), QRectF(1, 0, 100, 8));
@@ -420,8 +429,9 @@ TEST_F(LayoutEditor, FieldsAndFunctionsFromTheListsBecomeMemosAndPagesAreAdded)
     QTreeWidgetItem *funcao = itemComTexto(editor.ListaFuncoes(), QStringLiteral("PreencherComZeros"));
     ASSERT_TRUE(funcao);
     editor.ListaFuncoes()->setCurrentItem(funcao);
-    EXPECT_TRUE(editor.findChild<QLabel *>(QStringLiteral("DescricaoFuncao"))->text().contains(
-        QStringLiteral("Preeche o texto com zeros a esquerda.")));
+    EXPECT_TRUE(editor.findChild<QLabel *>(QStringLiteral("DescricaoFuncao"))
+                    ->text()
+                    .contains(QStringLiteral("Preeche o texto com zeros a esquerda.")));
     ASSERT_TRUE(itemComTexto(editor.ListaFuncoes(), QStringLiteral("ValorPorExtenso")));
     EXPECT_EQ(itemComTexto(editor.ListaFuncoes(), QStringLiteral("ValorPorExtenso"))->toolTip(0),
               QStringLiteral("Retorna a descrição por extenso do valor <Valor>."));
@@ -435,7 +445,8 @@ TEST_F(LayoutEditor, FieldsAndFunctionsFromTheListsBecomeMemosAndPagesAreAdded)
     EXPECT_TRUE(editor.ErroPreview().isEmpty()) << qPrintable(editor.ErroPreview());
 
     // A text dropped on the page lands where it was dropped.
-    ASSERT_TRUE(model.InserirMemo(QStringLiteral("[<Page>]"), 0, model.RetanguloBanda(0, 1).topLeft() + QPointF(120.4, 1)));
+    ASSERT_TRUE(
+        model.InserirMemo(QStringLiteral("[<Page>]"), 0, model.RetanguloBanda(0, 1).topLeft() + QPointF(120.4, 1)));
     EXPECT_EQ(model.Layout().pages[0].bands[1].objects.last().rect, QRectF(120, 1, 40, 5));
     EXPECT_FALSE(model.InserirMemo(QStringLiteral("fora"), 0, {5, 280}));
 
@@ -478,7 +489,8 @@ TEST_F(LayoutEditor, ThePreviewsPageSetUpLaysTheReportOutAgain)
     TReportPreview preview;
     preview.setReport(report.Preparar(), &report);
     ASSERT_TRUE(preview.canSetUpPage());
-    QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(20, 15, 20, 15), QPageLayout::Millimeter);
+    QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(20, 15, 20, 15),
+                   QPageLayout::Millimeter);
     QString erro;
     ASSERT_TRUE(preview.applyPageLayout(a5, &erro)) << qPrintable(erro);
     const TPreparedPage &pagina = preview.report().pages[0];

@@ -94,7 +94,8 @@ TEST_F(TCdFixture, TheDesignerOverAClosedDataSetOffersNoPreview)
     EXPECT_EQ(editor.ErroPreview(), QStringLiteral("Os dados do relatório não estão abertos: não há visualização."));
     EXPECT_EQ(editor.Preview()->pageCount(), 0);
     // The layout is still designed and its fields listed.
-    EXPECT_FALSE(editor.ListaDados()->findItems(QStringLiteral("FAIXACD"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    EXPECT_FALSE(
+        editor.ListaDados()->findItems(QStringLiteral("FAIXACD"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
 }
 
 TEST_F(TCdFixture, ControlsAreDisabledWhileExportingAndEnabledAfterwardsAlsoOnFailure)

@@ -68,24 +68,25 @@ TEST(ReportEngineTest, BandsMoveToTheNextPageAndTheFooterCountsAllPages)
             << dataBand(btMasterData, "Dados", "Itens", 10, "MemoNome", "[Itens.\"NOME\"]");
     layout.pages << p;
     TMemoryReportDataSource data = itens(7);
-    EXPECT_EQ(run(layout, {{QStringLiteral("Itens"), &data}}).dump(), golden({
-        "page 1 100.0x60.0",
-        "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
-        "  memo MemoNome 5.0,15.0 90.0x5.0 'Item 1'",
-        "  memo MemoNome 5.0,25.0 90.0x5.0 'Item 2'",
-        "  memo MemoNome 5.0,35.0 90.0x5.0 'Item 3'",
-        "  memo MemoPagina 5.0,50.0 90.0x5.0 'Página 1 de 3'",
-        "page 2 100.0x60.0",
-        "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
-        "  memo MemoNome 5.0,15.0 90.0x5.0 'Item 4'",
-        "  memo MemoNome 5.0,25.0 90.0x5.0 'Item 5'",
-        "  memo MemoNome 5.0,35.0 90.0x5.0 'Item 6'",
-        "  memo MemoPagina 5.0,50.0 90.0x5.0 'Página 2 de 3'",
-        "page 3 100.0x60.0",
-        "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
-        "  memo MemoNome 5.0,15.0 90.0x5.0 'Item 7'",
-        "  memo MemoPagina 5.0,50.0 90.0x5.0 'Página 3 de 3'",
-    }));
+    EXPECT_EQ(run(layout, {{QStringLiteral("Itens"), &data}}).dump(),
+              golden({
+                  "page 1 100.0x60.0",
+                  "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
+                  "  memo MemoNome 5.0,15.0 90.0x5.0 'Item 1'",
+                  "  memo MemoNome 5.0,25.0 90.0x5.0 'Item 2'",
+                  "  memo MemoNome 5.0,35.0 90.0x5.0 'Item 3'",
+                  "  memo MemoPagina 5.0,50.0 90.0x5.0 'Página 1 de 3'",
+                  "page 2 100.0x60.0",
+                  "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
+                  "  memo MemoNome 5.0,15.0 90.0x5.0 'Item 4'",
+                  "  memo MemoNome 5.0,25.0 90.0x5.0 'Item 5'",
+                  "  memo MemoNome 5.0,35.0 90.0x5.0 'Item 6'",
+                  "  memo MemoPagina 5.0,50.0 90.0x5.0 'Página 2 de 3'",
+                  "page 3 100.0x60.0",
+                  "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
+                  "  memo MemoNome 5.0,15.0 90.0x5.0 'Item 7'",
+                  "  memo MemoPagina 5.0,50.0 90.0x5.0 'Página 3 de 3'",
+              }));
 }
 
 TEST(ReportEngineTest, GroupFootersSumTheirGroupAndSeeItsLastRecord)
@@ -105,17 +106,18 @@ TEST(ReportEngineTest, GroupFootersSumTheirGroupAndSeeItsLastRecord)
     TMemoryReportDataSource vendas({QStringLiteral("CIDADE"), QStringLiteral("VALOR")});
     for (const auto &[cidade, valor] : {std::pair{"A", "10.00"}, {"A", "5.50"}, {"B", "1.25"}})
         vendas.append({QString::fromLatin1(cidade), ReportValue::money(TCurrency::parse(QString::fromLatin1(valor)))});
-    EXPECT_EQ(run(layout, {{QStringLiteral("Vendas"), &vendas}}).dump(), golden({
-        "page 1 100.0x200.0",
-        "  memo MemoCidade 5.0,5.0 50.0x5.0 'A'",
-        "  memo MemoValor 15.0,11.0 30.0x5.0 '10,00'",
-        "  memo MemoValor 15.0,16.0 30.0x5.0 '5,50'",
-        "  memo MemoTotal 5.0,21.0 50.0x5.0 'Total A: 15,50 em 2'",
-        "  memo MemoCidade 5.0,27.0 50.0x5.0 'B'",
-        "  memo MemoValor 15.0,33.0 30.0x5.0 '1,25'",
-        "  memo MemoTotal 5.0,38.0 50.0x5.0 'Total B: 1,25 em 1'",
-        "  memo MemoGeral 5.0,44.0 50.0x5.0 'Geral: 16,75'",
-    }));
+    EXPECT_EQ(run(layout, {{QStringLiteral("Vendas"), &vendas}}).dump(),
+              golden({
+                  "page 1 100.0x200.0",
+                  "  memo MemoCidade 5.0,5.0 50.0x5.0 'A'",
+                  "  memo MemoValor 15.0,11.0 30.0x5.0 '10,00'",
+                  "  memo MemoValor 15.0,16.0 30.0x5.0 '5,50'",
+                  "  memo MemoTotal 5.0,21.0 50.0x5.0 'Total A: 15,50 em 2'",
+                  "  memo MemoCidade 5.0,27.0 50.0x5.0 'B'",
+                  "  memo MemoValor 15.0,33.0 30.0x5.0 '1,25'",
+                  "  memo MemoTotal 5.0,38.0 50.0x5.0 'Total B: 1,25 em 1'",
+                  "  memo MemoGeral 5.0,44.0 50.0x5.0 'Geral: 16,75'",
+              }));
 }
 
 TEST(ReportEngineTest, DetailBandsFollowTheirMasterByKeyFields)
@@ -124,7 +126,8 @@ TEST(ReportEngineTest, DetailBandsFollowTheirMasterByKeyFields)
     TReportPage p = smallPage(200);
     TReportBand cab = band(btHeader, "CabMusicas", 5, "MemoCabMusicas", "Músicas");
     cab.dataBand = QStringLiteral("Musicas");
-    TReportBand det = dataBand(btDetailData, "Musicas", "Faixas", 5, "MemoFaixa", "[Faixas.\"FAIXA\"]. [Faixas.\"NOME\"]");
+    TReportBand det =
+        dataBand(btDetailData, "Musicas", "Faixas", 5, "MemoFaixa", "[Faixas.\"FAIXA\"]. [Faixas.\"NOME\"]");
     det.master = QStringLiteral("CD");
     det.masterFields = {QStringLiteral("CODIGO")};
     det.detailFields = {QStringLiteral("CODCD")};
@@ -140,19 +143,20 @@ TEST(ReportEngineTest, DetailBandsFollowTheirMasterByKeyFields)
     faixas.append({1, 1, QStringLiteral("Abertura")});
     faixas.append({3.0, 1, QStringLiteral("Final")}); // a key of another numeric type still links
     faixas.append({1, 2, QStringLiteral("Meio")});
-    EXPECT_EQ(run(layout, {{QStringLiteral("Cds"), &cds}, {QStringLiteral("Faixas"), &faixas}}).dump(), golden({
-        "page 1 100.0x200.0",
-        "  memo MemoCD 5.0,5.0 90.0x5.0 'Primeiro'",
-        "  memo MemoCabMusicas 5.0,11.0 90.0x5.0 'Músicas'",
-        "  memo MemoFaixa 5.0,16.0 90.0x5.0 '1. Abertura'",
-        "  memo MemoFaixa 5.0,21.0 90.0x5.0 '2. Meio'",
-        "  memo MemoRodMusicas 5.0,26.0 90.0x5.0 '2 faixas'",
-        "  memo MemoCD 5.0,31.0 90.0x5.0 'Vazio'",
-        "  memo MemoCD 5.0,37.0 90.0x5.0 'Terceiro'",
-        "  memo MemoCabMusicas 5.0,43.0 90.0x5.0 'Músicas'",
-        "  memo MemoFaixa 5.0,48.0 90.0x5.0 '1. Final'",
-        "  memo MemoRodMusicas 5.0,53.0 90.0x5.0 '1 faixas'",
-    }));
+    EXPECT_EQ(run(layout, {{QStringLiteral("Cds"), &cds}, {QStringLiteral("Faixas"), &faixas}}).dump(),
+              golden({
+                  "page 1 100.0x200.0",
+                  "  memo MemoCD 5.0,5.0 90.0x5.0 'Primeiro'",
+                  "  memo MemoCabMusicas 5.0,11.0 90.0x5.0 'Músicas'",
+                  "  memo MemoFaixa 5.0,16.0 90.0x5.0 '1. Abertura'",
+                  "  memo MemoFaixa 5.0,21.0 90.0x5.0 '2. Meio'",
+                  "  memo MemoRodMusicas 5.0,26.0 90.0x5.0 '2 faixas'",
+                  "  memo MemoCD 5.0,31.0 90.0x5.0 'Vazio'",
+                  "  memo MemoCD 5.0,37.0 90.0x5.0 'Terceiro'",
+                  "  memo MemoCabMusicas 5.0,43.0 90.0x5.0 'Músicas'",
+                  "  memo MemoFaixa 5.0,48.0 90.0x5.0 '1. Final'",
+                  "  memo MemoRodMusicas 5.0,53.0 90.0x5.0 '1 faixas'",
+              }));
 }
 
 TEST(ReportEngineTest, StretchedMemosGrowTheirBandAndPushItToTheNextPage)
@@ -173,18 +177,20 @@ TEST(ReportEngineTest, StretchedMemosGrowTheirBandAndPushItToTheNextPage)
     const QString x50(50, u'x');
     const QString dump = run(layout, {{QStringLiteral("Textos"), &textos}}).dump();
     EXPECT_EQ(dump, golden({
-        "page 1 100.0x60.0",
-        "  memo MemoTexto 5.0,5.0 40.0x5.0 'abc'",
-        "  memo MemoFixo 50.0,5.0 20.0x5.0 '1'",
-    }) + QStringLiteral("\n  memo MemoTexto 5.0,10.0 40.0x13.0 '%1'"
-                        "\n  memo MemoFixo 50.0,10.0 20.0x5.0 '2'"
-                        "\n  memo MemoTexto 5.0,23.0 40.0x13.0 '%1'"
-                        "\n  memo MemoFixo 50.0,23.0 20.0x5.0 '3'"
-                        "\n  memo MemoTexto 5.0,36.0 40.0x13.0 '%1'"
-                        "\n  memo MemoFixo 50.0,36.0 20.0x5.0 '4'"
-                        "\npage 2 100.0x60.0"
-                        "\n  memo MemoTexto 5.0,5.0 40.0x13.0 '%1'"
-                        "\n  memo MemoFixo 50.0,5.0 20.0x5.0 '5'").arg(x50));
+                        "page 1 100.0x60.0",
+                        "  memo MemoTexto 5.0,5.0 40.0x5.0 'abc'",
+                        "  memo MemoFixo 50.0,5.0 20.0x5.0 '1'",
+                    })
+                        + QStringLiteral("\n  memo MemoTexto 5.0,10.0 40.0x13.0 '%1'"
+                                         "\n  memo MemoFixo 50.0,10.0 20.0x5.0 '2'"
+                                         "\n  memo MemoTexto 5.0,23.0 40.0x13.0 '%1'"
+                                         "\n  memo MemoFixo 50.0,23.0 20.0x5.0 '3'"
+                                         "\n  memo MemoTexto 5.0,36.0 40.0x13.0 '%1'"
+                                         "\n  memo MemoFixo 50.0,36.0 20.0x5.0 '4'"
+                                         "\npage 2 100.0x60.0"
+                                         "\n  memo MemoTexto 5.0,5.0 40.0x13.0 '%1'"
+                                         "\n  memo MemoFixo 50.0,5.0 20.0x5.0 '5'")
+                              .arg(x50));
 }
 
 TEST(ReportEngineTest, ColumnsFillDownThenAcrossAndGroupsCanStartANewColumn)
@@ -199,21 +205,21 @@ TEST(ReportEngineTest, ColumnsFillDownThenAcrossAndGroupsCanStartANewColumn)
     layout.pages << p;
     TMemoryReportDataSource data = itens(8);
     EXPECT_EQ(run(layout, {{QStringLiteral("Itens"), &data}}).dump(), golden({
-        "page 1 100.0x60.0",
-        "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
-        "  memo MemoNome 5.0,15.0 40.0x5.0 'Item 1'",
-        "  memo MemoNome 5.0,25.0 40.0x5.0 'Item 2'",
-        "  memo MemoNome 5.0,35.0 40.0x5.0 'Item 3'",
-        "  memo MemoNome 55.0,15.0 40.0x5.0 'Item 4'",
-        "  memo MemoNome 55.0,25.0 40.0x5.0 'Item 5'",
-        "  memo MemoNome 55.0,35.0 40.0x5.0 'Item 6'",
-        "  memo MemoRod 5.0,50.0 10.0x5.0 '1'",
-        "page 2 100.0x60.0",
-        "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
-        "  memo MemoNome 5.0,15.0 40.0x5.0 'Item 7'",
-        "  memo MemoNome 5.0,25.0 40.0x5.0 'Item 8'",
-        "  memo MemoRod 5.0,50.0 10.0x5.0 '2'",
-    }));
+                                                                          "page 1 100.0x60.0",
+                                                                          "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
+                                                                          "  memo MemoNome 5.0,15.0 40.0x5.0 'Item 1'",
+                                                                          "  memo MemoNome 5.0,25.0 40.0x5.0 'Item 2'",
+                                                                          "  memo MemoNome 5.0,35.0 40.0x5.0 'Item 3'",
+                                                                          "  memo MemoNome 55.0,15.0 40.0x5.0 'Item 4'",
+                                                                          "  memo MemoNome 55.0,25.0 40.0x5.0 'Item 5'",
+                                                                          "  memo MemoNome 55.0,35.0 40.0x5.0 'Item 6'",
+                                                                          "  memo MemoRod 5.0,50.0 10.0x5.0 '1'",
+                                                                          "page 2 100.0x60.0",
+                                                                          "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
+                                                                          "  memo MemoNome 5.0,15.0 40.0x5.0 'Item 7'",
+                                                                          "  memo MemoNome 5.0,25.0 40.0x5.0 'Item 8'",
+                                                                          "  memo MemoRod 5.0,50.0 10.0x5.0 '2'",
+                                                                      }));
 
     // A group header that calls StartNewColumn opens each group but the first in a new column.
     TReportBand g = band(btGroupHeader, "Grupo", 5, "MemoGrupo", "Grupo [Copy(Itens.NOME, 6, 1)]", 40);
@@ -222,15 +228,16 @@ TEST(ReportEngineTest, ColumnsFillDownThenAcrossAndGroupsCanStartANewColumn)
     g.beforePrint = QStringLiteral("StartNewColumn");
     layout.pages[0].bands << g;
     TMemoryReportDataSource two = itens(2);
-    EXPECT_EQ(run(layout, {{QStringLiteral("Itens"), &two}}).dump(), golden({
-        "page 1 100.0x60.0",
-        "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
-        "  memo MemoGrupo 5.0,15.0 40.0x5.0 'Grupo 1'",
-        "  memo MemoNome 5.0,20.0 40.0x5.0 'Item 1'",
-        "  memo MemoGrupo 55.0,15.0 40.0x5.0 'Grupo 2'",
-        "  memo MemoNome 55.0,20.0 40.0x5.0 'Item 2'",
-        "  memo MemoRod 5.0,50.0 10.0x5.0 '1'",
-    }));
+    EXPECT_EQ(run(layout, {{QStringLiteral("Itens"), &two}}).dump(),
+              golden({
+                  "page 1 100.0x60.0",
+                  "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
+                  "  memo MemoGrupo 5.0,15.0 40.0x5.0 'Grupo 1'",
+                  "  memo MemoNome 5.0,20.0 40.0x5.0 'Item 1'",
+                  "  memo MemoGrupo 55.0,15.0 40.0x5.0 'Grupo 2'",
+                  "  memo MemoNome 55.0,20.0 40.0x5.0 'Item 2'",
+                  "  memo MemoRod 5.0,50.0 10.0x5.0 '1'",
+              }));
 }
 
 TEST(ReportEngineTest, AnEmptyPageIsLeftOutOnlyWhenItAsksToBe)
@@ -323,7 +330,7 @@ TEST(NevraReportTest, CompanyHeaderTitleAndAMultiLineSubtitle)
     report.setSubTitulo({});
     report.setImprimirLogo(false);
     report.setMargemSuperior(1500); // 15 mm
-    report.setMargemEsquerda(250);  // 2.5 mm
+    report.setMargemEsquerda(250); // 2.5 mm
     const TPreparedReport semLogo = report.Preparar();
     items.clear();
     for (const TPreparedItem &i : semLogo.pages[0].items)

@@ -42,14 +42,17 @@ public:
         TReportLayout layout = LayoutNevra();
         TReportBand d = TReportBand::make(btMasterData, QStringLiteral("Dados"), 6);
         d.dataSet = QStringLiteral("Contratos");
-        d.objects << TReportObject::memo(QStringLiteral("MemoNumero"), {0, 0, 40, 6}, QStringLiteral("Contrato [Contratos.\"NUMERO\"]"))
-                  << TReportObject::memo(QStringLiteral("MemoValor"), {45, 0, 150, 6},
-                                         QStringLiteral("[Contratos.\"VALOR\"] [ValorPorExtenso(<Contratos.\"VALOR\">)]"));
+        d.objects << TReportObject::memo(QStringLiteral("MemoNumero"), {0, 0, 40, 6},
+                                         QStringLiteral("Contrato [Contratos.\"NUMERO\"]"))
+                  << TReportObject::memo(
+                         QStringLiteral("MemoValor"), {45, 0, 150, 6},
+                         QStringLiteral("[Contratos.\"VALOR\"] [ValorPorExtenso(<Contratos.\"VALOR\">)]"));
         layout.pages[0].bands << d;
         DefinirLayoutPadrao(layout);
         m_empresa.append({QStringLiteral("Rádio Exemplo FM"), logo()});
         for (int i = 1; i <= 30; ++i)
-            m_contratos.append({QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')), ReportValue::money(TCurrency::fromInt(i * 100))});
+            m_contratos.append(
+                {QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')), ReportValue::money(TCurrency::fromInt(i * 100))});
         setDataSource(QStringLiteral("Empresa"), &m_empresa);
         setDataSource(QStringLiteral("Contratos"), &m_contratos);
         setClock([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 30)); });
@@ -97,8 +100,10 @@ TEST(ReportPdfTest, TwoPageReportShowsTheHeaderTheBandsAndThePageCount)
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftotext.isEmpty() || pdftoppm.isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";
-    const QString page1 = run(pdftotext, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    const QString page2 = run(pdftotext, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, QStringLiteral("-")});
+    const QString page1 = run(pdftotext, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                          QStringLiteral("1"), pdf, QStringLiteral("-")});
+    const QString page2 = run(pdftotext, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                          QStringLiteral("2"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(page1.contains(QStringLiteral("Rádio Exemplo FM"))) << page1.toStdString();
     EXPECT_TRUE(page1.contains(QStringLiteral("Contratos"))) << page1.toStdString();
     EXPECT_TRUE(page1.contains(QStringLiteral("Página 1 de 2"))) << page1.toStdString();
@@ -137,7 +142,8 @@ TEST(ReportExportTest, TextAndHtmlExportsHoldTheTextsInReadingOrder)
     const QString text = TReportRenderer::toText(prepared);
     const QStringList pages = text.split(u'\f');
     ASSERT_EQ(pages.size(), 2);
-    EXPECT_TRUE(pages[0].startsWith(QStringLiteral("Rádio Exemplo FM 01/03/2024 09:30:00\nContratos\n"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].startsWith(QStringLiteral("Rádio Exemplo FM 01/03/2024 09:30:00\nContratos\n")))
+        << pages[0].toStdString();
     EXPECT_TRUE(pages[0].contains(QStringLiteral("\nContrato 0002 200,00 (duzentos reais)\n")));
     EXPECT_TRUE(pages[1].trimmed().endsWith(QStringLiteral("Página 2 de 2")));
 
@@ -188,7 +194,8 @@ TEST(ReportLayoutStoreTest, AReportWithoutAStoreOfItsOwnKeepsTheUsersLayoutInThe
     ASSERT_EQ(tabela.size(), 1u);
     EXPECT_EQ(tabela[0].nome, QStringLiteral("LayoutContrato"));
     TListaReport depois;
-    EXPECT_EQ(depois.Layout().pages[0].band(QStringLiteral("Dados"))->objects[0].text, QStringLiteral("Nº [Contratos.NUMERO]"));
+    EXPECT_EQ(depois.Layout().pages[0].band(QStringLiteral("Dados"))->objects[0].text,
+              QStringLiteral("Nº [Contratos.NUMERO]"));
     depois.RestaurarLayoutPadrao();
     EXPECT_EQ(TListaReport().Layout(), depois.LayoutPadrao());
 }
@@ -205,7 +212,8 @@ TEST(ReportLayoutStoreTest, StoredLayoutsReplaceTheCompiledOneUntilRestored)
         empty.SalvarLayout();
     }
     TListaReport stored(&store);
-    EXPECT_EQ(stored.Layout().pages[0].band(QStringLiteral("Dados"))->objects[0].text, QStringLiteral("Nº [Contratos.NUMERO]"));
+    EXPECT_EQ(stored.Layout().pages[0].band(QStringLiteral("Dados"))->objects[0].text,
+              QStringLiteral("Nº [Contratos.NUMERO]"));
 
     store.allowed = false;
     try {
@@ -227,7 +235,8 @@ TEST(ReportLayoutStoreTest, StoredLayoutsReplaceTheCompiledOneUntilRestored)
     store.blobs.insert(QStringLiteral("LayoutContrato"), "<orbentaReport><page><band/>");
     TListaReport broken(&store);
     EXPECT_EQ(broken.Layout(), broken.LayoutPadrao());
-    EXPECT_TRUE(broken.ErroLayout().startsWith(QStringLiteral("Layout de relatório inválido"))) << broken.ErroLayout().toStdString();
+    EXPECT_TRUE(broken.ErroLayout().startsWith(QStringLiteral("Layout de relatório inválido")))
+        << broken.ErroLayout().toStdString();
 }
 
 TEST(ReportMailTest, TheAttachmentIsAPdfInAPrivateFolderNamedAfterTheReport)
@@ -236,7 +245,8 @@ TEST(ReportMailTest, TheAttachmentIsAPdfInAPrivateFolderNamedAfterTheReport)
     report.setNomeDestinatario(QStringLiteral("Fulano"));
     report.setEnderecoDestinatario(QStringLiteral("fulano@example.com"));
     report.setTitulo(QStringLiteral("Relatório: a/b ") + QString(60, u'x'));
-    EXPECT_EQ(report.NomeArquivoAnexo(), QStringLiteral("Relatório_ a_b ") + QString(30, u'x') + QStringLiteral(".pdf"));
+    EXPECT_EQ(report.NomeArquivoAnexo(),
+              QStringLiteral("Relatório_ a_b ") + QString(30, u'x') + QStringLiteral(".pdf"));
     report.setNome(QString());
     EXPECT_EQ(report.NomeArquivoAnexo(), QStringLiteral("Anexo.pdf"));
 
@@ -259,7 +269,8 @@ TEST(ReportMailTest, TheAttachmentIsAPdfInAPrivateFolderNamedAfterTheReport)
         report.PrepararAnexo();
         ADD_FAILURE();
     } catch (const EExpectedError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível gerar o PDF do relatório"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível gerar o PDF do relatório")))
+            << e.message().toStdString();
     }
 }
 

@@ -14,17 +14,24 @@ public:
         if (dataSet.compare(u"Contrato", Qt::CaseInsensitive) != 0)
             throw EReportError(QStringLiteral("Conjunto de dados \"%1\" não encontrado.").arg(dataSet));
         const QString f = field.toUpper();
-        if (f == u"VALOR") return ReportValue::money(TCurrency::parse(QStringLiteral("1234.50")));
-        if (f == u"NOME") return QStringLiteral("Rádio");
-        if (f == u"QTD") return 3;
-        if (f == u"DATA") return QDate(2024, 2, 29);
-        if (f == u"VAZIO") return QVariant();
+        if (f == u"VALOR")
+            return ReportValue::money(TCurrency::parse(QStringLiteral("1234.50")));
+        if (f == u"NOME")
+            return QStringLiteral("Rádio");
+        if (f == u"QTD")
+            return 3;
+        if (f == u"DATA")
+            return QDate(2024, 2, 29);
+        if (f == u"VAZIO")
+            return QVariant();
         throw EReportError(QStringLiteral("Campo desconhecido."));
     }
     std::optional<QVariant> variable(const QString &name) override
     {
-        if (name.compare(u"Page", Qt::CaseInsensitive) == 0) return QVariant(2);
-        if (name.compare(u"TotalPages", Qt::CaseInsensitive) == 0) return QVariant(5);
+        if (name.compare(u"Page", Qt::CaseInsensitive) == 0)
+            return QVariant(2);
+        if (name.compare(u"TotalPages", Qt::CaseInsensitive) == 0)
+            return QVariant(5);
         return std::nullopt;
     }
 };
@@ -37,8 +44,7 @@ struct ExprCase
 };
 
 class ExpressionTest : public ::testing::TestWithParam<ExprCase>
-{
-};
+{};
 
 TEST_P(ExpressionTest, EvaluatesToTheText)
 {
@@ -50,26 +56,22 @@ TEST_P(ExpressionTest, EvaluatesToTheText)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExpressionTest,
-    ::testing::Values(
-        ExprCase{"Precedence", "1 + 2 * 3", "7"},
-        ExprCase{"Parentheses", "(1 + 2) * 3", "9"},
-        ExprCase{"Concatenation", "'a' + 'b' + 1", "ab1"},
-        ExprCase{"DoubledQuote", "'It''s'", "It's"},
-        ExprCase{"MoneyTimesInteger", "<Contrato.\"VALOR\"> * 2", "2.469,00"},
-        ExprCase{"MoneyDividedExactly", "<Contrato.\"VALOR\"> / 3", "411,50"},
-        ExprCase{"IntegerDivision", "<Contrato.\"QTD\"> div 2", "1"},
-        ExprCase{"Modulo", "7 mod 4", "3"},
-        ExprCase{"UnaryMinus", "-Contrato.QTD", "-3"},
-        ExprCase{"Iif", "IIF(<Page> = 2, 'sim', 'não')", "sim"},
-        ExprCase{"Logic", "not (1 > 2) and (2 >= 2)", "True"},
-        ExprCase{"KeywordPrefixIsAName", "IIF(1 <> 1 or 1 = 1, 'ok', 'x')", "ok"},
-        ExprCase{"UpperCaseAccents", "UpperCase(Contrato.NOME)", "RÁDIO"},
-        ExprCase{"Copy", "Copy('Orbenta', 2, 3)", "rbe"},
-        ExprCase{"Extenso", "ValorPorExtenso(<Contrato.\"VALOR\">)",
-                 "(mil duzentos e trinta e quatro reais e cinquenta centavos)"},
-        ExprCase{"DelphiDateFormat", "FormatDateTime('dd/mm/yyyy', Contrato.DATA)", "29/02/2024"},
-        ExprCase{"FormatFloat", "FormatFloat('#,##0.00', 1234567.891)", "1.234.567,89"},
-        ExprCase{"NullIsEmpty", "Contrato.VAZIO", ""}),
+    ::testing::Values(ExprCase{"Precedence", "1 + 2 * 3", "7"}, ExprCase{"Parentheses", "(1 + 2) * 3", "9"},
+                      ExprCase{"Concatenation", "'a' + 'b' + 1", "ab1"}, ExprCase{"DoubledQuote", "'It''s'", "It's"},
+                      ExprCase{"MoneyTimesInteger", "<Contrato.\"VALOR\"> * 2", "2.469,00"},
+                      ExprCase{"MoneyDividedExactly", "<Contrato.\"VALOR\"> / 3", "411,50"},
+                      ExprCase{"IntegerDivision", "<Contrato.\"QTD\"> div 2", "1"}, ExprCase{"Modulo", "7 mod 4", "3"},
+                      ExprCase{"UnaryMinus", "-Contrato.QTD", "-3"},
+                      ExprCase{"Iif", "IIF(<Page> = 2, 'sim', 'não')", "sim"},
+                      ExprCase{"Logic", "not (1 > 2) and (2 >= 2)", "True"},
+                      ExprCase{"KeywordPrefixIsAName", "IIF(1 <> 1 or 1 = 1, 'ok', 'x')", "ok"},
+                      ExprCase{"UpperCaseAccents", "UpperCase(Contrato.NOME)", "RÁDIO"},
+                      ExprCase{"Copy", "Copy('Orbenta', 2, 3)", "rbe"},
+                      ExprCase{"Extenso", "ValorPorExtenso(<Contrato.\"VALOR\">)",
+                               "(mil duzentos e trinta e quatro reais e cinquenta centavos)"},
+                      ExprCase{"DelphiDateFormat", "FormatDateTime('dd/mm/yyyy', Contrato.DATA)", "29/02/2024"},
+                      ExprCase{"FormatFloat", "FormatFloat('#,##0.00', 1234567.891)", "1.234.567,89"},
+                      ExprCase{"NullIsEmpty", "Contrato.VAZIO", ""}),
     [](const ::testing::TestParamInfo<ExprCase> &row) { return std::string(row.param.name); });
 
 TEST(ReportTemplateTest, ReplacesEveryBracketedExpression)

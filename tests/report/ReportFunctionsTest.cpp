@@ -13,8 +13,7 @@ struct ExtensoCase
 };
 
 class ValorPorExtensoTest : public ::testing::TestWithParam<ExtensoCase>
-{
-};
+{};
 
 TEST_P(ValorPorExtensoTest, WritesTheAmountInWords)
 {
@@ -26,18 +25,13 @@ TEST_P(ValorPorExtensoTest, WritesTheAmountInWords)
 INSTANTIATE_TEST_SUITE_P(
     Table, ValorPorExtensoTest,
     ::testing::Values(
-        ExtensoCase{"Zero", "0", ""},
-        ExtensoCase{"BelowHalfCent", "0.004", ""},
-        ExtensoCase{"OneCent", "0.01", "(um centavo)"},
-        ExtensoCase{"Cents", "0.55", "(cinquenta e cinco centavos)"},
-        ExtensoCase{"OneReal", "1", "(um real)"},
-        ExtensoCase{"RealAndCents", "1.50", "(um real e cinquenta centavos)"},
+        ExtensoCase{"Zero", "0", ""}, ExtensoCase{"BelowHalfCent", "0.004", ""},
+        ExtensoCase{"OneCent", "0.01", "(um centavo)"}, ExtensoCase{"Cents", "0.55", "(cinquenta e cinco centavos)"},
+        ExtensoCase{"OneReal", "1", "(um real)"}, ExtensoCase{"RealAndCents", "1.50", "(um real e cinquenta centavos)"},
         ExtensoCase{"Teens", "14.16", "(quatorze reais e dezesseis centavos)"},
-        ExtensoCase{"Cem", "100", "(cem reais)"},
-        ExtensoCase{"Cento", "101", "(cento e um reais)"},
+        ExtensoCase{"Cem", "100", "(cem reais)"}, ExtensoCase{"Cento", "101", "(cento e um reais)"},
         ExtensoCase{"Hundreds", "999.99", "(novecentos e noventa e nove reais e noventa e nove centavos)"},
-        ExtensoCase{"Mil", "1000", "(mil reais)"},
-        ExtensoCase{"MilEUm", "1001", "(mil e um reais)"},
+        ExtensoCase{"Mil", "1000", "(mil reais)"}, ExtensoCase{"MilEUm", "1001", "(mil e um reais)"},
         ExtensoCase{"MilECem", "1100", "(mil e cem reais)"},
         ExtensoCase{"MilNoE", "1234.56", "(mil duzentos e trinta e quatro reais e cinquenta e seis centavos)"},
         ExtensoCase{"Thousands", "21000", "(vinte e um mil reais)"},
@@ -45,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensoCase{"Milhoes", "2500000", "(dois milhões e quinhentos mil reais)"},
         ExtensoCase{"MilhaoEUm", "1000001", "(um milhão e um reais)"},
         ExtensoCase{"Bilhao", "1000000000", "(um bilhão de reais)"},
-        ExtensoCase{"Negative", "-2", "(menos dois reais)"},
-        ExtensoCase{"RoundsHalfUp", "0.995", "(um real)"}),
+        ExtensoCase{"Negative", "-2", "(menos dois reais)"}, ExtensoCase{"RoundsHalfUp", "0.995", "(um real)"}),
     [](const ::testing::TestParamInfo<ExtensoCase> &row) { return std::string(row.param.name); });
 
 TEST(ReportFunctionsTest, PreencherComZerosPadsOnlyShortTexts)
@@ -63,7 +56,8 @@ TEST(ReportFunctionsTest, TaxIdAndPostalCodeFormats)
     EXPECT_EQ(TReportFunctions::FormatarCPF(QStringLiteral("12345678901")), QStringLiteral("123.456.789-01"));
     EXPECT_EQ(TReportFunctions::FormatarCNPJ(QStringLiteral("12345678000195")), QStringLiteral("12.345.678/0001-95"));
     EXPECT_EQ(TReportFunctions::FormatarCPFCNPJ(QStringLiteral(" 12345678901 ")), QStringLiteral("123.456.789-01"));
-    EXPECT_EQ(TReportFunctions::FormatarCPFCNPJ(QStringLiteral("12345678000195")), QStringLiteral("12.345.678/0001-95"));
+    EXPECT_EQ(TReportFunctions::FormatarCPFCNPJ(QStringLiteral("12345678000195")),
+              QStringLiteral("12.345.678/0001-95"));
     EXPECT_EQ(TReportFunctions::FormatarCPFCNPJ(QStringLiteral(" 123 ")), QStringLiteral("123"));
 }
 
@@ -86,7 +80,8 @@ TEST(ReportFunctionsTest, NamesIgnoreLetterCaseAndArgumentsAreCounted)
     } context;
     EXPECT_EQ(TReportFunctions::call(QStringLiteral("preenchercomzeros"), {QStringLiteral("7"), 3}, context).toString(),
               QStringLiteral("007"));
-    EXPECT_THROW(TReportFunctions::call(QStringLiteral("PreencherComZeros"), {QStringLiteral("7")}, context), EReportError);
+    EXPECT_THROW(TReportFunctions::call(QStringLiteral("PreencherComZeros"), {QStringLiteral("7")}, context),
+                 EReportError);
     EXPECT_THROW(TReportFunctions::call(QStringLiteral("Inexistente"), {}, context), EReportError);
 }
 

@@ -15,7 +15,8 @@ TReportLayout sampleLayout()
     p.columnGap = 4;
     p.printIfEmpty = false;
     TReportBand h = TReportBand::make(btPageHeader, QStringLiteral("Cabecalho"), 20);
-    TReportObject m = TReportObject::memo(QStringLiteral("MemoTitulo"), {1.5, 2, 80, 6}, QStringLiteral("Título: [Titulo]\n\"x\" <y>"));
+    TReportObject m = TReportObject::memo(QStringLiteral("MemoTitulo"), {1.5, 2, 80, 6},
+                                          QStringLiteral("Título: [Titulo]\n\"x\" <y>"));
     m.font.bold = true;
     m.font.color = QColor(200, 10, 10);
     m.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -80,12 +81,16 @@ TEST(ReportLayoutXmlTest, MalformedAndHostileFilesAreRefused)
     expectRefused("<orbentaReport><page width=\"-3\"/></orbentaReport>", "width");
     expectRefused("<orbentaReport><page width=\"nan\"/></orbentaReport>", "width");
     expectRefused("<orbentaReport><page><band type=\"magic\" name=\"b\"/></page></orbentaReport>", "tipo de banda");
-    expectRefused("<orbentaReport><page><band type=\"masterData\" name=\"b\"/></page></orbentaReport>", "conjunto de dados");
-    expectRefused("<orbentaReport><page><band type=\"pageHeader\" name=\"b\"><memo name=\"m\">[1 +]</memo></band></page></orbentaReport>",
+    expectRefused("<orbentaReport><page><band type=\"masterData\" name=\"b\"/></page></orbentaReport>",
+                  "conjunto de dados");
+    expectRefused("<orbentaReport><page><band type=\"pageHeader\" name=\"b\"><memo name=\"m\">[1 "
+                  "+]</memo></band></page></orbentaReport>",
                   "objeto \"m\"");
-    expectRefused("<orbentaReport><page><band type=\"pageHeader\" name=\"b\"><memo name=\"m\" color=\"red\"/></band></page></orbentaReport>",
+    expectRefused("<orbentaReport><page><band type=\"pageHeader\" name=\"b\"><memo name=\"m\" "
+                  "color=\"red\"/></band></page></orbentaReport>",
                   "cor");
-    expectRefused("<orbentaReport><page><band type=\"pageHeader\" name=\"b\"/><band type=\"pageFooter\" name=\"B\"/></page></orbentaReport>",
+    expectRefused("<orbentaReport><page><band type=\"pageHeader\" name=\"b\"/><band type=\"pageFooter\" "
+                  "name=\"B\"/></page></orbentaReport>",
                   "nome duplicado");
     expectRefused("<orbentaReport><page><band type=\"groupFooter\" name=\"f\" group=\"nada\"/></page></orbentaReport>",
                   "cabeçalho de grupo");

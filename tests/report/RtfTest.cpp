@@ -18,8 +18,10 @@ QString describe(const QTextDocument &doc)
     QStringList blocks;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const Qt::Alignment a = b.blockFormat().alignment();
-        QString line = (a & Qt::AlignJustify) ? QStringLiteral("J:") : (a & Qt::AlignHCenter) ? QStringLiteral("C:")
-                       : (a & Qt::AlignRight) ? QStringLiteral("R:") : QStringLiteral("L:");
+        QString line = (a & Qt::AlignJustify)   ? QStringLiteral("J:")
+                       : (a & Qt::AlignHCenter) ? QStringLiteral("C:")
+                       : (a & Qt::AlignRight)   ? QStringLiteral("R:")
+                                                : QStringLiteral("L:");
         QString lastFormat, text;
         const auto flush = [&] {
             if (!text.isEmpty())
@@ -29,9 +31,12 @@ QString describe(const QTextDocument &doc)
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             QString fmt;
-            if (f.fontWeight() >= QFont::DemiBold) fmt += u'b';
-            if (f.fontItalic()) fmt += u'i';
-            if (f.fontUnderline()) fmt += u'u';
+            if (f.fontWeight() >= QFont::DemiBold)
+                fmt += u'b';
+            if (f.fontItalic())
+                fmt += u'i';
+            if (f.fontUnderline())
+                fmt += u'u';
             // A run without a family shows in the document's default font.
             const QStringList families = f.fontFamilies().toStringList();
             if (!families.isEmpty() && families.first() != doc.defaultFont().family())
@@ -43,7 +48,10 @@ QString describe(const QTextDocument &doc)
             if (fmt != lastFormat)
                 flush();
             lastFormat = fmt;
-            text += it.fragment().text().replace(QChar::LineSeparator, QStringLiteral("<br>")).replace(u'\t', QStringLiteral("<tab>"));
+            text += it.fragment()
+                        .text()
+                        .replace(QChar::LineSeparator, QStringLiteral("<br>"))
+                        .replace(u'\t', QStringLiteral("<tab>"));
         }
         flush();
         blocks << line;
@@ -66,8 +74,7 @@ struct RtfCase
 };
 
 class RtfReadTest : public ::testing::TestWithParam<RtfCase>
-{
-};
+{};
 
 TEST_P(RtfReadTest, ReadsTheSubsetAndWritesItBack)
 {
@@ -82,20 +89,22 @@ TEST_P(RtfReadTest, ReadsTheSubsetAndWritesItBack)
 INSTANTIATE_TEST_SUITE_P(
     Table, RtfReadTest,
     ::testing::Values(
-        RtfCase{"FontTableAndHexBytes", "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
+        RtfCase{"FontTableAndHexBytes",
+                "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}"
                 "{\\f1\\fswiss Tahoma;}}\\f0\\fs20 Ol\\'e1 \\f1\\fs28 a\\'e7\\'e3o\\'80}",
                 "L:[ Arial 10pt]Olá [ Tahoma 14pt]ação€"},
         RtfCase{"BoldToggles", "{\\rtf1 a\\b b\\b0 c\\b1 d}", "L:[ 12pt]a[b 12pt]b[ 12pt]c[b 12pt]d"},
         RtfCase{"GroupsRestoreTheFormat", "{\\rtf1 a{\\i\\ul b}c}", "L:[ 12pt]a[iu 12pt]b[ 12pt]c"},
         RtfCase{"UnderlineNoneAndPlain", "{\\rtf1\\ul\\b a\\ulnone b\\plain c}", "L:[bu 12pt]a[b 12pt]b[ 12pt]c"},
-        RtfCase{"Colours", "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue128;}\\cf1 r\\cf2 n\\cf0 a}",
+        RtfCase{"Colours",
+                "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue128;}\\cf1 r\\cf2 n\\cf0 a}",
                 "L:[ 12pt #ff0000]r[ 12pt #000080]n[ 12pt]a"},
         RtfCase{"ParagraphsAndAlignment", "{\\rtf1\\pard\\qc centro\\par\\qr direita\\par\\pard esquerda\\qj\\par fim}",
                 "C:[ 12pt]centro|R:[ 12pt]direita|J:[ 12pt]esquerda|J:[ 12pt]fim"},
-        RtfCase{"UnicodeWithStandIns", "{\\rtf1\\uc1\\u8364?\\u20320?\\u-10179?\\u-8704?x}",
-                "L:[ 12pt]€你😀x"},
+        RtfCase{"UnicodeWithStandIns", "{\\rtf1\\uc1\\u8364?\\u20320?\\u-10179?\\u-8704?x}", "L:[ 12pt]€你😀x"},
         RtfCase{"UnicodeCountZeroAndTwo", "{\\rtf1\\uc0\\u233 x{\\uc2\\u233\\'65\\'65z}}", "L:[ 12pt]éxéz"},
-        RtfCase{"SkippedDestinations", "{\\rtf1{\\*\\generator Msftedit 5.41;}{\\info{\\title T}}"
+        RtfCase{"SkippedDestinations",
+                "{\\rtf1{\\*\\generator Msftedit 5.41;}{\\info{\\title T}}"
                 "{\\stylesheet{\\s0 Normal;}}{\\*\\unknown x}{\\pict 0a0b}vis\\-\\'edvel}",
                 "L:[ 12pt]visível"},
         RtfCase{"LineTabAndSymbols", "{\\rtf1 a\\line b\\tab c\\~d\\{e\\}\\\\f\\emdash}",
@@ -110,9 +119,21 @@ TEST(RtfWriterTest, DocumentsRoundTripThroughTheWriter)
     QTextCharFormat f;
     f.setFontFamilies({QStringLiteral("DejaVu Sans")});
     f.setFontPointSize(11);
-    c.insertText(QStringLiteral("Negrito "), [&] { QTextCharFormat g = f; g.setFontWeight(QFont::Bold); return g; }());
-    c.insertText(QStringLiteral("itálico "), [&] { QTextCharFormat g = f; g.setFontItalic(true); return g; }());
-    c.insertText(QStringLiteral("sub{linhado}\\ "), [&] { QTextCharFormat g = f; g.setFontUnderline(true); return g; }());
+    c.insertText(QStringLiteral("Negrito "), [&] {
+        QTextCharFormat g = f;
+        g.setFontWeight(QFont::Bold);
+        return g;
+    }());
+    c.insertText(QStringLiteral("itálico "), [&] {
+        QTextCharFormat g = f;
+        g.setFontItalic(true);
+        return g;
+    }());
+    c.insertText(QStringLiteral("sub{linhado}\\ "), [&] {
+        QTextCharFormat g = f;
+        g.setFontUnderline(true);
+        return g;
+    }());
     c.insertText(QStringLiteral("vermelho 9pt"), [&] {
         QTextCharFormat g = f;
         g.setForeground(QColor(200, 0, 0));
@@ -144,9 +165,16 @@ TEST(RtfReaderTest, MalformedTextsEndWithoutCrashOrLoop)
         QByteArray(200000, '{') + "\\rtf1 deep" + QByteArray(200000, '}'),
         "{\\rtf1" + QByteArray(100000, '}') + "after",
         "{\\rtf1 \\u-99999999999999999999? \\fs-2147483648 \\fs99999999999 x\\uc99999999 \\u65 abc}",
-        "{\\rtf1 \\'", "{\\rtf1 \\'4", "{\\rtf1 \\'zz", "{\\rtf1 \\", "{\\rtf1 {\\fonttbl{\\f",
-        "{\\rtf1 {\\colortbl\\red999;;;;", "{\\rtf1 \\" + QByteArray(10000, 'a') + "12345678901234567890",
-        QByteArray("{\\rtf1 \0\0\x01\xff nul", 16), "{\\rtf", "{\\rtf1\\cf99 \\f77 x}",
+        "{\\rtf1 \\'",
+        "{\\rtf1 \\'4",
+        "{\\rtf1 \\'zz",
+        "{\\rtf1 \\",
+        "{\\rtf1 {\\fonttbl{\\f",
+        "{\\rtf1 {\\colortbl\\red999;;;;",
+        "{\\rtf1 \\" + QByteArray(10000, 'a') + "12345678901234567890",
+        QByteArray("{\\rtf1 \0\0\x01\xff nul", 16),
+        "{\\rtf",
+        "{\\rtf1\\cf99 \\f77 x}",
     };
     for (const QByteArray &in : fixed) {
         QTextDocument doc;

@@ -15,7 +15,7 @@
 namespace {
 
 // Spins the main loop until the condition holds or the time is up.
-template<class F> bool waitUntil(F condition, int timeoutMs = 5000)
+template <class F> bool waitUntil(F condition, int timeoutMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -52,7 +52,8 @@ protected:
     void SetUp() override
     {
         TRpcFaultRegistry::instance().registerClass<ETestFault>();
-        TRpcEventInvokerRegistry::instance().registerInvoker(QStringLiteral("TestEvents"), std::make_shared<TTestEventInvoker>());
+        TRpcEventInvokerRegistry::instance().registerInvoker(QStringLiteral("TestEvents"),
+                                                             std::make_shared<TTestEventInvoker>());
         if (GetParam() == TChannelKind::Tcp) {
             ASSERT_NE(server.listen(), 0);
         }
@@ -72,7 +73,8 @@ protected:
 TEST_P(RpcChannelTest, AnswerCarriesResultThenOutParamsAndTheMessagesClientId)
 {
     TRpcParams in;
-    in.add(QStringLiteral("B"), RpcValue::fromString(QStringLiteral("ç"))).add(QStringLiteral("A"), RpcValue::fromInteger(1));
+    in.add(QStringLiteral("B"), RpcValue::fromString(QStringLiteral("ç")))
+        .add(QStringLiteral("A"), RpcValue::fromInteger(1));
     const TRpcParams out = call(QStringLiteral("Echo"), in);
     EXPECT_EQ(out.names(), (QStringList{"Result", "B", "A"}));
     EXPECT_EQ(out.asString(QStringLiteral("Result")), message.clientId());
@@ -114,16 +116,19 @@ TEST_P(RpcChannelTest, ASlowCallHoldsUpNeitherThisChannelNorAnotherClient)
     TRpcMessage otherMessage;
     std::jthread slow([&] {
         TRpcParams in;
-        in.add(QStringLiteral("Ms"), RpcValue::fromInteger(800)).add(QStringLiteral("Tag"), RpcValue::fromString(QStringLiteral("slow")));
+        in.add(QStringLiteral("Ms"), RpcValue::fromInteger(800))
+            .add(QStringLiteral("Tag"), RpcValue::fromString(QStringLiteral("slow")));
         EXPECT_EQ(call(QStringLiteral("Sleep"), in).asString(QStringLiteral("Result")), QStringLiteral("slow"));
     });
     QThread::msleep(50);
     QElapsedTimer timer;
     timer.start();
     TRpcParams in;
-    in.add(QStringLiteral("Ms"), RpcValue::fromInteger(0)).add(QStringLiteral("Tag"), RpcValue::fromString(QStringLiteral("fast")));
+    in.add(QStringLiteral("Ms"), RpcValue::fromInteger(0))
+        .add(QStringLiteral("Tag"), RpcValue::fromString(QStringLiteral("fast")));
     EXPECT_EQ(call(QStringLiteral("Sleep"), in).asString(QStringLiteral("Result")), QStringLiteral("fast"));
-    EXPECT_EQ(other->call(otherMessage, TestLibrary, TestInterface, QStringLiteral("Sleep"), in).asString(QStringLiteral("Result")),
+    EXPECT_EQ(other->call(otherMessage, TestLibrary, TestInterface, QStringLiteral("Sleep"), in)
+                  .asString(QStringLiteral("Result")),
               QStringLiteral("fast"));
     EXPECT_LT(timer.elapsed(), 500);
     slow.join();
@@ -279,7 +284,7 @@ TEST_P(RpcChannelTest, AsyncProxyBeginsPollsAndTakesTheAnswer)
     EXPECT_THROW(proxy.Retrieve_Sleep(), ERpcError); // nothing begun
     proxy.Invoke_Sleep(200, QStringLiteral("r"));
     EXPECT_THROW(proxy.Invoke_Sleep(0, QStringLiteral("again")), ERpcError); // one pending at a time
-    EXPECT_THROW(proxy.Retrieve_Sleep(), ERpcError);                          // not arrived yet
+    EXPECT_THROW(proxy.Retrieve_Sleep(), ERpcError); // not arrived yet
     int polls = 0;
     while (!proxy.answerReceived() && polls < 500) {
         QThread::msleep(10);

@@ -55,18 +55,21 @@ TEST(RpcCodec, RequestKeepsNamesOrderAndTypedValues)
 TEST(RpcCodec, AnswerFaultEventAndPingRoundTrip)
 {
     TRpcParams out;
-    out.add(QStringLiteral("Result"), RpcValue::fromBoolean(false)).add(QStringLiteral("MensagemErro"), RpcValue::fromString(QStringLiteral("Senha atual inválida")));
+    out.add(QStringLiteral("Result"), RpcValue::fromBoolean(false))
+        .add(QStringLiteral("MensagemErro"), RpcValue::fromString(QStringLiteral("Senha atual inválida")));
     TRpcPacket answer = roundTrip(TRpcPacket::answer(9, out));
     EXPECT_EQ(answer.kind, TRpcPacketKind::pkAnswer);
     EXPECT_EQ(answer.params, out);
 
-    TRpcPacket fault = roundTrip(TRpcPacket::fault(10, QStringLiteral("ELoginError"), QStringLiteral("Usuário ou senha inválidos!")));
+    TRpcPacket fault =
+        roundTrip(TRpcPacket::fault(10, QStringLiteral("ELoginError"), QStringLiteral("Usuário ou senha inválidos!")));
     EXPECT_EQ(fault.kind, TRpcPacketKind::pkFault);
     EXPECT_EQ(fault.requestId, 10u);
     EXPECT_EQ(fault.faultClass, QStringLiteral("ELoginError"));
     EXPECT_EQ(fault.faultMessage, QStringLiteral("Usuário ou senha inválidos!"));
 
-    TRpcPacket event = roundTrip(TRpcPacket::event(QStringLiteral("LibRO"), QStringLiteral("Events"), QStringLiteral("RefreshDataTable"), out));
+    TRpcPacket event = roundTrip(
+        TRpcPacket::event(QStringLiteral("LibRO"), QStringLiteral("Events"), QStringLiteral("RefreshDataTable"), out));
     EXPECT_EQ(event.kind, TRpcPacketKind::pkEvent);
     EXPECT_EQ(event.interfaceName, QStringLiteral("Events"));
     EXPECT_EQ(event.operation, QStringLiteral("RefreshDataTable"));
@@ -96,7 +99,8 @@ struct MalformedCase
     QByteArray payload;
 };
 
-class RpcCodecMalformed : public ::testing::TestWithParam<MalformedCase> {};
+class RpcCodecMalformed : public ::testing::TestWithParam<MalformedCase>
+{};
 
 TEST_P(RpcCodecMalformed, IsRefused)
 {
@@ -104,10 +108,14 @@ TEST_P(RpcCodecMalformed, IsRefused)
 }
 
 namespace {
-QByteArray cbor(const QCborValue &v) { return v.toCbor(); }
+QByteArray cbor(const QCborValue &v)
+{
+    return v.toCbor();
+}
 QByteArray truncatedRequest()
 {
-    QByteArray full = TRpcCodec::encode(TRpcPacket::request(1, "L", "I", "O", "C", TRpcParams().add("A", RpcValue::fromString("abc"))));
+    QByteArray full = TRpcCodec::encode(
+        TRpcPacket::request(1, "L", "I", "O", "C", TRpcParams().add("A", RpcValue::fromString("abc"))));
     return full.left(full.size() - 2);
 }
 // A request whose large array (kept as bytes, not decoded) ends early.
@@ -121,7 +129,8 @@ QByteArray truncatedLargeArray()
 }
 QByteArray truncatedLargeBinary()
 {
-    QByteArray full = TRpcCodec::encode(TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(40'000, 'b')))));
+    QByteArray full = TRpcCodec::encode(
+        TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(40'000, 'b')))));
     return full.left(full.size() - 100);
 }
 } // namespace
@@ -183,12 +192,11 @@ TEST(RpcCodec, AnEncodedValueTravelsAsItStands)
     for (int i = 0; i < 3000; ++i)
         large.append(QCborMap{{QStringLiteral("Arquivo"), QStringLiteral("spot-%1.wav").arg(i)}});
     for (const QCborArray &array : {small, large}) {
-        const TRpcPacket packet = TRpcPacket::request(
-            9, "L", "I", "O", "C",
-            TRpcParams()
-                .add("Antes", RpcValue::fromString(QStringLiteral("á")))
-                .addEncoded("Registros", QCborValue(array).toCbor())
-                .add("Depois", RpcValue::fromInteger(-5)));
+        const TRpcPacket packet = TRpcPacket::request(9, "L", "I", "O", "C",
+                                                      TRpcParams()
+                                                          .add("Antes", RpcValue::fromString(QStringLiteral("á")))
+                                                          .addEncoded("Registros", QCborValue(array).toCbor())
+                                                          .add("Depois", RpcValue::fromInteger(-5)));
         const QByteArray bytes = TRpcCodec::encodeFrame(packet);
         const TRpcFrame frame = TRpcCodec::buildFrame(packet);
         EXPECT_EQ(frame.joined(), bytes);
@@ -216,7 +224,8 @@ TEST(RpcCodec, ALargeArrayOfEveryKindComesBackWhole)
     QCborArray large;
     for (int i = 0; i < 40; ++i)
         large << i << -i - 1 << qint64(1) << 40 << 3.25 << true << QCborValue(QCborValue::Null) << QByteArray(300, 'b')
-              << QCborValue(QCborTag(27'001), 45000.5) << QCborMap{{QStringLiteral("A"), QCborArray{1, QStringLiteral("çã")}}};
+              << QCborValue(QCborTag(27'001), 45000.5)
+              << QCborMap{{QStringLiteral("A"), QCborArray{1, QStringLiteral("çã")}}};
     const QByteArray bytes = TRpcCodec::encode(TRpcPacket::request(
         1, "L", "I", "O", "C", TRpcParams().add("A", large).add("B", RpcValue::fromString(QStringLiteral("fim")))));
     const TRpcPacket back = TRpcCodec::decode(bytes);
@@ -232,8 +241,15 @@ TEST(RpcCodec, ALargeArrayWithABadTextIsRefusedWhenRead)
     QByteArray array;
     RpcValue::appendCborHead(array, 4, 300);
     for (int i = 0; i < 300; ++i)
-        array.append(i == 150 ? QByteArray("\x63" "a\xff" "b", 4) : QByteArray("\x63" "abc", 4));
-    const QByteArray bytes = TRpcCodec::encode(TRpcPacket::request(1, "L", "I", "O", "C", TRpcParams().addEncoded("A", array)));
+        array.append(i == 150 ? QByteArray("\x63"
+                                           "a\xff"
+                                           "b",
+                                           4)
+                              : QByteArray("\x63"
+                                           "abc",
+                                           4));
+    const QByteArray bytes =
+        TRpcCodec::encode(TRpcPacket::request(1, "L", "I", "O", "C", TRpcParams().addEncoded("A", array)));
     EXPECT_THROW(
         {
             const TRpcPacket back = TRpcCodec::decode(bytes);
@@ -256,7 +272,8 @@ TEST(RpcCodec, ALargeBinaryIsKeptInThePayloadItCameInUnlessThatIsBorrowed)
     const TRpcParams owned = TRpcCodec::decode(payload).params;
     const TRpcParam &kept = owned.param("Audio");
     EXPECT_TRUE(kept.heldAsBytes);
-    EXPECT_TRUE(kept.bytes.constData() > payload.constData() && kept.bytes.constData() < payload.constData() + payload.size());
+    EXPECT_TRUE(kept.bytes.constData() > payload.constData()
+                && kept.bytes.constData() < payload.constData() + payload.size());
     EXPECT_FALSE(owned.param("Capa").heldAsBytes);
     EXPECT_EQ(owned, in); // the same values, whichever way they are held
     EXPECT_TRUE(owned.value("Audio").isByteArray());
@@ -276,14 +293,16 @@ TEST(RpcCodec, ALargeBinaryIsKeptInThePayloadItCameInUnlessThatIsBorrowed)
     TRpcParams again;
     again.addBinary("Audio", kept.bytes);
     const TRpcPacket echo = TRpcPacket::answer(6, again);
-    EXPECT_EQ(TRpcCodec::encode(echo), TRpcCodec::encode(TRpcPacket::answer(6, TRpcParams().add("Audio", RpcValue::fromBinary(audio)))));
+    EXPECT_EQ(TRpcCodec::encode(echo),
+              TRpcCodec::encode(TRpcPacket::answer(6, TRpcParams().add("Audio", RpcValue::fromBinary(audio)))));
     EXPECT_GT(TRpcCodec::buildFrame(echo).pieces().size(), 1);
 }
 
 TEST(RpcFrameReader, ALargeFrameTakesItsBufferAlongAndStaysValid)
 {
     auto frameOf = [](quint64 id, char fill) {
-        return TRpcCodec::encodeFrame(TRpcPacket::answer(id, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(200'000, fill)))));
+        return TRpcCodec::encodeFrame(
+            TRpcPacket::answer(id, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(200'000, fill)))));
     };
     const QByteArray small = TRpcCodec::encodeFrame(TRpcPacket::ping(3));
     TRpcFrameReader reader(1 << 22);
@@ -302,7 +321,8 @@ TEST(RpcFrameReader, ALargeFrameTakesItsBufferAlongAndStaysValid)
 TEST(RpcFrameReader, CutsFramesWhateverTheChunks)
 {
     const QByteArray a = TRpcCodec::encodeFrame(TRpcPacket::ping(1));
-    const QByteArray b = TRpcCodec::encodeFrame(TRpcPacket::answer(2, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(5000, 'z')))));
+    const QByteArray b = TRpcCodec::encodeFrame(
+        TRpcPacket::answer(2, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(5000, 'z')))));
     const QByteArray stream = a + b + a;
     // Byte by byte, and all at once.
     for (int chunk : {1, int(stream.size())}) {
@@ -322,7 +342,8 @@ TEST(RpcFrameReader, CutsFramesWhateverTheChunks)
 
 TEST(RpcFrameReader, SkipsAnOversizedFrameAndKeepsItsRequestId)
 {
-    const QByteArray big = TRpcCodec::encodeFrame(TRpcPacket::answer(42, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(10'000, 'x')))));
+    const QByteArray big = TRpcCodec::encodeFrame(
+        TRpcPacket::answer(42, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(10'000, 'x')))));
     const QByteArray next = TRpcCodec::encodeFrame(TRpcPacket::ping(43));
     TRpcFrameReader reader(1000);
     const QByteArray stream = big + next;
@@ -353,9 +374,11 @@ TEST(RpcFrameReader, SkipsAnOversizedFrameAndKeepsItsRequestId)
 
 TEST(RpcFaultRegistry, RaisesTheRegisteredClassElseAGenericRemoteError)
 {
-    auto known = TRpcFaultRegistry::instance().create(QStringLiteral("EROSessionNotFound"), QStringLiteral("Session not found"));
+    auto known =
+        TRpcFaultRegistry::instance().create(QStringLiteral("EROSessionNotFound"), QStringLiteral("Session not found"));
     EXPECT_THROW(known->raise(), EROSessionNotFound);
-    auto unknown = TRpcFaultRegistry::instance().create(QStringLiteral("EDatabaseError"), QStringLiteral("UNQ_CONTRATO"));
+    auto unknown =
+        TRpcFaultRegistry::instance().create(QStringLiteral("EDatabaseError"), QStringLiteral("UNQ_CONTRATO"));
     try {
         unknown->raise();
         FAIL();

@@ -83,7 +83,8 @@ public:
         }
         qsizetype done = 0;
         while (done < bytes.size() && timer.elapsed() < timeoutMs) {
-            const ssize_t n = ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n =
+                ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 done += n;
             } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -97,8 +98,8 @@ public:
     }
     bool request(quint64 id, const QString &operation, TRpcParams params = {})
     {
-        return write(TRpcCodec::encodeFrame(TRpcPacket::request(id, TestLibrary, TestInterface, operation,
-                                                                QStringLiteral("raw"), std::move(params))));
+        return write(TRpcCodec::encodeFrame(
+            TRpcPacket::request(id, TestLibrary, TestInterface, operation, QStringLiteral("raw"), std::move(params))));
     }
     // True once the server ended the connection (the bytes before the end are dropped).
     bool closedByServer(int timeoutMs)
@@ -177,8 +178,7 @@ struct TLimitedServer : TTestServer
     std::atomic<int> held{0};
     TTransport transport;
 
-    TLimitedServer(const TRpcListenerLimits &limits, TTransport kind)
-        : transport(kind)
+    TLimitedServer(const TRpcListenerLimits &limits, TTransport kind) : transport(kind)
     {
         // Counts the calls running at once.
         service->addOperation(QStringLiteral("Hold"), [this](TRpcCall &call) {
@@ -322,8 +322,9 @@ TEST_P(RpcListenerLimits, ConnectionsWithoutALoginAreBoundedPerAddressAndByTheir
     limits.loginDeadlineMs = 600;
     limits.maxAwaitingLoginPerAddress = 4;
     TLimitedServer server(limits, GetParam());
-    server.service->addOperation(QStringLiteral("Entrar"),
-                                 [&server](TRpcCall &call) { server.server.setPeerAuthenticated(call.context().peerId); });
+    server.service->addOperation(QStringLiteral("Entrar"), [&server](TRpcCall &call) {
+        server.server.setPeerAuthenticated(call.context().peerId);
+    });
     TRawClient member(server.port(), 0, GetParam());
     ASSERT_TRUE(member.request(1, QStringLiteral("Entrar")));
     ASSERT_EQ(member.readPackets(1, 5000).size(), 1);
@@ -332,12 +333,13 @@ TEST_P(RpcListenerLimits, ConnectionsWithoutALoginAreBoundedPerAddressAndByTheir
     static QMutex linhasMutex;
     static QStringList linhas;
     linhas.clear();
-    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-        if (m.startsWith(QLatin1String("closing"))) {
-            QMutexLocker lock(&linhasMutex);
-            linhas << m;
-        }
-    });
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            if (m.startsWith(QLatin1String("closing"))) {
+                QMutexLocker lock(&linhasMutex);
+                linhas << m;
+            }
+        });
     std::vector<std::unique_ptr<TRawClient>> idle;
     for (int i = 0; i < 6; ++i) {
         idle.push_back(std::make_unique<TRawClient>(server.port(), 0, GetParam()));
@@ -366,17 +368,19 @@ TEST_P(RpcListenerLimits, GarbageFromConnectionsWithoutALoginIsLoggedOnceAMinute
 {
     TLimitedServer server(smallLimits(), GetParam());
     server.server.setMaxRequestSize(1024);
-    server.service->addOperation(QStringLiteral("Entrar"),
-                                 [&server](TRpcCall &call) { server.server.setPeerAuthenticated(call.context().peerId); });
+    server.service->addOperation(QStringLiteral("Entrar"), [&server](TRpcCall &call) {
+        server.server.setPeerAuthenticated(call.context().peerId);
+    });
     static QMutex linhasMutex;
     static QStringList linhas;
     linhas.clear();
-    const QtMessageHandler anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-        if (m.startsWith(QLatin1String("closing"))) {
-            QMutexLocker lock(&linhasMutex);
-            linhas << m;
-        }
-    });
+    const QtMessageHandler anterior =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            if (m.startsWith(QLatin1String("closing"))) {
+                QMutexLocker lock(&linhasMutex);
+                linhas << m;
+            }
+        });
     const QByteArray malformed = header(4) + QByteArray("\xff\xff\xff\xff", 4);
     for (int i = 0; i < 5; ++i) {
         TRawClient oversized(server.port(), 0, GetParam());
@@ -393,15 +397,21 @@ TEST_P(RpcListenerLimits, GarbageFromConnectionsWithoutALoginIsLoggedOnceAMinute
         ASSERT_TRUE(member.write(malformed));
         EXPECT_TRUE(member.closedByServer(3000));
     }
-    for (int i = 0; i < 100 && [] { QMutexLocker lock(&linhasMutex); return linhas.size(); }() < 4; ++i)
+    for (int i = 0; i < 100 &&
+                    [] {
+                        QMutexLocker lock(&linhasMutex);
+                        return linhas.size();
+                    }() < 4;
+         ++i)
         QThread::msleep(10);
     qInstallMessageHandler(anterior);
     QMutexLocker lock(&linhasMutex);
     const QString todas = linhas.join(u'\n');
     EXPECT_EQ(linhas.filter(QStringLiteral("above the limit")).size(), 1) << todas.toStdString();
     EXPECT_EQ(linhas.filter(QStringLiteral("connection(s) of 127.0.0.1")).size(), 2) << todas.toStdString();
-    EXPECT_EQ(linhas.filter(QStringLiteral("closing connection 127.0.0.1:")).size(), 2) << "the logged-in ones, each time\n"
-                                                                                      << todas.toStdString();
+    EXPECT_EQ(linhas.filter(QStringLiteral("closing connection 127.0.0.1:")).size(), 2)
+        << "the logged-in ones, each time\n"
+        << todas.toStdString();
 }
 
 // A flood of connections opened and left silent from one address (a station's NAT) never
@@ -413,8 +423,9 @@ TEST_P(RpcListenerLimits, AFloodOfSilentConnectionsNeverClosesALoginFromTheSameA
     limits.loginDeadlineMs = 20'000;
     limits.maxAwaitingLoginPerAddress = 4;
     TLimitedServer server(limits, GetParam());
-    server.service->addOperation(QStringLiteral("Entrar"),
-                                 [&server](TRpcCall &call) { server.server.setPeerAuthenticated(call.context().peerId); });
+    server.service->addOperation(QStringLiteral("Entrar"), [&server](TRpcCall &call) {
+        server.server.setPeerAuthenticated(call.context().peerId);
+    });
     std::vector<std::unique_ptr<TRawClient>> flood;
     const auto floodWith = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -451,7 +462,9 @@ TEST_P(RpcListenerLimits, AcceptingGoesOnOnceTheDescriptorsThatRanOutAreFreeAgai
     TLimitedServer server(smallLimits(), GetParam());
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
-    const auto openDescriptors = [] { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); };
+    const auto openDescriptors = [] {
+        return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    };
     rlimit low = before;
     low.rlim_cur = rlim_t(openDescriptors() + 16);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
@@ -517,7 +530,9 @@ TEST_P(RpcListenerLimits, TheFirstBytesOfEveryRequestAreChargedToTheSharedBound)
 TEST_P(RpcListenerLimits, EachConnectionHoldsOneDescriptorOfTheServer)
 {
     TLimitedServer server(smallLimits(), GetParam());
-    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size(); };
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size();
+    };
     const qsizetype before = openDescriptors();
     std::vector<std::unique_ptr<TRawClient>> clients;
     for (int i = 0; i < 20; ++i) {
@@ -587,8 +602,8 @@ TEST_P(RpcListenerLimits, LargeRequestsStreamingAtOnceAreAllAnsweredBesideASmall
         ASSERT_TRUE(senders.back()->connected());
         TRpcParams params;
         params.addBinary(QStringLiteral("Data"), QByteArray(Size, char('a' + i)));
-        frames.push_back(TRpcCodec::encodeFrame(TRpcPacket::request(quint64(i + 1), TestLibrary, TestInterface,
-                                                                    QStringLiteral("Echo"), QStringLiteral("raw"), params)));
+        frames.push_back(TRpcCodec::encodeFrame(TRpcPacket::request(
+            quint64(i + 1), TestLibrary, TestInterface, QStringLiteral("Echo"), QStringLiteral("raw"), params)));
     }
     // In turns of 64 KiB, so that every request is half in at once.
     constexpr qsizetype Piece = 64 * 1024;

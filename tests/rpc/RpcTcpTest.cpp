@@ -86,8 +86,10 @@ TEST(RpcSocketIo, AFrameWrittenInPiecesArrivesWholeThroughPartialWrites)
         a[i] = char(i * 7 >> 2);
     for (qsizetype i = 0; i < b.size(); ++i)
         b[i] = char(i * 13 >> 1);
-    const TRpcFrame frame = TRpcCodec::buildFrame(TRpcPacket::answer(
-        9, TRpcParams().add("A", RpcValue::fromBinary(a)).add("T", RpcValue::fromString("t")).add("B", RpcValue::fromBinary(b))));
+    const TRpcFrame frame = TRpcCodec::buildFrame(TRpcPacket::answer(9, TRpcParams()
+                                                                            .add("A", RpcValue::fromBinary(a))
+                                                                            .add("T", RpcValue::fromString("t"))
+                                                                            .add("B", RpcValue::fromBinary(b))));
     ASSERT_GT(frame.pieces().size(), 2);
     const QByteArray expected = frame.joined();
 
@@ -126,7 +128,8 @@ TEST(RpcSocketIo, AFrameArrivingSlowlyIsReadWholeAndTheSmallOneAfterItAtOnce)
     const int fd = pair.fd();
     const int writer = pair.writer;
 
-    const QByteArray big = TRpcCodec::encodeFrame(TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(3'000'000, 'q')))));
+    const QByteArray big = TRpcCodec::encodeFrame(
+        TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(3'000'000, 'q')))));
     const QByteArray small = TRpcCodec::encodeFrame(TRpcPacket::ping(2));
     std::jthread sender([&] {
         const qsizetype third = big.size() / 3;
@@ -164,7 +167,8 @@ TEST(RpcSocketIo, TheSocketObjectReadingOnLowersTheMarkADescriptorReadRaised)
     const int writer = pair.writer;
     auto lowWater = [&pair] { return pair.lowWater(); };
 
-    const QByteArray big = TRpcCodec::encodeFrame(TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(2'000'000, 'w')))));
+    const QByteArray big = TRpcCodec::encodeFrame(
+        TRpcPacket::answer(1, TRpcParams().add("Result", RpcValue::fromBinary(QByteArray(2'000'000, 'w')))));
     const QByteArray small = TRpcCodec::encodeFrame(TRpcPacket::ping(2));
     TRpcFrameReader reader(20 * 1024 * 1024);
     const qsizetype part = 300'000;
@@ -231,7 +235,8 @@ TEST(RpcTcp, AChannelClosedAndOpenedAgainServesTheNextCall)
             channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {});
         channel.deactivate();
         channel.activate();
-        EXPECT_NO_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {})) << "round " << round;
+        EXPECT_NO_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}))
+            << "round " << round;
     }
 }
 
@@ -260,7 +265,8 @@ TEST(RpcTcp, ACallPastItsTimeoutFailsAndTheChannelGoesOn)
     channel.setTimeout(100);
     TRpcMessage message;
     TRpcParams in;
-    in.add(QStringLiteral("Ms"), RpcValue::fromInteger(600)).add(QStringLiteral("Tag"), RpcValue::fromString(QStringLiteral("late")));
+    in.add(QStringLiteral("Ms"), RpcValue::fromInteger(600))
+        .add(QStringLiteral("Tag"), RpcValue::fromString(QStringLiteral("late")));
     EXPECT_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Sleep"), in), ERpcTimeout);
     channel.setTimeout(5000);
     EXPECT_NO_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
@@ -297,8 +303,10 @@ TEST(RpcTcp, ADroppedServerIsReconnectedAndTheCallRepeatedAfterRelogin)
     });
     int connects = 0;
     int drops = 0;
-    QObject::connect(&channel, &TRpcChannel::connected, &channel, [&] { ++connects; }, Qt::DirectConnection);
-    QObject::connect(&channel, &TRpcChannel::disconnected, &channel, [&] { ++drops; }, Qt::DirectConnection);
+    QObject::connect(
+        &channel, &TRpcChannel::connected, &channel, [&] { ++connects; }, Qt::DirectConnection);
+    QObject::connect(
+        &channel, &TRpcChannel::disconnected, &channel, [&] { ++drops; }, Qt::DirectConnection);
 
     EXPECT_NO_THROW(channel.call(message, TestLibrary, TestInterface, QStringLiteral("Echo"), {}));
     EXPECT_EQ(logins, 1);

@@ -48,9 +48,8 @@ struct TTestServer
             QThread::msleep(ulong(call.in().asInteger(QStringLiteral("Ms"))));
             call.setResult(call.in().value(QStringLiteral("Tag")));
         });
-        service->addOperation(QStringLiteral("Fail"), [](TRpcCall &call) {
-            throw ETestFault(call.in().asString(QStringLiteral("Text")));
-        });
+        service->addOperation(QStringLiteral("Fail"),
+                              [](TRpcCall &call) { throw ETestFault(call.in().asString(QStringLiteral("Text"))); });
         service->addOperation(QStringLiteral("Big"), [](TRpcCall &call) {
             call.setResult(RpcValue::fromBinary(QByteArray(call.in().asInteger(QStringLiteral("Size")), 'x')));
         });
@@ -58,8 +57,8 @@ struct TTestServer
             TRpcParams params;
             params.add(QStringLiteral("ProviderName"), call.in().value(QStringLiteral("ProviderName")));
             params.add(QStringLiteral("SenderID"), RpcValue::fromString(call.clientId()));
-            const TRpcPacket event = TRpcPacket::event(TestLibrary, QStringLiteral("TestEvents"),
-                                                       QStringLiteral("Changed"), params);
+            const TRpcPacket event =
+                TRpcPacket::event(TestLibrary, QStringLiteral("TestEvents"), QStringLiteral("Changed"), params);
             if (call.in().asBoolean(QStringLiteral("All")))
                 server.pushEventToAll(event);
             else

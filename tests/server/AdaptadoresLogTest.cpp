@@ -36,11 +36,11 @@ void alEscrever(const QString &caminho, const QByteArray &bytes, bool recente = 
 
 QByteArray alSpotWare(const QByteArray &dataHora, const QByteArray &codigo)
 {
-    return QByteArray(40, ' ') + dataHora.leftJustified(20, ' ') + QByteArray(48, ' ') + codigo.leftJustified(11, ' ') + "\r\n";
+    return QByteArray(40, ' ') + dataHora.leftJustified(20, ' ') + QByteArray(48, ' ') + codigo.leftJustified(11, ' ')
+           + "\r\n";
 }
 
-template <class T>
-void alConectar(T &imp, TRpcMessage &m, TRpcChannel &c)
+template <class T> void alConectar(T &imp, TRpcMessage &m, TRpcChannel &c)
 {
     imp.ROMessage = std::make_shared<TRpcMessage>(m.copy());
     imp.ROChannel = &c;
@@ -70,7 +70,8 @@ protected:
     int registros(const QString &arquivo = {})
     {
         return TSqlQuery::scalar(server->database(),
-                                 QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ?") + (arquivo.isEmpty() ? QString() : QStringLiteral(" AND ARQUIVO = ?")),
+                                 QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ?")
+                                     + (arquivo.isEmpty() ? QString() : QStringLiteral(" AND ARQUIVO = ?")),
                                  arquivo.isEmpty() ? QVariantList{companyId} : QVariantList{companyId, arquivo})
             .toInt();
     }
@@ -107,10 +108,12 @@ TEST_F(AdaptadoresLogTest, EncoDADPlayLogsAreImportedOnceAndTheBadOneSetAside)
 
     EXPECT_EQ(registros(), 3);
     EXPECT_EQ(registros(QStringLiteral("00124")), 1);
-    EXPECT_EQ(TSqlQuery::scalar(server->database(), QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE DATAHORA = ? AND ARQUIVO = '00123'"),
-                                {QDateTime(QDate(2025, 3, 15), QTime(8, 9, 59))})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        TSqlQuery::scalar(server->database(),
+                          QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE DATAHORA = ? AND ARQUIVO = '00123'"),
+                          {QDateTime(QDate(2025, 3, 15), QTime(8, 9, 59))})
+            .toInt(),
+        1);
     EXPECT_TRUE(QFile::exists(destino + QStringLiteral("/031525.PLY")));
     EXPECT_TRUE(QFile::exists(destino + QStringLiteral("/031425.PLY")));
     EXPECT_TRUE(QFile::exists(origem + QStringLiteral("/erros/031325.PLY")));
@@ -146,7 +149,7 @@ TEST_F(AdaptadoresLogTest, FloripaExhibitionLogsGoToTheirHistoryAndTheBadOneToEr
 {
     QTemporaryDir dir;
     alEscrever(dir.filePath(QStringLiteral("a.txt")), alSpotWare("15/03/2025 08:10:00", "SPOT01") + "linha curta\r\n"
-                                                           + alSpotWare("15/03/2025 08:30:00", "SPOT02"));
+                                                          + alSpotWare("15/03/2025 08:30:00", "SPOT02"));
     alEscrever(dir.filePath(QStringLiteral("antigo.txt")), alSpotWare("01/01/2020 10:00:00", "SPOT01"));
     alEscrever(dir.filePath(QStringLiteral("ruim.txt")), "isto não é um registro de exibição\r\n");
     alEscrever(dir.filePath(QStringLiteral("agora.txt")), alSpotWare("15/03/2025 09:00:00", "SPOT03"), true);
@@ -158,7 +161,8 @@ TEST_F(AdaptadoresLogTest, FloripaExhibitionLogsGoToTheirHistoryAndTheBadOneToEr
     EXPECT_EQ(registros(), 3);
     EXPECT_EQ(registros(QStringLiteral("SPOT01")), 2);
     const QString historico = dir.filePath(QStringLiteral("Histórico"));
-    EXPECT_EQ(QDir(historico).entryList(QDir::Files), (QStringList{QStringLiteral("a.txt"), QStringLiteral("antigo.txt")}));
+    EXPECT_EQ(QDir(historico).entryList(QDir::Files),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("antigo.txt")}));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("erros/ruim.txt"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("agora.txt"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.txt"))));

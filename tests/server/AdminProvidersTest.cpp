@@ -92,14 +92,15 @@ protected:
     }
     std::vector<TApplyResult> setting(const QString &client, const QString &name, const QString &value)
     {
-        return apply(client, {inserting(QStringLiteral("dspParam"),
-                                        {{{QStringLiteral("NOME"), TVariant(name)},
-                                          {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
-                                          {QStringLiteral("VALOR"), TVariant(value)}}})});
+        return apply(client,
+                     {inserting(QStringLiteral("dspParam"), {{{QStringLiteral("NOME"), TVariant(name)},
+                                                              {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                                                              {QStringLiteral("VALOR"), TVariant(value)}}})});
     }
     QString stored(const QString &name)
     {
-        return TSqlQuery::scalar(server->database(), QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ?"), {name})
+        return TSqlQuery::scalar(server->database(), QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ?"),
+                                 {name})
             .toString();
     }
 
@@ -125,32 +126,34 @@ TEST_F(AdminProvidersTest, GroupsTheirRightsAndMembersAreForAdministratorsOnly)
     for (const char *provider : {"DSPGruposUsuario", "dspDireitos", "dspUsuariosGrupo"})
         EXPECT_THROW(read(ana, QString::fromLatin1(provider), grupo), EAccessDenied) << provider;
     // Ana holds the admin module's right, yet may not give herself more.
-    const auto refused = apply(ana, {inserting(QStringLiteral("dspDireitos"),
-                                               {{{QStringLiteral("EMPRESA"), TVariant(companyId)},
-                                                 {QStringLiteral("CODIGO_GRUPO"), TVariant(grupo)},
-                                                 {QStringLiteral("CODIGO_DIREITO"), TVariant(19)}}})});
+    const auto refused =
+        apply(ana, {inserting(QStringLiteral("dspDireitos"), {{{QStringLiteral("EMPRESA"), TVariant(companyId)},
+                                                               {QStringLiteral("CODIGO_GRUPO"), TVariant(grupo)},
+                                                               {QStringLiteral("CODIGO_DIREITO"), TVariant(19)}}})});
     EXPECT_EQ(refused.front().errorCount, 1);
 
     // A new group and its rights in one call; the rights of a group are read by its code.
     const QString novo = Guid::create();
-    const auto r = apply(adminClient,
-                         {inserting(QStringLiteral("DSPGruposUsuario"),
-                                    {{{QStringLiteral("CODIGO"), TVariant(novo)}, {QStringLiteral("NOME"), TVariant(QStringLiteral("Vendas"))}}}),
-                          inserting(QStringLiteral("dspDireitos"),
-                                    {{{QStringLiteral("EMPRESA"), TVariant(companyId)},
-                                      {QStringLiteral("CODIGO_GRUPO"), TVariant(novo)},
-                                      {QStringLiteral("CODIGO_DIREITO"), TVariant(2)}},
-                                     {{QStringLiteral("EMPRESA"), TVariant(companyId)},
-                                      {QStringLiteral("CODIGO_GRUPO"), TVariant(novo)},
-                                      {QStringLiteral("CODIGO_DIREITO"), TVariant(19)}}})});
+    const auto r = apply(
+        adminClient, {inserting(QStringLiteral("DSPGruposUsuario"),
+                                {{{QStringLiteral("CODIGO"), TVariant(novo)},
+                                  {QStringLiteral("NOME"), TVariant(QStringLiteral("Vendas"))}}}),
+                      inserting(QStringLiteral("dspDireitos"), {{{QStringLiteral("EMPRESA"), TVariant(companyId)},
+                                                                 {QStringLiteral("CODIGO_GRUPO"), TVariant(novo)},
+                                                                 {QStringLiteral("CODIGO_DIREITO"), TVariant(2)}},
+                                                                {{QStringLiteral("EMPRESA"), TVariant(companyId)},
+                                                                 {QStringLiteral("CODIGO_GRUPO"), TVariant(novo)},
+                                                                 {QStringLiteral("CODIGO_DIREITO"), TVariant(19)}}})});
     EXPECT_EQ(errorOf(r, QStringLiteral("dspDireitos")), QString());
     EXPECT_EQ(column(read(adminClient, QStringLiteral("dspDireitos"), novo), QStringLiteral("CODIGO_DIREITO")),
               (QStringList{"2", "19"}));
     EXPECT_EQ(read(adminClient, QStringLiteral("dspDireitos"), grupo).rowCount(), 0u);
     const TColumnStore groups = read(adminClient, QStringLiteral("DSPGruposUsuario"));
     EXPECT_TRUE(column(groups, QStringLiteral("NOME")).contains(QStringLiteral("Vendas")));
-    EXPECT_EQ(column(groups, QStringLiteral("ACESSOTOTAL"))[column(groups, QStringLiteral("NOME")).indexOf(QStringLiteral("Vendas"))],
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        column(groups,
+               QStringLiteral("ACESSOTOTAL"))[column(groups, QStringLiteral("NOME")).indexOf(QStringLiteral("Vendas"))],
+        QStringLiteral("0"));
 
     server->admin().incluirUsuarioGrupo(adminClient, anaId, novo);
     EXPECT_EQ(column(read(adminClient, QStringLiteral("dspUsuariosGrupo"), novo), QStringLiteral("NOME")),
@@ -163,14 +166,17 @@ TEST_F(AdminProvidersTest, GroupRightsOutsideTheCatalogueAreRefused)
 {
     const QString grupo = users().createGroup(QStringLiteral("Comercial"), false);
     for (int codigo : {9, 21, 94, -1}) {
-        const auto r = apply(adminClient, {inserting(QStringLiteral("dspDireitos"),
-                                                     {{{QStringLiteral("EMPRESA"), TVariant(companyId)},
-                                                       {QStringLiteral("CODIGO_GRUPO"), TVariant(grupo)},
-                                                       {QStringLiteral("CODIGO_DIREITO"), TVariant(2)}},
-                                                      {{QStringLiteral("EMPRESA"), TVariant(companyId)},
-                                                       {QStringLiteral("CODIGO_GRUPO"), TVariant(grupo)},
-                                                       {QStringLiteral("CODIGO_DIREITO"), TVariant(codigo)}}})});
-        EXPECT_EQ(errorOf(r, QStringLiteral("dspDireitos")), QStringLiteral("ValidationError: Direito inválido: %1.").arg(codigo)) << codigo;
+        const auto r =
+            apply(adminClient,
+                  {inserting(QStringLiteral("dspDireitos"), {{{QStringLiteral("EMPRESA"), TVariant(companyId)},
+                                                              {QStringLiteral("CODIGO_GRUPO"), TVariant(grupo)},
+                                                              {QStringLiteral("CODIGO_DIREITO"), TVariant(2)}},
+                                                             {{QStringLiteral("EMPRESA"), TVariant(companyId)},
+                                                              {QStringLiteral("CODIGO_GRUPO"), TVariant(grupo)},
+                                                              {QStringLiteral("CODIGO_DIREITO"), TVariant(codigo)}}})});
+        EXPECT_EQ(errorOf(r, QStringLiteral("dspDireitos")),
+                  QStringLiteral("ValidationError: Direito inválido: %1.").arg(codigo))
+            << codigo;
         EXPECT_EQ(read(adminClient, QStringLiteral("dspDireitos"), grupo).rowCount(), 0u) << codigo;
     }
 }
@@ -207,7 +213,9 @@ TEST_F(AdminProvidersTest, LoggedInUsersLeaveOutSessionsWhoseConnectionIsGone)
     killed.computer = QStringLiteral("PC-MORTO");
     const std::optional<QString> secret = server->context().openSession(killed, 77);
     ASSERT_TRUE(secret.has_value());
-    const auto computers = [&] { return column(read(ana, QStringLiteral("dspLogados")), QStringLiteral("COMPUTADOR")); };
+    const auto computers = [&] {
+        return column(read(ana, QStringLiteral("dspLogados")), QStringLiteral("COMPUTADOR"));
+    };
     EXPECT_TRUE(computers().contains(QStringLiteral("PC-MORTO")));
 
     server->context().connectionEnded(77);
@@ -221,11 +229,12 @@ TEST_F(AdminProvidersTest, LoggedInUsersLeaveOutSessionsWhoseConnectionIsGone)
 TEST_F(AdminProvidersTest, AdministratorSetsThePasswordOfAUserMadeWithoutOne)
 {
     const QString novo = Guid::create();
-    const auto r = apply(adminClient, {inserting(QStringLiteral("DSPUsuarios"),
-                                                 {{{QStringLiteral("CODIGO"), TVariant(novo)},
-                                                   {QStringLiteral("NOME"), TVariant(QStringLiteral("bia"))},
-                                                   {QStringLiteral("NOMECOMPLETO"), TVariant(QStringLiteral("Bia Souza"))},
-                                                   {QStringLiteral("ATIVO"), TVariant(QStringLiteral("1"))}}})});
+    const auto r =
+        apply(adminClient, {inserting(QStringLiteral("DSPUsuarios"),
+                                      {{{QStringLiteral("CODIGO"), TVariant(novo)},
+                                        {QStringLiteral("NOME"), TVariant(QStringLiteral("bia"))},
+                                        {QStringLiteral("NOMECOMPLETO"), TVariant(QStringLiteral("Bia Souza"))},
+                                        {QStringLiteral("ATIVO"), TVariant(QStringLiteral("1"))}}})});
     ASSERT_EQ(r.front().errorCount, 0);
     const QString grupo = users().createGroup(QStringLiteral("Locução"), false);
     users().grantRight(grupo, companyId, 2);
@@ -239,7 +248,9 @@ TEST_F(AdminProvidersTest, AdministratorSetsThePasswordOfAUserMadeWithoutOne)
                  EServerValidationError);
     server->admin().definirSenhaUsuario(adminClient, novo, QStringLiteral("b1a"));
     EXPECT_NO_THROW(loginAs(QStringLiteral("bia"), QStringLiteral("b1a"), 2));
-    const QString hash = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"), {novo}).toString();
+    const QString hash =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT SENHA FROM USUARIOS WHERE CODIGO = ?"), {novo})
+            .toString();
     EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$"))) << hash.toStdString();
 }
 
@@ -250,15 +261,18 @@ TEST_F(AdminProvidersTest, AUserStoresHisOwnEmailAndNothingElseOfTheUsers)
     const QString usuarios = QStringLiteral("DSPUsuarios");
     const QString email = QStringLiteral("EMAIL");
     const auto valor = [&](const QString &codigo, const QString &campo) {
-        return TSqlQuery::scalar(server->database(), QStringLiteral("SELECT %1 FROM USUARIOS WHERE CODIGO = ?").arg(campo), {codigo})
+        return TSqlQuery::scalar(server->database(),
+                                 QStringLiteral("SELECT %1 FROM USUARIOS WHERE CODIGO = ?").arg(campo), {codigo})
             .toString();
     };
-    EXPECT_EQ(errorOf(apply(ana, {modifying(usuarios, anaId, {{email, TVariant(QStringLiteral("ana@radio.com.br"))}})}), usuarios),
+    EXPECT_EQ(errorOf(apply(ana, {modifying(usuarios, anaId, {{email, TVariant(QStringLiteral("ana@radio.com.br"))}})}),
+                      usuarios),
               QString());
     EXPECT_EQ(valor(anaId, email), QStringLiteral("ana@radio.com.br"));
 
     const QString ruiId =
-        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM USUARIOS WHERE NOME = ?"), {QStringLiteral("rui")})
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT CODIGO FROM USUARIOS WHERE NOME = ?"),
+                          {QStringLiteral("rui")})
             .toString();
     ASSERT_FALSE(ruiId.isEmpty());
     const struct
@@ -269,8 +283,10 @@ TEST_F(AdminProvidersTest, AUserStoresHisOwnEmailAndNothingElseOfTheUsers)
     } recusados[] = {
         {"another user's e-mail", ruiId, {{email, TVariant(QStringLiteral("ana@radio.com.br"))}}},
         {"his own name", anaId, {{QStringLiteral("NOME"), TVariant(QStringLiteral("admin"))}}},
-        {"his own e-mail and active flag", anaId,
-         {{email, TVariant(QStringLiteral("outro@radio.com.br"))}, {QStringLiteral("ATIVO"), TVariant(QStringLiteral("0"))}}},
+        {"his own e-mail and active flag",
+         anaId,
+         {{email, TVariant(QStringLiteral("outro@radio.com.br"))},
+          {QStringLiteral("ATIVO"), TVariant(QStringLiteral("0"))}}},
     };
     for (const auto &c : recusados) {
         EXPECT_EQ(errorOf(apply(ana, {modifying(usuarios, c.codigo, c.valores)}), usuarios),
@@ -280,7 +296,8 @@ TEST_F(AdminProvidersTest, AUserStoresHisOwnEmailAndNothingElseOfTheUsers)
     EXPECT_EQ(valor(anaId, email), QStringLiteral("ana@radio.com.br"));
     EXPECT_EQ(valor(anaId, QStringLiteral("NOME")), QStringLiteral("ana"));
     EXPECT_EQ(valor(ruiId, email), QString());
-    EXPECT_EQ(errorOf(apply(adminClient, {modifying(usuarios, ruiId, {{email, TVariant(QStringLiteral("rui@radio.com.br"))}})}),
+    EXPECT_EQ(errorOf(apply(adminClient,
+                            {modifying(usuarios, ruiId, {{email, TVariant(QStringLiteral("rui@radio.com.br"))}})}),
                       usuarios),
               QString())
         << "the administrator writes any user's row";
@@ -290,11 +307,15 @@ TEST_F(AdminProvidersTest, InvoiceModelSettingsNeedFullAccessAndUnitsPerSecondNe
 {
     EXPECT_EQ(errorOf(setting(ana, QStringLiteral("NFCOM"), QStringLiteral("True")), QStringLiteral("dspParam")),
               QStringLiteral("ValidationError: Você não tem permissão para executar esta tarefa."));
-    EXPECT_EQ(errorOf(setting(ana, QStringLiteral("NFCOM_SERIE"), QStringLiteral("1")), QStringLiteral("dspParam")), QString());
-    EXPECT_EQ(errorOf(setting(adminClient, QStringLiteral("NFCOM"), QStringLiteral("True")), QStringLiteral("dspParam")), QString());
+    EXPECT_EQ(errorOf(setting(ana, QStringLiteral("NFCOM_SERIE"), QStringLiteral("1")), QStringLiteral("dspParam")),
+              QString());
+    EXPECT_EQ(
+        errorOf(setting(adminClient, QStringLiteral("NFCOM"), QStringLiteral("True")), QStringLiteral("dspParam")),
+        QString());
     EXPECT_EQ(stored(QStringLiteral("NFCOM")), QStringLiteral("True"));
     for (const QString &client : {ana, adminClient})
-        EXPECT_TRUE(errorOf(setting(client, QStringLiteral("UnidadesPorSegundo"), QStringLiteral("30")), QStringLiteral("dspParam"))
+        EXPECT_TRUE(errorOf(setting(client, QStringLiteral("UnidadesPorSegundo"), QStringLiteral("30")),
+                            QStringLiteral("dspParam"))
                         .contains(QStringLiteral("configuração geral")));
 }
 
@@ -305,16 +326,20 @@ TEST_F(AdminProvidersTest, TheCommercialScreensSettingsNeedTheCommercialRightAnd
     const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1"), 2);
     server->admin().trocarEmpresa(rui, companyId);
     for (const char *nome : {"BREAKS_SEG", "INS_VIN_ABRE", "Comprovante_ImprimirLogo"})
-        EXPECT_EQ(errorOf(setting(rui, QString::fromLatin1(nome), QStringLiteral("1")), QStringLiteral("dspParam")), QString()) << nome;
+        EXPECT_EQ(errorOf(setting(rui, QString::fromLatin1(nome), QStringLiteral("1")), QStringLiteral("dspParam")),
+                  QString())
+            << nome;
     EXPECT_EQ(stored(QStringLiteral("BREAKS_SEG")), QStringLiteral("1"));
-    EXPECT_EQ(errorOf(setting(rui, QStringLiteral("TIPO_CHOQUE_MUSICAL"), QStringLiteral("1")), QStringLiteral("dspParam")),
-              QStringLiteral("ValidationError: Você não tem permissão para alterar o parâmetro TIPO_CHOQUE_MUSICAL."));
+    EXPECT_EQ(
+        errorOf(setting(rui, QStringLiteral("TIPO_CHOQUE_MUSICAL"), QStringLiteral("1")), QStringLiteral("dspParam")),
+        QStringLiteral("ValidationError: Você não tem permissão para alterar o parâmetro TIPO_CHOQUE_MUSICAL."));
     // A user of another module is refused with the caption the break-list screen shows.
     makeUser(QStringLiteral("lia"), QStringLiteral("l1a"), companyId, {1});
     const QString lia = loginAs(QStringLiteral("lia"), QStringLiteral("l1a"), 1);
     server->admin().trocarEmpresa(lia, companyId);
     EXPECT_EQ(errorOf(setting(lia, QStringLiteral("BREAKS_SEG"), QStringLiteral("2")), QStringLiteral("dspParam")),
-              QStringLiteral("ValidationError: Você não tem permissão para alterar \"Listas de Breaks / Segunda\" (BREAKS_SEG)."));
+              QStringLiteral(
+                  "ValidationError: Você não tem permissão para alterar \"Listas de Breaks / Segunda\" (BREAKS_SEG)."));
     EXPECT_EQ(stored(QStringLiteral("BREAKS_SEG")), QStringLiteral("1"));
 }
 
@@ -355,12 +380,14 @@ TEST_F(AdminProvidersTest, BillingLinkOfTheSameCompanyAndCategoryTwiceIsRefusedB
 TEST_F(AdminProvidersTest, ReportLayoutSettingsTakeOnlyWhatAReportReadsBack)
 {
     const auto gravar = [&](const QString &nome, const QByteArray &dados) {
-        return errorOf(apply(ana, {inserting(QStringLiteral("dspParam"), {{{QStringLiteral("NOME"), TVariant(nome)},
-                                                                            {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
-                                                                            {QStringLiteral("DADOS"), TVariant(dados)}}})}),
-                       QStringLiteral("dspParam"));
+        return errorOf(
+            apply(ana, {inserting(QStringLiteral("dspParam"), {{{QStringLiteral("NOME"), TVariant(nome)},
+                                                                {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                                                                {QStringLiteral("DADOS"), TVariant(dados)}}})}),
+            QStringLiteral("dspParam"));
     };
-    EXPECT_EQ(gravar(QStringLiteral("LayoutRecibo"), "<?xml version=\"1.0\"?>\n<orbentaReport><page/></orbentaReport>"), QString());
+    EXPECT_EQ(gravar(QStringLiteral("LayoutRecibo"), "<?xml version=\"1.0\"?>\n<orbentaReport><page/></orbentaReport>"),
+              QString());
     const struct
     {
         const char *caso;
@@ -374,9 +401,10 @@ TEST_F(AdminProvidersTest, ReportLayoutSettingsTakeOnlyWhatAReportReadsBack)
         {"grande", "<orbentaReport>" + QByteArray(4 * 1024 * 1024, ' ') + "</orbentaReport>", "maior que 4 MiB"},
     };
     for (const auto &r : recusados)
-        EXPECT_TRUE(gravar(QStringLiteral("LayoutCheque"), r.dados)
-                        .startsWith(QStringLiteral("ValidationError: O layout do relatório \"LayoutCheque\" não é válido: ")
-                                    + QString::fromUtf8(r.motivo)))
+        EXPECT_TRUE(
+            gravar(QStringLiteral("LayoutCheque"), r.dados)
+                .startsWith(QStringLiteral("ValidationError: O layout do relatório \"LayoutCheque\" não é válido: ")
+                            + QString::fromUtf8(r.motivo)))
             << r.caso;
     // Other blob settings are not layouts.
     EXPECT_EQ(gravar(QStringLiteral("OutroBlob"), "<html/>"), QString());

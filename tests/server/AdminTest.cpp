@@ -72,7 +72,8 @@ TEST_F(AdminTest, OnlyAnAdministratorChangesGroupMembers)
     } catch (const EServerValidationError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("ValidationError: Usuário já incluso no grupo!"));
     }
-    EXPECT_THROW(server->admin().incluirUsuarioGrupo(adminClient, joaoId, QStringLiteral("{X}")), EServerValidationError);
+    EXPECT_THROW(server->admin().incluirUsuarioGrupo(adminClient, joaoId, QStringLiteral("{X}")),
+                 EServerValidationError);
 
     EXPECT_THROW(server->admin().excluirUsuarioGrupo(joao, joaoId, grupo), EAccessDenied);
     server->admin().excluirUsuarioGrupo(adminClient, joaoId, grupo);

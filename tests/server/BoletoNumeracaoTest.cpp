@@ -34,7 +34,8 @@ struct TBolSessao
     }
     qint64 proximo()
     {
-        return channel.call(message, kNevra, QStringLiteral("FinanceiroService"), QStringLiteral("ProximoNossoNumero"), {})
+        return channel
+            .call(message, kNevra, QStringLiteral("FinanceiroService"), QStringLiteral("ProximoNossoNumero"), {})
             .asInteger(QStringLiteral("Result"));
     }
 
@@ -97,10 +98,12 @@ TEST_F(BoletoNumeracaoTest, ANumberStaysOnOneEntry)
                         " VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)"),
          {QDateTime::currentDateTime()});
     const auto lancamento = [&](const char *codigo, int numero, int boleto) {
-        exec(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, NUMERO, EMPRESA, MOVIMENTO, CLIENTE, EMISSAO, VENCIMENTO, VALOR,"
-                            " VALORBRUTO, VALORFINAL, DESCONTO, ACRESCIMO, EXCLUIDO, NUMERO_BOLETO)"
-                            " VALUES (?, ?, ?, 'C', '{CLI}', ?, ?, 10, 10, 10, 0, 0, '0', ?)"),
-             {QString::fromLatin1(codigo), numero, companyId, QDateTime::currentDateTime(), QDateTime::currentDateTime(), boleto});
+        exec(QStringLiteral(
+                 "INSERT INTO FINANCEIRO (CODIGO, NUMERO, EMPRESA, MOVIMENTO, CLIENTE, EMISSAO, VENCIMENTO, VALOR,"
+                 " VALORBRUTO, VALORFINAL, DESCONTO, ACRESCIMO, EXCLUIDO, NUMERO_BOLETO)"
+                 " VALUES (?, ?, ?, 'C', '{CLI}', ?, ?, 10, 10, 10, 0, 0, '0', ?)"),
+             {QString::fromLatin1(codigo), numero, companyId, QDateTime::currentDateTime(),
+              QDateTime::currentDateTime(), boleto});
     };
     lancamento("{L1}", 1, 41);
     EXPECT_ANY_THROW(lancamento("{L2}", 2, 41));

@@ -47,8 +47,7 @@ struct TPayloadCase
 };
 
 class RelayPayloadRefused : public ::testing::TestWithParam<TPayloadCase>
-{
-};
+{};
 
 TEST_P(RelayPayloadRefused, IsDropped)
 {
@@ -87,7 +86,8 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
-        TRpcEventInvokerRegistry::instance().registerInvoker(QStringLiteral("Events"), std::make_shared<TRefreshInvoker>());
+        TRpcEventInvokerRegistry::instance().registerInvoker(QStringLiteral("Events"),
+                                                             std::make_shared<TRefreshInvoker>());
     }
     void TearDown() override
     {
@@ -111,7 +111,8 @@ protected:
         TDelta d;
         d.fields = defs;
         d.changes.push_back({TUpdateKind::ukInsert, 1, {}, {}, values});
-        const auto r = srv.providers().applyDeltas(clientId, 0, {{QStringLiteral("dspModelo"), d.encode(), QCborValue()}}, 0);
+        const auto r =
+            srv.providers().applyDeltas(clientId, 0, {{QStringLiteral("dspModelo"), d.encode(), QCborValue()}}, 0);
         ASSERT_EQ(r.at(0).errorCount, 0);
     }
 };
@@ -146,7 +147,8 @@ TEST_F(ChangeRelayTest, AClientOfOneServerHearsTheChangesMadeThroughAnother)
         .add(QStringLiteral("ModuloID"), RpcValue::fromInteger(8))
         .add(QStringLiteral("NomeComputador"), RpcValue::fromString(QStringLiteral("ESTUDIO-1")))
         .add(QStringLiteral("VersaoCliente"), RpcValue::fromString(clientVersion));
-    channel.call(message, QStringLiteral("NevraLibrary"), QStringLiteral("NevraLoginService"), QStringLiteral("Login3"), login);
+    channel.call(message, QStringLiteral("NevraLibrary"), QStringLiteral("NevraLoginService"), QStringLiteral("Login3"),
+                 login);
 
     // A user of the other server.
     const QString remote = testLogin(*other, QStringLiteral("admin"), AdminPassword, 8, clientVersion);

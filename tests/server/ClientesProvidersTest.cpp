@@ -119,10 +119,12 @@ TEST_F(ClientesProvidersTest, TheServerNumbersNewPersonsAndKeepsWhoRegisteredThe
     // Who registered a person is the session's user, whatever the client sends.
     ana[QStringLiteral("CADASTRADO_POR")] = cliStr(QStringLiteral("{00000000-0000-0000-0000-000000000000}"));
     ASSERT_EQ(insert(pessoas, QStringLiteral("dspClientes"), {ana, pessoa(QStringLiteral("Bia"))}), QString());
-    ASSERT_EQ(insert(pessoas, QStringLiteral("dspClientes"), {pessoa(QStringLiteral("Caio"), TVariant(10))}), QString());
+    ASSERT_EQ(insert(pessoas, QStringLiteral("dspClientes"), {pessoa(QStringLiteral("Caio"), TVariant(10))}),
+              QString());
     ASSERT_EQ(insert(pessoas, QStringLiteral("dspClientes"), {pessoa(QStringLiteral("Davi"))}), QString());
-    EXPECT_THAT(insert(pessoas, QStringLiteral("dspClientes"), {pessoa(QStringLiteral("Eva"), TVariant(10))}).toStdString(),
-                ::testing::HasSubstr("UNQ_CLIENTES_CODIGO2"));
+    EXPECT_THAT(
+        insert(pessoas, QStringLiteral("dspClientes"), {pessoa(QStringLiteral("Eva"), TVariant(10))}).toStdString(),
+        ::testing::HasSubstr("UNQ_CLIENTES_CODIGO2"));
 
     const TColumnStore rows = read(vera, QStringLiteral("dspClientes"));
     EXPECT_EQ(column(rows, "NOMEFANTASIA"), (QStringList{"Ana", "Bia", "Caio", "Davi"}));
@@ -165,36 +167,46 @@ TEST_F(ClientesProvidersTest, EachRegisterNeedsItsRightOnTheServer)
     const QString formato = Guid::create();
     const QString programa = Guid::create();
     ASSERT_EQ(insert(adminClient, QStringLiteral("dspFormatos"),
-                     {{{QStringLiteral("ID"), cliStr(formato)}, {QStringLiteral("DESCRICAO"), cliStr(QStringLiteral("30s"))},
+                     {{{QStringLiteral("ID"), cliStr(formato)},
+                       {QStringLiteral("DESCRICAO"), cliStr(QStringLiteral("30s"))},
                        {QStringLiteral("TEMPO"), TVariant(30)}}}),
               QString());
     ASSERT_EQ(insert(adminClient, QStringLiteral("dspProgramas"),
-                     {{{QStringLiteral("PROGRAMA_ID"), cliStr(programa)}, {QStringLiteral("DESCRICAO"), cliStr(QStringLiteral("Manhã"))}}}),
+                     {{{QStringLiteral("PROGRAMA_ID"), cliStr(programa)},
+                       {QStringLiteral("DESCRICAO"), cliStr(QStringLiteral("Manhã"))}}}),
               QString());
     const QString produto = Guid::create();
     const QString tabela = Guid::create();
-    const TCliValues novoProduto{{QStringLiteral("PRODUTO_ID"), cliStr(produto)}, {QStringLiteral("NOME"), cliStr(QStringLiteral("Pacote"))}};
-    const TCliValues item{{QStringLiteral("PRODUTO_ITEM_ID"), cliStr(Guid::create())}, {QStringLiteral("PRODUTO_ID"), cliStr(produto)},
-                          {QStringLiteral("QUANTIDADE"), TVariant(2)}, {QStringLiteral("FORMATO_ID"), cliStr(formato)},
+    const TCliValues novoProduto{{QStringLiteral("PRODUTO_ID"), cliStr(produto)},
+                                 {QStringLiteral("NOME"), cliStr(QStringLiteral("Pacote"))}};
+    const TCliValues item{{QStringLiteral("PRODUTO_ITEM_ID"), cliStr(Guid::create())},
+                          {QStringLiteral("PRODUTO_ID"), cliStr(produto)},
+                          {QStringLiteral("QUANTIDADE"), TVariant(2)},
+                          {QStringLiteral("FORMATO_ID"), cliStr(formato)},
                           {QStringLiteral("PROGRAMA_ID"), cliStr(programa)}};
-    const TCliValues lista{{QStringLiteral("TABELA_PRECO_ID"), cliStr(tabela)}, {QStringLiteral("NOME"), cliStr(QStringLiteral("2025"))}};
+    const TCliValues lista{{QStringLiteral("TABELA_PRECO_ID"), cliStr(tabela)},
+                           {QStringLiteral("NOME"), cliStr(QStringLiteral("2025"))}};
     const TCliValues preco{{QStringLiteral("TABELA_PRECO_ITEM_ID"), cliStr(Guid::create())},
-                           {QStringLiteral("TABELA_PRECO_ID"), cliStr(tabela)}, {QStringLiteral("PRODUTO_ID"), cliStr(produto)},
+                           {QStringLiteral("TABELA_PRECO_ID"), cliStr(tabela)},
+                           {QStringLiteral("PRODUTO_ID"), cliStr(produto)},
                            {QStringLiteral("PRECO"), TVariant(TCurrency::fromDouble(150.5))}};
-    const TCliValues contato{{QStringLiteral("CODIGO"), cliStr(Guid::create())}, {QStringLiteral("PESSOA_ID"), cliStr(pessoaId)}};
+    const TCliValues contato{{QStringLiteral("CODIGO"), cliStr(Guid::create())},
+                             {QStringLiteral("PESSOA_ID"), cliStr(pessoaId)}};
 
     struct Caso
     {
         const char *provider;
         TCliValues row;
-        QString semDireito;  // refused
-        QString comDireito;  // stored
+        QString semDireito; // refused
+        QString comDireito; // stored
     } casos[] = {
         {"dspClientes", pessoa(QStringLiteral("Bia")), vera, pessoas},
         {"dspContatoCliente",
-         {{QStringLiteral("CODIGO"), cliStr(Guid::create())}, {QStringLiteral("CLIENTE"), cliStr(pessoaId)},
+         {{QStringLiteral("CODIGO"), cliStr(Guid::create())},
+          {QStringLiteral("CLIENTE"), cliStr(pessoaId)},
           {QStringLiteral("NOME"), cliStr(QStringLiteral("Rita"))}},
-         contatos, pessoas},
+         contatos,
+         pessoas},
         {"dspcontatos", contato, pessoas, contatos},
         {"dspProdutos", novoProduto, vera, produtos},
         {"dspProdutosItem", item, vera, produtos},
@@ -204,13 +216,15 @@ TEST_F(ClientesProvidersTest, EachRegisterNeedsItsRightOnTheServer)
     };
     for (const Caso &c : casos) {
         const QString provider = QString::fromLatin1(c.provider);
-        EXPECT_THAT(insert(c.semDireito, provider, {c.row}).toStdString(), ::testing::HasSubstr("Sem permissão")) << c.provider;
+        EXPECT_THAT(insert(c.semDireito, provider, {c.row}).toStdString(), ::testing::HasSubstr("Sem permissão"))
+            << c.provider;
         EXPECT_EQ(insert(c.comDireito, provider, {c.row}), QString()) << c.provider;
     }
     const TColumnStore itens = read(vera, QStringLiteral("dspProdutosItem"));
     EXPECT_EQ(column(itens, "FORMATO"), QStringList{QStringLiteral("30s")});
     EXPECT_EQ(column(itens, "PROGRAMA"), QStringList{QStringLiteral("Manhã")});
-    EXPECT_EQ(column(read(vera, QStringLiteral("dspTabelaPrecosItem")), "PRODUTO"), QStringList{QStringLiteral("Pacote")});
+    EXPECT_EQ(column(read(vera, QStringLiteral("dspTabelaPrecosItem")), "PRODUTO"),
+              QStringList{QStringLiteral("Pacote")});
     EXPECT_EQ(column(read(vera, QStringLiteral("dspcontatos")), "NOME"), QStringList{QStringLiteral("Ana")});
 }
 
@@ -218,30 +232,37 @@ TEST_F(ClientesProvidersTest, TheUniqueConstraintsAnswerByTheirNames)
 {
     const QString ana = novaPessoa(QStringLiteral("Ana"));
     const QString contato = Guid::create();
-    ASSERT_EQ(insert(contatos, QStringLiteral("dspcontatos"), {{{QStringLiteral("CODIGO"), cliStr(contato)}, {QStringLiteral("PESSOA_ID"), cliStr(ana)}}}),
+    ASSERT_EQ(insert(contatos, QStringLiteral("dspcontatos"),
+                     {{{QStringLiteral("CODIGO"), cliStr(contato)}, {QStringLiteral("PESSOA_ID"), cliStr(ana)}}}),
               QString());
     const auto meta = [&] {
-        return TCliValues{{QStringLiteral("CODIGO"), cliStr(Guid::create())}, {QStringLiteral("CONTATO"), cliStr(contato)},
-                          {QStringLiteral("MES"), TVariant(3)}, {QStringLiteral("ANO"), TVariant(2025)},
+        return TCliValues{{QStringLiteral("CODIGO"), cliStr(Guid::create())},
+                          {QStringLiteral("CONTATO"), cliStr(contato)},
+                          {QStringLiteral("MES"), TVariant(3)},
+                          {QStringLiteral("ANO"), TVariant(2025)},
                           {QStringLiteral("VALOR"), TVariant(TCurrency::fromDouble(1000))}};
     };
     ASSERT_EQ(insert(contatos, QStringLiteral("dspMetas"), {meta()}), QString());
     const auto produto = [&](const QString &id) {
-        return TCliValues{{QStringLiteral("PRODUTO_ID"), cliStr(id)}, {QStringLiteral("NOME"), cliStr(QStringLiteral("Pacote"))}};
+        return TCliValues{{QStringLiteral("PRODUTO_ID"), cliStr(id)},
+                          {QStringLiteral("NOME"), cliStr(QStringLiteral("Pacote"))}};
     };
     const QString produtoId = Guid::create();
     ASSERT_EQ(insert(precos, QStringLiteral("dspProdutos"), {produto(produtoId)}), QString());
     const auto lista = [&](const QString &id) {
-        return TCliValues{{QStringLiteral("TABELA_PRECO_ID"), cliStr(id)}, {QStringLiteral("NOME"), cliStr(QStringLiteral("2025"))}};
+        return TCliValues{{QStringLiteral("TABELA_PRECO_ID"), cliStr(id)},
+                          {QStringLiteral("NOME"), cliStr(QStringLiteral("2025"))}};
     };
     const QString listaId = Guid::create();
     ASSERT_EQ(insert(precos, QStringLiteral("dspTabelaPrecos"), {lista(listaId)}), QString());
     const auto preco = [&] {
         return TCliValues{{QStringLiteral("TABELA_PRECO_ITEM_ID"), cliStr(Guid::create())},
-                          {QStringLiteral("TABELA_PRECO_ID"), cliStr(listaId)}, {QStringLiteral("PRODUTO_ID"), cliStr(produtoId)}};
+                          {QStringLiteral("TABELA_PRECO_ID"), cliStr(listaId)},
+                          {QStringLiteral("PRODUTO_ID"), cliStr(produtoId)}};
     };
     ASSERT_EQ(insert(precos, QStringLiteral("dspTabelaPrecosItem"), {preco()}), QString());
-    TCliValues comissaoAlta{{QStringLiteral("CODIGO"), cliStr(Guid::create())}, {QStringLiteral("PESSOA_ID"), cliStr(novaPessoa(QStringLiteral("Bia")))},
+    TCliValues comissaoAlta{{QStringLiteral("CODIGO"), cliStr(Guid::create())},
+                            {QStringLiteral("PESSOA_ID"), cliStr(novaPessoa(QStringLiteral("Bia")))},
                             {QStringLiteral("COMISSAO"), TVariant(100.01)}};
     TCliValues metaZero = meta();
     metaZero[QStringLiteral("MES")] = TVariant(4);
@@ -254,7 +275,10 @@ TEST_F(ClientesProvidersTest, TheUniqueConstraintsAnswerByTheirNames)
         TCliValues row;
         const char *constraint;
     } casos[] = {
-        {"dspcontatos", contatos, {{QStringLiteral("CODIGO"), cliStr(Guid::create())}, {QStringLiteral("PESSOA_ID"), cliStr(ana)}}, "UNQ_CONTATOS_PESSOA_ID"},
+        {"dspcontatos",
+         contatos,
+         {{QStringLiteral("CODIGO"), cliStr(Guid::create())}, {QStringLiteral("PESSOA_ID"), cliStr(ana)}},
+         "UNQ_CONTATOS_PESSOA_ID"},
         {"dspMetas", contatos, meta(), "UNQ_METASCONTATOS"},
         {"dspProdutos", precos, produto(Guid::create()), "UNQ_PRODUTO_NOME_EMPRESA"},
         {"dspTabelaPrecos", precos, lista(Guid::create()), "UNQ_TABELA_PRECO_NOME_EMPRESA"},
@@ -263,7 +287,8 @@ TEST_F(ClientesProvidersTest, TheUniqueConstraintsAnswerByTheirNames)
         {"dspMetas", contatos, metaZero, "CHK_METASCONTATOS_VALOR"},
     };
     for (const Caso &c : casos)
-        EXPECT_THAT(insert(c.client, QString::fromLatin1(c.provider), {c.row}).toStdString(), ::testing::HasSubstr(c.constraint))
+        EXPECT_THAT(insert(c.client, QString::fromLatin1(c.provider), {c.row}).toStdString(),
+                    ::testing::HasSubstr(c.constraint))
             << c.provider;
 }
 
@@ -272,35 +297,42 @@ TEST_F(ClientesProvidersTest, ProductsAndPriceListsAreTheSessionsCompanysOnly)
     const QString outra = users().createCompany(QStringLiteral("Rádio Dois"));
     const QString nosso = Guid::create();
     ASSERT_EQ(insert(precos, QStringLiteral("dspProdutos"),
-                     {{{QStringLiteral("PRODUTO_ID"), cliStr(nosso)}, {QStringLiteral("NOME"), cliStr(QStringLiteral("Pacote"))}}}),
+                     {{{QStringLiteral("PRODUTO_ID"), cliStr(nosso)},
+                       {QStringLiteral("NOME"), cliStr(QStringLiteral("Pacote"))}}}),
               QString());
     // A company sent by the client is checked: another company's product is refused.
     EXPECT_THAT(insert(precos, QStringLiteral("dspProdutos"),
-                       {{{QStringLiteral("PRODUTO_ID"), cliStr(Guid::create())}, {QStringLiteral("NOME"), cliStr(QStringLiteral("Outro"))},
+                       {{{QStringLiteral("PRODUTO_ID"), cliStr(Guid::create())},
+                         {QStringLiteral("NOME"), cliStr(QStringLiteral("Outro"))},
                          {QStringLiteral("EMPRESA"), cliStr(outra)}}})
                     .toStdString(),
                 ::testing::HasSubstr("outra empresa"));
     // The same name in another company is another product.
     const QString deles = Guid::create();
-    TSqlQuery::exec(server->database(), QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA) VALUES (?, ?, ?)"),
+    TSqlQuery::exec(server->database(),
+                    QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA) VALUES (?, ?, ?)"),
                     {deles, QStringLiteral("Pacote"), outra});
     EXPECT_EQ(column(read(precos, QStringLiteral("dspProdutos")), "PRODUTO_ID"), QStringList{nosso});
 
     // Prices of another company's product, or in another company's list, are refused.
     const QString lista = Guid::create();
     ASSERT_EQ(insert(precos, QStringLiteral("dspTabelaPrecos"),
-                     {{{QStringLiteral("TABELA_PRECO_ID"), cliStr(lista)}, {QStringLiteral("NOME"), cliStr(QStringLiteral("2025"))}}}),
+                     {{{QStringLiteral("TABELA_PRECO_ID"), cliStr(lista)},
+                       {QStringLiteral("NOME"), cliStr(QStringLiteral("2025"))}}}),
               QString());
     EXPECT_THAT(insert(precos, QStringLiteral("dspTabelaPrecosItem"),
-                       {{{QStringLiteral("TABELA_PRECO_ITEM_ID"), cliStr(Guid::create())}, {QStringLiteral("TABELA_PRECO_ID"), cliStr(lista)},
+                       {{{QStringLiteral("TABELA_PRECO_ITEM_ID"), cliStr(Guid::create())},
+                         {QStringLiteral("TABELA_PRECO_ID"), cliStr(lista)},
                          {QStringLiteral("PRODUTO_ID"), cliStr(deles)}}})
                     .toStdString(),
                 ::testing::HasSubstr("outra empresa"));
     const QString listaDeles = Guid::create();
-    TSqlQuery::exec(server->database(), QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES (?, ?, ?)"),
+    TSqlQuery::exec(server->database(),
+                    QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES (?, ?, ?)"),
                     {listaDeles, QStringLiteral("2025"), outra});
     EXPECT_THAT(insert(precos, QStringLiteral("dspTabelaPrecosItem"),
-                       {{{QStringLiteral("TABELA_PRECO_ITEM_ID"), cliStr(Guid::create())}, {QStringLiteral("TABELA_PRECO_ID"), cliStr(listaDeles)},
+                       {{{QStringLiteral("TABELA_PRECO_ITEM_ID"), cliStr(Guid::create())},
+                         {QStringLiteral("TABELA_PRECO_ID"), cliStr(listaDeles)},
                          {QStringLiteral("PRODUTO_ID"), cliStr(nosso)}}})
                     .toStdString(),
                 ::testing::HasSubstr("outra empresa"));
@@ -308,15 +340,15 @@ TEST_F(ClientesProvidersTest, ProductsAndPriceListsAreTheSessionsCompanysOnly)
 
 TEST_F(ClientesProvidersTest, TheConsultsNamedConditionsRunOnThisEngine)
 {
-    const QString cidadeSp = read(vera, QStringLiteral("DSPTblCidades"), QStringLiteral("(#CIDADE# = 'Campinas')"))
-                                 .value(0, 0)
-                                 .toString();
+    const QString cidadeSp =
+        read(vera, QStringLiteral("DSPTblCidades"), QStringLiteral("(#CIDADE# = 'Campinas')")).value(0, 0).toString();
     ASSERT_FALSE(cidadeSp.isEmpty());
     novaPessoa(QStringLiteral("Março 1980"), {{QStringLiteral("DATA_NASCIMENTO"), cliDate(1980, 3, 15)}});
     novaPessoa(QStringLiteral("Março 2001"), {{QStringLiteral("DATA_NASCIMENTO"), cliDate(2001, 3, 31)}});
     novaPessoa(QStringLiteral("Abril"), {{QStringLiteral("DATA_NASCIMENTO"), cliDate(1999, 4, 1)},
                                          {QStringLiteral("CIDADE_COBRANCA"), cliStr(cidadeSp)}});
-    novaPessoa(QStringLiteral("Janeiro"), {{QStringLiteral("DATA_NASCIMENTO"), cliDate(1990, 1, 5)}, {QStringLiteral("CIDADE"), cliStr(cidadeSp)}});
+    novaPessoa(QStringLiteral("Janeiro"), {{QStringLiteral("DATA_NASCIMENTO"), cliDate(1990, 1, 5)},
+                                           {QStringLiteral("CIDADE"), cliStr(cidadeSp)}});
     novaPessoa(QStringLiteral("Sem data"));
 
     struct Caso
@@ -336,12 +368,14 @@ TEST_F(ClientesProvidersTest, TheConsultsNamedConditionsRunOnThisEngine)
          {"Abril", "Janeiro", "Março 1980", "Março 2001"}},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(column(read(vera, QStringLiteral("dspClientes"), c.where), "NOMEFANTASIA"), c.nomes) << c.where.toStdString();
+        EXPECT_EQ(column(read(vera, QStringLiteral("dspClientes"), c.where), "NOMEFANTASIA"), c.nomes)
+            << c.where.toStdString();
 
     // Wrong arguments are refused, never run.
     for (const char *where : {"ANIVERSARIANTES('20250301')", "ANIVERSARIANTES('x', '20250301')", "CIDADE(1, 2)",
                               "CONTRATO_ATIVO(1)", "SUBSTR(#NOMEFANTASIA#, 1)"})
-        EXPECT_THROW(read(vera, QStringLiteral("dspClientes"), QString::fromLatin1(where)), EServerValidationError) << where;
+        EXPECT_THROW(read(vera, QStringLiteral("dspClientes"), QString::fromLatin1(where)), EServerValidationError)
+            << where;
     // The names are the clients provider's own.
     EXPECT_THROW(read(vera, QStringLiteral("dspProdutos"), QStringLiteral("CIDADE('x')")), EServerValidationError);
 }
@@ -351,7 +385,8 @@ TEST_F(ClientesProvidersTest, TheChooseClientSearchMatchesAnyPartOfEitherName)
     novaPessoa(QStringLiteral("José da Silva"));
     novaPessoa(QStringLiteral("Padaria Central"));
     const auto busca = [&](const char *texto) {
-        return column(read(vera, QStringLiteral("dspClientes"), {}, {{QStringLiteral("PDESC"), cliStr(QString::fromUtf8(texto))}}),
+        return column(read(vera, QStringLiteral("dspClientes"), {},
+                           {{QStringLiteral("PDESC"), cliStr(QString::fromUtf8(texto))}}),
                       "NOMEFANTASIA");
     };
     EXPECT_EQ(busca("jose"), QStringList{QStringLiteral("José da Silva")});
@@ -366,16 +401,19 @@ TEST_F(ClientesProvidersTest, ActiveContractIsAContractOfTheSessionsCompanyInFor
     const QString outra = users().createCompany(QStringLiteral("Rádio Dois"));
     const QString vendedor = Guid::create();
     ASSERT_EQ(insert(contatos, QStringLiteral("dspcontatos"),
-                     {{{QStringLiteral("CODIGO"), cliStr(vendedor)}, {QStringLiteral("PESSOA_ID"), cliStr(novaPessoa(QStringLiteral("Vendedor")))}}}),
+                     {{{QStringLiteral("CODIGO"), cliStr(vendedor)},
+                       {QStringLiteral("PESSOA_ID"), cliStr(novaPessoa(QStringLiteral("Vendedor")))}}}),
               QString());
     const QDate hoje = QDate::currentDate();
     int numero = 0;
     const auto contrato = [&](const QString &cliente, const QString &empresa, const QDate &inicio, const QDate &fim) {
-        TSqlQuery::exec(server->database(),
-                        QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
-                                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {Guid::create(), QString::number(++numero), cliente, vendedor, QDateTime(inicio, QTime(0, 0)),
-                         QDateTime(inicio, QTime(0, 0)), QDateTime(fim, QTime(0, 0)), empresa, QDateTime::currentDateTime()});
+        TSqlQuery::exec(
+            server->database(),
+            QStringLiteral(
+                "INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {Guid::create(), QString::number(++numero), cliente, vendedor, QDateTime(inicio, QTime(0, 0)),
+             QDateTime(inicio, QTime(0, 0)), QDateTime(fim, QTime(0, 0)), empresa, QDateTime::currentDateTime()});
     };
     contrato(novaPessoa(QStringLiteral("Em vigor")), companyId, hoje.addDays(-10), hoje.addDays(10));
     contrato(novaPessoa(QStringLiteral("Só hoje")), companyId, hoje, hoje);
@@ -384,7 +422,8 @@ TEST_F(ClientesProvidersTest, ActiveContractIsAContractOfTheSessionsCompanyInFor
     contrato(novaPessoa(QStringLiteral("Futuro")), companyId, hoje.addDays(1), hoje.addDays(30));
     EXPECT_EQ(column(read(vera, QStringLiteral("dspClientes"), QStringLiteral("CONTRATO_ATIVO()")), "NOMEFANTASIA"),
               (QStringList{"Em vigor", "Só hoje"}));
-    EXPECT_EQ(column(read(vera, QStringLiteral("dspClientes"), QStringLiteral("NOT CONTRATO_ATIVO() AND #NOMEFANTASIA# LIKE 'f%'")),
+    EXPECT_EQ(column(read(vera, QStringLiteral("dspClientes"),
+                          QStringLiteral("NOT CONTRATO_ATIVO() AND #NOMEFANTASIA# LIKE 'f%'")),
                      "NOMEFANTASIA"),
               QStringList{QStringLiteral("Futuro")});
 }

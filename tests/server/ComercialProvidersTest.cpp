@@ -112,11 +112,13 @@ TEST_F(ComercialProvidersTest, ProgramsBelongToTheSessionsCompanyWhateverTheClie
 
 TEST_F(ComercialProvidersTest, ASecondRotatingProgramIsRefusedByTheConstraintsName)
 {
-    ASSERT_EQ(insert(vera, QStringLiteral("dspProgramas"), {program("{P1}", "Rotativo", "1"), program("{P2}", "Tarde")}),
-              QString());
+    ASSERT_EQ(
+        insert(vera, QStringLiteral("dspProgramas"), {program("{P1}", "Rotativo", "1"), program("{P2}", "Tarde")}),
+        QString());
     EXPECT_THAT(insert(vera, QStringLiteral("dspProgramas"), {program("{P3}", "Outro", "1")}).toStdString(),
                 ::testing::HasSubstr("CHK_PROGRAMAS_ROTATIVO"));
-    EXPECT_THAT(modify(vera, QStringLiteral("dspProgramas"), program("{P2}", "Tarde"), {{QStringLiteral("ROTATIVO"), comStr("1")}})
+    EXPECT_THAT(modify(vera, QStringLiteral("dspProgramas"), program("{P2}", "Tarde"),
+                       {{QStringLiteral("ROTATIVO"), comStr("1")}})
                     .toStdString(),
                 ::testing::HasSubstr("CHK_PROGRAMAS_ROTATIVO"));
     // The rotating program itself may be saved again.
@@ -136,8 +138,10 @@ TEST_F(ComercialProvidersTest, FormatsAndAnnouncersNeedTheirRightsOnTheServer)
     const TComValues locutor = {{QStringLiteral("CODIGO"), comStr("{L1}")}, {QStringLiteral("LOCUTOR"), comStr("Ana")}};
     const QString denied = QStringLiteral("Sem permissão");
 
-    EXPECT_THAT(insert(vera, QStringLiteral("dspFormatos"), {formato}).toStdString(), ::testing::HasSubstr(denied.toStdString()));
-    EXPECT_THAT(insert(vera, QStringLiteral("DSPLocutor"), {locutor}).toStdString(), ::testing::HasSubstr(denied.toStdString()));
+    EXPECT_THAT(insert(vera, QStringLiteral("dspFormatos"), {formato}).toStdString(),
+                ::testing::HasSubstr(denied.toStdString()));
+    EXPECT_THAT(insert(vera, QStringLiteral("DSPLocutor"), {locutor}).toStdString(),
+                ::testing::HasSubstr(denied.toStdString()));
     ASSERT_EQ(insert(caio, QStringLiteral("dspFormatos"), {formato}), QString());
     EXPECT_THAT(insert(vera, QStringLiteral("dspFormatoEmpresa"), {disponivel}).toStdString(),
                 ::testing::HasSubstr(denied.toStdString()));
@@ -145,7 +149,8 @@ TEST_F(ComercialProvidersTest, FormatsAndAnnouncersNeedTheirRightsOnTheServer)
     ASSERT_EQ(insert(caio, QStringLiteral("DSPLocutor"), {locutor}), QString());
 
     // Everyone reads them.
-    const TColumnStore empresas = read(vera, QStringLiteral("dspFormatoEmpresa"), {{QStringLiteral("FORMATO_ID"), comStr("{F1}")}});
+    const TColumnStore empresas =
+        read(vera, QStringLiteral("dspFormatoEmpresa"), {{QStringLiteral("FORMATO_ID"), comStr("{F1}")}});
     ASSERT_EQ(empresas.rowCount(), 1u);
     EXPECT_FALSE(empresas.value(empresas.indexOf(QStringLiteral("EMPRESA_NOME")), 0).toString().isEmpty());
     EXPECT_EQ(read(vera, QStringLiteral("DSPLocutor")).rowCount(), 1u);
@@ -157,9 +162,11 @@ TEST_F(ComercialProvidersTest, FormatsAndAnnouncersNeedTheirRightsOnTheServer)
 
 TEST_F(ComercialProvidersTest, ASecondAnnouncerOfTheSameNameIsRefusedByTheConstraintsName)
 {
-    ASSERT_EQ(insert(caio, QStringLiteral("DSPLocutor"), {{{QStringLiteral("CODIGO"), comStr("{L1}")}, {QStringLiteral("LOCUTOR"), comStr("Ana")}}}),
+    ASSERT_EQ(insert(caio, QStringLiteral("DSPLocutor"),
+                     {{{QStringLiteral("CODIGO"), comStr("{L1}")}, {QStringLiteral("LOCUTOR"), comStr("Ana")}}}),
               QString());
-    EXPECT_THAT(insert(caio, QStringLiteral("DSPLocutor"), {{{QStringLiteral("CODIGO"), comStr("{L2}")}, {QStringLiteral("LOCUTOR"), comStr("Ana")}}})
+    EXPECT_THAT(insert(caio, QStringLiteral("DSPLocutor"),
+                       {{{QStringLiteral("CODIGO"), comStr("{L2}")}, {QStringLiteral("LOCUTOR"), comStr("Ana")}}})
                     .toStdString(),
                 ::testing::HasSubstr("UNQ_LOCUTORES_LOCUTOR"));
 }
@@ -173,29 +180,37 @@ TEST_F(ComercialProvidersTest, ANewDatabaseHoldsTheMunicipalitiesAndTheReadOnlyC
     const int ibge = cidades.indexOf(QStringLiteral("CODIGO_IBGE"));
     std::map<QString, QString> porNome;
     for (std::uint32_t r = 0; r < cidades.rowCount(); ++r)
-        porNome[cidades.value(nome, r).toString() + u'/' + cidades.value(uf, r).toString()] = cidades.value(ibge, r).toString();
+        porNome[cidades.value(nome, r).toString() + u'/' + cidades.value(uf, r).toString()] =
+            cidades.value(ibge, r).toString();
     EXPECT_EQ(porNome[QStringLiteral("São Paulo/SP")], QStringLiteral("3550308"));
     EXPECT_EQ(porNome[QStringLiteral("Alta Floresta D'Oeste/RO")], QStringLiteral("1100015"));
 
     // A second city of the same name, state and country; branches; cities need right 93.
-    const TComValues outraSaoPaulo = {{QStringLiteral("CODIGO"), comStr("{C1}")}, {QStringLiteral("CIDADE"), comStr("São Paulo")},
-                                      {QStringLiteral("UF"), comStr("SP")}, {QStringLiteral("PAIS"), comStr("Brasil")}};
-    EXPECT_THAT(insert(vera, QStringLiteral("DSPTblCidades"), {outraSaoPaulo}).toStdString(), ::testing::HasSubstr("Sem permissão"));
+    const TComValues outraSaoPaulo = {{QStringLiteral("CODIGO"), comStr("{C1}")},
+                                      {QStringLiteral("CIDADE"), comStr("São Paulo")},
+                                      {QStringLiteral("UF"), comStr("SP")},
+                                      {QStringLiteral("PAIS"), comStr("Brasil")}};
+    EXPECT_THAT(insert(vera, QStringLiteral("DSPTblCidades"), {outraSaoPaulo}).toStdString(),
+                ::testing::HasSubstr("Sem permissão"));
     EXPECT_THAT(insert(adminClient, QStringLiteral("DSPTblCidades"), {outraSaoPaulo}).toStdString(),
                 ::testing::HasSubstr("UNQ_TBL_CIDADE_CIDADE_UF_PAIS"));
-    const TComValues ramo = {{QStringLiteral("RAMO_ID"), comStr("{R1}")}, {QStringLiteral("DESCRICAO"), comStr("Varejo")}};
+    const TComValues ramo = {{QStringLiteral("RAMO_ID"), comStr("{R1}")},
+                             {QStringLiteral("DESCRICAO"), comStr("Varejo")}};
     EXPECT_THAT(insert(vera, QStringLiteral("dspRamos"), {ramo}).toStdString(), ::testing::HasSubstr("Sem permissão"));
     ASSERT_EQ(insert(adminClient, QStringLiteral("dspRamos"), {ramo}), QString());
     TComValues outroRamo = ramo;
     outroRamo[QStringLiteral("RAMO_ID")] = comStr("{R2}");
-    EXPECT_THAT(insert(adminClient, QStringLiteral("dspRamos"), {outroRamo}).toStdString(), ::testing::HasSubstr("UNQ_RAMO_DESCRICAO"));
+    EXPECT_THAT(insert(adminClient, QStringLiteral("dspRamos"), {outroRamo}).toStdString(),
+                ::testing::HasSubstr("UNQ_RAMO_DESCRICAO"));
     EXPECT_EQ(insert(vera, QStringLiteral("dspSituacao"),
-                     {{{QStringLiteral("SITUACAO_ID"), comStr("{S1}")}, {QStringLiteral("SITUACAO_DESCRICAO"), comStr("Ativo")}}}),
+                     {{{QStringLiteral("SITUACAO_ID"), comStr("{S1}")},
+                       {QStringLiteral("SITUACAO_DESCRICAO"), comStr("Ativo")}}}),
               QString());
 
     const TColumnStore tipos = read(vera, QStringLiteral("dspTipoCliente"));
     EXPECT_EQ(tipos.rowCount(), 9u);
     // Not even the administrator writes them.
-    EXPECT_ANY_THROW(insert(adminClient, QStringLiteral("dspTipoCliente"),
-                            {{{QStringLiteral("TIPO_CLIENTE_ID"), comStr("{T1}")}, {QStringLiteral("DESCRICAO"), comStr("Outro")}}}));
+    EXPECT_ANY_THROW(insert(
+        adminClient, QStringLiteral("dspTipoCliente"),
+        {{{QStringLiteral("TIPO_CLIENTE_ID"), comStr("{T1}")}, {QStringLiteral("DESCRICAO"), comStr("Outro")}}}));
 }

@@ -10,8 +10,7 @@
 #include <map>
 
 class ComercialSeedTest : public ServerTest
-{
-};
+{};
 
 TEST_F(ComercialSeedTest, CitiesMatchTheIbgeFileRowForRow)
 {
@@ -22,12 +21,14 @@ TEST_F(ComercialSeedTest, CitiesMatchTheIbgeFileRowForRow)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList f = lines[i].trimmed().split(u'\t');
         ASSERT_EQ(f.size(), 4) << i;
-        expected[f[0]] = {QStringLiteral("{00000000-0000-0000-0000-00000") + f[0] + u'}', f[3], f[1], QStringLiteral("Brasil")};
+        expected[f[0]] = {QStringLiteral("{00000000-0000-0000-0000-00000") + f[0] + u'}', f[3], f[1],
+                          QStringLiteral("Brasil")};
     }
     ASSERT_EQ(expected.size(), 5570u);
 
     std::map<QString, QStringList> stored;
-    TSqlQuery q(server->database(), QStringLiteral("SELECT CODIGO_IBGE, CODIGO, CIDADE, UF, PAIS, CODIGO_SIAFI FROM TBL_CIDADE"));
+    TSqlQuery q(server->database(),
+                QStringLiteral("SELECT CODIGO_IBGE, CODIGO, CIDADE, UF, PAIS, CODIGO_SIAFI FROM TBL_CIDADE"));
     while (q.next()) {
         EXPECT_TRUE(q.value(5).isNull());
         stored[q.value(0).toString()] = {q.value(1).toString().trimmed(), q.value(2).toString(), q.value(3).toString(),

@@ -18,8 +18,8 @@ TCommandLine parse(const QStringList &args)
 
 TEST(CommandLine, ServeAndInitOptions)
 {
-    const TCommandLine serve = parse({"serve", "--database", "sqlite:/tmp/x.db", "--listen=0.0.0.0:9000",
-                                      "--tls-cert", "c.pem", "--tls-key", "k.pem"});
+    const TCommandLine serve = parse({"serve", "--database", "sqlite:/tmp/x.db", "--listen=0.0.0.0:9000", "--tls-cert",
+                                      "c.pem", "--tls-key", "k.pem"});
     EXPECT_EQ(serve.command, TCommandLine::Command::Serve);
     EXPECT_EQ(serve.database.path, QStringLiteral("/tmp/x.db"));
     EXPECT_EQ(serve.listenHost, QStringLiteral("0.0.0.0"));
@@ -82,10 +82,8 @@ TEST(CommandLine, PasswordFileLosesOnlyItsFinalLineBreak)
         QByteArray content;
         QString password;
     } cases[] = {
-        {"s3nha\n", QStringLiteral("s3nha")},
-        {"s3nha\r\n", QStringLiteral("s3nha")},
-        {"s3nha", QStringLiteral("s3nha")},
-        {" com espaço \n\n", QStringLiteral(" com espaço \n")},
+        {"s3nha\n", QStringLiteral("s3nha")}, {"s3nha\r\n", QStringLiteral("s3nha")},
+        {"s3nha", QStringLiteral("s3nha")},   {" com espaço \n\n", QStringLiteral(" com espaço \n")},
         {"ção", QStringLiteral("ção")},
     };
     for (const auto &c : cases) {

@@ -32,8 +32,7 @@ struct TAccepted
 };
 
 class ConditionAccepted : public ::testing::TestWithParam<TAccepted>
-{
-};
+{};
 
 TEST_P(ConditionAccepted, GivesBoundSql)
 {
@@ -52,12 +51,13 @@ const TAccepted acceptedCases[] = {
      "((E.QTDE >= ?) OR (E.QTDE <= ?)) AND (E.VALOR BETWEEN ? AND ?)", 4},
     {"DayCut", "(DATEADD(DD, 0, DATEDIFF(DD,0, E.DATA)) = DATEADD(DD, 0, DATEDIFF(DD,0, '20240229')))",
      "((E.DATA >= ? AND E.DATA < ?))", 2},
-    {"DayBetween", "(E.DATA >= '20240101' and E.DATA < DATEADD(DAY, 1, '20240131'))",
-     "(E.DATA >= ? AND E.DATA < ?)", 2},
+    {"DayBetween", "(E.DATA >= '20240101' and E.DATA < DATEADD(DAY, 1, '20240131'))", "(E.DATA >= ? AND E.DATA < ?)",
+     2},
     {"DateTimeLiteral", "(E.DATA > '20240229 10:30:00')", "(E.DATA > ?)", 1},
     {"CastIn", "(CAST(E.DATA AS DATE) IN ('20240101', '20240102'))",
      "(((E.DATA >= ? AND E.DATA < ?) OR (E.DATA >= ? AND E.DATA < ?)))", 4},
-    {"NullsAndNot", "(E.NOME IS NULL) AND NOT (E.ATIVA IS NOT NULL)", "(E.NOME IS NULL) AND NOT (E.ATIVA IS NOT NULL)", 0},
+    {"NullsAndNot", "(E.NOME IS NULL) AND NOT (E.ATIVA IS NOT NULL)", "(E.NOME IS NULL) AND NOT (E.ATIVA IS NOT NULL)",
+     0},
     {"InList", "(#QTDE# IN (1, 2, 3))", "(E.QTDE IN (?, ?, ?))", 3},
 };
 
@@ -71,8 +71,7 @@ struct TRefused
 };
 
 class ConditionRefused : public ::testing::TestWithParam<TRefused>
-{
-};
+{};
 
 TEST_P(ConditionRefused, IsRefused)
 {
@@ -152,8 +151,11 @@ TEST(ConditionParser, SizeDepthAndOperatorBoundsRefuseEarly)
         bool accepted;
     } cases[] = {
         {"huge text", QString(TConditionParser::MaxLength + 1, u'('), false},
-        {"deep parentheses", QString(TConditionParser::MaxDepth + 1, u'(') + comparison + QString(TConditionParser::MaxDepth + 1, u')'), false},
-        {"deepest allowed", QString(TConditionParser::MaxDepth, u'(') + comparison + QString(TConditionParser::MaxDepth, u')'), true},
+        {"deep parentheses",
+         QString(TConditionParser::MaxDepth + 1, u'(') + comparison + QString(TConditionParser::MaxDepth + 1, u')'),
+         false},
+        {"deepest allowed",
+         QString(TConditionParser::MaxDepth, u'(') + comparison + QString(TConditionParser::MaxDepth, u')'), true},
         {"or chain of 1000", chain(1000, " OR "), false},
         {"and chain at the bound", chain(TConditionParser::MaxOperators + 1, " AND "), true},
         {"not chain", QStringLiteral("NOT ").repeated(TConditionParser::MaxOperators + 1) + comparison, false},

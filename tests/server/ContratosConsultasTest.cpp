@@ -42,24 +42,28 @@ protected:
              {agora});
         int codigo2 = 2;
         for (const char *p : {"{RITA}", "{BETO}"}) {
-            exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM) VALUES (?, ?, ?, ?, ?)"),
+            exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM) "
+                                "VALUES (?, ?, ?, ?, ?)"),
                  {QString::fromLatin1(p), codigo2++, QString::fromLatin1(p), QString::fromLatin1(p), agora});
         }
         exec(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{CT_RITA}', '{RITA}')"));
         exec(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{CT_BETO}', '{BETO}')"));
         exec(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
         exec(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{R}', 'Alimentos')"));
-        exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)"), {companyId});
-        exec(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote Manhã', ?, 900)"),
+        exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)"),
              {companyId});
-        exec(QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela 2026', ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote Manhã', ?, 900)"),
+             {companyId});
+        exec(QStringLiteral(
+                 "INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela 2026', ?)"),
              {companyId});
     }
 
     void exec(const QString &sql, const QVariantList &values = {}) { TSqlQuery::exec(server->database(), sql, values); }
 
-    void contrato(const char *id, const char *numero, const char *vendedor, const QDateTime &inicio, const QDateTime &fim,
-                  const QString &empresa = {})
+    void contrato(const char *id, const char *numero, const char *vendedor, const QDateTime &inicio,
+                  const QDateTime &fim, const QString &empresa = {})
     {
         exec(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
                             " VALOR_TABELA, CADASTRADO_EM) VALUES (?, ?, '{CLI}', ?, ?, ?, ?, ?, 800, 1000, ?)"),
@@ -74,22 +78,26 @@ protected:
     }
     void material(const char *id, const char *descricao, const char *tituloId)
     {
-        exec(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, ARQUIVO) VALUES (?, '{CLI}', ?, '{F30}', ?)"),
+        exec(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, ARQUIVO) VALUES (?, "
+                            "'{CLI}', ?, '{F30}', ?)"),
              {QString::fromLatin1(id), QString::fromUtf8(descricao), QString::fromUtf8(descricao).left(8)});
-        exec(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID) VALUES (?, ?, ?)"),
-             {Guid::create(), QString::fromLatin1(id), QString::fromLatin1(tituloId)});
+        exec(
+            QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID) VALUES (?, ?, ?)"),
+            {Guid::create(), QString::fromLatin1(id), QString::fromLatin1(tituloId)});
     }
     void programacao(const char *tituloId, const QDate &dia, int quantidade)
     {
-        exec(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO,"
-                            " HORA_FIM, QUANTIDADE) VALUES (?, ?, '{PG}', ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO,"
+                 " HORA_FIM, QUANTIDADE) VALUES (?, ?, '{PG}', ?, ?, ?, ?)"),
              {Guid::create(), QString::fromLatin1(tituloId), QDateTime(dia, QTime(0, 0)), cscDia(1899, 12, 30, 6),
               cscDia(1899, 12, 30, 9), quantidade});
     }
     void insercao(const char *tituloId, const QDateTime &horario, const char *textoId, bool calhau = false)
     {
-        exec(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, TEXTO_ID, CALHAU)"
-                            " VALUES (?, ?, ?, ?, 0, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, TEXTO_ID, CALHAU)"
+                 " VALUES (?, ?, ?, ?, 0, ?, ?, ?)"),
              {Guid::create(), companyId, QDateTime(horario.date(), QTime(0, 0)), horario, QString::fromLatin1(tituloId),
               textoId ? QVariant(QString::fromLatin1(textoId)) : QVariant(QMetaType(QMetaType::QString)),
               QString::fromLatin1(calhau ? "1" : "0")});
@@ -100,7 +108,8 @@ protected:
     {
         TParams p;
         for (const auto &[name, value] : params)
-            p.CreateParam(value.kind() == TVariant::Kind::DateTime ? TFieldType::ftTimeStamp : TFieldType::ftInteger, name)
+            p.CreateParam(value.kind() == TVariant::Kind::DateTime ? TFieldType::ftTimeStamp : TFieldType::ftInteger,
+                          name)
                 .SetValue(value);
         return TDataPacket::decode(server->providers().getRecords(client, provider, p, where).packet);
     }
@@ -175,7 +184,8 @@ TEST_F(ContratosConsultasTest, ContractsPerMonthCountOnlyTheListedCompaniesTheUs
     contrato("{C3}", "3", "{CT_RITA}", cscDia(2026, 4, 1), cscDia(2026, 4, 30));
     contrato("{C4}", "4", "{CT_RITA}", cscDia(2026, 3, 5), cscDia(2026, 3, 31), QStringLiteral("{OUTRA}"));
     const QString rita = vendedor("rita", "{CT_RITA}", {2});
-    const QString where = QStringLiteral("CONTRATOS_DO_PERIODO('%1,{OUTRA}', '2026-03-01', '2026-04-30')").arg(companyId);
+    const QString where =
+        QStringLiteral("CONTRATOS_DO_PERIODO('%1,{OUTRA}', '2026-03-01', '2026-04-30')").arg(companyId);
 
     const TColumnStore todos = read(adminClient, QStringLiteral("dspContratosPorMes"), where);
     ASSERT_EQ(todos.rowCount(), 2u);
@@ -218,14 +228,17 @@ TEST_F(ContratosConsultasTest, ProofAndForecastOfAContractInAPeriod)
     exec(QStringLiteral("UPDATE TEXTOS SET ARQUIVO = 'PAO01' WHERE CODIGO = '{M1}'"));
     exec(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES ('{OUTRA}', 'Outra FM')"));
     for (const auto &[empresa, arquivo, quando] :
-         {std::tuple{companyId, "pao01", cscDia(2026, 3, 5, 10, 0, 5)}, std::tuple{companyId, "PAO01", cscDia(2026, 3, 6, 11, 0, 0)},
-          std::tuple{companyId, "PAO02", cscDia(2026, 3, 5, 10, 1, 0)}, std::tuple{QStringLiteral("{OUTRA}"), "PAO01", cscDia(2026, 3, 5, 9, 0, 0)},
+         {std::tuple{companyId, "pao01", cscDia(2026, 3, 5, 10, 0, 5)},
+          std::tuple{companyId, "PAO01", cscDia(2026, 3, 6, 11, 0, 0)},
+          std::tuple{companyId, "PAO02", cscDia(2026, 3, 5, 10, 1, 0)},
+          std::tuple{QStringLiteral("{OUTRA}"), "PAO01", cscDia(2026, 3, 5, 9, 0, 0)},
           std::tuple{companyId, "PAO01", cscDia(2026, 3, 25, 9, 0, 0)}})
         exec(QStringLiteral("INSERT INTO IRRADIACAO (EMPRESA_ID, ARQUIVO, DATAHORA, RECEBIDO_EM) VALUES (?, ?, ?, ?)"),
              {empresa, QString::fromLatin1(arquivo), quando, QDateTime::currentDateTime()});
-    const TColumnStore comLogs = read(adminClient, QStringLiteral("dspComprovanteDeIrradiacao"),
-                                      QStringLiteral("(#CONTRATO# = '{C1}') AND (#DATAHORA# BETWEEN '2026-03-01 00:00:00'"
-                                                     " AND '2026-03-10 23:59:59')"));
+    const TColumnStore comLogs =
+        read(adminClient, QStringLiteral("dspComprovanteDeIrradiacao"),
+             QStringLiteral("(#CONTRATO# = '{C1}') AND (#DATAHORA# BETWEEN '2026-03-01 00:00:00'"
+                            " AND '2026-03-10 23:59:59')"));
     ASSERT_EQ(comLogs.rowCount(), 4u);
     std::set<QString> ids;
     for (std::uint32_t r = 0; r < comLogs.rowCount(); ++r) {
@@ -238,8 +251,8 @@ TEST_F(ContratosConsultasTest, ProofAndForecastOfAContractInAPeriod)
     insercao("{T1}", cscDia(2026, 3, 4, 7, 0), "{M1}");
     insercao("{T1}", cscDia(2026, 3, 4, 12, 0), nullptr);
     insercao("{T2}", cscDia(2026, 3, 4, 12, 0), "{M2}");
-    const TColumnStore previsao = read(adminClient, QStringLiteral("dspPrevisaoDeIrradiacao"),
-                                       QStringLiteral("#CONTRATO# = '{C1}'"));
+    const TColumnStore previsao =
+        read(adminClient, QStringLiteral("dspPrevisaoDeIrradiacao"), QStringLiteral("#CONTRATO# = '{C1}'"));
     ASSERT_EQ(previsao.rowCount(), 2u);
     EXPECT_EQ(valor(previsao, "TITULO").toString(), QStringLiteral("Sol manhã"));
     EXPECT_EQ(valor(previsao, "MATERIAL_DESCRICAO", 0).toString(), QStringLiteral("Pão quente"));
@@ -253,10 +266,12 @@ TEST_F(ContratosConsultasTest, ConsolidatedSalesOfAWeekCountTheDistributionFromF
 {
     contrato("{C1}", "1", "{CT_RITA}", cscDia(2026, 3, 1), cscDia(2026, 3, 31));
     titulo("{T1}", "{C1}", "Sol");
-    exec(QStringLiteral("INSERT INTO CONTRATOS_PRODUTOS (CONTRATOS_PRODUTOS_ID, CONTRATO_ID, TABELA_PRECO_ID, PRODUTO_ID,"
-                        " PRECO_UNITARIO, PRECO_TABELA, PRECO_TOTAL, QUANTIDADE_VENDIDA, QUANTIDADE_BONIFICADA,"
-                        " SEMANA_INICIO, SEMANA_FIM, PREMIERE) VALUES ('{P1}', '{C1}', '{TB}', '{PR}', 50, 100, 1000, 18, 2, ?, ?, '1')"),
-             {1088, 1089});
+    exec(QStringLiteral(
+             "INSERT INTO CONTRATOS_PRODUTOS (CONTRATOS_PRODUTOS_ID, CONTRATO_ID, TABELA_PRECO_ID, PRODUTO_ID,"
+             " PRECO_UNITARIO, PRECO_TABELA, PRECO_TOTAL, QUANTIDADE_VENDIDA, QUANTIDADE_BONIFICADA,"
+             " SEMANA_INICIO, SEMANA_FIM, PREMIERE) VALUES ('{P1}', '{C1}', '{TB}', '{PR}', 50, 100, 1000, 18, 2, ?, "
+             "?, '1')"),
+         {1088, 1089});
     // Week 1088 starts on Friday 6 March 2026 (6 May 2005 + 1087 weeks).
     const QDate sexta = QDate(2005, 5, 6).addDays(1087 * 7);
     ASSERT_EQ(sexta, QDate(2026, 3, 6));
@@ -266,8 +281,9 @@ TEST_F(ContratosConsultasTest, ConsolidatedSalesOfAWeekCountTheDistributionFromF
     programacao("{T1}", sexta.addDays(-1), 5); // the week before
 
     const auto semana = [&](const QString &client, int numero) {
-        return read(client, QStringLiteral("dspVendasConsolidadasCustom"), {},
-                    {{QStringLiteral("SEMANA_INICIO"), TVariant(numero)}, {QStringLiteral("SEMANA_FIM"), TVariant(numero)}});
+        return read(
+            client, QStringLiteral("dspVendasConsolidadasCustom"), {},
+            {{QStringLiteral("SEMANA_INICIO"), TVariant(numero)}, {QStringLiteral("SEMANA_FIM"), TVariant(numero)}});
     };
     const TColumnStore s = semana(adminClient, 1088);
     ASSERT_EQ(s.rowCount(), 1u);
@@ -306,7 +322,8 @@ TEST_F(ContratosConsultasTest, TitlesScheduledOnADayWithTheirCountsAndInsertions
     insercao("{T1}", QDateTime(dia, QTime(9, 0)), "{M1}", true);
     insercao("{T2}", QDateTime(dia, QTime(10, 0)), "{M1}");
 
-    const std::vector<std::pair<QString, TVariant>> data = {{QStringLiteral("PDATA"), TVariant(TDateTime::fromDate(dia))}};
+    const std::vector<std::pair<QString, TVariant>> data = {
+        {QStringLiteral("PDATA"), TVariant(TDateTime::fromDate(dia))}};
     const TColumnStore t = read(adminClient, QStringLiteral("dspTitulosProgramados"), {}, data);
     ASSERT_EQ(t.rowCount(), 2u);
     EXPECT_EQ(valor(t, "TITULO", 0).toString(), QStringLiteral("Sol manhã"));

@@ -68,15 +68,18 @@ struct TCtrSessao
     }
     bool piExiste(const QString &contrato, const QString &pi)
     {
-        return comercial(QStringLiteral("ContratoPiExiste"), {{"Contrato", contrato}, {"PI", pi}}).asBoolean(QStringLiteral("Result"));
+        return comercial(QStringLiteral("ContratoPiExiste"), {{"Contrato", contrato}, {"PI", pi}})
+            .asBoolean(QStringLiteral("Result"));
     }
     QString chaveAnexos(const QString &contrato)
     {
-        return comercial(QStringLiteral("ObterChaveAnexosContrato"), {{"ContratoID", contrato}}).asString(QStringLiteral("Result"));
+        return comercial(QStringLiteral("ObterChaveAnexosContrato"), {{"ContratoID", contrato}})
+            .asString(QStringLiteral("Result"));
     }
     bool copiar(const QString &origem, const QString &destino)
     {
-        return comercial(QStringLiteral("CopiarContrato"), {{"AOrigemContratoID", origem}, {"ADestinoEmpresaID", destino}})
+        return comercial(QStringLiteral("CopiarContrato"),
+                         {{"AOrigemContratoID", origem}, {"ADestinoEmpresaID", destino}})
             .asBoolean(QStringLiteral("Result"));
     }
 
@@ -102,10 +105,13 @@ protected:
         exec(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID, COMISSAO) VALUES ('{CT}', '{VEND}', 5)"));
         exec(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
         exec(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{R}', 'Alimentos')"));
-        exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)"), {companyId});
-        exec(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote Manhã', ?, 900)"),
+        exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)"),
              {companyId});
-        exec(QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela 2026', ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PR}', 'Pacote Manhã', ?, 900)"),
+             {companyId});
+        exec(QStringLiteral(
+                 "INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela 2026', ?)"),
              {companyId});
         makeUser(QStringLiteral("vera"), QStringLiteral("v3ra"), companyId, {2, 89, 11, 16});
         vera = loginAs(QStringLiteral("vera"), QStringLiteral("v3ra"), 2);
@@ -121,11 +127,14 @@ protected:
         return TSqlQuery::scalar(server->database(), sql, values);
     }
 
-    TColumnStore read(const QString &client, const QString &provider, const QString &where = {}, const TCtrValores &params = {})
+    TColumnStore read(const QString &client, const QString &provider, const QString &where = {},
+                      const TCtrValores &params = {})
     {
         TParams p;
         for (const auto &[name, value] : params)
-            p.CreateParam(value.kind() == TVariant::Kind::DateTime ? TFieldType::ftTimeStamp : TFieldType::ftString, name).SetValue(value);
+            p.CreateParam(value.kind() == TVariant::Kind::DateTime ? TFieldType::ftTimeStamp : TFieldType::ftString,
+                          name)
+                .SetValue(value);
         return TDataPacket::decode(server->providers().getRecords(client, provider, p, where).packet);
     }
     TFieldDefs defsOf(const QString &provider) { return read(adminClient, provider).fieldDefs(); }
@@ -195,7 +204,8 @@ protected:
     // A stored contract with one title programmed on the given days of 2026 (month, day).
     void contratoProgramado(const std::vector<std::pair<int, int>> &dias)
     {
-        ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "10")})}}),
+        ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"),
+                                inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "10")})}}),
                   QString());
         const TCtrValores titulo = {{QStringLiteral("CODIGO"), ctrTexto("{T1}")},
                                     {QStringLiteral("DESCRICAO"), ctrTexto("Padaria Sol")},
@@ -212,7 +222,8 @@ protected:
                                    {QStringLiteral("HORA_FIM"), TVariant(TDateTime::fromTime(QTime(9, 0)))},
                                    {QStringLiteral("QUANTIDADE"), TVariant(2)}});
         ASSERT_EQ(apply(vera, {{QStringLiteral("dspTitulos"), inserts(QStringLiteral("dspTitulos"), {titulo})},
-                               {QStringLiteral("dspTituloProgramacao"), inserts(QStringLiteral("dspTituloProgramacao"), programacao)}}),
+                               {QStringLiteral("dspTituloProgramacao"),
+                                inserts(QStringLiteral("dspTituloProgramacao"), programacao)}}),
                   QString());
     }
     int programados() { return scalar(QStringLiteral("SELECT COUNT(*) FROM TITULO_PROGRAMACAO")).toInt(); }
@@ -232,8 +243,10 @@ TEST_F(ContratosProvidersTest, AContractWithProductsAndInstalmentsIsStoredInOneA
                                  {QStringLiteral("CLIENTE"), ctrTexto("{CLI}")},
                                  {QStringLiteral("EMPRESA"), TVariant(companyId)},
                                  {QStringLiteral("CONTRATO"), ctrTexto("{C1}")}};
-    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "10")})},
-                           {QStringLiteral("dspContratoProdutos"), inserts(QStringLiteral("dspContratoProdutos"), {produto("{P1}", "{C1}")})},
+    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"),
+                            inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "10")})},
+                           {QStringLiteral("dspContratoProdutos"),
+                            inserts(QStringLiteral("dspContratoProdutos"), {produto("{P1}", "{C1}")})},
                            {QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {parcela})}}),
               QString());
 
@@ -247,13 +260,15 @@ TEST_F(ContratosProvidersTest, AContractWithProductsAndInstalmentsIsStoredInOneA
     ASSERT_EQ(p.rowCount(), 1u);
     EXPECT_EQ(p.value(p.indexOf(QStringLiteral("PRODUTO_NOME")), 0).toString(), QStringLiteral("Pacote Manhã"));
     EXPECT_EQ(p.value(p.indexOf(QStringLiteral("PRODUTO_TEMPO")), 0).toInt(), 900);
-    const TColumnStore l = read(vera, QStringLiteral("dspLanc"), QStringLiteral("#CONTRATO# = '{C1}' AND #EXCLUIDO# = '0'"));
+    const TColumnStore l =
+        read(vera, QStringLiteral("dspLanc"), QStringLiteral("#CONTRATO# = '{C1}' AND #EXCLUIDO# = '0'"));
     ASSERT_EQ(l.rowCount(), 1u);
     EXPECT_EQ(l.value(l.indexOf(QStringLiteral("VALOR")), 0).toCurrency(), TCurrency::parse(QStringLiteral("240")));
     EXPECT_EQ(l.value(l.indexOf(QStringLiteral("CONTRATO_NUMERO")), 0).toString(), QStringLiteral("10"));
 
     // The number is unique in the company, under the name the client reconciles.
-    EXPECT_THAT(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C2}", "10")})}})
+    EXPECT_THAT(apply(vera, {{QStringLiteral("dspContratos"),
+                              inserts(QStringLiteral("dspContratos"), {contrato("{C2}", "10")})}})
                     .toStdString(),
                 ::testing::HasSubstr("UNQ_CONTRATOS_EMPRESA_NUMERO"));
 }
@@ -271,7 +286,9 @@ TEST_F(ContratosProvidersTest, AContractMakesItsPersonAClientAndItsAgencyAnAgenc
     c[QStringLiteral("COMAGPERC")] = TVariant(20.0);
     ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {c})}}), QString());
     const auto flags = [this](const char *id) {
-        return scalar(QStringLiteral("SELECT CLIENTE || AGENCIA FROM CLIENTES WHERE CODIGO = ?"), {QString::fromLatin1(id)}).toString();
+        return scalar(QStringLiteral("SELECT CLIENTE || AGENCIA FROM CLIENTES WHERE CODIGO = ?"),
+                      {QString::fromLatin1(id)})
+            .toString();
     };
     EXPECT_EQ(flags("{NOVO}"), QStringLiteral("10"));
     EXPECT_EQ(flags("{AG}"), QStringLiteral("01"));
@@ -291,7 +308,8 @@ TEST_F(ContratosProvidersTest, TheLedgersRightsGateGuardsEveryWriteOfAnInstalmen
                                  {QStringLiteral("EMPRESA"), TVariant(companyId)},
                                  {QStringLiteral("CONTRATO"), ctrTexto("{C1}")},
                                  {QStringLiteral("EXCLUIDO"), ctrTexto("0")}};
-    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "10")})}}),
+    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"),
+                            inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "10")})}}),
               QString());
     // A user with the contract's right 89 but not the ledger's writes no instalment.
     makeUser(QStringLiteral("rui"), QStringLiteral("ru1x"), companyId, {2, 89});
@@ -301,18 +319,20 @@ TEST_F(ContratosProvidersTest, TheLedgersRightsGateGuardsEveryWriteOfAnInstalmen
     ASSERT_EQ(apply(vera, {{QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {parcela})}}), QString());
 
     // Settling (83) and the soft delete of a renegotiation (18) are refused without their rights.
-    const TDelta liquidar = modify(QStringLiteral("dspLanc"), parcela, {{QStringLiteral("LIQUIDADO"), ctrDia(2026, 2, 10)},
-                                                                         {QStringLiteral("CONTA"), ctrTexto("{CONTA}")}});
-    EXPECT_EQ(apply(vera, {{QStringLiteral("dspLanc"), liquidar}}), negado);
-    const TDelta excluir =
+    const TDelta liquidar =
         modify(QStringLiteral("dspLanc"), parcela,
-               {{QStringLiteral("EXCLUIDO"), ctrTexto("1")},
-                {QStringLiteral("OBSERVACOES"), TVariant(QStringLiteral("Esse lançamento foi excluído devido a renegociação."))}});
+               {{QStringLiteral("LIQUIDADO"), ctrDia(2026, 2, 10)}, {QStringLiteral("CONTA"), ctrTexto("{CONTA}")}});
+    EXPECT_EQ(apply(vera, {{QStringLiteral("dspLanc"), liquidar}}), negado);
+    const TDelta excluir = modify(QStringLiteral("dspLanc"), parcela,
+                                  {{QStringLiteral("EXCLUIDO"), ctrTexto("1")},
+                                   {QStringLiteral("OBSERVACOES"),
+                                    TVariant(QStringLiteral("Esse lançamento foi excluído devido a renegociação."))}});
     EXPECT_EQ(apply(vera, {{QStringLiteral("dspLanc"), excluir}}), negado);
     // Removing the stored entry is the ledger's delete too, whatever columns the delta names.
     TDelta remover;
     remover.fields = defsOf(QStringLiteral("dspLanc"));
-    remover.changes.push_back({TUpdateKind::ukDelete, 1, {}, row(remover.fields, {{QStringLiteral("CODIGO"), ctrTexto("{L1}")}}), {}});
+    remover.changes.push_back(
+        {TUpdateKind::ukDelete, 1, {}, row(remover.fields, {{QStringLiteral("CODIGO"), ctrTexto("{L1}")}}), {}});
     EXPECT_EQ(apply(vera, {{QStringLiteral("dspLanc"), remover}}), negado);
     const QString grupo = users().createGroup(QStringLiteral("Excluir lançamentos"), false);
     users().addMember(users().findByName(QStringLiteral("vera"))->codigo, grupo);
@@ -321,7 +341,8 @@ TEST_F(ContratosProvidersTest, TheLedgersRightsGateGuardsEveryWriteOfAnInstalmen
     const TColumnStore l = read(vera, QStringLiteral("dspLanc"), QStringLiteral("#CODIGO# = '{L1}'"));
     ASSERT_EQ(l.rowCount(), 1u);
     EXPECT_EQ(l.value(l.indexOf(QStringLiteral("EXCLUIDO")), 0).toString(), QStringLiteral("1"));
-    EXPECT_TRUE(l.value(l.indexOf(QStringLiteral("CHEQUE_ID")), 0).isNullOrUnassigned()) << "the check and bank columns are read";
+    EXPECT_TRUE(l.value(l.indexOf(QStringLiteral("CHEQUE_ID")), 0).isNullOrUnassigned())
+        << "the check and bank columns are read";
     EXPECT_EQ(apply(vera, {{QStringLiteral("dspLanc"), remover}}), QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE CODIGO = '{L1}'")).toInt(), 0);
 }
@@ -330,14 +351,17 @@ TEST_F(ContratosProvidersTest, TheServerAsksRight89AndTheQuantityRightsOnlyForCh
 {
     const QString negado = QStringLiteral("ValidationError: Você não tem permissão para executar esta tarefa.");
     // Without 89 no contract, product or title is written.
-    EXPECT_EQ(apply(caio, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "1")})}}),
+    EXPECT_EQ(apply(caio, {{QStringLiteral("dspContratos"),
+                            inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "1")})}}),
               negado);
-    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "1")})},
-                           {QStringLiteral("dspContratoProdutos"),
-                            inserts(QStringLiteral("dspContratoProdutos"), {produto("{P1}", "{C1}", 2)})}}),
-              QString())
+    ASSERT_EQ(
+        apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "1")})},
+                     {QStringLiteral("dspContratoProdutos"),
+                      inserts(QStringLiteral("dspContratoProdutos"), {produto("{P1}", "{C1}", 2)})}}),
+        QString())
         << "a new row may carry a bonus quantity without right 87";
-    EXPECT_EQ(apply(caio, {{QStringLiteral("dspContratoProdutos"), inserts(QStringLiteral("dspContratoProdutos"), {produto("{P2}", "{C1}")})}}),
+    EXPECT_EQ(apply(caio, {{QStringLiteral("dspContratoProdutos"),
+                            inserts(QStringLiteral("dspContratoProdutos"), {produto("{P2}", "{C1}")})}}),
               negado);
 
     // Changing a stored row's bonus (87) or compensated (92) quantity needs that right.
@@ -363,7 +387,8 @@ TEST_F(ContratosProvidersTest, AShorterPeriodRemovesTheProgrammingOutsideItOnlyW
 {
     contratoProgramado({{1, 31}, {2, 1}, {3, 15}, {3, 31}, {4, 1}});
     ASSERT_EQ(programados(), 5);
-    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C9}", "11")})}}),
+    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"),
+                            inserts(QStringLiteral("dspContratos"), {contrato("{C9}", "11")})}}),
               QString());
 
     // The contract asks about the titles programmed outside 1 Feb .. 15 Mar.
@@ -377,16 +402,16 @@ TEST_F(ContratosProvidersTest, AShorterPeriodRemovesTheProgrammingOutsideItOnlyW
 
     // A save that fails (the number of another contract) deletes nothing.
     const TCtrValores antes = contrato("{C1}", "10");
-    EXPECT_THAT(apply(vera, {{QStringLiteral("dspContratos"),
-                              modify(QStringLiteral("dspContratos"), antes,
-                                     {{QStringLiteral("DATAF"), ctrDia(2026, 3, 15)}, {QStringLiteral("NUMERO"), ctrTexto("11")}})}})
+    EXPECT_THAT(apply(vera, {{QStringLiteral("dspContratos"), modify(QStringLiteral("dspContratos"), antes,
+                                                                     {{QStringLiteral("DATAF"), ctrDia(2026, 3, 15)},
+                                                                      {QStringLiteral("NUMERO"), ctrTexto("11")}})}})
                     .toStdString(),
                 ::testing::HasSubstr("UNQ_CONTRATOS_EMPRESA_NUMERO"));
     EXPECT_EQ(programados(), 5);
 
     // The save that commits keeps only the days inside the period, the last day included.
-    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"),
-                            modify(QStringLiteral("dspContratos"), antes, {{QStringLiteral("DATAF"), ctrDia(2026, 3, 15)}})}}),
+    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), modify(QStringLiteral("dspContratos"), antes,
+                                                                   {{QStringLiteral("DATAF"), ctrDia(2026, 3, 15)}})}}),
               QString());
     EXPECT_EQ(programados(), 2);
     EXPECT_EQ(read(vera, QStringLiteral("dspDistribuicoesForaDoPeriodoDoContrato"), {},
@@ -400,7 +425,8 @@ TEST_F(ContratosProvidersTest, AShorterPeriodRemovesTheProgrammingOutsideItOnlyW
 TEST_F(ContratosProvidersTest, ConcurrentCallersGetDistinctContractNumbersPastTheTypedOnes)
 {
     // A number a user typed is not handed out again.
-    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "7")})}}),
+    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"),
+                            inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "7")})}}),
               QString());
     constexpr int Chamadas = 15;
     std::vector<QStringList> numeros(2);
@@ -430,7 +456,8 @@ TEST_F(ContratosProvidersTest, PiInUseAndTheCopyIntoAnotherCompanyWithRightsInBo
     TCtrValores c = contrato("{C1}", "10");
     c[QStringLiteral("PI")] = ctrTexto("PI-77");
     ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {c})},
-                           {QStringLiteral("dspContratoProdutos"), inserts(QStringLiteral("dspContratoProdutos"), {produto("{P1}", "{C1}")})}}),
+                           {QStringLiteral("dspContratoProdutos"),
+                            inserts(QStringLiteral("dspContratoProdutos"), {produto("{P1}", "{C1}")})}}),
               QString());
     TCtrSessao sessao(*server, QStringLiteral("vera"), QStringLiteral("v3ra"), clientVersion, companyId);
     EXPECT_TRUE(sessao.piExiste(QStringLiteral("11"), QStringLiteral(" PI-77 ")));
@@ -445,8 +472,11 @@ TEST_F(ContratosProvidersTest, PiInUseAndTheCopyIntoAnotherCompanyWithRightsInBo
     users().addMember(users().findByName(QStringLiteral("vera"))->codigo, grupo);
     users().grantRight(grupo, outra, 89);
     ASSERT_TRUE(sessao.copiar(QStringLiteral("{C1}"), outra));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NUMERO FROM CONTRATOS WHERE EMPRESA = ?"), {outra}).toString(), QStringLiteral("1"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CONTRATO_COPIA_ORIGEM_ID FROM CONTRATOS WHERE EMPRESA = ?"), {outra}).toString().trimmed(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NUMERO FROM CONTRATOS WHERE EMPRESA = ?"), {outra}).toString(),
+              QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONTRATO_COPIA_ORIGEM_ID FROM CONTRATOS WHERE EMPRESA = ?"), {outra})
+                  .toString()
+                  .trimmed(),
               QStringLiteral("{C1}"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CONTRATOS_PRODUTOS")).toInt(), 2);
 }
@@ -454,18 +484,24 @@ TEST_F(ContratosProvidersTest, PiInUseAndTheCopyIntoAnotherCompanyWithRightsInBo
 TEST_F(ContratosProvidersTest, TheAttachmentKeyOfACopyGoesOnlyToAUserOfTheCompanyItWasCopiedFrom)
 {
     const QString outra = users().createCompany(QStringLiteral("Rádio Dois"));
-    for (const auto &[empresa, chave] : {std::pair{companyId, QStringLiteral("chave-um")}, std::pair{outra, QStringLiteral("chave-dois")}})
-        exec(QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR, SECRETO) VALUES ('PalistoAPIKey', ?, '', ?, '1')"),
+    for (const auto &[empresa, chave] :
+         {std::pair{companyId, QStringLiteral("chave-um")}, std::pair{outra, QStringLiteral("chave-dois")}})
+        exec(QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR, SECRETO) VALUES "
+                            "('PalistoAPIKey', ?, '', ?, '1')"),
              {empresa, server->context().secrets().seal(chave)});
-    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"), inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "10")})}}),
+    ASSERT_EQ(apply(vera, {{QStringLiteral("dspContratos"),
+                            inserts(QStringLiteral("dspContratos"), {contrato("{C1}", "10")})}}),
               QString());
     // A contract of the other company, and its copy into Vera's.
-    exec(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
-                        " SELECT '{O1}', '1', CLIENTE, VENDEDOR, DATA, DATAI, DATAF, ?, CADASTRADO_EM FROM CONTRATOS WHERE ID = '{C1}'"),
+    exec(QStringLiteral(
+             "INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
+             " SELECT '{O1}', '1', CLIENTE, VENDEDOR, DATA, DATAI, DATAF, ?, CADASTRADO_EM FROM CONTRATOS WHERE ID = "
+             "'{C1}'"),
          {outra});
-    exec(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM,"
-                        " CONTRATO_COPIA_ORIGEM_ID) SELECT '{C2}', '11', CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM,"
-                        " '{O1}' FROM CONTRATOS WHERE ID = '{C1}'"));
+    exec(QStringLiteral(
+        "INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM,"
+        " CONTRATO_COPIA_ORIGEM_ID) SELECT '{C2}', '11', CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM,"
+        " '{O1}' FROM CONTRATOS WHERE ID = '{C1}'"));
 
     TCtrSessao sessao(*server, QStringLiteral("vera"), QStringLiteral("v3ra"), clientVersion, companyId);
     EXPECT_EQ(sessao.chaveAnexos(QStringLiteral("{C1}")), QStringLiteral("chave-um"));

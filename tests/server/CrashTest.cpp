@@ -48,9 +48,9 @@ public:
     {
         QProcess init;
         init.setProcessChannelMode(QProcess::MergedChannels);
-        init.start(QStringLiteral(ORBENTA_SERVER_EXE), {QStringLiteral("init"), QStringLiteral("--database"),
-                                                         QStringLiteral("sqlite:") + database,
-                                                         QStringLiteral("--admin-password-file"), passwordFile});
+        init.start(QStringLiteral(ORBENTA_SERVER_EXE),
+                   {QStringLiteral("init"), QStringLiteral("--database"), QStringLiteral("sqlite:") + database,
+                    QStringLiteral("--admin-password-file"), passwordFile});
         const bool ok = init.waitForFinished(60'000) && init.exitCode() == 0;
         output = QString::fromUtf8(init.readAll());
         return ok;
@@ -71,9 +71,9 @@ public:
     quint16 start()
     {
         m_serve.setProcessChannelMode(QProcess::MergedChannels);
-        m_serve.start(QStringLiteral(ORBENTA_SERVER_EXE), {QStringLiteral("serve"), QStringLiteral("--database"),
-                                                            QStringLiteral("sqlite:") + m_database,
-                                                            QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+        m_serve.start(QStringLiteral(ORBENTA_SERVER_EXE),
+                      {QStringLiteral("serve"), QStringLiteral("--database"), QStringLiteral("sqlite:") + m_database,
+                       QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
         if (!m_serve.waitForStarted())
             return 0;
         static const QRegularExpression portLine(QStringLiteral("on 127\\.0\\.0\\.1:(\\d+)"));
@@ -128,8 +128,12 @@ public:
             .add(QStringLiteral("VersaoCliente"), RpcValue::fromString(QStringLiteral(ORBENTA_VERSION)));
         const QCborMap user = call(kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"), login)
                                   .asRecord(QStringLiteral("Usuario"));
-        const QString company =
-            user.value(QStringLiteral("AvailableCompanies")).toArray().at(0).toMap().value(QStringLiteral("CompanyID")).toString();
+        const QString company = user.value(QStringLiteral("AvailableCompanies"))
+                                    .toArray()
+                                    .at(0)
+                                    .toMap()
+                                    .value(QStringLiteral("CompanyID"))
+                                    .toString();
         TRpcParams empresa;
         empresa.add(QStringLiteral("EmpresaID"), RpcValue::fromString(company));
         call(kNevra, QStringLiteral("AdminService"), QStringLiteral("TrocarEmpresa"), empresa);
@@ -252,7 +256,8 @@ TEST(Crash, AServerKilledDuringALargeApplyKeepsAllOfItOrNone)
         // a log grown by half a megabyte means the apply is under way.
         const QString wal = database + QStringLiteral("-wal");
         const qint64 before = fileSize(wal);
-        const auto pending = client.send(kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("ApplyDeltas"), request);
+        const auto pending =
+            client.send(kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("ApplyDeltas"), request);
         QElapsedTimer timer;
         timer.start();
         while (!pending->isDone() && fileSize(wal) < before + 512 * 1024 && timer.elapsed() < 120'000)

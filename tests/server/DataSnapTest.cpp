@@ -16,8 +16,7 @@
 using namespace ServerFaults;
 
 class DataSnapTest : public ServerTest
-{
-};
+{};
 
 TEST_F(DataSnapTest, GeneratorsAreKnownNamesOnlyAndNeedASession)
 {
@@ -98,8 +97,7 @@ protected:
         f.close();
         ServerTest::SetUp();
     }
-    template<typename Fetch>
-    QByteArray fetchAll(Fetch fetch, qint64 *reportedSize)
+    template <typename Fetch> QByteArray fetchAll(Fetch fetch, qint64 *reportedSize)
     {
         QByteArray all;
         for (qint64 seq = 1; seq < 100; ++seq) {

@@ -31,8 +31,7 @@ struct UrlCase
 };
 
 class DatabaseUrlTest : public ::testing::TestWithParam<UrlCase>
-{
-};
+{};
 
 TEST_P(DatabaseUrlTest, Parses)
 {
@@ -50,11 +49,11 @@ TEST_P(DatabaseUrlTest, Parses)
 INSTANTIATE_TEST_SUITE_P(
     Forms, DatabaseUrlTest,
     ::testing::Values(
-        UrlCase{"SqlitePath", "sqlite:/var/lib/orbenta/dados.db", TDatabaseKind::dkSqlite, "/var/lib/orbenta/dados.db", "",
-                -1, "", "", ""},
+        UrlCase{"SqlitePath", "sqlite:/var/lib/orbenta/dados.db", TDatabaseKind::dkSqlite, "/var/lib/orbenta/dados.db",
+                "", -1, "", "", ""},
         UrlCase{"SqliteRelative", "sqlite:dados.db", TDatabaseKind::dkSqlite, "dados.db", "", -1, "", "", ""},
-        UrlCase{"PostgresUrl", "postgresql://orbenta@db.local:5433/radio?sslmode=require", TDatabaseKind::dkPostgres, "",
-                "db.local", 5433, "radio", "orbenta", "sslmode=require"},
+        UrlCase{"PostgresUrl", "postgresql://orbenta@db.local:5433/radio?sslmode=require", TDatabaseKind::dkPostgres,
+                "", "db.local", 5433, "radio", "orbenta", "sslmode=require"},
         UrlCase{"KeyValues", "host=127.0.0.1 port=5432 dbname='rádio central' user=x connect_timeout=5",
                 TDatabaseKind::dkPostgres, "", "127.0.0.1", 5432, "rádio central", "x", "connect_timeout=5"}),
     [](const ::testing::TestParamInfo<UrlCase> &row) { return std::string(row.param.name); });
@@ -183,7 +182,8 @@ TEST_F(DatabaseTest, TheDatabasesFoldAgreesWithTheConditionParsers)
         const QString one(QChar{c});
         texts << one << QStringLiteral("A") + one << one + QStringLiteral("e\u0301");
     }
-    texts << QString(300, QChar(0xC7)) << QStringLiteral("Canc\u0327a\u0303o \u00C1GUA") << QStringLiteral("e\u0301\u0301");
+    texts << QString(300, QChar(0xC7)) << QStringLiteral("Canc\u0327a\u0303o \u00C1GUA")
+          << QStringLiteral("e\u0301\u0301");
     // In batches of one statement each, so a few thousand texts cost a few round trips.
     constexpr int Batch = 200;
     for (qsizetype from = 0; from < texts.size(); from += Batch) {
@@ -199,7 +199,8 @@ TEST_F(DatabaseTest, TheDatabasesFoldAgreesWithTheConditionParsers)
         while (q.next()) {
             ++rows;
             const QString t = q.value(0).toString();
-            EXPECT_EQ(q.value(1).toString(), TConditionParser::fold(t)) << "U+" << QString::number(t[0].unicode(), 16).toStdString();
+            EXPECT_EQ(q.value(1).toString(), TConditionParser::fold(t))
+                << "U+" << QString::number(t[0].unicode(), 16).toStdString();
         }
         EXPECT_EQ(rows, part.size());
     }

@@ -43,8 +43,8 @@ TEST(EndToEnd, InitThenServeAcceptsALoginAndStopsOnSigterm)
     }
 
     QProcess init;
-    init.start(exe, {QStringLiteral("init"), QStringLiteral("--database"), database, QStringLiteral("--admin-password-file"),
-                     passwordFile});
+    init.start(exe, {QStringLiteral("init"), QStringLiteral("--database"), database,
+                     QStringLiteral("--admin-password-file"), passwordFile});
     ASSERT_TRUE(init.waitForFinished(60'000));
     const QString initOutput = QString::fromUtf8(init.readAllStandardOutput() + init.readAllStandardError());
     ASSERT_EQ(init.exitCode(), 0) << initOutput.toStdString();
@@ -71,8 +71,8 @@ TEST(EndToEnd, InitThenServeAcceptsALoginAndStopsOnSigterm)
     channel.activate();
     const TRpcMessage message;
     try {
-        channel.call(message, QStringLiteral("NevraLibrary"), QStringLiteral("NevraLoginService"), QStringLiteral("Login3"),
-                     login3(QStringLiteral("errada")));
+        channel.call(message, QStringLiteral("NevraLibrary"), QStringLiteral("NevraLoginService"),
+                     QStringLiteral("Login3"), login3(QStringLiteral("errada")));
         ADD_FAILURE() << "wrong password accepted";
     } catch (const EROServerException &e) {
         EXPECT_EQ(e.faultClass(), QStringLiteral("ELoginError"));

@@ -89,7 +89,9 @@ protected:
         server->admin().trocarEmpresa(message.clientId(), companyId);
         TCustomDM::SetDefaultProvider(provider.get());
         GetParamManager().SetCompanyID(companyId);
-        ambiente.Parametro = [this](const QString &nome) { return QVariant(nome.startsWith(u"BREAKS_") ? lista : QString()); };
+        ambiente.Parametro = [this](const QString &nome) {
+            return QVariant(nome.startsWith(u"BREAKS_") ? lista : QString());
+        };
         seed();
     }
     void TearDown() override
@@ -101,7 +103,10 @@ protected:
         ServerTest::TearDown();
     }
 
-    void sql(const QString &text, const QVariantList &values = {}) { TSqlQuery::exec(server->database(), text, values); }
+    void sql(const QString &text, const QVariantList &values = {})
+    {
+        TSqlQuery::exec(server->database(), text, values);
+    }
     QVariant scalar(const QString &text, const QVariantList &values = {})
     {
         return TSqlQuery::scalar(server->database(), text, values);
@@ -114,7 +119,8 @@ protected:
         const QDateTime agora = QDateTime::currentDateTime();
         sql(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F}', 'Spot 30', 30)"));
         sql(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
-                           " VALUES ('{C}', 1, 'Padaria Sol', 'Padaria Sol Ltda', ?)"), {agora});
+                           " VALUES ('{C}', 1, 'Padaria Sol', 'Padaria Sol Ltda', ?)"),
+            {agora});
         for (const char *m : {"{M1}", "{M2}"}) {
             sql(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, TEMPO, ARQUIVO)"
                                " VALUES (?, '{C}', ?, '{F}', 30, ?)"),
@@ -122,12 +128,17 @@ protected:
                  QString::fromLatin1(m).mid(1, 2).toLower() + QStringLiteral(".mp3")});
         }
         sql(QStringLiteral("INSERT INTO MATERIAL_EMPRESA (MATERIAL_ID, EMPRESA_ID) VALUES ('{M1}', ?)"), {companyId});
-        sql(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO, ARQUIVO, CAMINHO)"
-                           " VALUES ('{S}', ?, 'Elis', 'Águas de Março', ?, 210, '0001.mp3', 'X')"), {companyId, agora});
-        sql(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{P}', 'Manhã', ?)"), {companyId});
-        sql(QStringLiteral("INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES ('{I}', '{P}', 'Abertura')"));
+        sql(QStringLiteral(
+                "INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO, ARQUIVO, CAMINHO)"
+                " VALUES ('{S}', ?, 'Elis', 'Águas de Março', ?, 210, '0001.mp3', 'X')"),
+            {companyId, agora});
+        sql(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{P}', 'Manhã', ?)"),
+            {companyId});
+        sql(QStringLiteral(
+            "INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES ('{I}', '{P}', 'Abertura')"));
         sql(QStringLiteral("INSERT INTO ITENS_PROGRAMA_ARQUIVO (ARQUIVOS_ID, CODIGOITEM, ARQUIVO, TEMPO, EMPRESA_ID)"
-                           " VALUES ('{IA}', '{I}', 'abertura.mp3', 15, ?)"), {companyId});
+                           " VALUES ('{IA}', '{I}', 'abertura.mp3', 15, ?)"),
+            {companyId});
         TDmListaBreak dm(ambiente, nullptr);
         dm.cdsListasBreaks->Open();
         dm.cdsListasBreaks->Append();
@@ -143,9 +154,11 @@ protected:
     void musica(int hora, int posicao, const char *codigo, const QVariantList &extra = {})
     {
         const QString id = QStringLiteral("{PM%1%2}").arg(hora).arg(posicao);
-        sql(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID, ITEM_ID, ARQUIVO_ID,"
+        sql(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID, "
+                           "ITEM_ID, ARQUIVO_ID,"
                            " HORARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            QVariantList{id, companyId, QDateTime(Dia, QTime(0, 0)), hora, posicao, QString::fromLatin1(codigo)} + extra);
+            QVariantList{id, companyId, QDateTime(Dia, QTime(0, 0)), hora, posicao, QString::fromLatin1(codigo)}
+                + extra);
     }
 
     // The day: a song, the program item and the 10:00 break in the music schedule; the filler
@@ -287,13 +300,15 @@ TEST_F(ExportacaoTest, TheDayIsWrittenToEveryFolderWithHistoryAndItsLogStored)
     EXPECT_EQ(exportacaoLer(destino + u'/' + base + QStringLiteral("-3.m3u")), QByteArray("antigo"));
     EXPECT_EQ(exportacaoLer(destino + u'/' + base + QStringLiteral("-2.m3u")), QByteArray("mais antigo"));
     const QStringList log = exp.Log;
-    const int erro = int(log.indexOf(QRegularExpression(QStringLiteral("^Erro ao salvar .*nada/") + nome + QStringLiteral(":.*"))));
+    const int erro =
+        int(log.indexOf(QRegularExpression(QStringLiteral("^Erro ao salvar .*nada/") + nome + QStringLiteral(":.*"))));
     const int salvo = int(log.indexOf(QStringLiteral("Salvo: ") + destino + u'/' + nome));
     EXPECT_GE(erro, 0) << log.join(u'\n').toStdString();
     EXPECT_GT(salvo, erro);
     // One folder failed: the run ends with an error line, not the success line.
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("Erro: "))) << log.last().toStdString();
-    EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("- Break na programação Comercial não encontrado na programação Musical: 11:00")));
+    EXPECT_TRUE(log.join(u'\n').contains(
+        QStringLiteral("- Break na programação Comercial não encontrado na programação Musical: 11:00")));
 
     TDmLogExportacao consulta;
     consulta.Abrir(Dia);
@@ -305,7 +320,9 @@ TEST_F(ExportacaoTest, TheDayIsWrittenToEveryFolderWithHistoryAndItsLogStored)
     // The day's state: exported (with an error in its log) after its last change.
     TParams params;
     const TColumnStore pendente = TDataPacket::decode(
-        server->providers().getRecords(message.clientId(), QStringLiteral("dspLogExportacaoPendente"), params, QString()).packet);
+        server->providers()
+            .getRecords(message.clientId(), QStringLiteral("dspLogExportacaoPendente"), params, QString())
+            .packet);
     ASSERT_EQ(pendente.rowCount(), 1);
     TDmLogExportacaoPendente estado;
     estado.Abrir();
@@ -322,8 +339,10 @@ TEST_F(ExportacaoTest, AProgramItemWithoutAFileGetsOneChosenAndStoredWithTheDay)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Arquivo, QStringLiteral("abertura.mp3"));
     EXPECT_EQ(item->Programa, QStringLiteral("Manhã"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ARQUIVO_ID FROM PROGRAMACAO_MUSICAL WHERE HORA = 8")).toString().trimmed(), QStringLiteral("{IA}"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT AUTOMATICO FROM PROGRAMACAO_MUSICAL WHERE HORA = 8")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ARQUIVO_ID FROM PROGRAMACAO_MUSICAL WHERE HORA = 8")).toString().trimmed(),
+              QStringLiteral("{IA}"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT AUTOMATICO FROM PROGRAMACAO_MUSICAL WHERE HORA = 8")).toString(),
+              QStringLiteral("1"));
 }
 
 TEST_F(ExportacaoTest, ThePendingStateFollowsChangesAndExports)
@@ -368,11 +387,13 @@ TEST_F(ExportacaoTest, TheRunsRefusalsEndTheLogAndAreStored)
         return exp.Log;
     };
     QStringList log = executar([](TM3UExportacao &e) { e.PastasDestino.clear(); });
-    EXPECT_EQ(log.mid(log.size() - 2),
-              (QStringList{QStringLiteral("Salvando arquivos..."), QStringLiteral("Erro: Pastas de destino não definidas!")}));
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Salvando arquivos..."),
+                                                    QStringLiteral("Erro: Pastas de destino não definidas!")}));
     log = executar([](TM3UExportacao &e) { e.ExportarMusical = e.ExportarComercial = false; });
-    EXPECT_EQ(log, (QStringList{QStringLiteral("Erro: Você precisa selecionar programação Musical e/ou Comercial para exportar!"),
-                                QStringLiteral("Exportação cancelada!")}));
+    EXPECT_EQ(
+        log,
+        (QStringList{QStringLiteral("Erro: Você precisa selecionar programação Musical e/ou Comercial para exportar!"),
+                     QStringLiteral("Exportação cancelada!")}));
     ASSERT_EQ(gravados.size(), 2);
     EXPECT_TRUE(gravados[1].endsWith(QStringLiteral("Exportação cancelada!")));
     // The block on a missing music schedule cancels the run too.
@@ -399,9 +420,11 @@ public:
 TEST_F(ExportacaoTest, AiredRecordsAreStoredOnceAndFilesMovedOnlyAfterTheServerStoredThem)
 {
     QTemporaryDir dir;
-    exportacaoEscrever(dir.filePath(QStringLiteral("a.log")), "17/12/2026 10:00:05;m1.mp3\r\n17/12/2026 10:00:35;vinheta.mp3\r\n\r\n");
+    exportacaoEscrever(dir.filePath(QStringLiteral("a.log")),
+                       "17/12/2026 10:00:05;m1.mp3\r\n17/12/2026 10:00:35;vinheta.mp3\r\n\r\n");
     exportacaoEscrever(dir.filePath(QStringLiteral("b.log")), "17/12/2026 11:00:00;m1.mp3\r\n");
-    exportacaoEscrever(dir.filePath(QStringLiteral("ruim.log")), "17/12/2026 11:00:00;ok.mp3\r\nisto nao e um registro\r\n");
+    exportacaoEscrever(dir.filePath(QStringLiteral("ruim.log")),
+                       "17/12/2026 11:00:00;ok.mp3\r\nisto nao e um registro\r\n");
     const auto contar = [this] { return scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO")).toInt(); };
 
     // A send the server refuses (no session) moves nothing.
@@ -420,7 +443,10 @@ TEST_F(ExportacaoTest, AiredRecordsAreStoredOnceAndFilesMovedOnlyAfterTheServerS
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("processados/a.log"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("erros/ruim.log"))));
     EXPECT_TRUE(imp.Rastro.contains(QStringLiteral("Enviando 3 registros para servidor")));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ? AND ARQUIVO = 'm1.mp3'"), {companyId}).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ? AND ARQUIVO = 'm1.mp3'"),
+                     {companyId})
+                  .toInt(),
+              2);
     // The moment is stored as every other moment of the database, so a bound date-time finds it.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE DATAHORA = ? AND ARQUIVO = 'vinheta.mp3'"),
                      {QDateTime(QDate(2026, 12, 17), QTime(10, 0, 35))})
@@ -462,8 +488,9 @@ private:
 
 TEST_F(ExportacaoTest, AServerThatDoesNotAnswerInTimeLeavesTheLogsWhereTheyWere)
 {
-    server->rpc().registerService(kNevra, QStringLiteral("ComercialService"),
-                                  std::make_shared<TServicoLento>(server->rpc().service(kNevra, QStringLiteral("ComercialService"))));
+    server->rpc().registerService(
+        kNevra, QStringLiteral("ComercialService"),
+        std::make_shared<TServicoLento>(server->rpc().service(kNevra, QStringLiteral("ComercialService"))));
     QTemporaryDir dir;
     exportacaoEscrever(dir.filePath(QStringLiteral("a.log")), "17/12/2026 10:00:05;m1.mp3\r\n");
     TImportadorDeTeste imp(dir.path(), message, *channel);
@@ -529,7 +556,8 @@ TEST_F(ExportacaoTest, BatchesSentWhileReadingKeepTheirOrderAndAFailedOneMovesNo
         QByteArray texto;
         for (int i = 1; i <= 3; ++i) {
             const QString nome = QStringLiteral("%1%2.mp3").arg(QLatin1Char(letra)).arg(i);
-            texto += QStringLiteral("17/12/2026 %1:00:0%2;").arg(10 + letra - 'a').arg(i).toLatin1() + nome.toLatin1() + "\r\n";
+            texto += QStringLiteral("17/12/2026 %1:00:0%2;").arg(10 + letra - 'a').arg(i).toLatin1() + nome.toLatin1()
+                     + "\r\n";
             nomes << nome;
         }
         exportacaoEscrever(dir.filePath(QStringLiteral("%1.log").arg(QLatin1Char(letra))), texto);
@@ -567,7 +595,8 @@ TEST_F(ExportacaoTest, BatchesSentWhileReadingKeepTheirOrderAndAFailedOneMovesNo
     EXPECT_EQ(importar(0), esperados);
     EXPECT_EQ(contar(), 12);
     for (const char *arquivo : {"a.log", "b.log", "c.log", "d.log"})
-        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("processados/") + QString::fromLatin1(arquivo)))) << arquivo;
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("processados/") + QString::fromLatin1(arquivo))))
+            << arquivo;
     server->rpc().registerService(kNevra, QStringLiteral("ComercialService"), comercial);
 }
 
@@ -627,7 +656,8 @@ TEST_F(ExportacaoTest, ARecordWithAnImpossibleMomentRefusesItsBatchWhole)
         channel->call(message, kNevra, QStringLiteral("ComercialService"), QStringLiteral("ImportarIrradicao"), in);
         ADD_FAILURE() << "stored without a moment";
     } catch (const EError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Registro 2 (m2.mp3): sem data e hora"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Registro 2 (m2.mp3): sem data e hora")))
+            << e.message().toStdString();
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO")).toInt(), 0);
 }
@@ -672,10 +702,12 @@ TEST_F(ExportacaoTest, ABatchWithRepeatedRecordsStoresEachOnceAndKeepsTheNamesAs
     EXPECT_TRUE(comercial->ImportarIrradicao(registros));
     EXPECT_TRUE(comercial->ImportarIrradicao(registros));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ?"), {companyId}).toInt(), 3);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE ARQUIVO = ? AND DATAHORA = ? AND RECEBIDO_EM IS NOT NULL"),
-                     {acentuado, quando.toDateTime()})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "SELECT COUNT(*) FROM IRRADIACAO WHERE ARQUIVO = ? AND DATAHORA = ? AND RECEBIDO_EM IS NOT NULL"),
+               {acentuado, quando.toDateTime()})
+            .toInt(),
+        1);
 }
 
 // A batch's moments cross days back and forth (one rounds up to the next midnight): each is
@@ -698,7 +730,8 @@ TEST_F(ExportacaoTest, AiredMomentsOfSeveralDaysKeepEachTheirDay)
     }
     EXPECT_TRUE(CoComercialService::Create(message, *channel)->ImportarIrradicao(registros));
     for (const auto &[arquivo, quando] : casos)
-        EXPECT_EQ(scalar(QStringLiteral("SELECT DATAHORA FROM IRRADIACAO WHERE ARQUIVO = ?"), {arquivo}).toDateTime(), quando.toDateTime())
+        EXPECT_EQ(scalar(QStringLiteral("SELECT DATAHORA FROM IRRADIACAO WHERE ARQUIVO = ?"), {arquivo}).toDateTime(),
+                  quando.toDateTime())
             << arquivo.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT DATAHORA FROM IRRADIACAO WHERE ARQUIVO = 'd.mp3'")).toDateTime(),
               QDateTime(dia.addDays(1), QTime(0, 0)));
@@ -710,7 +743,8 @@ namespace exportacaoteste {
 class TImportacaoCrua : public TRpcProxy
 {
 public:
-    TImportacaoCrua(TRpcMessage &message, TRpcChannel &channel) : TRpcProxy(message, channel, NevraLibrary::LibraryName) {}
+    TImportacaoCrua(TRpcMessage &message, TRpcChannel &channel) : TRpcProxy(message, channel, NevraLibrary::LibraryName)
+    {}
     QString interfaceName() const override { return QStringLiteral("ComercialService"); }
     void Importar(const QByteArray &registros) const
     {
@@ -743,7 +777,8 @@ TEST_F(ExportacaoTest, EveryRoadOfABatchStoresTheSameRows)
     }
     const auto linhas = [this] {
         QStringList out;
-        TSqlQuery q(server->database(), QStringLiteral("SELECT ARQUIVO, DATAHORA FROM IRRADIACAO ORDER BY DATAHORA, ARQUIVO"));
+        TSqlQuery q(server->database(),
+                    QStringLiteral("SELECT ARQUIVO, DATAHORA FROM IRRADIACAO ORDER BY DATAHORA, ARQUIVO"));
         while (q.next())
             out << q.value(0).toString() + u'|' + q.value(1).toDateTime().toString(Qt::ISODateWithMs);
         sql(QStringLiteral("DELETE FROM IRRADIACAO"));
@@ -756,9 +791,12 @@ TEST_F(ExportacaoTest, EveryRoadOfABatchStoresTheSameRows)
     EXPECT_TRUE(comercial->ImportarIrradicao(registros));
     const QStringList direto = linhas();
     ASSERT_EQ(direto.size(), 250);
-    EXPECT_TRUE(direto.contains(QStringLiteral("spot1.mp3|") + TDateTime(base.value() + 1 / 86400.0).toDateTime().toString(Qt::ISODateWithMs)));
-    EXPECT_TRUE(direto.contains(longo.left(260) + u'|' + TDateTime(base.value() + 3 / 86400.0).toDateTime().toString(Qt::ISODateWithMs)));
-    EXPECT_TRUE(direto.contains(longoAcentuado.left(260) + u'|' + TDateTime(base.value() + 4 / 86400.0).toDateTime().toString(Qt::ISODateWithMs)));
+    EXPECT_TRUE(direto.contains(QStringLiteral("spot1.mp3|")
+                                + TDateTime(base.value() + 1 / 86400.0).toDateTime().toString(Qt::ISODateWithMs)));
+    EXPECT_TRUE(direto.contains(longo.left(260) + u'|'
+                                + TDateTime(base.value() + 3 / 86400.0).toDateTime().toString(Qt::ISODateWithMs)));
+    EXPECT_TRUE(direto.contains(longoAcentuado.left(260) + u'|'
+                                + TDateTime(base.value() + 4 / 86400.0).toDateTime().toString(Qt::ISODateWithMs)));
 
     // In batches too small to be kept as bytes: the value tree.
     for (int inicio = 0; inicio < 300; inicio += 100) {
@@ -779,4 +817,3 @@ TEST_F(ExportacaoTest, EveryRoadOfABatchStoresTheSameRows)
     TImportacaoCrua(message, *channel).Importar(QCborValue(outro).toCbor());
     EXPECT_EQ(linhas(), direto);
 }
-

@@ -66,9 +66,13 @@ protected:
     }
 
     void exec(const QString &sql, const QVariantList &values = {}) { TSqlQuery::exec(server->database(), sql, values); }
-    QVariant scalar(const QString &sql, const QVariantList &values = {}) { return TSqlQuery::scalar(server->database(), sql, values); }
+    QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        return TSqlQuery::scalar(server->database(), sql, values);
+    }
 
-    TColumnStore read(const QString &client, const QString &provider, const QString &where = {}, const TFinValores &params = {})
+    TColumnStore read(const QString &client, const QString &provider, const QString &where = {},
+                      const TFinValores &params = {})
     {
         TParams p;
         for (const auto &[name, value] : params)
@@ -82,7 +86,10 @@ protected:
             l << s.value(s.indexOf(QString::fromLatin1(campo)), r).toString().trimmed();
         return l;
     }
-    TFieldDefs defsOf(const QString &provider, const TFinValores &params = {}) { return read(adminClient, provider, {}, params).fieldDefs(); }
+    TFieldDefs defsOf(const QString &provider, const TFinValores &params = {})
+    {
+        return read(adminClient, provider, {}, params).fieldDefs();
+    }
     std::vector<TVariant> row(const TFieldDefs &defs, const TFinValores &values)
     {
         std::vector<TVariant> v(defs.size());
@@ -100,7 +107,8 @@ protected:
             d.changes.push_back({TUpdateKind::ukInsert, ++id, {}, {}, row(d.fields, r)});
         return d;
     }
-    TDelta modify(const QString &provider, const TFinValores &old, const TFinValores &now, const TFinValores &params = {})
+    TDelta modify(const QString &provider, const TFinValores &old, const TFinValores &now,
+                  const TFinValores &params = {})
     {
         TDelta d;
         d.fields = defsOf(provider, params);
@@ -128,11 +136,15 @@ protected:
                 return TReconcilePacket::decode(results[i].data, deltas[i].second.fields).errors.front().message;
         return QString();
     }
-    QString apply(const QString &client, const QString &provider, const TDelta &d) { return apply(client, {{provider, d}}); }
+    QString apply(const QString &client, const QString &provider, const TDelta &d)
+    {
+        return apply(client, {{provider, d}});
+    }
 
     static TFinValores conta(const char *id, const char *descricao)
     {
-        return {{QStringLiteral("CODIGO"), finTexto(id)}, {QStringLiteral("DESCRICAO"), finTexto(descricao)},
+        return {{QStringLiteral("CODIGO"), finTexto(id)},
+                {QStringLiteral("DESCRICAO"), finTexto(descricao)},
                 {QStringLiteral("LAYOUT_CNAB"), finTexto("400")}};
     }
     void disponivel(const char *conta, const QString &empresa)
@@ -167,38 +179,48 @@ protected:
 
 TEST_F(FinanceiroProvidersTest, AUserWithoutRight59ReceivesOnlyTheAccountsOfHisCompany)
 {
-    ASSERT_EQ(apply(adminClient, QStringLiteral("dspConta"), inserts(QStringLiteral("dspConta"), {conta("{C1}", "Caixa"), conta("{C2}", "Banco Dois")})),
+    ASSERT_EQ(apply(adminClient, QStringLiteral("dspConta"),
+                    inserts(QStringLiteral("dspConta"), {conta("{C1}", "Caixa"), conta("{C2}", "Banco Dois")})),
               QString());
     disponivel("{C1}", companyId);
     disponivel("{C2}", outra);
     const QString sem59 = sessao("ana", {16});
     EXPECT_EQ(coluna(read(sem59, QStringLiteral("dspConta")), "CODIGO"), QStringList{QStringLiteral("{C1}")});
     const QString com59 = sessao("bia", {16, 59});
-    EXPECT_EQ(coluna(read(com59, QStringLiteral("dspConta")), "CODIGO"), (QStringList{QStringLiteral("{C2}"), QStringLiteral("{C1}")}));
+    EXPECT_EQ(coluna(read(com59, QStringLiteral("dspConta")), "CODIGO"),
+              (QStringList{QStringLiteral("{C2}"), QStringLiteral("{C1}")}));
     // The client's filter to the company is a named condition with a bound value.
-    EXPECT_EQ(coluna(read(com59, QStringLiteral("dspConta"), QStringLiteral("CONTA_DISPONIVEL_NA_EMPRESA('%1')").arg(outra)), "CODIGO"),
-              QStringList{QStringLiteral("{C2}")});
+    EXPECT_EQ(
+        coluna(read(com59, QStringLiteral("dspConta"), QStringLiteral("CONTA_DISPONIVEL_NA_EMPRESA('%1')").arg(outra)),
+               "CODIGO"),
+        QStringList{QStringLiteral("{C2}")});
     // The pickers' list holds the accounts of the companies the user works in.
     const TColumnStore l = read(sem59, QStringLiteral("dspContasLookup"));
     EXPECT_EQ(coluna(l, "CODIGO"), QStringList{QStringLiteral("{C1}")});
     // An account the user does not see is not changed by him either.
     EXPECT_EQ(apply(sem59, QStringLiteral("dspConta"),
-                    modify(QStringLiteral("dspConta"), conta("{C2}", "Banco Dois"), {{QStringLiteral("DESCRICAO"), finTexto("Meu")}})),
+                    modify(QStringLiteral("dspConta"), conta("{C2}", "Banco Dois"),
+                           {{QStringLiteral("DESCRICAO"), finTexto("Meu")}})),
               finNegado);
 }
 
 TEST_F(FinanceiroProvidersTest, AnAccountNeedsRight58ToBeCreatedAndAValidTaxId)
 {
     const QString sem58 = sessao("ana", {16});
-    EXPECT_THAT(apply(sem58, QStringLiteral("dspConta"), inserts(QStringLiteral("dspConta"), {conta("{C1}", "Caixa")})).toStdString(),
+    EXPECT_THAT(apply(sem58, QStringLiteral("dspConta"), inserts(QStringLiteral("dspConta"), {conta("{C1}", "Caixa")}))
+                    .toStdString(),
                 ::testing::HasSubstr("Sem permissão"));
     const QString com58 = sessao("bia", {16, 58});
     struct Caso
     {
         const char *cnpj;
         bool aceito;
-    } casos[] = {{"", true}, {"111.444.777-35", true}, {"11.222.333/0001-81", true}, {"11.222.333/0001-82", false},
-                 {"111.111.111-11", false}, {"12345", false}};
+    } casos[] = {{"", true},
+                 {"111.444.777-35", true},
+                 {"11.222.333/0001-81", true},
+                 {"11.222.333/0001-82", false},
+                 {"111.111.111-11", false},
+                 {"12345", false}};
     int n = 0;
     for (const Caso &c : casos) {
         const QByteArray id = QStringLiteral("{C%1}").arg(++n).toLatin1();
@@ -211,42 +233,56 @@ TEST_F(FinanceiroProvidersTest, AnAccountNeedsRight58ToBeCreatedAndAValidTaxId)
     disponivel("{C1}", companyId);
     // A stored account is edited without 58; its companies are not.
     EXPECT_EQ(apply(sem58, QStringLiteral("dspConta"),
-                    modify(QStringLiteral("dspConta"), conta("{C1}", "Conta"), {{QStringLiteral("DIAS_PROTESTO"), TVariant(5)}})),
+                    modify(QStringLiteral("dspConta"), conta("{C1}", "Conta"),
+                           {{QStringLiteral("DIAS_PROTESTO"), TVariant(5)}})),
               QString());
     const TFinValores params = {{QStringLiteral("CONTA_ID"), finTexto("{C1}")}};
     EXPECT_EQ(read(adminClient, QStringLiteral("dspContaPorEmpresa"), {}, params).rowCount(), 2u)
         << "every company the user works in, available or not";
     EXPECT_EQ(read(com58, QStringLiteral("dspContaPorEmpresa"), {}, params).rowCount(), 1u);
-    const TFinValores naOutra = {{QStringLiteral("CONTA_ID"), finTexto("{C1}")}, {QStringLiteral("EMPRESA_ID"), TVariant(outra)},
+    const TFinValores naOutra = {{QStringLiteral("CONTA_ID"), finTexto("{C1}")},
+                                 {QStringLiteral("EMPRESA_ID"), TVariant(outra)},
                                  {QStringLiteral("DISPONIVEL"), finTexto("0")}};
-    const TDelta liberar = modify(QStringLiteral("dspContaPorEmpresa"), naOutra, {{QStringLiteral("DISPONIVEL"), finTexto("1")}}, params);
-    EXPECT_THAT(apply(sem58, QStringLiteral("dspContaPorEmpresa"), liberar).toStdString(), ::testing::HasSubstr("Sem permissão"));
+    const TDelta liberar =
+        modify(QStringLiteral("dspContaPorEmpresa"), naOutra, {{QStringLiteral("DISPONIVEL"), finTexto("1")}}, params);
+    EXPECT_THAT(apply(sem58, QStringLiteral("dspContaPorEmpresa"), liberar).toStdString(),
+                ::testing::HasSubstr("Sem permissão"));
     EXPECT_EQ(apply(adminClient, QStringLiteral("dspContaPorEmpresa"), liberar), QString());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CONTA_POR_EMPRESA WHERE CONTA_ID = '{C1}' AND DISPONIVEL = '1'")).toInt(), 2);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM CONTA_POR_EMPRESA WHERE CONTA_ID = '{C1}' AND DISPONIVEL = '1'"))
+            .toInt(),
+        2);
 }
 
 TEST_F(FinanceiroProvidersTest, CategoriesNeedRight61AndAGroupGoesWithItsSubGroupsOrNotAtAll)
 {
     const auto categoria = [](const char *id, int grupo, int sub, const char *descricao) {
-        return TFinValores{{QStringLiteral("CODIGO"), finTexto(id)}, {QStringLiteral("GRUPO"), TVariant(grupo)},
-                           {QStringLiteral("SUBGRUPO"), TVariant(sub)}, {QStringLiteral("DESCRICAO"), finTexto(descricao)},
+        return TFinValores{{QStringLiteral("CODIGO"), finTexto(id)},
+                           {QStringLiteral("GRUPO"), TVariant(grupo)},
+                           {QStringLiteral("SUBGRUPO"), TVariant(sub)},
+                           {QStringLiteral("DESCRICAO"), finTexto(descricao)},
                            {QStringLiteral("TIPO"), finTexto("D")}};
     };
-    const std::vector<TFinValores> arvore = {categoria("{G3}", 3, 0, "Despesas Fixas"), categoria("{S31}", 3, 1, "Energia"),
-                                             categoria("{S312}", 3, 12, "Água")};
-    EXPECT_THAT(apply(sessao("ana", {16}), QStringLiteral("dspCategorias"), inserts(QStringLiteral("dspCategorias"), arvore)).toStdString(),
-                ::testing::HasSubstr("Sem permissão"));
+    const std::vector<TFinValores> arvore = {categoria("{G3}", 3, 0, "Despesas Fixas"),
+                                             categoria("{S31}", 3, 1, "Energia"), categoria("{S312}", 3, 12, "Água")};
+    EXPECT_THAT(
+        apply(sessao("ana", {16}), QStringLiteral("dspCategorias"), inserts(QStringLiteral("dspCategorias"), arvore))
+            .toStdString(),
+        ::testing::HasSubstr("Sem permissão"));
     const QString com61 = sessao("bia", {16, 61});
-    ASSERT_EQ(apply(com61, QStringLiteral("dspCategorias"), inserts(QStringLiteral("dspCategorias"), arvore)), QString());
+    ASSERT_EQ(apply(com61, QStringLiteral("dspCategorias"), inserts(QStringLiteral("dspCategorias"), arvore)),
+              QString());
     EXPECT_THAT(apply(com61, QStringLiteral("dspCategorias"),
                       inserts(QStringLiteral("dspCategorias"), {categoria("{X}", 3, 12, "Outra")}))
                     .toStdString(),
                 ::testing::HasSubstr("UNQ_CONTAS_CATEG"));
-    EXPECT_EQ(apply(com61, QStringLiteral("dspCategorias"), inserts(QStringLiteral("dspCategorias"), {categoria("{Z}", 0, 0, "Zero")})),
+    EXPECT_EQ(apply(com61, QStringLiteral("dspCategorias"),
+                    inserts(QStringLiteral("dspCategorias"), {categoria("{Z}", 0, 0, "Zero")})),
               QStringLiteral("ValidationError: Grupo deve ser maior que zero!"));
     const TColumnStore c = read(com61, QStringLiteral("dspCategorias"));
     EXPECT_EQ(coluna(c, "DESCRICAO_COMPLETA"),
-              (QStringList{QStringLiteral("Despesas Fixas"), QStringLiteral("Despesas Fixas - Energia"), QStringLiteral("Despesas Fixas - Água")}));
+              (QStringList{QStringLiteral("Despesas Fixas"), QStringLiteral("Despesas Fixas - Energia"),
+                           QStringLiteral("Despesas Fixas - Água")}));
 
     // An entry uses one sub-group: the group's deletion is refused whole.
     TFinValores l = lancamento("{L1}");
@@ -256,7 +292,8 @@ TEST_F(FinanceiroProvidersTest, CategoriesNeedRight61AndAGroupGoesWithItsSubGrou
               QStringLiteral("ValidationError: Categoria em uso em lançamentos."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CONTAS_CATEG")).toInt(), 3);
     exec(QStringLiteral("UPDATE FINANCEIRO SET CATEGORIA = NULL"));
-    EXPECT_EQ(apply(com61, QStringLiteral("dspCategorias"), deletes(QStringLiteral("dspCategorias"), arvore)), QString());
+    EXPECT_EQ(apply(com61, QStringLiteral("dspCategorias"), deletes(QStringLiteral("dspCategorias"), arvore)),
+              QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CONTAS_CATEG")).toInt(), 0);
 }
 
@@ -276,12 +313,24 @@ TEST_F(FinanceiroProvidersTest, TheEntryRightsTableHoldsWhenTheClientIsBypassed)
         {"c2", {16}, 7, {}, true},
         {"c3", {16}, 2, {}, false},
         {"c4", {16, 11}, 2, {}, true},
-        {"c5", {16}, 7, {{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 10)}, {QStringLiteral("CONTA"), finTexto("{C1}")}}, false},
-        {"c6", {16, 83}, 7, {{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 10)}, {QStringLiteral("CONTA"), finTexto("{C1}")}}, true},
+        {"c5",
+         {16},
+         7,
+         {{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 10)}, {QStringLiteral("CONTA"), finTexto("{C1}")}},
+         false},
+        {"c6",
+         {16, 83},
+         7,
+         {{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 10)}, {QStringLiteral("CONTA"), finTexto("{C1}")}},
+         true},
         {"c7", {16}, 7, {{QStringLiteral("VENCIMENTO"), finDia(2026, 3, 20)}}, false},
         {"c8", {16, 84}, 7, {{QStringLiteral("VENCIMENTO"), finDia(2026, 3, 20)}}, true},
         {"c9", {16, 11}, 2, {{QStringLiteral("VENCIMENTO"), finDia(2026, 3, 20)}}, true},
-        {"c10", {16}, 7, {{QStringLiteral("VALORFINAL"), finValor("90")}, {QStringLiteral("DESCONTO"), finValor("10")}}, false},
+        {"c10",
+         {16},
+         7,
+         {{QStringLiteral("VALORFINAL"), finValor("90")}, {QStringLiteral("DESCONTO"), finValor("10")}},
+         false},
         {"c11", {16}, 7, {{QStringLiteral("EXCLUIDO"), finTexto("1")}}, false},
         {"c12", {16, 18}, 7, {{QStringLiteral("EXCLUIDO"), finTexto("1")}}, true},
         {"c13", {16}, 7, {{QStringLiteral("DESCRICAO"), finTexto("Luz")}}, true},
@@ -295,7 +344,8 @@ TEST_F(FinanceiroProvidersTest, TheEntryRightsTableHoldsWhenTheClientIsBypassed)
         if (c.mudanca.empty()) {
             r = apply(s, QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {l}));
         } else {
-            ASSERT_EQ(apply(adminClient, QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {l})), QString());
+            ASSERT_EQ(apply(adminClient, QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {l})),
+                      QString());
             r = apply(s, QStringLiteral("dspLanc"), modify(QStringLiteral("dspLanc"), l, c.mudanca));
         }
         EXPECT_EQ(r, c.aceito ? QString() : finNegado) << c.nome;
@@ -304,7 +354,8 @@ TEST_F(FinanceiroProvidersTest, TheEntryRightsTableHoldsWhenTheClientIsBypassed)
 
 TEST_F(FinanceiroProvidersTest, TheServerNumbersEntriesAndRefusesWhatTheClientRefuses)
 {
-    ASSERT_EQ(apply(adminClient, QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {lancamento("{A}"), lancamento("{B}")})),
+    ASSERT_EQ(apply(adminClient, QStringLiteral("dspLanc"),
+                    inserts(QStringLiteral("dspLanc"), {lancamento("{A}"), lancamento("{B}")})),
               QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT NUMERO FROM FINANCEIRO WHERE CODIGO = '{B}'")).toInt()
                   - scalar(QStringLiteral("SELECT NUMERO FROM FINANCEIRO WHERE CODIGO = '{A}'")).toInt(),
@@ -323,49 +374,63 @@ TEST_F(FinanceiroProvidersTest, TheServerNumbersEntriesAndRefusesWhatTheClientRe
     const Caso casos[] = {
         {{{QStringLiteral("VALOR"), finValor("-1")}}, "O valor precisa ser maior ou igual a zero!"},
         {{{QStringLiteral("VENCIMENTO"), finDia(2026, 3, 1)}}, "Data de emissão maior que o vencimento!"},
-        {{{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 10)}}, "Para liquidar o lançamento é necessario selecionar uma conta."},
+        {{{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 10)}},
+         "Para liquidar o lançamento é necessario selecionar uma conta."},
         {{{QStringLiteral("DESCRICAO"), TVariant::null()}}, "Selecione o cliente/fornecedor ou informe uma descrição!"},
     };
     int n = 0;
     for (const Caso &c : casos) {
         const QByteArray id = QStringLiteral("{R%1}").arg(++n).toLatin1();
-        EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {com(lancamento(id.constData()), c.mudanca)})),
+        EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"),
+                        inserts(QStringLiteral("dspLanc"), {com(lancamento(id.constData()), c.mudanca)})),
                   QStringLiteral("ValidationError: ") + QString::fromUtf8(c.mensagem));
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE CODIGO LIKE '{R%'")).toInt(), 0);
     // Due date on the issue date passes.
     EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"),
-                    inserts(QStringLiteral("dspLanc"), {com(lancamento("{D}"), {{QStringLiteral("VENCIMENTO"), finDia(2026, 3, 2)}})})),
+                    inserts(QStringLiteral("dspLanc"),
+                            {com(lancamento("{D}"), {{QStringLiteral("VENCIMENTO"), finDia(2026, 3, 2)}})})),
               QString());
 }
 
 TEST_F(FinanceiroProvidersTest, AnIssuedCheckLocksAccountAndValueAndAClosedCashLocksTheMoney)
 {
-    ASSERT_EQ(apply(adminClient, QStringLiteral("dspConta"), inserts(QStringLiteral("dspConta"), {conta("{C1}", "Caixa")})), QString());
+    ASSERT_EQ(
+        apply(adminClient, QStringLiteral("dspConta"), inserts(QStringLiteral("dspConta"), {conta("{C1}", "Caixa")})),
+        QString());
     const TFinValores pago = com(lancamento("{P}"), {{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 10)},
                                                      {QStringLiteral("CONTA"), finTexto("{C1}")},
                                                      {QStringLiteral("CHEQUE_ID"), finTexto("{CH}")}});
     ASSERT_EQ(apply(adminClient, QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {pago})), QString());
-    EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"), modify(QStringLiteral("dspLanc"), pago, {{QStringLiteral("VALOR"), finValor("90")}})),
+    EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"),
+                    modify(QStringLiteral("dspLanc"), pago, {{QStringLiteral("VALOR"), finValor("90")}})),
               QStringLiteral("ValidationError: Não é permitido alterar o valor de lançamento com cheque emitido!"));
-    EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"), modify(QStringLiteral("dspLanc"), pago, {{QStringLiteral("CONTA"), TVariant::null()},
-                                                                                                     {QStringLiteral("LIQUIDADO"), TVariant::null()}})),
-              QStringLiteral("ValidationError: Não é permitido alterar a conta de lançamento com cheque emitido!"));
+    EXPECT_EQ(
+        apply(adminClient, QStringLiteral("dspLanc"),
+              modify(QStringLiteral("dspLanc"), pago,
+                     {{QStringLiteral("CONTA"), TVariant::null()}, {QStringLiteral("LIQUIDADO"), TVariant::null()}})),
+        QStringLiteral("ValidationError: Não é permitido alterar a conta de lançamento com cheque emitido!"));
 
     // The account's cash closed on the settlement day: the money stays, the notes may change.
-    exec(QStringLiteral("UPDATE CONTABANCARIA SET FECHAMENTO_CAIXA = ? WHERE CODIGO = '{C1}'"), {QDateTime(QDate(2026, 3, 10), QTime())});
-    const QString fechado = QStringLiteral("ValidationError: O caixa já foi fechado! Você precisa reabrir para poder alterar.");
-    EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"), modify(QStringLiteral("dspLanc"), pago, {{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 11)}})),
+    exec(QStringLiteral("UPDATE CONTABANCARIA SET FECHAMENTO_CAIXA = ? WHERE CODIGO = '{C1}'"),
+         {QDateTime(QDate(2026, 3, 10), QTime())});
+    const QString fechado =
+        QStringLiteral("ValidationError: O caixa já foi fechado! Você precisa reabrir para poder alterar.");
+    EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"),
+                    modify(QStringLiteral("dspLanc"), pago, {{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 11)}})),
               fechado);
-    EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"), modify(QStringLiteral("dspLanc"), pago, {{QStringLiteral("OBSERVACOES"), finTexto("ok")}})),
+    EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"),
+                    modify(QStringLiteral("dspLanc"), pago, {{QStringLiteral("OBSERVACOES"), finTexto("ok")}})),
               QString());
     EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"),
-                    inserts(QStringLiteral("dspLanc"), {com(lancamento("{N}"), {{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 9)},
-                                                                                {QStringLiteral("CONTA"), finTexto("{C1}")}})})),
+                    inserts(QStringLiteral("dspLanc"),
+                            {com(lancamento("{N}"), {{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 9)},
+                                                     {QStringLiteral("CONTA"), finTexto("{C1}")}})})),
               fechado);
     EXPECT_EQ(apply(adminClient, QStringLiteral("dspLanc"),
-                    inserts(QStringLiteral("dspLanc"), {com(lancamento("{N}"), {{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 11)},
-                                                                                {QStringLiteral("CONTA"), finTexto("{C1}")}})})),
+                    inserts(QStringLiteral("dspLanc"),
+                            {com(lancamento("{N}"), {{QStringLiteral("LIQUIDADO"), finDia(2026, 3, 11)},
+                                                     {QStringLiteral("CONTA"), finTexto("{C1}")}})})),
               QString())
         << "the day after the closing is open";
 }
@@ -373,35 +438,45 @@ TEST_F(FinanceiroProvidersTest, AnIssuedCheckLocksAccountAndValueAndAClosedCashL
 TEST_F(FinanceiroProvidersTest, SharesAreOnePerCentreAndFollowTheEntrysCompany)
 {
     exec(QStringLiteral("INSERT INTO CENTRO_CUSTO (CENTRO_CUSTO_ID, DESCRICAO) VALUES ('{CC1}', 'Jornalismo')"));
-    EXPECT_THAT(apply(adminClient, QStringLiteral("dspCentroCusto"),
-                      inserts(QStringLiteral("dspCentroCusto"), {{{QStringLiteral("CENTRO_CUSTO_ID"), finTexto("{CC2}")},
-                                                                  {QStringLiteral("DESCRICAO"), finTexto("Jornalismo")}}}))
-                    .toStdString(),
-                ::testing::HasSubstr("UNQ_CENTRO_CUSTO_DESCRICAO"));
+    EXPECT_THAT(
+        apply(adminClient, QStringLiteral("dspCentroCusto"),
+              inserts(QStringLiteral("dspCentroCusto"), {{{QStringLiteral("CENTRO_CUSTO_ID"), finTexto("{CC2}")},
+                                                          {QStringLiteral("DESCRICAO"), finTexto("Jornalismo")}}}))
+            .toStdString(),
+        ::testing::HasSubstr("UNQ_CENTRO_CUSTO_DESCRICAO"));
     const auto share = [](const char *id, const char *lanc) {
-        return TFinValores{{QStringLiteral("FINANCEIRO_CENTRO_CUSTO_ID"), finTexto(id)}, {QStringLiteral("CENTRO_CUSTO_ID"), finTexto("{CC1}")},
-                           {QStringLiteral("FINANCEIRO_ID"), finTexto(lanc)}, {QStringLiteral("VALOR"), finValor("100")}};
+        return TFinValores{{QStringLiteral("FINANCEIRO_CENTRO_CUSTO_ID"), finTexto(id)},
+                           {QStringLiteral("CENTRO_CUSTO_ID"), finTexto("{CC1}")},
+                           {QStringLiteral("FINANCEIRO_ID"), finTexto(lanc)},
+                           {QStringLiteral("VALOR"), finValor("100")}};
     };
     // An entry and its share in one call.
     const QString ana = sessao("ana", {16});
     ASSERT_EQ(apply(ana, {{QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {lancamento("{L1}")})},
-                          {QStringLiteral("dspFinanceiroCentroCusto"), inserts(QStringLiteral("dspFinanceiroCentroCusto"), {share("{F1}", "{L1}")})}}),
+                          {QStringLiteral("dspFinanceiroCentroCusto"),
+                           inserts(QStringLiteral("dspFinanceiroCentroCusto"), {share("{F1}", "{L1}")})}}),
               QString());
-    EXPECT_EQ(coluna(read(ana, QStringLiteral("dspFinanceiroCentroCusto"), QStringLiteral("#FINANCEIRO_ID# = '{L1}'")), "DESCRICAO"),
+    EXPECT_EQ(coluna(read(ana, QStringLiteral("dspFinanceiroCentroCusto"), QStringLiteral("#FINANCEIRO_ID# = '{L1}'")),
+                     "DESCRICAO"),
               QStringList{QStringLiteral("Jornalismo")});
-    EXPECT_THAT(apply(ana, QStringLiteral("dspFinanceiroCentroCusto"), inserts(QStringLiteral("dspFinanceiroCentroCusto"), {share("{F2}", "{L1}")}))
+    EXPECT_THAT(apply(ana, QStringLiteral("dspFinanceiroCentroCusto"),
+                      inserts(QStringLiteral("dspFinanceiroCentroCusto"), {share("{F2}", "{L1}")}))
                     .toStdString(),
                 ::testing::HasSubstr("UNQ_FINANCEIRO_CENTRO_CUSTO_FINANCEIRO_ID_CENTRO_CUSTO_ID"));
     // An entry of a company the user does not work in: neither read nor given shares.
     TFinValores l2 = lancamento("{L2}");
     l2[QStringLiteral("EMPRESA")] = TVariant(outra);
     ASSERT_EQ(apply(adminClient, {{QStringLiteral("dspLanc"), inserts(QStringLiteral("dspLanc"), {l2})},
-                                  {QStringLiteral("dspFinanceiroCentroCusto"), inserts(QStringLiteral("dspFinanceiroCentroCusto"), {share("{F3}", "{L2}")})}}),
+                                  {QStringLiteral("dspFinanceiroCentroCusto"),
+                                   inserts(QStringLiteral("dspFinanceiroCentroCusto"), {share("{F3}", "{L2}")})}}),
               QString());
     EXPECT_EQ(read(ana, QStringLiteral("dspLanc"), QStringLiteral("#CODIGO# = '{L2}'")).rowCount(), 0u);
-    EXPECT_EQ(read(ana, QStringLiteral("dspFinanceiroCentroCusto"), QStringLiteral("#FINANCEIRO_ID# = '{L2}'")).rowCount(), 0u);
+    EXPECT_EQ(
+        read(ana, QStringLiteral("dspFinanceiroCentroCusto"), QStringLiteral("#FINANCEIRO_ID# = '{L2}'")).rowCount(),
+        0u);
     EXPECT_EQ(apply(ana, QStringLiteral("dspFinanceiroCentroCusto"),
-                    modify(QStringLiteral("dspFinanceiroCentroCusto"), share("{F3}", "{L2}"), {{QStringLiteral("VALOR"), finValor("1")}})),
+                    modify(QStringLiteral("dspFinanceiroCentroCusto"), share("{F3}", "{L2}"),
+                           {{QStringLiteral("VALOR"), finValor("1")}})),
               finNegado);
 }
 
@@ -409,9 +484,11 @@ TEST_F(FinanceiroProvidersTest, SharesAreOnePerCentreAndFollowTheEntrysCompany)
 // transfer entries left out, and only the companies listed (and the user may work in) summed.
 TEST_F(FinanceiroProvidersTest, MonthlyExpensesAndIncomeCountSettledEntriesOfTheListedCompanies)
 {
-    exec(QStringLiteral("INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES ('{TR}', 9, 0, 'Transferências', 'T')"));
+    exec(QStringLiteral("INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES ('{TR}', 9, 0, "
+                        "'Transferências', 'T')"));
     exec(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO, LAYOUT_CNAB) VALUES ('{C1}', 'Caixa', '400')"));
-    struct Linha {
+    struct Linha
+    {
         const char *id;
         const char *movimento;
         const char *valor;
@@ -424,22 +501,26 @@ TEST_F(FinanceiroProvidersTest, MonthlyExpensesAndIncomeCountSettledEntriesOfThe
         {"{L1}", "D", "100.5", finDia(2026, 3, 5), "0", nullptr, false},
         {"{L2}", "C", "300", finDia(2026, 3, 31), "0", nullptr, false},
         {"{L3}", "C", "50", finDia(2026, 4, 1), "0", nullptr, false},
-        {"{L4}", "D", "999", TVariant(), "0", nullptr, false},          // open
-        {"{L5}", "D", "999", finDia(2026, 3, 6), "1", nullptr, false},  // deleted
-        {"{L6}", "C", "999", finDia(2026, 3, 7), "0", "{TR}", false},   // transfer
-        {"{L7}", "C", "999", finDia(2026, 3, 8), "0", nullptr, true},   // other company
-        {"{L8}", "D", "999", finDia(2026, 5, 1), "0", nullptr, false},  // after the period
+        {"{L4}", "D", "999", TVariant(), "0", nullptr, false}, // open
+        {"{L5}", "D", "999", finDia(2026, 3, 6), "1", nullptr, false}, // deleted
+        {"{L6}", "C", "999", finDia(2026, 3, 7), "0", "{TR}", false}, // transfer
+        {"{L7}", "C", "999", finDia(2026, 3, 8), "0", nullptr, true}, // other company
+        {"{L8}", "D", "999", finDia(2026, 5, 1), "0", nullptr, false}, // after the period
     };
     for (const Linha &l : linhas)
-        exec(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, LIQUIDADO, VALOR, VALORBRUTO, VALORFINAL, MOVIMENTO,"
-                            " CONTA, CATEGORIA, EMPRESA, EXCLUIDO, DESCRICAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '{C1}', ?, ?, ?, 'x')"),
+        exec(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, LIQUIDADO, VALOR, VALORBRUTO, "
+                            "VALORFINAL, MOVIMENTO,"
+                            " CONTA, CATEGORIA, EMPRESA, EXCLUIDO, DESCRICAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '{C1}', "
+                            "?, ?, ?, 'x')"),
              {QString::fromLatin1(l.id), QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 3, 1), QTime()),
-              l.liquidado.isNullOrUnassigned() ? QVariant() : QVariant(QDateTime(l.liquidado.toDateTime().date(), QTime(15, 30))),
-              QString::fromLatin1(l.valor), QString::fromLatin1(l.valor), QString::fromLatin1(l.valor), QString::fromLatin1(l.movimento),
-              l.categoria ? QVariant(QString::fromLatin1(l.categoria)) : QVariant(), l.outraEmpresa ? outra : companyId,
-              QString::fromLatin1(l.excluido)});
+              l.liquidado.isNullOrUnassigned() ? QVariant()
+                                               : QVariant(QDateTime(l.liquidado.toDateTime().date(), QTime(15, 30))),
+              QString::fromLatin1(l.valor), QString::fromLatin1(l.valor), QString::fromLatin1(l.valor),
+              QString::fromLatin1(l.movimento), l.categoria ? QVariant(QString::fromLatin1(l.categoria)) : QVariant(),
+              l.outraEmpresa ? outra : companyId, QString::fromLatin1(l.excluido)});
 
-    const QString condicao = QStringLiteral("DESPESAS_RECEITAS_DO_PERIODO('%1', '2026-03-01', '2026-04-30')").arg(companyId);
+    const QString condicao =
+        QStringLiteral("DESPESAS_RECEITAS_DO_PERIODO('%1', '2026-03-01', '2026-04-30')").arg(companyId);
     const TColumnStore s = read(adminClient, QStringLiteral("dspDespesasReceitasPorMes"), condicao);
     EXPECT_EQ(coluna(s, "MES"), (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
     EXPECT_EQ(coluna(s, "DESPESAS"), (QStringList{QStringLiteral("100.5"), QStringLiteral("0")}));
@@ -447,7 +528,8 @@ TEST_F(FinanceiroProvidersTest, MonthlyExpensesAndIncomeCountSettledEntriesOfThe
 
     // A user of the first company only lists the other one too: he still sums his own.
     const QString s1 = sessao("fin_mes", {16});
-    const QString ambas = QStringLiteral("DESPESAS_RECEITAS_DO_PERIODO('%1,%2', '2026-03-01', '2026-04-30')").arg(companyId, outra);
+    const QString ambas =
+        QStringLiteral("DESPESAS_RECEITAS_DO_PERIODO('%1,%2', '2026-03-01', '2026-04-30')").arg(companyId, outra);
     EXPECT_EQ(coluna(read(s1, QStringLiteral("dspDespesasReceitasPorMes"), ambas), "RECEITAS"),
               (QStringList{QStringLiteral("300"), QStringLiteral("50")}));
 }

@@ -35,9 +35,12 @@ protected:
         server->admin().trocarEmpresa(vera, companyId);
         outra = QStringLiteral("{0E000000-0000-0000-0000-000000000002}");
         exec(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES (?, 'Zeta FM')"), {outra});
-        exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{P1}', 'Manhã', ?)"), {companyId});
-        exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{P2}', 'Alheio', ?)"), {outra});
-        exec(QStringLiteral("INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES ('{I2}', '{P2}', 'Alheio')"));
+        exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{P1}', 'Manhã', ?)"),
+             {companyId});
+        exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{P2}', 'Alheio', ?)"),
+             {outra});
+        exec(QStringLiteral(
+            "INSERT INTO ITENS_PROGRAMA (ITENS_ID, CODIGOPROGRAMA, DESCRICAO) VALUES ('{I2}', '{P2}', 'Alheio')"));
     }
     void exec(const QString &sql, const QVariantList &values = {}) { TSqlQuery::exec(server->database(), sql, values); }
     QVariant scalar(const QString &sql, const QVariantList &values = {})
@@ -88,12 +91,14 @@ TEST_F(ItensProgramaProvidersTest, ItemsAndFilesStayInTheProgramsOfTheSessionsCo
     TItensValues intruso = abertura;
     intruso[QStringLiteral("ITENS_ID")] = itensStr(QStringLiteral("{I3}"));
     intruso[QStringLiteral("CODIGOPROGRAMA")] = itensStr(QStringLiteral("{P2}"));
-    EXPECT_EQ(apply(vera, item, TUpdateKind::ukInsert, {}, intruso), QStringLiteral("ValidationError: Programa inválido."));
+    EXPECT_EQ(apply(vera, item, TUpdateKind::ukInsert, {}, intruso),
+              QStringLiteral("ValidationError: Programa inválido."));
     // Another company's item is neither changed nor deleted, whatever old values are sent.
     const TItensValues alheio{{QStringLiteral("ITENS_ID"), itensStr(QStringLiteral("{I2}"))},
                               {QStringLiteral("CODIGOPROGRAMA"), itensStr(QStringLiteral("{P2}"))},
                               {QStringLiteral("DESCRICAO"), itensStr(QStringLiteral("Alheio"))}};
-    EXPECT_FALSE(apply(vera, item, TUpdateKind::ukModify, alheio, {{QStringLiteral("CODIGOPROGRAMA"), itensStr(QStringLiteral("{P1}"))}})
+    EXPECT_FALSE(apply(vera, item, TUpdateKind::ukModify, alheio,
+                       {{QStringLiteral("CODIGOPROGRAMA"), itensStr(QStringLiteral("{P1}"))}})
                      .isEmpty());
     EXPECT_FALSE(apply(vera, item, TUpdateKind::ukDelete, alheio, {}).isEmpty());
     const TColumnStore itens = read(vera, item);
@@ -111,8 +116,10 @@ TEST_F(ItensProgramaProvidersTest, ItemsAndFilesStayInTheProgramsOfTheSessionsCo
     EXPECT_EQ(scalar(QStringLiteral("SELECT EMPRESA_ID FROM ITENS_PROGRAMA_ARQUIVO")).toString().trimmed(), companyId);
     arquivo[QStringLiteral("ARQUIVOS_ID")] = itensStr(QStringLiteral("{A2}"));
     arquivo[QStringLiteral("CODIGOITEM")] = itensStr(QStringLiteral("{I2}"));
-    EXPECT_EQ(apply(vera, arquivos, TUpdateKind::ukInsert, {}, arquivo), QStringLiteral("ValidationError: Item de Programa inválido."));
-    exec(QStringLiteral("INSERT INTO ITENS_PROGRAMA_ARQUIVO (ARQUIVOS_ID, CODIGOITEM, ARQUIVO, EMPRESA_ID) VALUES ('{A3}', '{I2}', 'x.mp3', ?)"),
+    EXPECT_EQ(apply(vera, arquivos, TUpdateKind::ukInsert, {}, arquivo),
+              QStringLiteral("ValidationError: Item de Programa inválido."));
+    exec(QStringLiteral("INSERT INTO ITENS_PROGRAMA_ARQUIVO (ARQUIVOS_ID, CODIGOITEM, ARQUIVO, EMPRESA_ID) VALUES "
+                        "('{A3}', '{I2}', 'x.mp3', ?)"),
          {outra});
     EXPECT_EQ(read(vera, arquivos).rowCount(), 1u);
 }
@@ -120,7 +127,8 @@ TEST_F(ItensProgramaProvidersTest, ItemsAndFilesStayInTheProgramsOfTheSessionsCo
 TEST_F(ItensProgramaProvidersTest, AFormatHasARowPerCompanyAndIsListedWhereItIsAvailable)
 {
     exec(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F1}', 'Spot 30', 900)"));
-    exec(QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{F1}', ?, '1')"), {companyId});
+    exec(QStringLiteral("INSERT INTO FORMATO_EMPRESA (FORMATO_ID, EMPRESA_ID, DISPONIVEL) VALUES ('{F1}', ?, '1')"),
+         {companyId});
     const TItensValues formato{{QStringLiteral("FORMATO_ID"), itensStr(QStringLiteral("{F1}"))}};
     const TColumnStore linhas = read(adminClient, QStringLiteral("dspFormatoEmpresa"), formato);
     ASSERT_EQ(linhas.rowCount(), 2u);
@@ -144,8 +152,11 @@ TEST_F(ItensProgramaProvidersTest, AFormatHasARowPerCompanyAndIsListedWhereItIsA
 
     // The formats of a company: the session's, or one named that the user may access.
     EXPECT_EQ(read(vera, QStringLiteral("dspFormatos")).rowCount(), 1u);
-    EXPECT_EQ(read(vera, QStringLiteral("dspFormatos"), {{QStringLiteral("EMPRESA_ID"), itensStr(outra)}}).rowCount(), 0u);
-    EXPECT_EQ(read(adminClient, QStringLiteral("dspFormatos"), {{QStringLiteral("EMPRESA_ID"), itensStr(outra)}}).rowCount(), 1u);
+    EXPECT_EQ(read(vera, QStringLiteral("dspFormatos"), {{QStringLiteral("EMPRESA_ID"), itensStr(outra)}}).rowCount(),
+              0u);
+    EXPECT_EQ(
+        read(adminClient, QStringLiteral("dspFormatos"), {{QStringLiteral("EMPRESA_ID"), itensStr(outra)}}).rowCount(),
+        1u);
     exec(QStringLiteral("UPDATE FORMATO_EMPRESA SET DISPONIVEL = '0' WHERE EMPRESA_ID = ?"), {companyId});
     EXPECT_EQ(read(vera, QStringLiteral("dspFormatos")).rowCount(), 0u);
 }

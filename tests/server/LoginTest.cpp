@@ -29,8 +29,7 @@ TLoginRequest request(const QString &user, const QString &password, int module, 
 } // namespace
 
 class LoginTest : public ServerTest
-{
-};
+{};
 
 TEST_F(LoginTest, RefusesWithOneMessageWhateverIsWrong)
 {
@@ -94,8 +93,9 @@ TEST_F(LoginTest, ModuleRightCountsInAnyCompanyAndTheAnswerListsTheUsersCompanie
 
 TEST_F(LoginTest, PasswordIsStoredOnlyAsArgon2idHash)
 {
-    const QString stored = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT SENHA FROM USUARIOS WHERE NOME = 'admin'"))
-                               .toString();
+    const QString stored =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT SENHA FROM USUARIOS WHERE NOME = 'admin'"))
+            .toString();
     EXPECT_TRUE(stored.startsWith(QLatin1String("$argon2id$"))) << stored.toStdString();
     EXPECT_FALSE(stored.contains(AdminPassword));
 }
@@ -144,7 +144,9 @@ TEST_F(VersionTest, OlderClientIsOutdatedWithoutPackageAndUpdatesWithOne)
     } catch (const EClientOutdated &e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("Aplicativo desatualizado"))) << e.what();
     }
-    EXPECT_FALSE(server->login().login(request(QStringLiteral("admin"), AdminPassword, 8, QStringLiteral("2.4"))).newVersionAvailable);
+    EXPECT_FALSE(server->login()
+                     .login(request(QStringLiteral("admin"), AdminPassword, 8, QStringLiteral("2.4")))
+                     .newVersionAvailable);
 
     QTemporaryDir dir;
     packagePath = dir.filePath(QStringLiteral("setup.exe"));
@@ -154,7 +156,8 @@ TEST_F(VersionTest, OlderClientIsOutdatedWithoutPackageAndUpdatesWithOne)
     f.close();
     server.reset();
     server = std::make_unique<TServerInstance>(backend->url(), options());
-    const TLoginResult r = server->login().login(request(QStringLiteral("admin"), AdminPassword, 8, QStringLiteral("2.3.9")));
+    const TLoginResult r =
+        server->login().login(request(QStringLiteral("admin"), AdminPassword, 8, QStringLiteral("2.3.9")));
     EXPECT_TRUE(r.newVersionAvailable);
 }
 

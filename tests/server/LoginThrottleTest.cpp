@@ -19,7 +19,10 @@ namespace {
 struct TFakeClock
 {
     qint64 now = 1'000'000;
-    std::function<qint64()> fn() { return [this] { return now; }; }
+    std::function<qint64()> fn()
+    {
+        return [this] { return now; };
+    }
 };
 
 } // namespace
@@ -113,8 +116,7 @@ TEST(LoginThrottle, TheHostOfAConnectionsAddress)
 }
 
 class LoginThrottleTest : public ServerTest
-{
-};
+{};
 
 // After the free failures even the right password is refused, with the login's one message.
 TEST_F(LoginThrottleTest, AThrottledLoginIsRefusedWithTheLoginsMessage)
@@ -140,7 +142,8 @@ TEST_F(LoginThrottleTest, AThrottledLoginIsRefusedWithTheLoginsMessage)
             EXPECT_EQ(e.message(), QStringLiteral("Usuário ou senha inválidos!"));
         }
     }
-    EXPECT_EQ(log.lines().filter(QStringLiteral("too many failed logins")).size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(log.lines().filter(QStringLiteral("too many failed logins")).size(), 1)
+        << log.lines().join(u'\n').toStdString();
     // The administrator at his own workstation is not kept out by the guesser's failures.
     EXPECT_NO_THROW(attempt(AdminPassword, QStringLiteral("10.2.2.2:4000")));
 }

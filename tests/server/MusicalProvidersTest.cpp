@@ -77,7 +77,8 @@ protected:
                     v[std::size_t(i)] = it->second;
             d.changes.push_back({TUpdateKind::ukInsert, ++id, {}, {}, v});
         }
-        const std::vector<TApplyResult> results = server->providers().applyDeltas(client, 0, {{provider, d.encode(), QCborValue()}}, 0);
+        const std::vector<TApplyResult> results =
+            server->providers().applyDeltas(client, 0, {{provider, d.encode(), QCborValue()}}, 0);
         for (const TApplyResult &r : results)
             if (r.errorCount > 0)
                 return TReconcilePacket::decode(r.data, d.fields).errors.front().message;
@@ -85,12 +86,14 @@ protected:
     }
     void song(const char *id, const char *interprete, const char *nome, const char *extra = "")
     {
-        TSqlQuery::exec(server->database(),
-                        QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, ANO, RITMO, ARQUIVO)"
-                                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {QString::fromLatin1(id), companyId, QString::fromUtf8(interprete), QString::fromUtf8(nome),
-                         QDateTime(QDate(2026, 1, 2), QTime(10, 0)), QStringLiteral("1995"), 5,
-                         QString::fromLatin1(extra).isEmpty() ? QVariant() : QVariant(QString::fromLatin1(extra))});
+        TSqlQuery::exec(
+            server->database(),
+            QStringLiteral(
+                "INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, ANO, RITMO, ARQUIVO)"
+                " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString::fromLatin1(id), companyId, QString::fromUtf8(interprete), QString::fromUtf8(nome),
+             QDateTime(QDate(2026, 1, 2), QTime(10, 0)), QStringLiteral("1995"), 5,
+             QString::fromLatin1(extra).isEmpty() ? QVariant() : QVariant(QString::fromLatin1(extra))});
     }
 
     QString lia;
@@ -98,19 +101,25 @@ protected:
 
 TEST_F(MusicalProvidersTest, DuplicateStylesAndCdsAreReportedByTheirConstraintNames)
 {
-    EXPECT_EQ(insert(adminClient, QStringLiteral("DSPEstilo"), {{{QStringLiteral("CODIGO"), musStr("{E1}")}, {QStringLiteral("DESCRICAO"), musStr("Samba")}}}),
+    EXPECT_EQ(insert(adminClient, QStringLiteral("DSPEstilo"),
+                     {{{QStringLiteral("CODIGO"), musStr("{E1}")}, {QStringLiteral("DESCRICAO"), musStr("Samba")}}}),
               QString());
-    EXPECT_THAT(insert(adminClient, QStringLiteral("DSPEstilo"), {{{QStringLiteral("CODIGO"), musStr("{E2}")}, {QStringLiteral("DESCRICAO"), musStr("Samba")}}})
+    EXPECT_THAT(insert(adminClient, QStringLiteral("DSPEstilo"),
+                       {{{QStringLiteral("CODIGO"), musStr("{E2}")}, {QStringLiteral("DESCRICAO"), musStr("Samba")}}})
                     .toStdString(),
                 ::testing::HasSubstr("UNQ_ESTILOS_DESCRICAO"));
     const auto cd = [](const char *id) {
-        return TMusValues{{QStringLiteral("ID"), musStr(id)}, {QStringLiteral("CODIGO"), musStr("00001")},
-                          {QStringLiteral("INTERPRETE"), musStr("Ana")}, {QStringLiteral("TITULO"), musStr("Um")}};
+        return TMusValues{{QStringLiteral("ID"), musStr(id)},
+                          {QStringLiteral("CODIGO"), musStr("00001")},
+                          {QStringLiteral("INTERPRETE"), musStr("Ana")},
+                          {QStringLiteral("TITULO"), musStr("Um")}};
     };
     EXPECT_EQ(insert(adminClient, QStringLiteral("dspCd"), {cd("{C1}")}), QString());
-    EXPECT_THAT(insert(adminClient, QStringLiteral("dspCd"), {cd("{C2}")}).toStdString(), ::testing::HasSubstr("UNQ_CDS"));
+    EXPECT_THAT(insert(adminClient, QStringLiteral("dspCd"), {cd("{C2}")}).toStdString(),
+                ::testing::HasSubstr("UNQ_CDS"));
     // The CD took the session's company.
-    EXPECT_EQ(TSqlQuery::scalar(server->database(), QStringLiteral("SELECT EMPRESA_ID FROM CDS")).toString().trimmed(), companyId);
+    EXPECT_EQ(TSqlQuery::scalar(server->database(), QStringLiteral("SELECT EMPRESA_ID FROM CDS")).toString().trimmed(),
+              companyId);
 }
 
 TEST_F(MusicalProvidersTest, SongsNeedTheCatalogueRightExceptARequestedSongFromTheListenerDesk)
@@ -125,7 +134,8 @@ TEST_F(MusicalProvidersTest, SongsNeedTheCatalogueRightExceptARequestedSongFromT
     EXPECT_EQ(insert(lia, QStringLiteral("dspMusica"), {musica("{M1}", "0")}),
               QStringLiteral("ValidationError: Você não tem permissão para executar esta tarefa."));
     EXPECT_EQ(insert(lia, QStringLiteral("dspMusica"), {musica("{M2}", "1")}), QString());
-    TSqlQuery::exec(server->database(), QStringLiteral("INSERT INTO GRUPOS_MUSICAIS (CODIGO, DESCRICAO) VALUES ('{G1}', 'Pedidos')"));
+    TSqlQuery::exec(server->database(),
+                    QStringLiteral("INSERT INTO GRUPOS_MUSICAIS (CODIGO, DESCRICAO) VALUES ('{G1}', 'Pedidos')"));
     // ... and its link to the listeners' group, in the same way.
     EXPECT_EQ(insert(lia, QStringLiteral("dspGruposMusica"),
                      {{{QStringLiteral("GRUPO"), musStr("{G1}")}, {QStringLiteral("MUSICA"), musStr("{M2}")}}}),
@@ -135,8 +145,12 @@ TEST_F(MusicalProvidersTest, SongsNeedTheCatalogueRightExceptARequestedSongFromT
     EXPECT_EQ(songs.rowCount(), 2u);
     EXPECT_EQ(songs.fieldDefs().size(), 45);
     EXPECT_EQ(read(lia, QStringLiteral("dspMusica"), {{QStringLiteral("PGRUPO"), musStr("{G1}")}}).rowCount(), 1u);
-    EXPECT_EQ(read(lia, QStringLiteral("dspGruposDisponiveis"), {{QStringLiteral("PMUSICA"), musStr("{M3}")}}).rowCount(), 1u);
-    EXPECT_EQ(read(lia, QStringLiteral("dspGruposDisponiveis"), {{QStringLiteral("PMUSICA"), musStr("{M2}")}}).rowCount(), 0u);
+    EXPECT_EQ(
+        read(lia, QStringLiteral("dspGruposDisponiveis"), {{QStringLiteral("PMUSICA"), musStr("{M3}")}}).rowCount(),
+        1u);
+    EXPECT_EQ(
+        read(lia, QStringLiteral("dspGruposDisponiveis"), {{QStringLiteral("PMUSICA"), musStr("{M2}")}}).rowCount(),
+        0u);
 }
 
 TEST_F(MusicalProvidersTest, TheSongSearchTakesTypedValuesAndTheTextLiterally)
@@ -153,14 +167,21 @@ TEST_F(MusicalProvidersTest, TheSongSearchTakesTypedValuesAndTheTextLiterally)
     } casos[] = {
         {"percent is no wildcard", {{QStringLiteral("PTEXTO"), musStr("0%")}}, {QStringLiteral("100% Amor")}},
         {"underscore is no wildcard", {{QStringLiteral("PTEXTO"), musStr("e_c")}}, {QStringLiteral("Noite_Clara")}},
-        {"a quote and an accent", {{QStringLiteral("PTEXTO"), musStr("d'avila")}, {QStringLiteral("PCAMPO"), musStr("INTERPRETE")}},
+        {"a quote and an accent",
+         {{QStringLiteral("PTEXTO"), musStr("d'avila")}, {QStringLiteral("PCAMPO"), musStr("INTERPRETE")}},
          {QStringLiteral("Noite_Clara")}},
         {"title only", {{QStringLiteral("PTEXTO"), musStr("ana")}, {QStringLiteral("PCAMPO"), musStr("NOME")}}, {}},
-        {"recorded only", {{QStringLiteral("PGRAVADA"), musStr("1")}}, {QStringLiteral("1000 Amores"), QStringLiteral("NoiteXClara")}},
+        {"recorded only",
+         {{QStringLiteral("PGRAVADA"), musStr("1")}},
+         {QStringLiteral("1000 Amores"), QStringLiteral("NoiteXClara")}},
         {"years", {{QStringLiteral("PANOINI"), TVariant(1996)}}, {}},
-        {"rhythm", {{QStringLiteral("PRITMOINI"), TVariant(5)}, {QStringLiteral("PRITMOFIM"), TVariant(5)}, {QStringLiteral("PTEXTO"), musStr("bia")}},
+        {"rhythm",
+         {{QStringLiteral("PRITMOINI"), TVariant(5)},
+          {QStringLiteral("PRITMOFIM"), TVariant(5)},
+          {QStringLiteral("PTEXTO"), musStr("bia")}},
          {QStringLiteral("1000 Amores")}},
-        {"never played counts as long ago", {{QStringLiteral("PDIAS"), TVariant(3)}, {QStringLiteral("PTEXTO"), musStr("dora")}},
+        {"never played counts as long ago",
+         {{QStringLiteral("PDIAS"), TVariant(3)}, {QStringLiteral("PTEXTO"), musStr("dora")}},
          {QStringLiteral("NoiteXClara")}},
     };
     for (const Caso &c : casos)
@@ -176,9 +197,12 @@ TEST_F(MusicalProvidersTest, ASearchWiderThanTheLimitIsRefusedWithAMessage)
 {
     TSqlQuery::exec(server->database(), QStringLiteral("BEGIN"));
     for (int i = 0; i <= MusicalBusca::LimiteLinhas; ++i)
-        TSqlQuery::exec(server->database(),
-                        QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM) VALUES (?, ?, 'X', ?, ?)"),
-                        {QStringLiteral("{%1}").arg(i), companyId, QStringLiteral("S%1").arg(i), QDateTime(QDate(2026, 1, 2), QTime())});
+        TSqlQuery::exec(
+            server->database(),
+            QStringLiteral(
+                "INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM) VALUES (?, ?, 'X', ?, ?)"),
+            {QStringLiteral("{%1}").arg(i), companyId, QStringLiteral("S%1").arg(i),
+             QDateTime(QDate(2026, 1, 2), QTime())});
     TSqlQuery::exec(server->database(), QStringLiteral("COMMIT"));
     EXPECT_EQ(readRefusal({}), QStringLiteral("ValidationError: ") + MusicalBusca::LimiteMensagem());
     EXPECT_EQ(readRefusal({{QStringLiteral("PTEXTO"), musStr("S1")}}), QString());
@@ -193,15 +217,19 @@ TEST_F(MusicalProvidersTest, TheExecutionGridReadsThePlaysOfEveryPartOfThePerfor
     int n = 0;
     for (const char *musica : {"{A}", "{B}", "{C}", "{D}"})
         TSqlQuery::exec(server->database(),
-                        QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID) VALUES (?, ?, ?, 8, ?, 'M', ?)"),
-                        {QStringLiteral("{P%1}").arg(++n), companyId, QDateTime(QDate(2026, 5, 10), QTime()), n, QString::fromLatin1(musica)});
+                        QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, "
+                                       "MUSICA_ID) VALUES (?, ?, ?, 8, ?, 'M', ?)"),
+                        {QStringLiteral("{P%1}").arg(++n), companyId, QDateTime(QDate(2026, 5, 10), QTime()), n,
+                         QString::fromLatin1(musica)});
     TParams params;
     params.CreateParam(TFieldType::ftString, QStringLiteral("PINTERPRETE_ORIGINAL")).SetValue(musStr("Ana, Bia"));
     params.CreateParam(TFieldType::ftString, QStringLiteral("PINTERPRETE_FORMATADO")).SetValue(musStr("Ana,Bia"));
-    params.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAINICIO")).SetValue(TVariant(TDateTime::fromDate(QDate(2026, 5, 9))));
-    params.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAFIM")).SetValue(TVariant(TDateTime::fromDate(QDate(2026, 5, 11))));
-    const TColumnStore plays =
-        TDataPacket::decode(server->providers().getRecords(lia, QStringLiteral("ProviderGradeExecucao"), params, QString()).packet);
+    params.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAINICIO"))
+        .SetValue(TVariant(TDateTime::fromDate(QDate(2026, 5, 9))));
+    params.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAFIM"))
+        .SetValue(TVariant(TDateTime::fromDate(QDate(2026, 5, 11))));
+    const TColumnStore plays = TDataPacket::decode(
+        server->providers().getRecords(lia, QStringLiteral("ProviderGradeExecucao"), params, QString()).packet);
     ASSERT_EQ(plays.rowCount(), 3u);
     const int musica = plays.indexOf(QStringLiteral("MUSICA_ID"));
     EXPECT_EQ(plays.value(musica, 2).toString().trimmed(), QStringLiteral("{C}"));

@@ -43,66 +43,82 @@ protected:
         ServerTest::SetUp();
         server->admin().trocarEmpresa(adminClient, companyId);
         exec(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES ('{OUTRA}', 'Outra FM')"));
-        for (const auto &[id, nome] : {std::pair{"{ALIM}", "Alimentos"}, std::pair{"{VEST}", "Vestuário"}, std::pair{"{POL}", "Política"}})
-            exec(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES (?, ?)"), {QString::fromLatin1(id), QString::fromUtf8(nome)});
+        for (const auto &[id, nome] :
+             {std::pair{"{ALIM}", "Alimentos"}, std::pair{"{VEST}", "Vestuário"}, std::pair{"{POL}", "Política"}})
+            exec(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES (?, ?)"),
+                 {QString::fromLatin1(id), QString::fromUtf8(nome)});
         const QDateTime agora = QDateTime::currentDateTime();
         int codigo2 = 1;
-        for (const auto &[id, nome, ramo] : {std::tuple{"{PADARIA}", "Padaria Sol", "{ALIM}"}, std::tuple{"{LOJA}", "Loja Azul", "{VEST}"},
-                                             std::tuple{"{PARTIDO}", "Partido X", "{POL}"}})
-            exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM, RAMO_ID)"
-                                " VALUES (?, ?, ?, ?, '1', ?, ?)"),
-                 {QString::fromLatin1(id), codigo2++, QString::fromUtf8(nome), QString::fromUtf8(nome) + QStringLiteral(" Ltda"),
-                  agora, QString::fromLatin1(ramo)});
+        for (const auto &[id, nome, ramo] :
+             {std::tuple{"{PADARIA}", "Padaria Sol", "{ALIM}"}, std::tuple{"{LOJA}", "Loja Azul", "{VEST}"},
+              std::tuple{"{PARTIDO}", "Partido X", "{POL}"}})
+            exec(
+                QStringLiteral(
+                    "INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM, RAMO_ID)"
+                    " VALUES (?, ?, ?, ?, '1', ?, ?)"),
+                {QString::fromLatin1(id), codigo2++, QString::fromUtf8(nome),
+                 QString::fromUtf8(nome) + QStringLiteral(" Ltda"), agora, QString::fromLatin1(ramo)});
         exec(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{CT}', '{LOJA}')"));
         exec(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F30}', 'Spot 30', 900)"));
         exec(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{F15}', 'Spot 15', 450)"));
-        exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)"), {companyId});
+        exec(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{PG}', 'Manhã', ?)"),
+             {companyId});
     }
 
     void exec(const QString &sql, const QVariantList &values = {}) { TSqlQuery::exec(server->database(), sql, values); }
 
-    void contrato(const char *id, const char *cliente, const QString &empresa, double precoMedio = 1, double valor = 800)
+    void contrato(const char *id, const char *cliente, const QString &empresa, double precoMedio = 1,
+                  double valor = 800)
     {
-        exec(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
-                            " VALOR_TABELA, PRECO_MEDIO, CADASTRADO_EM) VALUES (?, ?, ?, '{CT}', ?, ?, ?, ?, ?, 1000, ?, ?)"),
-             {QString::fromLatin1(id), QString::fromLatin1(id).mid(1, 4), QString::fromLatin1(cliente), ocpDia(1), ocpDia(1),
-              ocpDia(31), empresa, valor, precoMedio, QDateTime::currentDateTime()});
+        exec(QStringLiteral(
+                 "INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
+                 " VALOR_TABELA, PRECO_MEDIO, CADASTRADO_EM) VALUES (?, ?, ?, '{CT}', ?, ?, ?, ?, ?, 1000, ?, ?)"),
+             {QString::fromLatin1(id), QString::fromLatin1(id).mid(1, 4), QString::fromLatin1(cliente), ocpDia(1),
+              ocpDia(1), ocpDia(31), empresa, valor, precoMedio, QDateTime::currentDateTime()});
     }
-    void titulo(const char *id, const char *contratoId, const char *ramo, const char *formato = "{F30}", const QString &empresa = {})
+    void titulo(const char *id, const char *contratoId, const char *ramo, const char *formato = "{F30}",
+                const QString &empresa = {})
     {
-        exec(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES (?, ?, ?, ?, ?, ?)"),
+        exec(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID) VALUES (?, "
+                            "?, ?, ?, ?, ?)"),
              {QString::fromLatin1(id), QString::fromLatin1(id).mid(1, 4), QString::fromLatin1(formato),
               empresa.isEmpty() ? companyId : empresa, QString::fromLatin1(contratoId), QString::fromLatin1(ramo)});
     }
     void material(const char *id, const char *cliente, const char *arquivo, int tempo, const char *formato = "{F30}")
     {
-        exec(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, ARQUIVO, TEMPO) VALUES (?, ?, ?, ?, ?, ?)"),
-             {QString::fromLatin1(id), QString::fromLatin1(cliente), QString::fromLatin1(id).mid(1, 4), QString::fromLatin1(formato),
-              QString::fromLatin1(arquivo), tempo});
+        exec(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, ARQUIVO, TEMPO) VALUES (?, "
+                            "?, ?, ?, ?, ?)"),
+             {QString::fromLatin1(id), QString::fromLatin1(cliente), QString::fromLatin1(id).mid(1, 4),
+              QString::fromLatin1(formato), QString::fromLatin1(arquivo), tempo});
     }
     void insercao(const char *tituloId, const QDateTime &horario, const char *textoId, bool calhau = false,
                   const QString &empresa = {})
     {
-        exec(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, TEXTO_ID, CALHAU)"
-                            " VALUES (?, ?, ?, ?, 0, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, TEXTO_ID, CALHAU)"
+                 " VALUES (?, ?, ?, ?, 0, ?, ?, ?)"),
              {Guid::create(), empresa.isEmpty() ? companyId : empresa, QDateTime(horario.date(), QTime(0, 0)), horario,
-              QString::fromLatin1(tituloId), textoId ? QVariant(QString::fromLatin1(textoId)) : QVariant(QMetaType(QMetaType::QString)),
+              QString::fromLatin1(tituloId),
+              textoId ? QVariant(QString::fromLatin1(textoId)) : QVariant(QMetaType(QMetaType::QString)),
               QString::fromLatin1(calhau ? "1" : "0")});
     }
     void programacao(const char *tituloId, int dia, int quantidade)
     {
-        exec(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO,"
-                            " HORA_FIM, QUANTIDADE) VALUES (?, ?, '{PG}', ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO,"
+                 " HORA_FIM, QUANTIDADE) VALUES (?, ?, '{PG}', ?, ?, ?, ?)"),
              {Guid::create(), QString::fromLatin1(tituloId), ocpDia(dia), QDateTime(QDate(1899, 12, 30), QTime(6, 0)),
               QDateTime(QDate(1899, 12, 30), QTime(9, 0)), quantidade});
     }
     void irradiado(const char *arquivo, const QDateTime &quando, const QString &empresa = {})
     {
         exec(QStringLiteral("INSERT INTO IRRADIACAO (EMPRESA_ID, ARQUIVO, DATAHORA, RECEBIDO_EM) VALUES (?, ?, ?, ?)"),
-             {empresa.isEmpty() ? companyId : empresa, QString::fromLatin1(arquivo), quando, QDateTime::currentDateTime()});
+             {empresa.isEmpty() ? companyId : empresa, QString::fromLatin1(arquivo), quando,
+              QDateTime::currentDateTime()});
     }
 
-    TColumnStore read(const QString &provider, const std::vector<std::pair<QString, TVariant>> &params, const QString &where = {})
+    TColumnStore read(const QString &provider, const std::vector<std::pair<QString, TVariant>> &params,
+                      const QString &where = {})
     {
         TParams p;
         for (const auto &[name, value] : params) {
@@ -152,8 +168,8 @@ protected:
 TEST_F(OcupacaoConsultasTest, OccupancyPerBranchSumsTheInsertionsTimesOfThePeriodWithTheirTotal)
 {
     doisClientes();
-    const TColumnStore s = read(QStringLiteral("ProviderOcupacaoRamo"), {{QStringLiteral("PDATAI"), ocpData(1)},
-                                                                         {QStringLiteral("PDATAF"), ocpData(31)}});
+    const TColumnStore s = read(QStringLiteral("ProviderOcupacaoRamo"),
+                                {{QStringLiteral("PDATAI"), ocpData(1)}, {QStringLiteral("PDATAF"), ocpData(31)}});
     const auto linhas = porChave(s, "DESCRICAO");
     ASSERT_EQ(linhas.size(), 2u);
     // The material's time, else the format's: 6 x 930 for the bakery, 450 + 450 for the shop.
@@ -161,16 +177,18 @@ TEST_F(OcupacaoConsultasTest, OccupancyPerBranchSumsTheInsertionsTimesOfThePerio
     EXPECT_EQ(valor(s, "TEMPO_OCUPADO", linhas.at(QString::fromUtf8("Vestuário"))).toInt(), 900);
     EXPECT_EQ(valor(s, "TOTAL", 0).toInt(), 6 * 930 + 900);
     // The last day of the period counts whole; a period ending on the 30th loses the 31st.
-    const TColumnStore curto = read(QStringLiteral("ProviderOcupacaoRamo"), {{QStringLiteral("PDATAI"), ocpData(1)},
-                                                                             {QStringLiteral("PDATAF"), ocpData(30)}});
+    const TColumnStore curto = read(QStringLiteral("ProviderOcupacaoRamo"),
+                                    {{QStringLiteral("PDATAI"), ocpData(1)}, {QStringLiteral("PDATAF"), ocpData(30)}});
     EXPECT_EQ(valor(curto, "TOTAL", 0).toInt(), 5 * 930 + 900);
 }
 
 TEST_F(OcupacaoConsultasTest, APeriodIsRequiredAndMayNotRunBackwards)
 {
     for (const auto &[params, mensagem] :
-         {std::pair{std::vector<std::pair<QString, TVariant>>{{QStringLiteral("PDATAI"), ocpData(1)}}, "Informe o período."},
-          std::pair{std::vector<std::pair<QString, TVariant>>{{QStringLiteral("PDATAI"), ocpData(5)}, {QStringLiteral("PDATAF"), ocpData(4)}},
+         {std::pair{std::vector<std::pair<QString, TVariant>>{{QStringLiteral("PDATAI"), ocpData(1)}},
+                    "Informe o período."},
+          std::pair{std::vector<std::pair<QString, TVariant>>{{QStringLiteral("PDATAI"), ocpData(5)},
+                                                              {QStringLiteral("PDATAF"), ocpData(4)}},
                     "Período inválido."}}) {
         try {
             read(QStringLiteral("ProviderOcupacaoRamo"), params);
@@ -208,12 +226,13 @@ TEST_F(OcupacaoConsultasTest, VerificationCountsScheduledAiredAndContractedPerCl
     irradiado("PAD001", ocpDia(2, 8, 12));
     irradiado("PAD001", ocpDia(2, 8, 13), QStringLiteral("{OUTRA}"));
     irradiado("DESCONHECIDO", ocpDia(2, 8, 14));
-    exec(QStringLiteral("INSERT INTO CML_IRRADIADOS (ID, DATAHORA, TEXTO_ID, EMPRESA_ID) VALUES ('{L1}', ?, '{MPAD}', ?)"),
+    exec(QStringLiteral(
+             "INSERT INTO CML_IRRADIADOS (ID, DATAHORA, TEXTO_ID, EMPRESA_ID) VALUES ('{L1}', ?, '{MPAD}', ?)"),
          {ocpDia(2, 19, 1), companyId});
     irradiado("LOJ001", ocpDia(2, 9, 1));
 
-    const TColumnStore s = read(QStringLiteral("dspVerificarIrradiacao"), {{QStringLiteral("PINICIO"), ocpData(2)},
-                                                                           {QStringLiteral("PFIM"), ocpData(2)}});
+    const TColumnStore s = read(QStringLiteral("dspVerificarIrradiacao"),
+                                {{QStringLiteral("PINICIO"), ocpData(2)}, {QStringLiteral("PFIM"), ocpData(2)}});
     std::map<QString, std::array<int, 4>> porCliente; // scheduled, aired, contracted, fillers
     for (std::size_t r = 0; r < s.rowCount(); ++r) {
         EXPECT_EQ(valor(s, "DATA", r).toDateTime().toDateTime(), ocpDia(2));
@@ -233,8 +252,9 @@ TEST_F(OcupacaoConsultasTest, VerificationCountsScheduledAiredAndContractedPerCl
     EXPECT_EQ(programado.rowCount(), 7u);
     EXPECT_EQ(valor(programado, "CLIENTE_ID").toString().trimmed(), QStringLiteral("{PADARIA}"));
     EXPECT_EQ(valor(programado, "CONTRATO_NUMERO").toString(), QStringLiteral("CPAD"));
-    const TColumnStore irradiadoRows = read(QStringLiteral("dspVerificarIrradiado"), {{QStringLiteral("DATA_INICIO"), ocpData(2)},
-                                                                                      {QStringLiteral("DATA_FIM"), ocpData(2)}});
+    const TColumnStore irradiadoRows =
+        read(QStringLiteral("dspVerificarIrradiado"),
+             {{QStringLiteral("DATA_INICIO"), ocpData(2)}, {QStringLiteral("DATA_FIM"), ocpData(2)}});
     ASSERT_EQ(irradiadoRows.rowCount(), 5u);
     EXPECT_EQ(valor(irradiadoRows, "DATAHORA").toDateTime().toDateTime(), ocpDia(2, 7, 11));
     EXPECT_EQ(valor(irradiadoRows, "CLIENTE_ID", 4).toString().trimmed(), QStringLiteral("{PADARIA}"));
@@ -245,7 +265,8 @@ TEST_F(OcupacaoConsultasTest, SoldAgainstAiredTimePerDayAndMaterialOfTheSessionC
 {
     doisClientes();
     const TColumnStore s = read(QStringLiteral("dspTempoVendidoMaterial"),
-                                {{QStringLiteral("DATA_INICIO"), ocpData(2)}, {QStringLiteral("DATA_FIM"), ocpData(2)},
+                                {{QStringLiteral("DATA_INICIO"), ocpData(2)},
+                                 {QStringLiteral("DATA_FIM"), ocpData(2)},
                                  {QStringLiteral("EMPRESA_ID"), TVariant(QStringLiteral("{OUTRA}"))}});
     const auto linhas = porChave(s, "DESCRICAO");
     ASSERT_EQ(linhas.size(), 2u);
@@ -265,7 +286,8 @@ TEST_F(OcupacaoConsultasTest, ClientSituationPerCompanyOfTheContracts)
     exec(QStringLiteral("INSERT INTO SITUACAO_CLIENTE (SITUACAO_ID, SITUACAO_DESCRICAO) VALUES ('{ATIVO}', 'Ativo')"));
     exec(QStringLiteral("UPDATE CLIENTES SET SITUACAO = '{ATIVO}' WHERE CODIGO = '{LOJA}'"));
     contrato("{CLO2}", "{LOJA}", companyId, 3, 500);
-    const TColumnStore s = read(QStringLiteral("dspClienteSituacao"), {}, QStringLiteral("#EMPRESA# IN ('%1')").arg(companyId));
+    const TColumnStore s =
+        read(QStringLiteral("dspClienteSituacao"), {}, QStringLiteral("#EMPRESA# IN ('%1')").arg(companyId));
     const auto linhas = porChave(s, "NOMEFANTASIA");
     ASSERT_EQ(linhas.size(), 2u);
     const std::size_t loja = linhas.at(QStringLiteral("Loja Azul"));
@@ -304,16 +326,16 @@ TEST_F(OcupacaoConsultasTest, CompensationCountsTheChosenBranchesAndFormatsPerDa
     insercao("{TPAR}", ocpDia(3, 18, 0), nullptr);
     const std::vector<std::pair<QString, TVariant>> periodo{{QStringLiteral("DATA_INICIO"), ocpData(1)},
                                                             {QStringLiteral("DATA_FIM"), ocpData(31)}};
-    const TColumnStore s =
-        read(QStringLiteral("dspRessarcimentoHorarioPolitico"), periodo, QStringLiteral("RAMOS_E_FORMATOS('{POL}', '{F30},{F15}')"));
+    const TColumnStore s = read(QStringLiteral("dspRessarcimentoHorarioPolitico"), periodo,
+                                QStringLiteral("RAMOS_E_FORMATOS('{POL}', '{F30},{F15}')"));
     ASSERT_EQ(s.rowCount(), 2u);
     EXPECT_EQ(valor(s, "HORA", 0).toInt(), 13);
     EXPECT_EQ(valor(s, "QTDE_INSERCOES", 0).toInt(), 2);
     EXPECT_EQ(valor(s, "DATA", 0).toDateTime().toDateTime(), ocpDia(3));
     EXPECT_EQ(valor(s, "HORA", 1).toInt(), 18);
     // Only the shop's format of clothing: the bakery's food spots and the party's 30 s stay out.
-    const TColumnStore roupas =
-        read(QStringLiteral("dspRessarcimentoHorarioPolitico"), periodo, QStringLiteral("RAMOS_E_FORMATOS('{VEST},{POL}', '{F15}')"));
+    const TColumnStore roupas = read(QStringLiteral("dspRessarcimentoHorarioPolitico"), periodo,
+                                     QStringLiteral("RAMOS_E_FORMATOS('{VEST},{POL}', '{F15}')"));
     ASSERT_EQ(roupas.rowCount(), 2u);
     EXPECT_EQ(valor(roupas, "HORA", 0).toInt(), 9);
     // An empty list is refused, the formats' message when both are empty is the client's to give.
@@ -337,8 +359,9 @@ protected:
     void musica(const char *id, const char *interprete, const char *arquivo, const char *gravadora, const char *ano,
                 const QString &empresa = {})
     {
-        exec(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ANO, GRAVADORA, ARQUIVO, CADASTRADO_EM)"
-                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, ANO, GRAVADORA, ARQUIVO, CADASTRADO_EM)"
+                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
              {QString::fromLatin1(id), empresa.isEmpty() ? companyId : empresa, QString::fromLatin1(interprete),
               QString::fromLatin1(id).mid(1, 2), QString::fromLatin1(ano),
               gravadora ? QVariant(QString::fromLatin1(gravadora)) : QVariant(QMetaType(QMetaType::QString)),
@@ -347,14 +370,18 @@ protected:
     }
     void executada(const char *musicaId, int dia, int hora, const QString &empresa = {})
     {
-        exec(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID, AUTOMATICO)"
-                            " VALUES (?, ?, ?, ?, ?, 'M', ?, '1')"),
-             {Guid::create(), empresa.isEmpty() ? companyId : empresa, ocpDia(dia), hora, ++m_posicao, QString::fromLatin1(musicaId)});
+        exec(QStringLiteral(
+                 "INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID, AUTOMATICO)"
+                 " VALUES (?, ?, ?, ?, ?, 'M', ?, '1')"),
+             {Guid::create(), empresa.isEmpty() ? companyId : empresa, ocpDia(dia), hora, ++m_posicao,
+              QString::fromLatin1(musicaId)});
     }
     std::vector<std::pair<QString, TVariant>> filtro(int horaIni, int horaFim) const
     {
-        return {{QStringLiteral("PDATAINI"), ocpData(1)}, {QStringLiteral("PDATAFIM"), ocpData(31)},
-                {QStringLiteral("PHORAINI"), TVariant(std::int64_t(horaIni))}, {QStringLiteral("PHORAFIM"), TVariant(std::int64_t(horaFim))},
+        return {{QStringLiteral("PDATAINI"), ocpData(1)},
+                {QStringLiteral("PDATAFIM"), ocpData(31)},
+                {QStringLiteral("PHORAINI"), TVariant(std::int64_t(horaIni))},
+                {QStringLiteral("PHORAFIM"), TVariant(std::int64_t(horaFim))},
                 {QStringLiteral("PLISTA"), TVariant(QStringLiteral("{LISTA}"))}};
     }
     int m_posicao = 0;
@@ -366,7 +393,9 @@ TEST_F(TotaisMusicaisTest, ListAgainstExecutionsOutsideTheListAndPerAttributeInT
     musica("{AA}", "Ana", "aa.mp3", "{G}", "1999");
     musica("{BB}", "Bia", "bb.mp3", "{G}", "2001");
     musica("{CC}", "Caio", nullptr, nullptr, "2001");
-    exec(QStringLiteral("INSERT INTO LISTAS_TRABALHO (CODIGO, EMPRESA_ID, DESCRICAO) VALUES ('{LISTA}', ?, 'Sucessos')"), {companyId});
+    exec(
+        QStringLiteral("INSERT INTO LISTAS_TRABALHO (CODIGO, EMPRESA_ID, DESCRICAO) VALUES ('{LISTA}', ?, 'Sucessos')"),
+        {companyId});
     exec(QStringLiteral("INSERT INTO LISTAS_TRABALHO_MUSICAS (LISTA, MUSICA, LISTA_TRABALHO_ITEM_ID, EXECUCOES) VALUES"
                         " ('{LISTA}', '{AA}', '{I1}', 10), ('{LISTA}', '{BB}', '{I2}', 3)"));
     for (int d = 1; d <= 12; ++d)
@@ -402,7 +431,8 @@ TEST_F(TotaisMusicaisTest, ListAgainstExecutionsOutsideTheListAndPerAttributeInT
     auto semLista = filtro(6, 20);
     semLista.pop_back();
     for (const auto &[provider, params, mensagem] :
-         {std::tuple{"dspTotaisLista", semLista, "Selecione a lista!"}, std::tuple{"dspTotaisForaLista", semLista, "Selecione a lista!"},
+         {std::tuple{"dspTotaisLista", semLista, "Selecione a lista!"},
+          std::tuple{"dspTotaisForaLista", semLista, "Selecione a lista!"},
           std::tuple{"dspTotaisAno", filtro(20, 6), "Intervalo de horário inválido!"}}) {
         try {
             read(QString::fromLatin1(provider), params);

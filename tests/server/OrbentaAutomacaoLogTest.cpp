@@ -68,14 +68,18 @@ protected:
         channel.reset();
         ServerTest::TearDown();
     }
-    QVariant scalar(const QString &text, const QVariantList &values = {}) { return TSqlQuery::scalar(server->database(), text, values); }
+    QVariant scalar(const QString &text, const QVariantList &values = {})
+    {
+        return TSqlQuery::scalar(server->database(), text, values);
+    }
 
     // The on-air server's LOG rows.
-    void logInserir(TConexaoAutomacao &c, const QString &id, const QDateTime &quando, const QString &arquivo, const QString &acao,
-                    const QString &canal)
+    void logInserir(TConexaoAutomacao &c, const QString &id, const QDateTime &quando, const QString &arquivo,
+                    const QString &acao, const QString &canal)
     {
-        TSQLConnectionHelper(c).ExecuteNonQuery(QStringLiteral("INSERT INTO LOG (LOG_ID, HORARIO, ARQUIVO, ACAO, CANAL) VALUES (?, ?, ?, ?, ?)"),
-                                                {id, quando, arquivo, acao, canal});
+        TSQLConnectionHelper(c).ExecuteNonQuery(
+            QStringLiteral("INSERT INTO LOG (LOG_ID, HORARIO, ARQUIVO, ACAO, CANAL) VALUES (?, ?, ?, ?, ?)"),
+            {id, quando, arquivo, acao, canal});
     }
 
     TRpcMessage message;
@@ -114,8 +118,11 @@ TEST_F(OrbentaAutomacaoLogTest, RowsOfTheServerThatAnsweredAreStoredOnceAndDelet
     ar2.Usuario = QStringLiteral("op");
     ar2.Senha = QStringLiteral("linha\r\noutra");
     lista.Salvar();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT SECRETO FROM PARAMETROS WHERE NOME = 'Quorvel_Servidores'")).toString(), QStringLiteral("1"));
-    EXPECT_FALSE(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'Quorvel_Servidores'")).toString().contains(fb.Senha()));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SECRETO FROM PARAMETROS WHERE NOME = 'Quorvel_Servidores'")).toString(),
+              QStringLiteral("1"));
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'Quorvel_Servidores'"))
+                     .toString()
+                     .contains(fb.Senha()));
     GetParamManager().CloseRemote();
     TServidoresAutomacao lida;
     ASSERT_EQ(lida.Itens.size(), 2u);
@@ -126,11 +133,15 @@ TEST_F(OrbentaAutomacaoLogTest, RowsOfTheServerThatAnsweredAreStoredOnceAndDelet
     TSQLConnectionHelper(c).ExecuteNonQuery(QStringLiteral("DELETE FROM LOG"));
     const QDateTime t0(QDate(2026, 12, 17), QTime(10, 0, 5));
     logInserir(c, QStringLiteral("L1"), t0, QStringLiteral("0001"), QStringLiteral(">"), QStringLiteral("P"));
-    logInserir(c, QStringLiteral("L2"), t0.addSecs(200), QStringLiteral("0002"), QStringLiteral(">"), QStringLiteral("A"));
+    logInserir(c, QStringLiteral("L2"), t0.addSecs(200), QStringLiteral("0002"), QStringLiteral(">"),
+               QStringLiteral("A"));
     // A row the server refuses (no action): the others are stored, nothing is deleted.
-    logInserir(c, QStringLiteral("L3"), t0.addSecs(400), QStringLiteral("0003"), QStringLiteral(" "), QStringLiteral("D"));
+    logInserir(c, QStringLiteral("L3"), t0.addSecs(400), QStringLiteral("0003"), QStringLiteral(" "),
+               QStringLiteral("D"));
     const auto contar = [this] { return scalar(QStringLiteral("SELECT COUNT(*) FROM AUTOMACAO_LOG")).toInt(); };
-    const auto naOrigem = [&c] { return TSQLConnectionHelper(c).ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM LOG")).toInt(); };
+    const auto naOrigem = [&c] {
+        return TSQLConnectionHelper(c).ExecuteScalar(QStringLiteral("SELECT COUNT(*) FROM LOG")).toInt();
+    };
     {
         TImportadorAutomacaoTeste imp(message, *channel);
         try {
@@ -140,7 +151,8 @@ TEST_F(OrbentaAutomacaoLogTest, RowsOfTheServerThatAnsweredAreStoredOnceAndDelet
             EXPECT_EQ(e.message(), QStringLiteral("Verifique os logs do sistema."));
         }
         EXPECT_EQ(imp.Gravados(), 2) << imp.Rastro.join(u'\n').toStdString();
-        EXPECT_TRUE(imp.Rastro.filter(QStringLiteral("Erro ao conectar no Orbenta Automação \"127.0.0.1\"")).size() == 1)
+        EXPECT_TRUE(imp.Rastro.filter(QStringLiteral("Erro ao conectar no Orbenta Automação \"127.0.0.1\"")).size()
+                    == 1)
             << imp.Rastro.join(u'\n').toStdString();
         EXPECT_FALSE(imp.Rastro.join(u'\n').contains(QStringLiteral("outra")));
     }
@@ -149,7 +161,8 @@ TEST_F(OrbentaAutomacaoLogTest, RowsOfTheServerThatAnsweredAreStoredOnceAndDelet
 
     // Mended at the source and run again: the two stored rows are not stored twice; the rows
     // read are deleted, one logged after the read stays.
-    TSQLConnectionHelper(c).ExecuteNonQuery(QStringLiteral("UPDATE LOG SET ACAO = '-' WHERE LOG_ID = ?"), {QStringLiteral("L3")});
+    TSQLConnectionHelper(c).ExecuteNonQuery(QStringLiteral("UPDATE LOG SET ACAO = '-' WHERE LOG_ID = ?"),
+                                            {QStringLiteral("L3")});
     {
         TImportadorAutomacaoTeste imp(message, *channel);
         imp.Importar();
@@ -157,10 +170,12 @@ TEST_F(OrbentaAutomacaoLogTest, RowsOfTheServerThatAnsweredAreStoredOnceAndDelet
     }
     EXPECT_EQ(contar(), 3);
     EXPECT_EQ(naOrigem(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CANAL FROM AUTOMACAO_LOG WHERE LOG_ID = 'L2' AND EMPRESA_ID = ? AND MAQUINA = '127.0.0.1'"),
-                     {companyId})
-                  .toString(),
-              QStringLiteral("A"));
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "SELECT CANAL FROM AUTOMACAO_LOG WHERE LOG_ID = 'L2' AND EMPRESA_ID = ? AND MAQUINA = '127.0.0.1'"),
+               {companyId})
+            .toString(),
+        QStringLiteral("A"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT HORA FROM AUTOMACAO_LOG WHERE LOG_ID = 'L1'")).toInt(), 10);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AUTOMACAO_LOG WHERE HORARIO = ?"), {t0}).toInt(), 1);
 
@@ -182,8 +197,10 @@ TEST_F(OrbentaAutomacaoLogTest, RowsWithImpossibleMomentsAreRefusedByName)
         TRpcParams chamar(const TRpcParams &in) const { return call(QStringLiteral("ImportarLogAutomacao"), in); }
     };
     const auto linha = [](const char *id, const QCborValue &horario) {
-        QCborMap m{{QStringLiteral("LOG_ID"), QString::fromLatin1(id)}, {QStringLiteral("MAQUINA"), QStringLiteral("ar1")},
-                   {QStringLiteral("ACAO"), QStringLiteral(">")},       {QStringLiteral("CANAL"), QStringLiteral("P")},
+        QCborMap m{{QStringLiteral("LOG_ID"), QString::fromLatin1(id)},
+                   {QStringLiteral("MAQUINA"), QStringLiteral("ar1")},
+                   {QStringLiteral("ACAO"), QStringLiteral(">")},
+                   {QStringLiteral("CANAL"), QStringLiteral("P")},
                    {QStringLiteral("ARQUIVO"), QStringLiteral("0001")}};
         if (!horario.isUndefined())
             m.insert(QStringLiteral("HORARIO"), horario);
@@ -192,10 +209,11 @@ TEST_F(OrbentaAutomacaoLogTest, RowsWithImpossibleMomentsAreRefusedByName)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     TRpcParams in;
     in.add(QStringLiteral("Registros"),
-           QCborValue(QCborArray{linha("ok", RpcValue::fromDateTime(TDateTime::compose(QDate(2026, 12, 17), QTime(10, 0)))),
-                                 linha("nan", RpcValue::fromDateTime(TDateTime(nan))),
-                                 linha("ano", RpcValue::fromDateTime(TDateTime(TDateTime::fromDate(QDate(9999, 12, 31)).value() + 1))),
-                                 linha("nada", QCborValue())}));
+           QCborValue(QCborArray{
+               linha("ok", RpcValue::fromDateTime(TDateTime::compose(QDate(2026, 12, 17), QTime(10, 0)))),
+               linha("nan", RpcValue::fromDateTime(TDateTime(nan))),
+               linha("ano", RpcValue::fromDateTime(TDateTime(TDateTime::fromDate(QDate(9999, 12, 31)).value() + 1))),
+               linha("nada", QCborValue())}));
     const TRpcParams r = TProxy(message, *channel, NevraLibrary::LibraryName).chamar(in);
     EXPECT_EQ(r.asInteger(QStringLiteral("Gravados")), 1);
     EXPECT_EQ(r.asInteger(QStringLiteral("Recusados")), 3);
@@ -223,10 +241,12 @@ TEST_F(OrbentaAutomacaoLogTest, ImportRefusesASessionWithoutCompanyAndTheConsult
     EXPECT_THROW(TProxy(estranha, *channel, NevraLibrary::LibraryName).chamar(in), EError);
     const TRpcParams r = TProxy(message, *channel, NevraLibrary::LibraryName).chamar(in);
     EXPECT_EQ(r.asInteger(QStringLiteral("Gravados")), 0);
-    TSqlQuery::exec(server->database(),
-                    QStringLiteral("INSERT INTO AUTOMACAO_LOG (ID, EMPRESA_ID, MAQUINA, LOG_ID, HORARIO, DATA, HORA, ARQUIVO, ACAO, CANAL)"
-                                   " VALUES ('{A}', ?, 'ar1', 'X1', ?, ?, 10, '0001', '>', 'P')"),
-                    {companyId, QDateTime(QDate(2026, 12, 17), QTime(10, 0)), QDateTime(QDate(2026, 12, 17), QTime(0, 0))});
+    TSqlQuery::exec(
+        server->database(),
+        QStringLiteral(
+            "INSERT INTO AUTOMACAO_LOG (ID, EMPRESA_ID, MAQUINA, LOG_ID, HORARIO, DATA, HORA, ARQUIVO, ACAO, CANAL)"
+            " VALUES ('{A}', ?, 'ar1', 'X1', ?, ?, 10, '0001', '>', 'P')"),
+        {companyId, QDateTime(QDate(2026, 12, 17), QTime(10, 0)), QDateTime(QDate(2026, 12, 17), QTime(0, 0))});
     TQueryDataSet ds;
     ds.SetProvider(provider.get());
     ds.SetProviderName(QStringLiteral("dspOrbentaAutomacaoLog"));

@@ -38,12 +38,10 @@ void playoutEscrever(const QString &caminho, const QByteArray &bytes)
 }
 
 // An importer over the test's own message and channel.
-template <class T>
-class TNoServidor : public T
+template <class T> class TNoServidor : public T
 {
 public:
-    template <class... A>
-    TNoServidor(TRpcMessage &m, TRpcChannel &c, A &&...args) : T(std::forward<A>(args)...)
+    template <class... A> TNoServidor(TRpcMessage &m, TRpcChannel &c, A &&...args) : T(std::forward<A>(args)...)
     {
         this->ROMessage = std::make_shared<TRpcMessage>(m.copy());
         this->ROChannel = &c;
@@ -81,7 +79,10 @@ protected:
         channel.reset();
         ServerTest::TearDown();
     }
-    QVariant scalar(const QString &text, const QVariantList &values = {}) { return TSqlQuery::scalar(server->database(), text, values); }
+    QVariant scalar(const QString &text, const QVariantList &values = {})
+    {
+        return TSqlQuery::scalar(server->database(), text, values);
+    }
     int registros(const char *arquivo)
     {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ? AND ARQUIVO = ?"),
@@ -99,7 +100,8 @@ protected:
 TEST_F(PlayoutAdaptadoresTest, EachAdaptersLogsAreStoredOnceAndMovedAfterTheServerStoredThem)
 {
     // Playbox: a good log and one with a bad line (the lines before it sent, it stays).
-    playoutEscrever(p("pb/a.log"), "16/12/2026\t10:00:05\tx\tD:\\Midia\\PB1.mxf\r\n16/12/2026\t10:00:35\tx\tD:\\Midia\\PB2.mxf\r\n");
+    playoutEscrever(p("pb/a.log"),
+                    "16/12/2026\t10:00:05\tx\tD:\\Midia\\PB1.mxf\r\n16/12/2026\t10:00:35\tx\tD:\\Midia\\PB2.mxf\r\n");
     playoutEscrever(p("pb/ruim.log"), "16/12/2026\t11:00:00\tx\tPB3.mxf\r\nquebrada\r\n");
     // Playlist Digital: yesterday's log, and today's, which is read up to today and stays.
     const QDate hoje = QDate::currentDate();
@@ -107,12 +109,15 @@ TEST_F(PlayoutAdaptadoresTest, EachAdaptersLogsAreStoredOnceAndMovedAfterTheServ
     const QString nomeHoje = TPlaylistImportacao::NomeLogDoDia(hoje);
     playoutEscrever(p("pl/") + QStringLiteral("C%1.csv").arg(hoje.addDays(-1).toString(QStringLiteral("yyyyMMdd"))),
                     "cab\r\n" + ontem + "T08:00:00;;;;;;;;;;;PL1.mp3\r\n" + ontem + "T08:00:30;;;;;;;;;;;PL2.mp3\r\n");
-    playoutEscrever(p("pl/") + nomeHoje, "cab\r\n" + hoje.toString(Qt::ISODate).toLatin1() + "T00:00:10;;;;;;;;;;;PL3.mp3\r\n");
+    playoutEscrever(p("pl/") + nomeHoje,
+                    "cab\r\n" + hoje.toString(Qt::ISODate).toLatin1() + "T00:00:10;;;;;;;;;;;PL3.mp3\r\n");
     // KL Áudio: yesterday's folder.
     const QString diaKL = hoje.addDays(-1).toString(QStringLiteral("yyyyMMdd"));
     playoutEscrever(p("kl/") + diaKL + QStringLiteral("/1.xml"),
-                    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><log><musicas><musica><txt_path_med>C:\\kl\\KL1.mp3</txt_path_med>"
-                    "<dth_exec_med>" + diaKL.toLatin1() + "090000</dth_exec_med></musica></musicas></log>");
+                    "<?xml version=\"1.0\" "
+                    "encoding=\"ISO-8859-1\"?><log><musicas><musica><txt_path_med>C:\\kl\\KL1.mp3</txt_path_med>"
+                    "<dth_exec_med>"
+                        + diaKL.toLatin1() + "090000</dth_exec_med></musica></musicas></log>");
 
     const auto importar = [&] {
         TNoServidor<TPlayboxImportacao>(message, *channel, p("pb"), p("pb-lidos")).Executar();
@@ -166,18 +171,24 @@ TEST_F(PlayoutAdaptadoresTest, KLCategoriesAndTheExportScheduleJoinedWithThem)
 
     const QDateTime agora = QDateTime::currentDateTime();
     const QDate dia(2026, 12, 20);
-    TSqlQuery::exec(server->database(), QStringLiteral("INSERT INTO ESTILOS (CODIGO, DESCRICAO) VALUES ('{E}', 'Moda')"));
+    TSqlQuery::exec(server->database(),
+                    QStringLiteral("INSERT INTO ESTILOS (CODIGO, DESCRICAO) VALUES ('{E}', 'Moda')"));
     for (const auto &[id, arquivo] : {std::pair{"{S1}", "s1.mp3"}, {"{S2}", ""}})
-        TSqlQuery::exec(server->database(),
-                        QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO, ARQUIVO, ESTILO,"
-                                       " KL_CAT_CODIGO) VALUES (?, ?, 'Dupla', ?, ?, 200, ?, '{E}', ?)"),
-                        {QString::fromLatin1(id), companyId, QString::fromLatin1(id).mid(1, 2), agora, QString::fromLatin1(arquivo), codigo});
+        TSqlQuery::exec(
+            server->database(),
+            QStringLiteral(
+                "INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO, ARQUIVO, ESTILO,"
+                " KL_CAT_CODIGO) VALUES (?, ?, 'Dupla', ?, ?, 200, ?, '{E}', ?)"),
+            {QString::fromLatin1(id), companyId, QString::fromLatin1(id).mid(1, 2), agora, QString::fromLatin1(arquivo),
+             codigo});
     int posicao = 0;
     for (const char *musica : {"{S1}", "{S2}"})
-        TSqlQuery::exec(server->database(),
-                        QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID)"
-                                       " VALUES (?, ?, ?, 9, ?, 'M', ?)"),
-                        {QStringLiteral("{P%1}").arg(++posicao), companyId, QDateTime(dia, QTime(0, 0)), posicao, QString::fromLatin1(musica)});
+        TSqlQuery::exec(
+            server->database(),
+            QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID)"
+                           " VALUES (?, ?, ?, 9, ?, 'M', ?)"),
+            {QStringLiteral("{P%1}").arg(++posicao), companyId, QDateTime(dia, QTime(0, 0)), posicao,
+             QString::fromLatin1(musica)});
     // The company is the session's whatever the client sends.
     GetParamManager().SetCompanyID(QStringLiteral("{outra}"));
     TDMExportacaoKL leitura;

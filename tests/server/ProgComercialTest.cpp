@@ -76,7 +76,8 @@ protected:
         }
         TTimeFormat::DefinirUnidadesPorSegundo(1);
         ProgComercialRegras::DefinirRelogio([] { return QDateTime(Hoje, QTime(10, 0)); });
-        makeUser(QStringLiteral("rita"), QStringLiteral("r1ta"), companyId, {2, ProgComercialDireitos::AlterarProgramacaoComercial});
+        makeUser(QStringLiteral("rita"), QStringLiteral("r1ta"), companyId,
+                 {2, ProgComercialDireitos::AlterarProgramacaoComercial});
         channel = std::make_unique<TRpcLocalChannel>(server->rpc());
         provider = std::make_unique<TRemoteDataSetProvider>(message, *channel);
         testLogin(*channel, message, QStringLiteral("rita"), QStringLiteral("r1ta"), 2, clientVersion);
@@ -84,7 +85,9 @@ protected:
         TCustomDM::SetDefaultProvider(provider.get());
         GetParamManager().SetCompanyID(companyId);
         ambiente.Agora = [] { return QDateTime(Hoje, QTime(10, 0)); };
-        ambiente.Parametro = [this](const QString &nome) { return QVariant(nome.startsWith(u"BREAKS_") ? lista : QString()); };
+        ambiente.Parametro = [this](const QString &nome) {
+            return QVariant(nome.startsWith(u"BREAKS_") ? lista : QString());
+        };
         seed();
     }
     void TearDown() override
@@ -97,7 +100,10 @@ protected:
         ServerTest::TearDown();
     }
 
-    void sql(const QString &text, const QVariantList &values = {}) { TSqlQuery::exec(server->database(), text, values); }
+    void sql(const QString &text, const QVariantList &values = {})
+    {
+        TSqlQuery::exec(server->database(), text, values);
+    }
     QVariant scalar(const QString &text, const QVariantList &values = {})
     {
         return TSqlQuery::scalar(server->database(), text, values);
@@ -108,22 +114,39 @@ protected:
     void seed()
     {
         const QDateTime agora = QDateTime(Hoje, QTime(8, 0));
-        sql(QStringLiteral("INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{00000000-0000-0000-0000-000000000001}', 'Bancos')"));
-        sql(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES ('{00000000-0000-0000-0000-000000000002}', 'Spot 30', 30)"));
-        sql(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM, COR_COMERCIAL)"
-                           " VALUES ('{00000000-0000-0000-0000-000000000003}', 1, 'Banco Sul', 'Banco Sul S.A.', ?, 255)"), {agora});
+        sql(QStringLiteral(
+            "INSERT INTO RAMO (RAMO_ID, DESCRICAO) VALUES ('{00000000-0000-0000-0000-000000000001}', 'Bancos')"));
+        sql(QStringLiteral("INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO) VALUES "
+                           "('{00000000-0000-0000-0000-000000000002}', 'Spot 30', 30)"));
+        sql(QStringLiteral(
+                "INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM, COR_COMERCIAL)"
+                " VALUES ('{00000000-0000-0000-0000-000000000003}', 1, 'Banco Sul', 'Banco Sul S.A.', ?, 255)"),
+            {agora});
         sql(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CADASTRADO_EM)"
-                           " VALUES ('{00000000-0000-0000-0000-000000000004}', 2, 'Vendedor', 'Vendedor', ?)"), {agora});
-        sql(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{00000000-0000-0000-0000-000000000005}', '{00000000-0000-0000-0000-000000000004}')"));
-        sql(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
-                           " VALUES ('{00000000-0000-0000-0000-000000000006}', '2026/7', '{00000000-0000-0000-0000-000000000003}', '{00000000-0000-0000-0000-000000000005}', ?, ?, ?, ?, ?)"),
+                           " VALUES ('{00000000-0000-0000-0000-000000000004}', 2, 'Vendedor', 'Vendedor', ?)"),
+            {agora});
+        sql(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{00000000-0000-0000-0000-000000000005}', "
+                           "'{00000000-0000-0000-0000-000000000004}')"));
+        sql(QStringLiteral(
+                "INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, CADASTRADO_EM)"
+                " VALUES ('{00000000-0000-0000-0000-000000000006}', '2026/7', "
+                "'{00000000-0000-0000-0000-000000000003}', '{00000000-0000-0000-0000-000000000005}', ?, ?, ?, ?, ?)"),
             {agora, agora, agora.addDays(30), companyId, agora});
         sql(QStringLiteral("INSERT INTO TITULO (CODIGO, DESCRICAO, FORMATO_ID, EMPRESA, CONTRATO, RAMO_ID, REGRA_RAMO)"
-                           " VALUES ('{00000000-0000-0000-0000-000000000007}', 'Poupança', '{00000000-0000-0000-0000-000000000002}', ?, '{00000000-0000-0000-0000-000000000006}', '{00000000-0000-0000-0000-000000000001}', '2')"), {companyId});
-        sql(QStringLiteral("INSERT INTO LOCUTORES (CODIGO, LOCUTOR, SEXO) VALUES ('{00000000-0000-0000-0000-000000000008}', 'Ana', 'X')"));
-        sql(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, LOCUTOR, TEMPO, ARQUIVO)"
-                           " VALUES ('{00000000-0000-0000-0000-000000000009}', '{00000000-0000-0000-0000-000000000003}', 'Poupança 30', '{00000000-0000-0000-0000-000000000002}', '{00000000-0000-0000-0000-000000000008}', 28, 'poup.mp3')"));
-        sql(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES ('{00000000-0000-0000-0000-000000000010}', 'Manhã', ?)"), {companyId});
+                           " VALUES ('{00000000-0000-0000-0000-000000000007}', 'Poupança', "
+                           "'{00000000-0000-0000-0000-000000000002}', ?, '{00000000-0000-0000-0000-000000000006}', "
+                           "'{00000000-0000-0000-0000-000000000001}', '2')"),
+            {companyId});
+        sql(QStringLiteral("INSERT INTO LOCUTORES (CODIGO, LOCUTOR, SEXO) VALUES "
+                           "('{00000000-0000-0000-0000-000000000008}', 'Ana', 'X')"));
+        sql(QStringLiteral(
+            "INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, LOCUTOR, TEMPO, ARQUIVO)"
+            " VALUES ('{00000000-0000-0000-0000-000000000009}', '{00000000-0000-0000-0000-000000000003}', 'Poupança "
+            "30', '{00000000-0000-0000-0000-000000000002}', '{00000000-0000-0000-0000-000000000008}', 28, "
+            "'poup.mp3')"));
+        sql(QStringLiteral("INSERT INTO PROGRAMAS (PROGRAMA_ID, DESCRICAO, EMPRESA_ID) VALUES "
+                           "('{00000000-0000-0000-0000-000000000010}', 'Manhã', ?)"),
+            {companyId});
     }
 
     // A break list with 10:00 (local, 120 s) and 11:00 (network, 60 s), made through the client.
@@ -185,7 +208,11 @@ TEST_F(ProgComercialTest, ADayRoundTripsKeepingOrderAndPositions)
         EXPECT_FALSE(comTitulo->ID.isEmpty());
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL")).toInt(), 4);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT POSICAO FROM PROG_COMERCIAL WHERE TITULO_ID = '{00000000-0000-0000-0000-000000000007}'")).toInt(), 0);
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "SELECT POSICAO FROM PROG_COMERCIAL WHERE TITULO_ID = '{00000000-0000-0000-0000-000000000007}'"))
+            .toInt(),
+        0);
 
     TProgComData store(ambiente, nullptr);
     TProgCom dia(amanha, ambiente);
@@ -321,7 +348,8 @@ TEST_F(ProgComercialTest, APastBreakIsNeverWrittenAndTheServerRefusesItToo)
         teimoso.Salvar(outro);
         ADD_FAILURE() << "stored";
     } catch (const EError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Breaks no passado não podem ser alterados!"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Breaks no passado não podem ser alterados!")))
+            << e.message().toStdString();
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL")).toInt(), 1);
     // Within the minute after the break started the server still takes it.
@@ -331,7 +359,8 @@ TEST_F(ProgComercialTest, APastBreakIsNeverWrittenAndTheServerRefusesItToo)
 
     // With the company's setting the server writes past breaks.
     ProgComercialRegras::DefinirRelogio([] { return QDateTime(Hoje.addDays(3), QTime(9, 0)); });
-    sql(QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR, SECRETO) VALUES ('ProgramarComDataRetroativa', ?, '', 'True', '0')"),
+    sql(QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR, SECRETO) VALUES "
+                       "('ProgramarComDataRetroativa', ?, '', 'True', '0')"),
         {companyId});
     TProgCom depois(Hoje, retro);
     TProgComData liberado(retro, nullptr);
@@ -391,18 +420,29 @@ TEST_F(ProgComercialTest, AStoredChangeAnnouncesItsDayAndACopiedListBringsItsBre
     dm.cdsBreaksLista->Post();
     EXPECT_EQ(dm.cdsBreaksLista->FieldByName(QStringLiteral("DIAS_SEMANA")).AsString(), QStringLiteral("0000000"));
     EXPECT_EQ(dm.ApplyUpdates(0), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BREAKS_LISTA WHERE CODIGOLISTA = ? AND HORA = '1130'"), {copia}).toInt(), 1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM BREAKS_LISTA WHERE CODIGOLISTA = ? AND HORA = '1130'"), {copia})
+            .toInt(),
+        1);
 }
 
 TEST_F(ProgComercialTest, AContractBalancePerProgramAndFormat)
 {
     criarLista();
-    sql(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA) VALUES ('{00000000-0000-0000-0000-000000000011}', 'Pacote', ?)"), {companyId});
+    sql(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA) VALUES "
+                       "('{00000000-0000-0000-0000-000000000011}', 'Pacote', ?)"),
+        {companyId});
     sql(QStringLiteral("INSERT INTO PRODUTO_ITEM (PRODUTO_ITEM_ID, PRODUTO_ID, QUANTIDADE, FORMATO_ID, PROGRAMA_ID)"
-                       " VALUES ('{00000000-0000-0000-0000-000000000012}', '{00000000-0000-0000-0000-000000000011}', 3, '{00000000-0000-0000-0000-000000000002}', '{00000000-0000-0000-0000-000000000010}')"));
-    sql(QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{00000000-0000-0000-0000-000000000013}', 'Tabela', ?)"), {companyId});
-    sql(QStringLiteral("INSERT INTO CONTRATOS_PRODUTOS (CONTRATOS_PRODUTOS_ID, CONTRATO_ID, TABELA_PRECO_ID, PRODUTO_ID,"
-                       " QUANTIDADE_VENDIDA, QUANTIDADE_BONIFICADA) VALUES ('{00000000-0000-0000-0000-000000000014}', '{00000000-0000-0000-0000-000000000006}', '{00000000-0000-0000-0000-000000000013}', '{00000000-0000-0000-0000-000000000011}', 2, 1)"));
+                       " VALUES ('{00000000-0000-0000-0000-000000000012}', '{00000000-0000-0000-0000-000000000011}', "
+                       "3, '{00000000-0000-0000-0000-000000000002}', '{00000000-0000-0000-0000-000000000010}')"));
+    sql(QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES "
+                       "('{00000000-0000-0000-0000-000000000013}', 'Tabela', ?)"),
+        {companyId});
+    sql(QStringLiteral(
+        "INSERT INTO CONTRATOS_PRODUTOS (CONTRATOS_PRODUTOS_ID, CONTRATO_ID, TABELA_PRECO_ID, PRODUTO_ID,"
+        " QUANTIDADE_VENDIDA, QUANTIDADE_BONIFICADA) VALUES ('{00000000-0000-0000-0000-000000000014}', "
+        "'{00000000-0000-0000-0000-000000000006}', '{00000000-0000-0000-0000-000000000013}', "
+        "'{00000000-0000-0000-0000-000000000011}', 2, 1)"));
     TProgComData store(ambiente, nullptr);
     TProgCom dia(Hoje.addDays(1), ambiente);
     store.Carregar(dia);
@@ -423,7 +463,8 @@ TEST_F(ProgComercialTest, AContractBalancePerProgramAndFormat)
     EXPECT_EQ(cds.FieldByName(QStringLiteral("PROGRAMA_DESCRICAO")).AsString(), QStringLiteral("Manhã"));
 
     TSaldoInsercoesValidador validador(saldo, true);
-    EXPECT_NO_THROW(validador.Validar(QStringLiteral("{00000000-0000-0000-0000-000000000010}"), QStringLiteral("{00000000-0000-0000-0000-000000000002}"), 7));
+    EXPECT_NO_THROW(validador.Validar(QStringLiteral("{00000000-0000-0000-0000-000000000010}"),
+                                      QStringLiteral("{00000000-0000-0000-0000-000000000002}"), 7));
     const struct
     {
         const char *programa;
@@ -439,14 +480,17 @@ TEST_F(ProgComercialTest, AContractBalancePerProgramAndFormat)
     };
     for (const auto &c : casos) {
         try {
-            validador.Validar(QString::fromLatin1(c.programa), QStringLiteral("{00000000-0000-0000-0000-000000000002}"), c.quantidade);
+            validador.Validar(QString::fromLatin1(c.programa), QStringLiteral("{00000000-0000-0000-0000-000000000002}"),
+                              c.quantidade);
             ADD_FAILURE() << c.programa;
         } catch (const EValidationError &e) {
             EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem));
         }
     }
     // With the setting off the balance is not consulted.
-    EXPECT_NO_THROW(TSaldoInsercoesValidador(saldo, false).Validar(QStringLiteral("{00000000-0000-0000-0000-000000000015}"), QStringLiteral("{00000000-0000-0000-0000-000000000002}"), 99));
+    EXPECT_NO_THROW(TSaldoInsercoesValidador(saldo, false)
+                        .Validar(QStringLiteral("{00000000-0000-0000-0000-000000000015}"),
+                                 QStringLiteral("{00000000-0000-0000-0000-000000000002}"), 99));
 }
 
 TEST_F(ProgComercialTest, AnotherServerOfTheDatabaseHearsTheDayChange)
@@ -492,7 +536,8 @@ TEST_F(ProgComercialTest, TheCommercialServiceTellsAndDeletesADayKeepingItsPastB
         EXPECT_TRUE(e.message().contains(QStringLiteral("Você não tem permissão"))) << e.message().toStdString();
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL")).toInt(), 2);
-    makeUser(QStringLiteral("ivo"), QStringLiteral("1vo-senha"), companyId, {2, ProgComercialDireitos::ExcluirProgramacaoComercial});
+    makeUser(QStringLiteral("ivo"), QStringLiteral("1vo-senha"), companyId,
+             {2, ProgComercialDireitos::ExcluirProgramacaoComercial});
     TRpcMessage outra;
     testLogin(*channel, outra, QStringLiteral("ivo"), QStringLiteral("1vo-senha"), 2, clientVersion);
     server->admin().trocarEmpresa(outra.clientId(), companyId);
@@ -515,16 +560,21 @@ TEST_F(ProgComercialTest, TheMaterialRotationGivesEachWritableInsertionTheNextMa
     const QString titulo = QStringLiteral("{00000000-0000-0000-0000-000000000007}");
     const QString a = QStringLiteral("{00000000-0000-0000-0000-000000000009}");
     const QString b = QStringLiteral("{00000000-0000-0000-0000-000000000077}");
-    sql(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES (?, '{00000000-0000-0000-0000-000000000003}',"
+    sql(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES (?, "
+                       "'{00000000-0000-0000-0000-000000000003}',"
                        " 'Poupança onze', '{00000000-0000-0000-0000-000000000002}')"),
         {b});
-    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM) VALUES ('{TMA}', ?, ?, 1)"), {a, titulo});
+    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM) VALUES "
+                       "('{TMA}', ?, ?, 1)"),
+        {a, titulo});
     // b only between 11:00 and 12:00.
-    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM, HORA_INICIO, HORA_FIM)"
-                       " VALUES ('{TMB}', ?, ?, 2, ?, ?)"),
+    sql(QStringLiteral(
+            "INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM, HORA_INICIO, HORA_FIM)"
+            " VALUES ('{TMB}', ?, ?, 2, ?, ?)"),
         {b, titulo, QDateTime(QDate(1899, 12, 30), QTime(11, 0)), QDateTime(QDate(1899, 12, 30), QTime(12, 0))});
     const auto linha = [&](const char *id, const QDate &d, const QTime &t) {
-        sql(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID) VALUES (?, ?, ?, ?, 0, ?)"),
+        sql(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID) VALUES (?, ?, "
+                           "?, ?, 0, ?)"),
             {QString::fromLatin1(id), companyId, QDateTime(d, QTime(0, 0)), QDateTime(d, t), titulo});
     };
     linha("{00000000-0000-0000-0000-0000000000a1}", Hoje, QTime(9, 0)); // already aired
@@ -536,7 +586,9 @@ TEST_F(ProgComercialTest, TheMaterialRotationGivesEachWritableInsertionTheNextMa
     auto comercial = CoComercialService::Create(message, *channel);
     EXPECT_TRUE(comercial->ExecutarRodizioTitulo(titulo + QStringLiteral(",,") + titulo));
     const auto material = [&](const char *id) {
-        return scalar(QStringLiteral("SELECT TEXTO_ID FROM PROG_COMERCIAL WHERE ID = ?"), {QString::fromLatin1(id)}).toString().trimmed();
+        return scalar(QStringLiteral("SELECT TEXTO_ID FROM PROG_COMERCIAL WHERE ID = ?"), {QString::fromLatin1(id)})
+            .toString()
+            .trimmed();
     };
     EXPECT_EQ(material("{00000000-0000-0000-0000-0000000000a1}"), QString());
     EXPECT_EQ(material("{00000000-0000-0000-0000-0000000000a2}"), a);
@@ -604,9 +656,11 @@ protected:
     }
     void linha(const QString &id, const QDate &d, const QTime &t, const char *calhau = "0")
     {
-        sql(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, PROGRAMA_ID, CALHAU)"
-                           " VALUES (?, ?, ?, ?, 0, ?, '{00000000-0000-0000-0000-000000000010}', ?)"),
-            {id, companyId, QDateTime(d, QTime(0, 0)), QDateTime(d, t), QString::fromLatin1(TituloPoupanca), QString::fromLatin1(calhau)});
+        sql(QStringLiteral(
+                "INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TITULO_ID, PROGRAMA_ID, CALHAU)"
+                " VALUES (?, ?, ?, ?, 0, ?, '{00000000-0000-0000-0000-000000000010}', ?)"),
+            {id, companyId, QDateTime(d, QTime(0, 0)), QDateTime(d, t), QString::fromLatin1(TituloPoupanca),
+             QString::fromLatin1(calhau)});
     }
     int restantes() { return scalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL")).toInt(); }
 
@@ -642,19 +696,23 @@ TEST_F(ProgTituloServidorTest, DeletingATitlesInsertionsNeedsRight20AndNeverTouc
 
     programador->ExcluirInsercoesPorPeriodo(titulo, TDateTime::fromDate(Hoje), TDateTime::fromDate(Hoje.addDays(1)));
     const auto existe = [&](const char *id) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL WHERE ID = ?"), {QString::fromLatin1(id)}).toInt() == 1;
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM PROG_COMERCIAL WHERE ID = ?"), {QString::fromLatin1(id)})
+                   .toInt()
+               == 1;
     };
     EXPECT_TRUE(existe("{A1}"));
     EXPECT_FALSE(existe("{A2}"));
     EXPECT_FALSE(existe("{A3}"));
     EXPECT_FALSE(existe("{A4}"));
     EXPECT_TRUE(existe("{A5}"));
-    EXPECT_THROW(programador->ExcluirInsercoesPorPeriodo(titulo, TDateTime::fromDate(Hoje.addDays(2)), TDateTime::fromDate(Hoje)),
+    EXPECT_THROW(programador->ExcluirInsercoesPorPeriodo(titulo, TDateTime::fromDate(Hoje.addDays(2)),
+                                                         TDateTime::fromDate(Hoje)),
                  EError);
     programador->ExcluirInsercoes(titulo);
     EXPECT_EQ(restantes(), 1); // the aired 09:00 stays
     // Past days programmable: the aired one goes too.
-    sql(QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR) VALUES ('ProgramarComDataRetroativa', ?, '', 'True')"),
+    sql(QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR) VALUES "
+                       "('ProgramarComDataRetroativa', ?, '', 'True')"),
         {companyId});
     programador->ExcluirInsercoes(titulo);
     EXPECT_EQ(restantes(), 0);
@@ -666,19 +724,21 @@ TEST_F(ProgTituloServidorTest, AShorterContractPeriodTakesTheTitlesWritableInser
 {
     const QString titulo = QString::fromLatin1(TituloPoupanca);
     for (int d : {0, 1, 2, 5}) {
-        sql(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, HORA_FIM, QUANTIDADE)"
+        sql(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, "
+                           "HORA_INICIO, HORA_FIM, QUANTIDADE)"
                            " VALUES (?, ?, '{00000000-0000-0000-0000-000000000010}', ?, ?, ?, 1)"),
-            {QStringLiteral("{TP%1}").arg(d), titulo, QDateTime(Hoje.addDays(d), QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(8, 0)),
-             QDateTime(QDate(1899, 12, 30), QTime(12, 0))});
+            {QStringLiteral("{TP%1}").arg(d), titulo, QDateTime(Hoje.addDays(d), QTime(0, 0)),
+             QDateTime(QDate(1899, 12, 30), QTime(8, 0)), QDateTime(QDate(1899, 12, 30), QTime(12, 0))});
     }
-    linha(QStringLiteral("{H0}"), Hoje, QTime(9, 0));   // aired this morning: stays
-    linha(QStringLiteral("{H1}"), Hoje, QTime(11, 0));  // today, still ahead: goes
+    linha(QStringLiteral("{H0}"), Hoje, QTime(9, 0)); // aired this morning: stays
+    linha(QStringLiteral("{H1}"), Hoje, QTime(11, 0)); // today, still ahead: goes
     linha(QStringLiteral("{H2}"), Hoje.addDays(2), QTime(9, 0));
     linha(QStringLiteral("{H5}"), Hoje.addDays(5), QTime(9, 0)); // after the new end: goes
     {
         TScopedTransaction tx(server->database());
-        ContratosServidor::ExcluirProgramacaoForaDoPeriodo(server->database(), QStringLiteral("{00000000-0000-0000-0000-000000000006}"),
-                                                           TDateTime::fromDate(Hoje.addDays(1)), TDateTime::fromDate(Hoje.addDays(3)));
+        ContratosServidor::ExcluirProgramacaoForaDoPeriodo(
+            server->database(), QStringLiteral("{00000000-0000-0000-0000-000000000006}"),
+            TDateTime::fromDate(Hoje.addDays(1)), TDateTime::fromDate(Hoje.addDays(3)));
         tx.commit();
     }
     QStringList ficaram;
@@ -695,16 +755,23 @@ TEST_F(ProgTituloServidorTest, TheRotationHonoursQuantitiesRandomDrawsAndItsCanc
     const QString b = QStringLiteral("{00000000-0000-0000-0000-000000000077}");
     const QString c = QStringLiteral("{00000000-0000-0000-0000-000000000078}");
     for (const QString &m : {b, c})
-        sql(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES (?, '{00000000-0000-0000-0000-000000000003}',"
+        sql(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID) VALUES (?, "
+                           "'{00000000-0000-0000-0000-000000000003}',"
                            " 'Outro', '{00000000-0000-0000-0000-000000000002}')"),
             {m});
     // a: exactly two insertions; b and c share the rest; an inactive link to a counts for nothing.
-    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM, QUANTIDADE) VALUES ('{TMA}', ?, ?, 3, 2)"),
+    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM, QUANTIDADE) "
+                       "VALUES ('{TMA}', ?, ?, 3, 2)"),
         {a, titulo});
-    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM) VALUES ('{TMB}', ?, ?, 1)"), {b, titulo});
-    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM) VALUES ('{TMC}', ?, ?, 2)"), {c, titulo});
-    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM, QUANTIDADE, ATIVO)"
-                       " VALUES ('{TMX}', ?, ?, 0, 5, '0')"),
+    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM) VALUES "
+                       "('{TMB}', ?, ?, 1)"),
+        {b, titulo});
+    sql(QStringLiteral("INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM) VALUES "
+                       "('{TMC}', ?, ?, 2)"),
+        {c, titulo});
+    sql(QStringLiteral(
+            "INSERT INTO TITULO_MATERIAL (TITULO_MATERIAL_ID, MATERIAL_ID, TITULO_ID, ORDEM, QUANTIDADE, ATIVO)"
+            " VALUES ('{TMX}', ?, ?, 0, 5, '0')"),
         {a, titulo});
     QStringList ids;
     for (int k = 0; k < 12; ++k) {
@@ -748,7 +815,8 @@ TEST_F(ProgTituloServidorTest, TheRotationHonoursQuantitiesRandomDrawsAndItsCanc
         comercial->ExecutarRodizioTitulo(titulo);
         ADD_FAILURE();
     } catch (const EError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Rodízio de materiais cancelado."))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Rodízio de materiais cancelado.")))
+            << e.message().toStdString();
     }
     EXPECT_EQ(materiais(), QStringList(12, QString()));
     ProgComercialRegras::DefinirLimiteRodizio(std::chrono::milliseconds(-1));
@@ -765,7 +833,8 @@ TEST_F(ProgTituloServidorTest, TheTitlesADayStillLacksPerProgram)
 {
     const QString titulo = QString::fromLatin1(TituloPoupanca);
     const auto slot = [&](const char *id, const QDate &d, int quantidade) {
-        sql(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, HORA_INICIO, HORA_FIM, QUANTIDADE)"
+        sql(QStringLiteral("INSERT INTO TITULO_PROGRAMACAO (TITULO_PROGRAMACAO_ID, TITULO_ID, PROGRAMA_ID, DATA, "
+                           "HORA_INICIO, HORA_FIM, QUANTIDADE)"
                            " VALUES (?, ?, '{00000000-0000-0000-0000-000000000010}', ?, ?, ?, ?)"),
             {QString::fromLatin1(id), titulo, QDateTime(d, QTime(0, 0)), QDateTime(QDate(1899, 12, 30), QTime(8, 0)),
              QDateTime(QDate(1899, 12, 30), QTime(12, 0)), quantidade});

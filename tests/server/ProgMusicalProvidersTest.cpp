@@ -52,8 +52,10 @@ protected:
         testLogin(*channel, message, QStringLiteral("mara"), QStringLiteral("m4ra"), 1, clientVersion);
         server->admin().trocarEmpresa(message.clientId(), companyId);
         TCustomDM::SetDefaultProvider(provider.get());
-        sql(QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Semana')"), {progMusModelo, companyId});
-        sql(QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Pop')"), {progMusPerfil, companyId});
+        sql(QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Semana')"),
+            {progMusModelo, companyId});
+        sql(QStringLiteral("INSERT INTO PERFIS_MUSICAIS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Pop')"),
+            {progMusPerfil, companyId});
         sql(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM, TEMPO, SEXO)"
                            " VALUES (?, ?, 'Ana', 'Sol', ?, 200, 'F')"),
             {progMusSong, companyId, QDateTime(QDate(2026, 1, 1), QTime(0, 0))});
@@ -71,14 +73,22 @@ protected:
         ServerTest::TearDown();
     }
 
-    void sql(const QString &text, const QVariantList &values = {}) { TSqlQuery::exec(server->database(), text, values); }
-    QVariant scalar(const QString &text, const QVariantList &values = {}) { return TSqlQuery::scalar(server->database(), text, values); }
+    void sql(const QString &text, const QVariantList &values = {})
+    {
+        TSqlQuery::exec(server->database(), text, values);
+    }
+    QVariant scalar(const QString &text, const QVariantList &values = {})
+    {
+        return TSqlQuery::scalar(server->database(), text, values);
+    }
 
     void item(int hora, int posicao, const char *codigo, const QTime &horario = {}, const QString &musica = {})
     {
-        sql(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID, PERFIL_ID, HORARIO, TEMPO)"
+        sql(QStringLiteral("INSERT INTO ITENS_MODELO (ID, CODIGOMODELO, HORA, POSICAO, CODIGO, DESCRICAO, MUSICA_ID, "
+                           "PERFIL_ID, HORARIO, TEMPO)"
                            " VALUES (?, ?, ?, ?, ?, 'texto', ?, ?, ?, 60)"),
-            {Guid::create(), progMusModelo, hora, posicao, QString::fromLatin1(codigo), musica.isEmpty() ? QVariant() : QVariant(musica),
+            {Guid::create(), progMusModelo, hora, posicao, QString::fromLatin1(codigo),
+             musica.isEmpty() ? QVariant() : QVariant(musica),
              QByteArray(codigo) == "U" ? QVariant(progMusPerfil) : QVariant(),
              horario.isValid() ? QVariant(QDateTime(QDate(1899, 12, 30), horario)) : QVariant()});
     }
@@ -103,7 +113,9 @@ protected:
         preencher(ds);
         ds.Post();
         QString recusa;
-        ds.OnReconcileError = [&](TDataSet &, const EReconcileError &e, TUpdateKind, TReconcileAction &) { recusa = e.message(); };
+        ds.OnReconcileError = [&](TDataSet &, const EReconcileError &e, TUpdateKind, TReconcileAction &) {
+            recusa = e.message();
+        };
         try {
             return ds.ApplyUpdates(0) == 0 ? QString() : recusa;
         } catch (const EError &e) {
@@ -122,7 +134,9 @@ protected:
         auto ds = std::make_unique<TQueryDataSet>();
         ds->SetProvider(provider.get());
         ds->SetProviderName(QStringLiteral("dspMusical"));
-        ds->Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(d)));
+        ds->Params()
+            .CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA"))
+            .SetValue(TVariant(TDateTime::fromDate(d)));
         ds->Open();
         return ds;
     }
@@ -133,7 +147,10 @@ protected:
         for (ds.First(); !ds.Eof(); ds.Next()) {
             const int h = int(ds.FieldByName(QStringLiteral("HORA")).AsInteger());
             if (h >= deHora && h <= ateHora)
-                out << QStringLiteral("%1:%2:%3").arg(h).arg(ds.FieldByName(QStringLiteral("POSICAO")).AsInteger()).arg(ds.FieldByName(QStringLiteral("CODIGO")).AsString());
+                out << QStringLiteral("%1:%2:%3")
+                           .arg(h)
+                           .arg(ds.FieldByName(QStringLiteral("POSICAO")).AsInteger())
+                           .arg(ds.FieldByName(QStringLiteral("CODIGO")).AsString());
         }
         return out;
     }
@@ -152,9 +169,11 @@ TEST_F(ProgMusicalProvidersTest, ADayIsBuiltFromItsModelWithHeadersTimesOnTheDay
 
     auto ds = dia(progMusAmanha);
     EXPECT_EQ(ds->RecordCount(), 24 + 4);
-    EXPECT_THAT(linhas(*ds, 9, 11), ::testing::ElementsAre("9:0:H", "9:1:C", "10:0:H", "10:1:B", "10:2:U", "10:3:M", "11:0:H"));
+    EXPECT_THAT(linhas(*ds, 9, 11),
+                ::testing::ElementsAre("9:0:H", "9:1:C", "10:0:H", "10:1:B", "10:2:U", "10:3:M", "11:0:H"));
     ASSERT_TRUE(ds->Locate(QStringLiteral("CODIGO"), TVariant("B")));
-    EXPECT_EQ(ds->FieldByName(QStringLiteral("HORARIO")).AsDateTime(), TDateTime::compose(progMusAmanha, QTime(10, 15)));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("HORARIO")).AsDateTime(),
+              TDateTime::compose(progMusAmanha, QTime(10, 15)));
     EXPECT_EQ(ds->FieldByName(QStringLiteral("AUTOMATICO")).AsString(), QStringLiteral("1"));
     ASSERT_TRUE(ds->Locate(QStringLiteral("CODIGO"), TVariant("M")));
     EXPECT_EQ(ds->FieldByName(QStringLiteral("MUSICA_INTERPRETE_PROGRAMA_NOME")).AsString(), QStringLiteral("Ana"));
@@ -189,7 +208,9 @@ TEST_F(ProgMusicalProvidersTest, RequestsAreRefusedForThePastAnotherCompanysMode
     TQueryDataSet ds;
     ds.SetProvider(&semDireito);
     ds.SetProviderName(QStringLiteral("dspMusical"));
-    ds.Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(progMusAmanha)));
+    ds.Params()
+        .CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA"))
+        .SetValue(TVariant(TDateTime::fromDate(progMusAmanha)));
     ds.Open();
     ASSERT_TRUE(ds.Locate(QStringLiteral("CODIGO"), TVariant("C")));
     ds.Delete();
@@ -209,7 +230,9 @@ TEST_F(ProgMusicalProvidersTest, DeletingTheGeneratedSongsGivesTheirSlotsBackAnd
     server->context().setEventPusher(&pusher);
     ASSERT_EQ(criar(progMusAmanha), QString());
     // The generator fills the slot of hour 10.
-    sql(QStringLiteral("UPDATE PROGRAMACAO_MUSICAL SET CODIGO = 'M', MUSICA_ID = ?, AUTOMATICO = '1' WHERE CODIGO = 'U'"), {progMusSong});
+    sql(QStringLiteral(
+            "UPDATE PROGRAMACAO_MUSICAL SET CODIGO = 'M', MUSICA_ID = ?, AUTOMATICO = '1' WHERE CODIGO = 'U'"),
+        {progMusSong});
     const QString excluir = pedir("dspExcluirProgramacao", [](TQueryDataSet &ds) {
         ds.FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(progMusAmanha));
         ds.FieldByName(QStringLiteral("AUTOMATICA")).SetAsBoolean(true);
@@ -221,18 +244,22 @@ TEST_F(ProgMusicalProvidersTest, DeletingTheGeneratedSongsGivesTheirSlotsBackAnd
     EXPECT_THAT(linhas(*ds, 10, 10), ::testing::ElementsAre("10:0:H", "10:1:B", "10:2:U", "10:3:M"));
 
     // The whole of hours 9..10 goes, headers aside, and the rest keeps its numbering.
-    ASSERT_EQ(pedir("dspExcluirProgramacao", [](TQueryDataSet &d) {
-                  d.FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(progMusAmanha));
-                  d.FieldByName(QStringLiteral("AUTOMATICA")).SetAsBoolean(false);
-                  d.FieldByName(QStringLiteral("HORA_INICIO")).SetAsInteger(9);
-                  d.FieldByName(QStringLiteral("HORA_FIM")).SetAsInteger(10);
-              }),
+    ASSERT_EQ(pedir("dspExcluirProgramacao",
+                    [](TQueryDataSet &d) {
+                        d.FieldByName(QStringLiteral("DATA")).SetAsDateTime(TDateTime::fromDate(progMusAmanha));
+                        d.FieldByName(QStringLiteral("AUTOMATICA")).SetAsBoolean(false);
+                        d.FieldByName(QStringLiteral("HORA_INICIO")).SetAsInteger(9);
+                        d.FieldByName(QStringLiteral("HORA_FIM")).SetAsInteger(10);
+                    }),
               QString());
     ds = dia(progMusAmanha);
     EXPECT_THAT(linhas(*ds, 9, 10), ::testing::ElementsAre("9:0:H", "10:0:H"));
-    const QString evento = ProgMusicalServidor::TextoEvento(companyId, progMusAmanha, users().findByName(QStringLiteral("mara"))->codigo);
+    const QString evento =
+        ProgMusicalServidor::TextoEvento(companyId, progMusAmanha, users().findByName(QStringLiteral("mara"))->codigo);
     EXPECT_THAT(evento.toStdString(), ::testing::HasSubstr(",Provider=ProgMusical,Data="));
-    EXPECT_THAT(evento.toStdString(), ::testing::EndsWith((QStringLiteral(",Usuario=") + users().findByName(QStringLiteral("mara"))->codigo).toStdString()));
+    EXPECT_THAT(evento.toStdString(),
+                ::testing::EndsWith(
+                    (QStringLiteral(",Usuario=") + users().findByName(QStringLiteral("mara"))->codigo).toStdString()));
     EXPECT_TRUE(waitUntil([&] {
         QMutexLocker lock(&pusher.mutex);
         for (const QStringList &e : pusher.events)
@@ -246,21 +273,24 @@ TEST_F(ProgMusicalProvidersTest, DeletingTheGeneratedSongsGivesTheirSlotsBackAnd
 TEST_F(ProgMusicalProvidersTest, NearestExecutionsAroundADayCarryTheirHours)
 {
     const auto tocar = [&](const QDate &d, int hora) {
-        sql(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID) VALUES (?, ?, ?, ?, 1, 'M', ?)"),
+        sql(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID) "
+                           "VALUES (?, ?, ?, ?, 1, 'M', ?)"),
             {Guid::create(), companyId, QDateTime(d, QTime(0, 0)), hora, progMusSong});
     };
     sql(QStringLiteral("UPDATE MUSICAS SET INTERVALO = 30"));
     const QDate d(2026, 3, 10);
     tocar(d.addDays(-1), 8);
     tocar(d.addDays(-1), 22);
-    tocar(d, 12);            // the day itself is not read
+    tocar(d, 12); // the day itself is not read
     tocar(d.addDays(1), 3);
     tocar(d.addDays(1), 20);
     tocar(d.addDays(-9), 1); // past the longest own interval
     TQueryDataSet ds;
     ds.SetProvider(provider.get());
     ds.SetProviderName(QStringLiteral("dspIntervaloMusica"));
-    ds.Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(d)));
+    ds.Params()
+        .CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA"))
+        .SetValue(TVariant(TDateTime::fromDate(d)));
     ds.Open();
     ASSERT_EQ(ds.RecordCount(), 2);
     ds.First();
@@ -273,7 +303,8 @@ TEST_F(ProgMusicalProvidersTest, CopiarModeloCopiesTheItemsUnderTheNewName)
 {
     auto musical = CoMusicalService::Create(message, *channel);
     musical->CopiarModelo(progMusModelo, QStringLiteral("Fim de semana"));
-    const QString novo = scalar(QStringLiteral("SELECT CODIGO FROM MODELOS WHERE DESCRICAO = 'Fim de semana'")).toString();
+    const QString novo =
+        scalar(QStringLiteral("SELECT CODIGO FROM MODELOS WHERE DESCRICAO = 'Fim de semana'")).toString();
     ASSERT_FALSE(novo.isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ITENS_MODELO WHERE CODIGOMODELO = ?"), {novo}).toInt(), 4);
     EXPECT_THROW(musical->CopiarModelo(Guid::create(), QStringLiteral("Nada")), EError);
@@ -308,7 +339,9 @@ TEST_F(ProgMusicalProvidersTest, RowsThatExchangeTheirPlacesInOneSaveAreStoredAn
     // Two rows on one place never reach the table, and nothing of that save does.
     mover("U", 1);
     QString recusa;
-    ds->OnReconcileError = [&](TDataSet &, const EReconcileError &e, TUpdateKind, TReconcileAction &) { recusa = e.message(); };
+    ds->OnReconcileError = [&](TDataSet &, const EReconcileError &e, TUpdateKind, TReconcileAction &) {
+        recusa = e.message();
+    };
     EXPECT_GT(ds->ApplyUpdates(0), 0);
     EXPECT_THAT(recusa.toStdString(), ::testing::HasSubstr("UQ_PROGRAMACAO_MUSICAL_POSICAO"));
     EXPECT_THAT(linhas(*dia(progMusAmanha), 10, 10), ::testing::ElementsAre("10:0:H", "10:1:M", "10:2:U"));

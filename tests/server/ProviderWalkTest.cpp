@@ -24,14 +24,14 @@ namespace {
 
 struct TTableColumn
 {
-    QString name;          // upper case
-    QString type;          // lower case, as the engine declares it
+    QString name; // upper case
+    QString type; // lower case, as the engine declares it
     int size = 0;
     bool notNull = false;
     bool hasDefault = false;
     bool primaryKey = false;
-    QString refTable;      // upper case; empty without a reference
-    QString refColumn;     // upper case; empty: the referenced table's key
+    QString refTable; // upper case; empty without a reference
+    QString refColumn; // upper case; empty: the referenced table's key
 };
 
 using TRow = std::map<QString, QVariant>; // by upper-case column
@@ -95,11 +95,12 @@ protected:
                         c.refColumn = f.value(4).toString().toUpper();
                     }
         } else {
-            TSqlQuery q(db(),
-                        QStringLiteral("SELECT column_name, data_type, COALESCE(character_maximum_length, 0), is_nullable,"
-                                       " column_default FROM information_schema.columns"
-                                       " WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"),
-                        {table.toLower()});
+            TSqlQuery q(
+                db(),
+                QStringLiteral("SELECT column_name, data_type, COALESCE(character_maximum_length, 0), is_nullable,"
+                               " column_default FROM information_schema.columns"
+                               " WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"),
+                {table.toLower()});
             while (q.next()) {
                 TTableColumn c;
                 c.name = q.value(0).toString().toUpper();
@@ -110,14 +111,16 @@ protected:
                 out.append(c);
             }
             TSqlQuery k(db(),
-                        QStringLiteral("SELECT kcu.column_name, tc.constraint_type, ccu.table_name, ccu.column_name"
-                                       " FROM information_schema.table_constraints tc"
-                                       " JOIN information_schema.key_column_usage kcu ON kcu.constraint_name = tc.constraint_name"
-                                       " AND kcu.table_schema = tc.table_schema"
-                                       " LEFT JOIN information_schema.constraint_column_usage ccu ON ccu.constraint_name = tc.constraint_name"
-                                       " AND ccu.table_schema = tc.table_schema"
-                                       " WHERE tc.table_schema = current_schema() AND tc.table_name = ?"
-                                       " AND tc.constraint_type IN ('PRIMARY KEY', 'FOREIGN KEY')"),
+                        QStringLiteral(
+                            "SELECT kcu.column_name, tc.constraint_type, ccu.table_name, ccu.column_name"
+                            " FROM information_schema.table_constraints tc"
+                            " JOIN information_schema.key_column_usage kcu ON kcu.constraint_name = tc.constraint_name"
+                            " AND kcu.table_schema = tc.table_schema"
+                            " LEFT JOIN information_schema.constraint_column_usage ccu ON ccu.constraint_name = "
+                            "tc.constraint_name"
+                            " AND ccu.table_schema = tc.table_schema"
+                            " WHERE tc.table_schema = current_schema() AND tc.table_name = ?"
+                            " AND tc.constraint_type IN ('PRIMARY KEY', 'FOREIGN KEY')"),
                         {table.toLower()});
             while (k.next())
                 for (TTableColumn &c : out)
@@ -167,7 +170,8 @@ protected:
             return m_counter;
         if (t.contains(u"bool"))
             return true;
-        if (t.contains(u"num") || t.contains(u"dec") || t.contains(u"real") || t.contains(u"doub") || t.contains(u"float"))
+        if (t.contains(u"num") || t.contains(u"dec") || t.contains(u"real") || t.contains(u"doub")
+            || t.contains(u"float"))
             return 1.5;
         if (t.contains(u"timestamp") || t.contains(u"date"))
             return QDateTime(QDate(2024, 5, 6), QTime(10, 0));
@@ -236,8 +240,9 @@ protected:
             values << value;
         }
         try {
-            TSqlQuery::exec(db(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')),
-                            values);
+            TSqlQuery::exec(
+                db(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')),
+                values);
         } catch (const EError &e) {
             ADD_FAILURE() << "no row made for " << table.toStdString() << ": " << e.message().toStdString();
             return std::nullopt;
@@ -288,15 +293,12 @@ protected:
             return TVariant(v.toString() == u"1" || v.toString().compare(u"true", Qt::CaseInsensitive) == 0);
         case TFieldType::ftFloat:
         case TFieldType::ftCurrency:
-        case TFieldType::ftFMTBcd:
-            return TVariant(v.toDouble());
+        case TFieldType::ftFMTBcd: return TVariant(v.toDouble());
         case TFieldType::ftDate:
         case TFieldType::ftTime:
         case TFieldType::ftDateTime:
-        case TFieldType::ftTimeStamp:
-            return TVariant(TDateTime::fromDateTime(v.toDateTime()));
-        default:
-            return TVariant(v.toByteArray());
+        case TFieldType::ftTimeStamp: return TVariant(TDateTime::fromDateTime(v.toDateTime()));
+        default: return TVariant(v.toByteArray());
         }
     }
 
@@ -317,8 +319,10 @@ protected:
                 keys << it->second;
             }
         }
-        TSqlQuery q(db(), QStringLiteral("SELECT %1 %2 WHERE %3").arg(select.join(u','), p.from, where.join(QStringLiteral(" AND "))),
-                    keys);
+        TSqlQuery q(
+            db(),
+            QStringLiteral("SELECT %1 %2 WHERE %3").arg(select.join(u','), p.from, where.join(QStringLiteral(" AND "))),
+            keys);
         std::vector<TVariant> out(p.columns.size());
         if (q.next())
             for (int i = 0; i < p.columns.size(); ++i)
@@ -348,7 +352,8 @@ protected:
 
     // The attempts against one stored row (`target`), `into` the row of his own company whose
     // company and references a move copies.
-    std::vector<TAttempt> attempts(const TProviderDef &p, const std::vector<TVariant> &target, const std::vector<TVariant> &into)
+    std::vector<TAttempt> attempts(const TProviderDef &p, const std::vector<TVariant> &target,
+                                   const std::vector<TVariant> &into)
     {
         const int n = int(p.columns.size());
         std::vector<TVariant> keyOnly(p.columns.size());
@@ -416,9 +421,10 @@ protected:
             }
             const bool unchanged = snapshot(p.table) == before;
             if (!refused || !unchanged)
-                failures << QStringLiteral("%1: %2 of a %3 row was %4").arg(p.name, a.what, rowKind,
-                                                                         refused ? QStringLiteral("refused but changed the table")
-                                                                                 : QStringLiteral("taken"));
+                failures << QStringLiteral("%1: %2 of a %3 row was %4")
+                                .arg(p.name, a.what, rowKind,
+                                     refused ? QStringLiteral("refused but changed the table")
+                                             : QStringLiteral("taken"));
         }
         return failures;
     }

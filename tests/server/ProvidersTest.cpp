@@ -83,7 +83,8 @@ protected:
     }
     TValues model(const QString &descricao)
     {
-        return {{QStringLiteral("CODIGO"), TVariant(Guid::create())}, {QStringLiteral("DESCRICAO"), TVariant(descricao)}};
+        return {{QStringLiteral("CODIGO"), TVariant(Guid::create())},
+                {QStringLiteral("DESCRICAO"), TVariant(descricao)}};
     }
     int count(const QString &table)
     {
@@ -133,9 +134,10 @@ TEST_F(ProvidersTest, CompaniesAndSettingsStayWithinTheUsersScope)
 
     const QString adminId = users().findByName(QStringLiteral("admin"))->codigo;
     auto param = [&](const QString &nome, const QString &empresa, const QString &usuario) {
-        TSqlQuery::exec(server->database(),
-                        QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR) VALUES (?, ?, ?, 'v')"),
-                        {nome, empresa, usuario});
+        TSqlQuery::exec(
+            server->database(),
+            QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR) VALUES (?, ?, ?, 'v')"),
+            {nome, empresa, usuario});
     };
     const QString none = QStringLiteral("");
     param(QStringLiteral("GLOBAL"), none, none);
@@ -152,12 +154,13 @@ TEST_F(ProvidersTest, CompaniesAndSettingsStayWithinTheUsersScope)
     // Nor may she write a row of the other company or of another user.
     const TFieldDefs defs = fields(QStringLiteral("dspParam"));
     for (const auto &[empresa, usuario] : {std::pair{other, QString()}, std::pair{QString(), adminId}}) {
-        const auto r = apply(ana, {entry(QStringLiteral("dspParam"),
-                                         {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("X"))},
-                                                        {QStringLiteral("EMPRESA_ID"), TVariant(empresa)},
-                                                        {QStringLiteral("USUARIO_ID"), TVariant(usuario)},
-                                                        {QStringLiteral("VALOR"), TVariant(QStringLiteral("1"))},
-                                                        {QStringLiteral("SECRETO"), TVariant(QStringLiteral("0"))}})})});
+        const auto r =
+            apply(ana, {entry(QStringLiteral("dspParam"),
+                              {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("X"))},
+                                             {QStringLiteral("EMPRESA_ID"), TVariant(empresa)},
+                                             {QStringLiteral("USUARIO_ID"), TVariant(usuario)},
+                                             {QStringLiteral("VALOR"), TVariant(QStringLiteral("1"))},
+                                             {QStringLiteral("SECRETO"), TVariant(QStringLiteral("0"))}})})});
         EXPECT_EQ(r[0].errorCount, 1);
         EXPECT_TRUE(errorOf(r[0], defs).startsWith(ValidationPrefix));
     }
@@ -171,20 +174,25 @@ TEST_F(ProvidersTest, WritesNeedTheRightAndTheSessionsCompany)
     server->admin().trocarEmpresa(rui, companyId);
     const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
     // No music right: refused.
-    EXPECT_EQ(apply(rui, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Manhã")))})})[0].errorCount, 1);
+    EXPECT_EQ(
+        apply(rui, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Manhã")))})})[0].errorCount,
+        1);
     // A model of another company: refused, though ana holds the right here.
     TValues foreign = model(QStringLiteral("Tarde"));
     foreign[QStringLiteral("EMPRESA_ID")] = TVariant(other);
     EXPECT_EQ(apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, foreign)})})[0].errorCount, 1);
     EXPECT_EQ(count(QStringLiteral("MODELOS")), 0);
     // Her own company's is stored, the company taken from the session.
-    EXPECT_EQ(apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Noite")))})})[0].errorCount, 0);
+    EXPECT_EQ(
+        apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Noite")))})})[0].errorCount,
+        0);
     EXPECT_EQ(read(ana, QStringLiteral("dspModelo")).rowCount(), 1u);
     // Administrator-only providers.
     const TFieldDefs empresas = fields(QStringLiteral("dspEmpresas"));
-    const auto r = apply(ana, {entry(QStringLiteral("dspEmpresas"),
-                                     {insert(empresas, {{QStringLiteral("CODIGO"), TVariant(Guid::create())},
-                                                        {QStringLiteral("NOME"), TVariant(QStringLiteral("Nova"))}})})});
+    const auto r =
+        apply(ana, {entry(QStringLiteral("dspEmpresas"),
+                          {insert(empresas, {{QStringLiteral("CODIGO"), TVariant(Guid::create())},
+                                             {QStringLiteral("NOME"), TVariant(QStringLiteral("Nova"))}})})});
     EXPECT_EQ(r[0].errorCount, 1);
 }
 
@@ -194,13 +202,15 @@ TEST_F(ProvidersTest, AnErrorInTheSecondOfThreeDataSetsStoresNone)
     const TFieldDefs params = fields(QStringLiteral("dspParam"));
     TValues dup = model(QStringLiteral("Repetido"));
     TValues dup2 = model(QStringLiteral("Repetido"));
-    const auto r = apply(ana, {
-        entry(QStringLiteral("dspModelo"), {insert(modelos, model(QStringLiteral("Primeiro")))}),
-        entry(QStringLiteral("dspModelo"), {insert(modelos, dup, 1), insert(modelos, dup2, 2)}),
-        entry(QStringLiteral("dspParam"), {insert(params, {{QStringLiteral("NOME"), TVariant(QStringLiteral("P"))},
-                                                           {QStringLiteral("VALOR"), TVariant(QStringLiteral("1"))},
-                                                           {QStringLiteral("SECRETO"), TVariant(QStringLiteral("0"))}})}),
-    });
+    const auto r =
+        apply(ana, {
+                       entry(QStringLiteral("dspModelo"), {insert(modelos, model(QStringLiteral("Primeiro")))}),
+                       entry(QStringLiteral("dspModelo"), {insert(modelos, dup, 1), insert(modelos, dup2, 2)}),
+                       entry(QStringLiteral("dspParam"),
+                             {insert(params, {{QStringLiteral("NOME"), TVariant(QStringLiteral("P"))},
+                                              {QStringLiteral("VALOR"), TVariant(QStringLiteral("1"))},
+                                              {QStringLiteral("SECRETO"), TVariant(QStringLiteral("0"))}})}),
+                   });
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0].errorCount, 0);
     EXPECT_EQ(r[1].errorCount, 1);
@@ -209,8 +219,8 @@ TEST_F(ProvidersTest, AnErrorInTheSecondOfThreeDataSetsStoresNone)
     const TReconcilePacket p = TReconcilePacket::decode(r[1].data, modelos);
     ASSERT_EQ(p.errors.size(), 1u);
     EXPECT_EQ(p.errors[0].id, 2);
-    EXPECT_EQ(p.errors[0].message,
-              QStringLiteral("Violation of UNIQUE KEY constraint 'UNQ_MODELOS_DESCRICAO'. Cannot insert duplicate key in object 'MODELOS'."));
+    EXPECT_EQ(p.errors[0].message, QStringLiteral("Violation of UNIQUE KEY constraint 'UNQ_MODELOS_DESCRICAO'. Cannot "
+                                                  "insert duplicate key in object 'MODELOS'."));
     EXPECT_EQ(count(QStringLiteral("MODELOS")), 0);
     EXPECT_EQ(count(QStringLiteral("PARAMETROS")), 0);
 }
@@ -226,9 +236,12 @@ TEST_F(ProvidersTest, DatabaseErrorsComeBackInTheTextsTheClientReads)
             v[k] = x;
         return v;
     };
-    apply(adminClient, {entry(QStringLiteral("dspEmpresas"),
-                              {insert(empresas, company({{QStringLiteral("PALISTO_STATION_ID"), TVariant(QStringLiteral("S1"))}}))})});
-    apply(ana, {entry(QStringLiteral("dspModelo"), {insert(fields(QStringLiteral("dspModelo")), model(QStringLiteral("M")))})});
+    apply(
+        adminClient,
+        {entry(QStringLiteral("dspEmpresas"),
+               {insert(empresas, company({{QStringLiteral("PALISTO_STATION_ID"), TVariant(QStringLiteral("S1"))}}))})});
+    apply(ana, {entry(QStringLiteral("dspModelo"),
+                      {insert(fields(QStringLiteral("dspModelo")), model(QStringLiteral("M")))})});
     struct TCase
     {
         const char *name;
@@ -240,8 +253,9 @@ TEST_F(ProvidersTest, DatabaseErrorsComeBackInTheTextsTheClientReads)
          QStringLiteral("UNIQUE KEY constraint 'UNQ_EMPRESAS_PALISTO_STATION_ID'")},
         {"check", insert(empresas, company({{QStringLiteral("ATIVA"), TVariant(QStringLiteral("X"))}})),
          QStringLiteral("CHECK constraint \"CHK_EMPRESAS_ATIVA\"")},
-        {"required", insert(empresas, {{QStringLiteral("CODIGO"), TVariant(Guid::create())},
-                                       {QStringLiteral("NOME"), TVariant::null()}}),
+        {"required",
+         insert(empresas,
+                {{QStringLiteral("CODIGO"), TVariant(Guid::create())}, {QStringLiteral("NOME"), TVariant::null()}}),
          ValidationPrefix + QStringLiteral("O campo NOME é obrigatório.")},
         // The company holds a music model.
         {"reference", remove(empresas, {{QStringLiteral("CODIGO"), TVariant(companyId)}}), QStringLiteral("REFERENCE")},
@@ -249,7 +263,8 @@ TEST_F(ProvidersTest, DatabaseErrorsComeBackInTheTextsTheClientReads)
     for (const TCase &c : cases) {
         const auto r = apply(adminClient, {entry(QStringLiteral("dspEmpresas"), {c.change})});
         EXPECT_EQ(r[0].errorCount, 1) << c.name;
-        EXPECT_TRUE(errorOf(r[0], empresas).contains(c.expected)) << c.name << ": " << errorOf(r[0], empresas).toStdString();
+        EXPECT_TRUE(errorOf(r[0], empresas).contains(c.expected))
+            << c.name << ": " << errorOf(r[0], empresas).toStdString();
     }
 }
 
@@ -262,13 +277,15 @@ TEST_F(ProvidersTest, ChangedOrMissingRecordsAreNotOverwritten)
     old[QStringLiteral("EMPRESA_ID")] = TVariant(companyId);
     TValues stale = old;
     stale[QStringLiteral("DESCRICAO")] = TVariant(QStringLiteral("Outro texto"));
-    for (const TDeltaChange &change : {modify(defs, stale, {{QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Novo"))}}),
-                                       remove(defs, stale)}) {
+    for (const TDeltaChange &change :
+         {modify(defs, stale, {{QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Novo"))}}),
+          remove(defs, stale)}) {
         const auto r = apply(ana, {entry(QStringLiteral("dspModelo"), {change})});
         EXPECT_EQ(errorOf(r[0], defs), TProviderService::RecordChangedText);
     }
-    const auto r = apply(ana, {entry(QStringLiteral("dspModelo"),
-                                     {modify(defs, old, {{QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Novo"))}})})});
+    const auto r =
+        apply(ana, {entry(QStringLiteral("dspModelo"),
+                          {modify(defs, old, {{QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Novo"))}})})});
     EXPECT_EQ(r[0].errorCount, 0);
     EXPECT_EQ(read(ana, QStringLiteral("dspModelo")).value(2, 0).toString(), QStringLiteral("Novo"));
 }
@@ -293,7 +310,8 @@ TEST_F(ProvidersTest, ARepeatedRequestIsAnsweredWithoutApplyingAgain)
 
     // The same id with other changes (request ids are counted per channel, and a worker's
     // channel carries the same client id) is applied, not answered with the stored result.
-    const auto outra = apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Outra")))})}, 77);
+    const auto outra =
+        apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Outra")))})}, 77);
     EXPECT_EQ(outra[0].errorCount, 0);
     EXPECT_EQ(count(QStringLiteral("MODELOS")), 2);
 }
@@ -336,15 +354,17 @@ TEST_F(ProvidersTest, DateTimesKeepTheirStoredFormAndComeBackExactly)
     };
     const auto stored = apply(ana, {entry(QStringLiteral("dspLog"), {line("agora", when), line("antes", early)})});
     ASSERT_EQ(stored[0].errorCount, 0) << errorOf(stored[0], defs).toStdString();
-    TSqlQuery::exec(server->database(),
-                    QStringLiteral("INSERT INTO LOG (LOG_ID, PESSOA_ID, DATA_HORA, LOG_ACAO, DESCRICAO) VALUES (?, ?, ?, ?, ?)"),
-                    {Guid::create(), anaId, QStringLiteral("2023-07-01 08:30:05"), QStringLiteral("texto"),
-                     QStringLiteral("linha")});
+    TSqlQuery::exec(
+        server->database(),
+        QStringLiteral("INSERT INTO LOG (LOG_ID, PESSOA_ID, DATA_HORA, LOG_ACAO, DESCRICAO) VALUES (?, ?, ?, ?, ?)"),
+        {Guid::create(), anaId, QStringLiteral("2023-07-01 08:30:05"), QStringLiteral("texto"),
+         QStringLiteral("linha")});
 
     if (backend->isPostgres())
         return; // the Qt driver moves a QDateTime to the session's time zone there: not exact
     const QString text =
-        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT DATA_HORA FROM LOG WHERE LOG_ACAO = 'agora'")).toString();
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT DATA_HORA FROM LOG WHERE LOG_ACAO = 'agora'"))
+            .toString();
     EXPECT_EQ(text, when.toDateTime().toString(Qt::ISODateWithMs));
     const TColumnStore rows = read(ana, QStringLiteral("dspLog"));
     const int action = rows.indexOf(QStringLiteral("LOG_ACAO"));
@@ -354,8 +374,7 @@ TEST_F(ProvidersTest, DateTimesKeepTheirStoredFormAndComeBackExactly)
         byAction[rows.value(action, r).toString()] = rows.value(at, r).toDateTime().value();
     EXPECT_DOUBLE_EQ(byAction[QStringLiteral("agora")], when.value());
     EXPECT_DOUBLE_EQ(byAction[QStringLiteral("antes")], early.value());
-    EXPECT_DOUBLE_EQ(byAction[QStringLiteral("texto")],
-                     TDateTime::compose(QDate(2023, 7, 1), QTime(8, 30, 5)).value());
+    EXPECT_DOUBLE_EQ(byAction[QStringLiteral("texto")], TDateTime::compose(QDate(2023, 7, 1), QTime(8, 30, 5)).value());
 }
 
 TEST_F(ProvidersTest, LikeIgnoresCaseAndAccents)
@@ -363,7 +382,8 @@ TEST_F(ProvidersTest, LikeIgnoresCaseAndAccents)
     const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
     apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Programação Matinal")), 1),
                                                     insert(defs, model(QStringLiteral("Esporte")), 2)})});
-    EXPECT_EQ(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(M.DESCRICAO LIKE '%PROGRAMACAO%')")).rowCount(), 1u);
+    EXPECT_EQ(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(M.DESCRICAO LIKE '%PROGRAMACAO%')")).rowCount(),
+              1u);
     EXPECT_EQ(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(#DESCRICAO# LIKE '%matinál%')")).rowCount(), 1u);
     EXPECT_EQ(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(#DESCRICAO# LIKE '%[%]%')")).rowCount(), 0u);
     EXPECT_THROW(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(#DESCRICAO# = 'x') OR 1=1")),
@@ -379,7 +399,8 @@ TEST_F(ProvidersTest, SecretSettingsAreEncipheredAtRest)
                                                     {QStringLiteral("VALOR"), TVariant(QStringLiteral("s3gredo"))},
                                                     {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})});
     ASSERT_EQ(r[0].errorCount, 0);
-    const QString stored = TSqlQuery::scalar(server->database(), QStringLiteral("SELECT VALOR FROM PARAMETROS")).toString();
+    const QString stored =
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT VALOR FROM PARAMETROS")).toString();
     EXPECT_FALSE(stored.contains(QLatin1String("s3gredo")));
     const TColumnStore rows = read(ana, QStringLiteral("dspParam"));
     ASSERT_EQ(rows.rowCount(), 1u);
@@ -404,9 +425,10 @@ TEST_F(ProvidersTest, AppliedRowsComeBackAsStored)
         return p.applied;
     };
     auto r = apply(adminClient, {entry(QStringLiteral("DSPUsuarios"),
-                                       {insert(users, {{QStringLiteral("CODIGO"), codigo},
-                                                       {QStringLiteral("NOME"), TVariant(QStringLiteral("joana"))},
-                                                       {QStringLiteral("NOMECOMPLETO"), TVariant(QStringLiteral("Joana"))}},
+                                       {insert(users,
+                                               {{QStringLiteral("CODIGO"), codigo},
+                                                {QStringLiteral("NOME"), TVariant(QStringLiteral("joana"))},
+                                                {QStringLiteral("NOMECOMPLETO"), TVariant(QStringLiteral("Joana"))}},
                                                7)})});
     ASSERT_EQ(r[0].errorCount, 0);
     auto back = applied(r[0], users);
@@ -422,10 +444,14 @@ TEST_F(ProvidersTest, AppliedRowsComeBackAsStored)
     EXPECT_TRUE(back[0].values[nome].isUnassigned()); // as the client sent it
 
     // The stored values are the old values of the next update.
-    TValues stored{{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("NOME"), TVariant(QStringLiteral("joana"))},
+    TValues stored{{QStringLiteral("CODIGO"), codigo},
+                   {QStringLiteral("NOME"), TVariant(QStringLiteral("joana"))},
                    {QStringLiteral("NOMECOMPLETO"), TVariant(QStringLiteral("Joana"))},
-                   {QStringLiteral("SAGAX_PRODUTOR"), back[0].values[sagax]}, {QStringLiteral("ATIVO"), back[0].values[ativo]}};
-    r = apply(adminClient, {entry(QStringLiteral("DSPUsuarios"), {modify(users, stored, {{QStringLiteral("EMAIL"), TVariant(QStringLiteral("j@r.com"))}})})});
+                   {QStringLiteral("SAGAX_PRODUTOR"), back[0].values[sagax]},
+                   {QStringLiteral("ATIVO"), back[0].values[ativo]}};
+    r = apply(adminClient,
+              {entry(QStringLiteral("DSPUsuarios"),
+                     {modify(users, stored, {{QStringLiteral("EMAIL"), TVariant(QStringLiteral("j@r.com"))}})})});
     EXPECT_EQ(r[0].errorCount, 0) << errorOf(r[0], users).toStdString();
     EXPECT_TRUE(applied(r[0], users).empty());
 
@@ -449,7 +475,9 @@ TEST_F(ProvidersTest, AppliedRowsComeBackAsStored)
 TEST_F(ProvidersTest, MaxErrorsSetsHowManyRefusedRowsAreReportedAndNothingIsStored)
 {
     const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
-    ASSERT_EQ(apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Existente")))})})[0].errorCount, 0);
+    ASSERT_EQ(apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Existente")))})})[0]
+                  .errorCount,
+              0);
     // Rows 2 and 4 of the first data set repeat the stored description; rows 1 and 2 of the
     // second repeat the stored one and row 1 of the first, which a refused row before it must
     // not have taken back.
@@ -458,9 +486,9 @@ TEST_F(ProvidersTest, MaxErrorsSetsHowManyRefusedRowsAreReportedAndNothingIsStor
             entry(QStringLiteral("dspModelo"),
                   {insert(defs, model(QStringLiteral("A")), 1), insert(defs, model(QStringLiteral("Existente")), 2),
                    insert(defs, model(QStringLiteral("B")), 3), insert(defs, model(QStringLiteral("Existente")), 4)}),
-            entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("Existente")), 1),
-                                                insert(defs, model(QStringLiteral("A")), 2),
-                                                insert(defs, model(QStringLiteral("C")), 3)}),
+            entry(QStringLiteral("dspModelo"),
+                  {insert(defs, model(QStringLiteral("Existente")), 1), insert(defs, model(QStringLiteral("A")), 2),
+                   insert(defs, model(QStringLiteral("C")), 3)}),
         };
     };
     auto ids = [&](const TApplyResult &r) {
@@ -491,7 +519,11 @@ TEST_F(ProvidersTest, MaxErrorsSetsHowManyRefusedRowsAreReportedAndNothingIsStor
         EXPECT_EQ(count(QStringLiteral("MODELOS")), 1);
     }
     // The transaction of a refused call left nothing behind: the next call stores.
-    EXPECT_EQ(server->providers().applyDeltas(ana, 0, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("D")))})}, -1)[0].errorCount, 0);
+    EXPECT_EQ(server->providers()
+                  .applyDeltas(ana, 0, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("D")))})},
+                               -1)[0]
+                  .errorCount,
+              0);
     EXPECT_EQ(count(QStringLiteral("MODELOS")), 2);
 }
 
@@ -535,8 +567,10 @@ protected:
         registry.add(withoutCommands);
         service = std::make_unique<TProviderService>(server->context(), registry);
 
-        apply(ana, {entry(QStringLiteral("dspModelo"), {insert(fields(QStringLiteral("dspModelo")), model(QStringLiteral("Antigo")))})});
-        TSqlQuery::exec(server->database(), QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Antigo')"),
+        apply(ana, {entry(QStringLiteral("dspModelo"),
+                          {insert(fields(QStringLiteral("dspModelo")), model(QStringLiteral("Antigo")))})});
+        TSqlQuery::exec(server->database(),
+                        QStringLiteral("INSERT INTO MODELOS (CODIGO, EMPRESA_ID, DESCRICAO) VALUES (?, ?, 'Antigo')"),
                         {Guid::create(), other});
     }
     void TearDown() override
@@ -554,7 +588,8 @@ protected:
     }
     int described(const QString &descricao)
     {
-        return TSqlQuery::scalar(server->database(), QStringLiteral("SELECT COUNT(*) FROM MODELOS WHERE DESCRICAO = ?"), {descricao})
+        return TSqlQuery::scalar(server->database(), QStringLiteral("SELECT COUNT(*) FROM MODELOS WHERE DESCRICAO = ?"),
+                                 {descricao})
             .toInt();
     }
 
@@ -605,7 +640,8 @@ TEST_F(ProviderCommandsTest, CommandsAndReadsNeedTheirRights)
     const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1!"));
     server->admin().trocarEmpresa(rui, companyId);
     TParams params = renameParams(QStringLiteral("Antigo"), QStringLiteral("Novo"));
-    EXPECT_THROW(service->execute(rui, QStringLiteral("dspRestrito"), QStringLiteral("RenomearModelo"), params), EAccessDenied);
+    EXPECT_THROW(service->execute(rui, QStringLiteral("dspRestrito"), QStringLiteral("RenomearModelo"), params),
+                 EAccessDenied);
     EXPECT_EQ(described(QStringLiteral("Novo")), 0);
 
     // Reading needs right 99, which only the administrator has.
@@ -620,12 +656,16 @@ TEST_F(ProvidersTest, ALongInListRunsOnTheDatabase)
 {
     const TFieldDefs defs = fields(QStringLiteral("dspModelo"));
     ASSERT_EQ(apply(ana, {entry(QStringLiteral("dspModelo"), {insert(defs, model(QStringLiteral("M1")), 1),
-                                                              insert(defs, model(QStringLiteral("M2")), 2)})})[0].errorCount, 0);
+                                                              insert(defs, model(QStringLiteral("M2")), 2)})})[0]
+                  .errorCount,
+              0);
     // Far more values than either engine binds in one statement.
     QStringList items;
     for (int i = 0; i < 40'000; ++i)
         items.append(QStringLiteral("'M%1'").arg(i));
-    EXPECT_EQ(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(#DESCRICAO# IN (%1))").arg(items.join(u','))).rowCount(), 2u);
+    EXPECT_EQ(read(ana, QStringLiteral("dspModelo"), QStringLiteral("(#DESCRICAO# IN (%1))").arg(items.join(u',')))
+                  .rowCount(),
+              2u);
 }
 
 // Who writes the shared settings rows: a user with only the commercial right writes his own
@@ -662,7 +702,8 @@ TEST_F(ProvidersTest, SharedSettingsAreWrittenUnderTheirDialogsRightOnly)
         {"commercial right: a global setting", rui, "BloquearMaterialDuplicado", none, none, 1},
         {"commercial right: the crash-report mailbox", rui, "EmailRelatorioErro", none, none, 1},
         {"commercial right: his own row", rui, "SMTP_HOST_USUARIO", companyId, ruiId, 0},
-        {"commercial right: his own commercial dialog's setting", rui, "ChoqueComercialEspacoLocutor", companyId, none, 0},
+        {"commercial right: his own commercial dialog's setting", rui, "ChoqueComercialEspacoLocutor", companyId, none,
+         0},
         {"commercial right: the music dialog's setting", rui, "MUSICAL_INT_MUSICA", companyId, none, 1},
         {"administration right: the company's SMTP password", ana, "SMTP_SENHA", companyId, none, 0},
         {"administration right: a global setting", ana, "ClientePermitirInformarCodigo", none, none, 0},
@@ -684,12 +725,14 @@ TEST_F(ProvidersTest, SharedSettingsAreWrittenUnderTheirDialogsRightOnly)
     TValues own{{QStringLiteral("NOME"), TVariant(QStringLiteral("SMTP_HOST_USUARIO"))},
                 {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
                 {QStringLiteral("USUARIO_ID"), TVariant(ruiId)}};
-    EXPECT_EQ(apply(rui, {entry(QStringLiteral("dspParam"), {modify(defs, own, {{QStringLiteral("USUARIO_ID"), TVariant(none)}})})})[0]
+    EXPECT_EQ(apply(rui, {entry(QStringLiteral("dspParam"),
+                                {modify(defs, own, {{QStringLiteral("USUARIO_ID"), TVariant(none)}})})})[0]
                   .errorCount,
               1);
-    EXPECT_EQ(TSqlQuery::scalar(server->database(), QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'SMTP_SENHA'"))
-                  .toString(),
-              QStringLiteral("x"));
+    EXPECT_EQ(
+        TSqlQuery::scalar(server->database(), QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'SMTP_SENHA'"))
+            .toString(),
+        QStringLiteral("x"));
     EXPECT_EQ(count(QStringLiteral("PARAMETROS")), 5);
 }
 
@@ -701,20 +744,22 @@ TEST_F(ProvidersTest, SharedSecretsGoOnlyToTheirEditorsAndTheMailSender)
     const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1!"), 2);
     server->admin().trocarEmpresa(rui, companyId);
     const TFieldDefs defs = fields(QStringLiteral("dspParam"));
-    ASSERT_EQ(apply(adminClient, {entry(QStringLiteral("dspParam"),
-                                        {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("SMTP_SENHA"))},
-                                                       {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
-                                                       {QStringLiteral("VALOR"), TVariant(QStringLiteral("s3nh@-smtp"))},
-                                                       {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})})[0]
-                  .errorCount,
-              0);
-    ASSERT_EQ(apply(adminClient, {entry(QStringLiteral("dspParam"),
-                                        {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("PalistoAPIKey"))},
-                                                       {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
-                                                       {QStringLiteral("VALOR"), TVariant(QStringLiteral("chave-api"))},
-                                                       {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})})[0]
-                  .errorCount,
-              0);
+    ASSERT_EQ(
+        apply(adminClient, {entry(QStringLiteral("dspParam"),
+                                  {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("SMTP_SENHA"))},
+                                                 {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                                                 {QStringLiteral("VALOR"), TVariant(QStringLiteral("s3nh@-smtp"))},
+                                                 {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})})[0]
+            .errorCount,
+        0);
+    ASSERT_EQ(
+        apply(adminClient, {entry(QStringLiteral("dspParam"),
+                                  {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("PalistoAPIKey"))},
+                                                 {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                                                 {QStringLiteral("VALOR"), TVariant(QStringLiteral("chave-api"))},
+                                                 {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})})[0]
+            .errorCount,
+        0);
     const auto valueFor = [&](const QString &client, const QString &nome = QStringLiteral("SMTP_SENHA")) {
         const TColumnStore rows = read(client, QStringLiteral("dspParam"));
         for (std::uint32_t r = 0; r < rows.rowCount(); ++r)
@@ -736,10 +781,11 @@ TEST_F(ProvidersTest, SharedSecretsGoOnlyToTheirEditorsAndTheMailSender)
 TEST_F(ProvidersTest, BillingLinksStayWithinTheUsersCompanies)
 {
     for (const QString &empresa : {companyId, other})
-        TSqlQuery::exec(server->database(),
-                        QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID)"
-                                       " VALUES (?, ?, ?)"),
-                        {empresa, empresa, Guid::create()});
+        TSqlQuery::exec(
+            server->database(),
+            QStringLiteral("INSERT INTO EMPRESA_FATURAMENTO (EMPRESA_ID, EMPRESA_DISPONIVEL_ID, CATEGORIA_ID)"
+                           " VALUES (?, ?, ?)"),
+            {empresa, empresa, Guid::create()});
     const TColumnStore rows = read(ana, QStringLiteral("dspEmpresaFaturamento"));
     ASSERT_EQ(rows.rowCount(), 1u);
     EXPECT_EQ(rows.value(rows.indexOf(QStringLiteral("EMPRESA_ID")), 0).toString().trimmed(), companyId);
@@ -788,9 +834,11 @@ TEST_F(ProvidersTest, DatabaseFaultsReachTheClientWithoutTheStatement)
 {
     const TFieldDefs modelos = fields(QStringLiteral("dspModelo"));
     const TFieldDefs log = fields(QStringLiteral("dspLog"));
-    TSqlQuery::exec(server->database(), QStringLiteral("ALTER TABLE MODELOS RENAME COLUMN DESCRICAO TO DESCRICAO_ANTIGA"));
+    TSqlQuery::exec(server->database(),
+                    QStringLiteral("ALTER TABLE MODELOS RENAME COLUMN DESCRICAO TO DESCRICAO_ANTIGA"));
     // The log's rows are written to LOG; only their read-back joins the user's full name.
-    TSqlQuery::exec(server->database(), QStringLiteral("ALTER TABLE USUARIOS RENAME COLUMN NOMECOMPLETO TO NOME_ANTIGO"));
+    TSqlQuery::exec(server->database(),
+                    QStringLiteral("ALTER TABLE USUARIOS RENAME COLUMN NOMECOMPLETO TO NOME_ANTIGO"));
     // The field lists are read above: a read now fails as well.
     const auto entryOf = [](const QString &provider, const TFieldDefs &defs, const TDeltaChange &change) {
         TDelta d;
@@ -806,7 +854,9 @@ TEST_F(ProvidersTest, DatabaseFaultsReachTheClientWithoutTheStatement)
     } catch (const EError &e) {
         lido = e.message();
     }
-    const QString gravado = errorOf(apply(ana, {entryOf(QStringLiteral("dspModelo"), modelos, insert(modelos, model(QStringLiteral("M"))))})[0], modelos);
+    const QString gravado = errorOf(
+        apply(ana, {entryOf(QStringLiteral("dspModelo"), modelos, insert(modelos, model(QStringLiteral("M"))))})[0],
+        modelos);
     const TValues linha{{QStringLiteral("LOG_ID"), TVariant(Guid::create())},
                         {QStringLiteral("PESSOA_ID"), TVariant(anaId)},
                         {QStringLiteral("DATA_HORA"), TVariant(TDateTime::now())},
@@ -825,9 +875,12 @@ TEST_F(ProvidersTest, DatabaseFaultsReachTheClientWithoutTheStatement)
             EXPECT_FALSE(c.fault.contains(QLatin1String(word), Qt::CaseInsensitive)) << c.fault.toStdString();
     }
     const QStringList logged = TLogCapture::lines();
-    EXPECT_FALSE(logged.filter(QStringLiteral("SELECT")).filter(QStringLiteral("MODELOS")).isEmpty()) << logged.join(u'\n').toStdString();
-    EXPECT_FALSE(logged.filter(QStringLiteral("INSERT")).filter(QStringLiteral("MODELOS")).isEmpty()) << logged.join(u'\n').toStdString();
-    EXPECT_FALSE(logged.filter(QStringLiteral("NOMECOMPLETO")).filter(QStringLiteral("SELECT")).isEmpty()) << logged.join(u'\n').toStdString();
+    EXPECT_FALSE(logged.filter(QStringLiteral("SELECT")).filter(QStringLiteral("MODELOS")).isEmpty())
+        << logged.join(u'\n').toStdString();
+    EXPECT_FALSE(logged.filter(QStringLiteral("INSERT")).filter(QStringLiteral("MODELOS")).isEmpty())
+        << logged.join(u'\n').toStdString();
+    EXPECT_FALSE(logged.filter(QStringLiteral("NOMECOMPLETO")).filter(QStringLiteral("SELECT")).isEmpty())
+        << logged.join(u'\n').toStdString();
 }
 
 // InfoAudio's library login and InfoAudio 9's connection string are sealed secrets every session

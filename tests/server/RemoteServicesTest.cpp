@@ -63,8 +63,9 @@ TEST_F(RemoteServicesTest, ProductLoginPingAndRefusalsOverTheLocalChannel)
     channel.activate();
     const TRpcMessage message;
 
-    EXPECT_EQ(faultClassOf([&] { call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping")); }),
-              QStringLiteral("EROSessionNotFound"));
+    EXPECT_EQ(
+        faultClassOf([&] { call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping")); }),
+        QStringLiteral("EROSessionNotFound"));
     EXPECT_EQ(faultClassOf([&] {
                   call(channel, message, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login3"),
                        login3(QStringLiteral("admin"), QStringLiteral("errada"), 8));
@@ -84,13 +85,16 @@ TEST_F(RemoteServicesTest, ProductLoginPingAndRefusalsOverTheLocalChannel)
 
     TRpcParams sql;
     sql.add(QStringLiteral("SQL"), RpcValue::fromString(QStringLiteral("DELETE FROM USUARIOS")));
-    EXPECT_EQ(faultClassOf([&] { call(channel, message, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("ExecuteSQL"), sql); }),
+    EXPECT_EQ(faultClassOf([&] {
+                  call(channel, message, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("ExecuteSQL"), sql);
+              }),
               QStringLiteral("EServerValidationError"));
 
     TRpcParams senha;
     senha.add(QStringLiteral("SenhaAtual"), RpcValue::fromString(QStringLiteral("errada")));
     senha.add(QStringLiteral("SenhaNova"), RpcValue::fromString(QStringLiteral("nova")));
-    const TRpcParams trocar = call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("TrocarSenha"), senha);
+    const TRpcParams trocar =
+        call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("TrocarSenha"), senha);
     EXPECT_EQ(trocar.names(), (QStringList{QStringLiteral("Result"), QStringLiteral("MensagemErro")}));
     EXPECT_FALSE(trocar.asBoolean(QStringLiteral("Result")));
 }
@@ -118,7 +122,10 @@ TEST_F(RemoteServicesTest, BaseLoginAnswersTheUserRecord)
                     .asString(QStringLiteral("Result"))
                     .startsWith(QLatin1String("orbenta-server")));
     call(channel, message, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Logout"));
-    EXPECT_EQ(faultClassOf([&] { call(channel, message, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("GetServerDateTime")); }),
+    EXPECT_EQ(faultClassOf([&] {
+                  call(channel, message, kLibRO, QStringLiteral("DataSnapService"),
+                       QStringLiteral("GetServerDateTime"));
+              }),
               QStringLiteral("EROSessionNotFound"));
 }
 
@@ -150,14 +157,16 @@ TEST_F(RemoteServicesTest, AStolenClientIdIsRefusedFromAnotherConnection)
     makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
     TRpcLocalChannel adminChannel(server->rpc());
     TRpcMessage adminMessage;
-    const QString secret = testLogin(adminChannel, adminMessage, QStringLiteral("admin"), AdminPassword, 8, clientVersion);
+    const QString secret =
+        testLogin(adminChannel, adminMessage, QStringLiteral("admin"), AdminPassword, 8, clientVersion);
     server->admin().trocarEmpresa(adminMessage.clientId(), companyId);
     TRpcLocalChannel ruiChannel(server->rpc());
     TRpcMessage ruiMessage;
     testLogin(ruiChannel, ruiMessage, QStringLiteral("rui"), QStringLiteral("ru1!"), 2, clientVersion);
     server->admin().trocarEmpresa(ruiMessage.clientId(), companyId);
 
-    TRpcEventInvokerRegistry::instance().registerInvoker(QStringLiteral("Events"), std::make_shared<TEventSinkInvoker>());
+    TRpcEventInvokerRegistry::instance().registerInvoker(QStringLiteral("Events"),
+                                                         std::make_shared<TEventSinkInvoker>());
     TEventSink adminEvents;
     TEventSink ruiEvents;
     adminChannel.events().registerHandler(QStringLiteral("Events"), &adminEvents);
@@ -177,9 +186,12 @@ TEST_F(RemoteServicesTest, AStolenClientIdIsRefusedFromAnotherConnection)
          {std::tuple{QStringLiteral("AdminService"), QStringLiteral("DefinirSenhaUsuario"), senha},
           std::tuple{QStringLiteral("AdminService"), QStringLiteral("AS_GetRecords"), direitos},
           std::tuple{QStringLiteral("AdminService"), QStringLiteral("Ping"), TRpcParams()}})
-        EXPECT_EQ(faultClassOf([&] { call(ruiChannel, stolen, kNevra, iface, op, in); }), QStringLiteral("EROSessionNotFound"))
+        EXPECT_EQ(faultClassOf([&] { call(ruiChannel, stolen, kNevra, iface, op, in); }),
+                  QStringLiteral("EROSessionNotFound"))
             << op.toStdString();
-    EXPECT_EQ(faultClassOf([&] { call(ruiChannel, stolen, kLibRO, QStringLiteral("DownloadService"), QStringLiteral("Backup"), backup); }),
+    EXPECT_EQ(faultClassOf([&] {
+                  call(ruiChannel, stolen, kLibRO, QStringLiteral("DownloadService"), QStringLiteral("Backup"), backup);
+              }),
               QStringLiteral("EROSessionNotFound"));
     // A Logout from there ends nothing.
     call(ruiChannel, stolen, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Logout"));
@@ -221,10 +233,11 @@ TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessi
     makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
     TRpcLocalChannel adminChannel(server->rpc());
     TRpcMessage adminMessage;
-    const QString first = testLogin(adminChannel, adminMessage, QStringLiteral("admin"), AdminPassword, 8, clientVersion);
+    const QString first =
+        testLogin(adminChannel, adminMessage, QStringLiteral("admin"), AdminPassword, 8, clientVersion);
     server->admin().trocarEmpresa(adminMessage.clientId(), companyId);
-    const auto login = [&](TRpcChannel &channel, const TRpcMessage &message, const QString &user, const QString &password,
-                           int module) {
+    const auto login = [&](TRpcChannel &channel, const TRpcMessage &message, const QString &user,
+                           const QString &password, int module) {
         return call(channel, message, kNevra, QStringLiteral("NevraLoginService"), QStringLiteral("Login2"),
                     login3(user, password, module))
             .asRecord(QStringLiteral("Usuario"))
@@ -243,7 +256,8 @@ TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessi
         return QStringLiteral("(no fault)");
     };
     const auto ping = [&](TRpcChannel &channel, const TRpcMessage &message) {
-        return faultClassOf([&] { call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping")); });
+        return faultClassOf(
+            [&] { call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping")); });
     };
 
     TRpcLocalChannel elsewhere(server->rpc());
@@ -252,7 +266,8 @@ TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessi
     for (const auto &[user, password, module] : {std::tuple{QStringLiteral("rui"), QStringLiteral("ru1!"), 2},
                                                  std::tuple{QStringLiteral("admin"), AdminPassword, 8}}) {
         const QString fault = refusal(elsewhere, sameId, user, password, module);
-        EXPECT_TRUE(fault.startsWith(QStringLiteral("ELoginError Esta estação já tem uma sessão aberta"))) << fault.toStdString();
+        EXPECT_TRUE(fault.startsWith(QStringLiteral("ELoginError Esta estação já tem uma sessão aberta")))
+            << fault.toStdString();
     }
     const std::optional<TSession> live = server->context().sessions().touch(adminMessage.clientId());
     ASSERT_TRUE(live.has_value());
@@ -272,8 +287,9 @@ TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessi
     EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("EROSessionNotFound"));
     TRpcParams resume;
     resume.add(QStringLiteral("SessionID"), RpcValue::fromString(second));
-    EXPECT_TRUE(call(adminChannel, adminMessage, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Reconectar"), resume)
-                    .asBoolean(QStringLiteral("Result")));
+    EXPECT_TRUE(
+        call(adminChannel, adminMessage, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Reconectar"), resume)
+            .asBoolean(QStringLiteral("Result")));
     EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
 
     // A drop with no connection of the session left: its user logs in anew.
@@ -296,15 +312,17 @@ TEST_F(RemoteServicesTest, ALoginUnderALiveSessionsIdFromElsewhereLeavesTheSessi
     adminChannel.deactivate();
     adminChannel.activate();
     const QString taken = refusal(adminChannel, adminMessage, QStringLiteral("rui"), QStringLiteral("ru1!"), 2);
-    EXPECT_TRUE(taken.startsWith(QStringLiteral("ELoginError Esta estação já tem uma sessão aberta"))) << taken.toStdString();
+    EXPECT_TRUE(taken.startsWith(QStringLiteral("ELoginError Esta estação já tem uma sessão aberta")))
+        << taken.toStdString();
     EXPECT_EQ(server->context().sessions().touch(adminMessage.clientId())->userName, QStringLiteral("admin"));
     if (!copia.isEmpty()) {
         EXPECT_TRUE(QFile::exists(copia));
     }
     TRpcParams again;
     again.add(QStringLiteral("SessionID"), RpcValue::fromString(third));
-    EXPECT_TRUE(call(adminChannel, adminMessage, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Reconectar"), again)
-                    .asBoolean(QStringLiteral("Result")));
+    EXPECT_TRUE(
+        call(adminChannel, adminMessage, kLibRO, QStringLiteral("LoginService"), QStringLiteral("Reconectar"), again)
+            .asBoolean(QStringLiteral("Result")));
     EXPECT_EQ(ping(adminChannel, adminMessage), QStringLiteral("(no fault)"));
 }
 
@@ -342,8 +360,9 @@ TEST_F(RemoteServicesTest, ALoginWhoseConnectionEndedWhileItRanBlocksNoLaterLogi
     };
     EXPECT_TRUE(loginAs(QStringLiteral("rui"), QStringLiteral("ru1!"), 2).startsWith(QStringLiteral("Esta estação")));
     EXPECT_EQ(loginAs(QStringLiteral("admin"), AdminPassword, 8), QString());
-    EXPECT_EQ(faultClassOf([&] { call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping")); }),
-              QStringLiteral("(no fault)"));
+    EXPECT_EQ(
+        faultClassOf([&] { call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("Ping")); }),
+        QStringLiteral("(no fault)"));
 }
 
 class RemoteDownloadTest : public RemoteServicesTest
@@ -387,7 +406,8 @@ TEST_F(RemoteDownloadTest, LoginAndUpdateOverLoopbackTcp)
     for (int seq = 1; seq < 10; ++seq) {
         TRpcParams in;
         in.add(QStringLiteral("Sequence"), RpcValue::fromInteger(seq));
-        const TRpcParams out = call(channel, message, kLibRO, QStringLiteral("DownloadService"), QStringLiteral("Update"), in);
+        const TRpcParams out =
+            call(channel, message, kLibRO, QStringLiteral("DownloadService"), QStringLiteral("Update"), in);
         EXPECT_EQ(out.names(), (QStringList{QStringLiteral("FileData"), QStringLiteral("FileSize")}));
         size = out.asInt64(QStringLiteral("FileSize"));
         const QByteArray chunk = out.asBinary(QStringLiteral("FileData"));
@@ -413,9 +433,9 @@ TEST_F(RemoteServicesTest, DataSetOperationsOnEveryServiceThatCarriesThem)
     call(channel, message, kNevra, QStringLiteral("AdminService"), QStringLiteral("TrocarEmpresa"), empresa);
 
     const std::pair<QString, QString> services[] = {
-        {kLibRO, QStringLiteral("DataSnapService")},   {kNevra, QStringLiteral("AdminService")},
-        {kNevra, QStringLiteral("ComercialService")},  {kNevra, QStringLiteral("FinanceiroService")},
-        {kNevra, QStringLiteral("MusicalService")},    {kNevra, QStringLiteral("OuvintesService")},
+        {kLibRO, QStringLiteral("DataSnapService")},  {kNevra, QStringLiteral("AdminService")},
+        {kNevra, QStringLiteral("ComercialService")}, {kNevra, QStringLiteral("FinanceiroService")},
+        {kNevra, QStringLiteral("MusicalService")},   {kNevra, QStringLiteral("OuvintesService")},
     };
     for (const auto &[library, iface] : services) {
         const QCborArray names = call(channel, message, library, iface, QStringLiteral("AS_GetProviderNames"))
@@ -429,7 +449,10 @@ TEST_F(RemoteServicesTest, DataSetOperationsOnEveryServiceThatCarriesThem)
         .add(QStringLiteral("CommandText"), RpcValue::fromString(QStringLiteral("DELETE FROM MODELOS")))
         .add(QStringLiteral("Params"), RpcValue::fromBinary(QByteArray()))
         .add(QStringLiteral("OwnerData"), RpcValue::fromString(QString()));
-    EXPECT_EQ(faultClassOf([&] { call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_Execute"), execute); }),
+    EXPECT_EQ(faultClassOf([&] {
+                  call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_Execute"),
+                       execute);
+              }),
               QStringLiteral("EServerValidationError"));
 
     // AS_DataRequest: our providers take no free-form requests, so the answer is empty; an
@@ -437,13 +460,17 @@ TEST_F(RemoteServicesTest, DataSetOperationsOnEveryServiceThatCarriesThem)
     TRpcParams dataRequest;
     dataRequest.add(QStringLiteral("ProviderName"), RpcValue::fromString(QStringLiteral("dspModelo")))
         .add(QStringLiteral("Data"), RpcValue::fromBinary(QByteArray("x")));
-    EXPECT_TRUE(call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_DataRequest"), dataRequest)
-                    .asBinary(QStringLiteral("Result"))
-                    .isEmpty());
+    EXPECT_TRUE(
+        call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_DataRequest"), dataRequest)
+            .asBinary(QStringLiteral("Result"))
+            .isEmpty());
     TRpcParams unknownRequest;
     unknownRequest.add(QStringLiteral("ProviderName"), RpcValue::fromString(QStringLiteral("dspNada")))
         .add(QStringLiteral("Data"), RpcValue::fromBinary(QByteArray()));
-    EXPECT_EQ(faultClassOf([&] { call(channel, message, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("AS_DataRequest"), unknownRequest); }),
+    EXPECT_EQ(faultClassOf([&] {
+                  call(channel, message, kLibRO, QStringLiteral("DataSnapService"), QStringLiteral("AS_DataRequest"),
+                       unknownRequest);
+              }),
               QStringLiteral("EServerValidationError"));
 
     // AS_ApplyUpdates passes MaxErrors on: with -1 both refused rows come back, in ErrorCount
@@ -455,10 +482,10 @@ TEST_F(RemoteServicesTest, DataSetOperationsOnEveryServiceThatCarriesThem)
         .add(QStringLiteral("CommandText"), RpcValue::fromString(QString()))
         .add(QStringLiteral("Params"), RpcValue::fromBinary(QByteArray()))
         .add(QStringLiteral("OwnerData"), RpcValue::fromString(QString()));
-    const TFieldDefs defs =
-        TDataPacket::decode(call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_GetRecords"), get)
-                                .asBinary(QStringLiteral("Result")))
-            .fieldDefs();
+    const TFieldDefs defs = TDataPacket::decode(call(channel, message, kNevra, QStringLiteral("MusicalService"),
+                                                     QStringLiteral("AS_GetRecords"), get)
+                                                    .asBinary(QStringLiteral("Result")))
+                                .fieldDefs();
     TDelta delta;
     delta.fields = defs;
     for (std::int64_t id : {1, 2}) {
@@ -473,7 +500,8 @@ TEST_F(RemoteServicesTest, DataSetOperationsOnEveryServiceThatCarriesThem)
         .add(QStringLiteral("Delta"), RpcValue::fromBinary(delta.encode()))
         .add(QStringLiteral("MaxErrors"), RpcValue::fromInteger(-1))
         .add(QStringLiteral("OwnerData"), RpcValue::fromString(QString()));
-    const TRpcParams applied = call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_ApplyUpdates"), applyIn);
+    const TRpcParams applied =
+        call(channel, message, kNevra, QStringLiteral("MusicalService"), QStringLiteral("AS_ApplyUpdates"), applyIn);
     EXPECT_EQ(applied.asInteger(QStringLiteral("ErrorCount")), 2);
     EXPECT_EQ(TReconcilePacket::decode(applied.asBinary(QStringLiteral("Result")), defs).errors.size(), 2u);
     EXPECT_EQ(TSqlQuery::scalar(server->database(), QStringLiteral("SELECT COUNT(*) FROM MODELOS")).toInt(), 0);

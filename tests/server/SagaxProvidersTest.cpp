@@ -78,9 +78,11 @@ protected:
         TCustomDM::SetDefaultProvider(provider.get());
         GetParamManager().SetCompanyID(companyId);
         sql(QStringLiteral("UPDATE USUARIOS SET SAGAX_PRODUTOR = 1 WHERE CODIGO = ?"), {usuario});
-        sql(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM) VALUES ('{M1}', ?, 'Elis', 'Águas', ?)"),
+        sql(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM) VALUES ('{M1}', "
+                           "?, 'Elis', 'Águas', ?)"),
             {companyId, QDateTime::currentDateTime()});
-        sql(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM) VALUES ('{M2}', ?, 'Tom', 'Wave', ?)"),
+        sql(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM) VALUES ('{M2}', "
+                           "?, 'Tom', 'Wave', ?)"),
             {companyId, QDateTime::currentDateTime()});
     }
     void TearDown() override
@@ -91,8 +93,14 @@ protected:
         channel.reset();
         ServerTest::TearDown();
     }
-    void sql(const QString &text, const QVariantList &values = {}) { TSqlQuery::exec(server->database(), text, values); }
-    QVariant scalar(const QString &text, const QVariantList &values = {}) { return TSqlQuery::scalar(server->database(), text, values); }
+    void sql(const QString &text, const QVariantList &values = {})
+    {
+        TSqlQuery::exec(server->database(), text, values);
+    }
+    QVariant scalar(const QString &text, const QVariantList &values = {})
+    {
+        return TSqlQuery::scalar(server->database(), text, values);
+    }
 
     // A type, a class and a producer, registered as the registries do.
     void cadastros(TSagaxDM &dm)
@@ -154,10 +162,12 @@ TEST_F(SagaxProvidersTest, ContentsAreStoredReadAndExported)
     cadastros(dm);
     conteudo(dm, "{M1}");
     // Sagax gives the code, the duration and the media path.
-    sql(QStringLiteral("UPDATE SAGAX_CONTEUDO SET CODIGO = 'AB1', DURACAO = 900, CAMINHO_ETERE = '\\\\srv\\AB1.mxf' WHERE MUSICA_ID = '{M1}'"));
+    sql(QStringLiteral("UPDATE SAGAX_CONTEUDO SET CODIGO = 'AB1', DURACAO = 900, CAMINHO_ETERE = '\\\\srv\\AB1.mxf' "
+                       "WHERE MUSICA_ID = '{M1}'"));
 
     TSagaxDM outro;
-    outro.cdsConteudo->GetRecordsByField(outro.cdsConteudo->FieldByName(QStringLiteral("MUSICA_ID")), TVariant(QStringLiteral("{M1}")));
+    outro.cdsConteudo->GetRecordsByField(outro.cdsConteudo->FieldByName(QStringLiteral("MUSICA_ID")),
+                                         TVariant(QStringLiteral("{M1}")));
     ASSERT_EQ(outro.cdsConteudo->RecordCount(), 1);
     TQueryDataSet &c = *outro.cdsConteudo;
     EXPECT_EQ(c.FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("Novo"));
@@ -196,7 +206,8 @@ TEST_F(SagaxProvidersTest, TheServerChecksTheLinksAndTheAbbreviation)
         c.ApplyUpdates(0);
         ADD_FAILURE() << "aceito";
     } catch (const EError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Música, cliente ou arquivo são obrigatórios para o Sagax!"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Música, cliente ou arquivo são obrigatórios para o Sagax!")))
+            << e.message().toStdString();
     }
     dm.cdsSagaxProdutora->BeforePost = {};
     dm.cdsSagaxProdutora->Edit();
@@ -217,8 +228,9 @@ TEST_F(SagaxProvidersTest, EtereLogsAreImportedOnceAndTheContentsNotUsedFollow)
 
     QTemporaryDir dir;
     const QString ontem = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
-    const QByteArray log = "Data;Hora;Codigo;Titulo\r\n" + ontem.toLatin1() + ";08:10:00:00;AB1;Elis\r\n31/02/2025;08:11:00;AB9;x\r\n"
-        + ontem.toLatin1() + ";08:12:00;AB1;Elis\r\n";
+    const QByteArray log = "Data;Hora;Codigo;Titulo\r\n" + ontem.toLatin1()
+                           + ";08:10:00:00;AB1;Elis\r\n31/02/2025;08:11:00;AB9;x\r\n" + ontem.toLatin1()
+                           + ";08:12:00;AB1;Elis\r\n";
     spEscrever(dir.filePath(QStringLiteral("etere.csv")), log);
     spEscrever(dir.filePath(QStringLiteral("so-cabecalho.csv")), "Data;Hora;Codigo\r\n");
     const auto importar = [&] {
@@ -240,7 +252,8 @@ TEST_F(SagaxProvidersTest, EtereLogsAreImportedOnceAndTheContentsNotUsedFollow)
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("etere.csv"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("so-cabecalho.csv"))));
     // Mended, the log goes.
-    const QByteArray bom = "Data;Hora;Codigo;Titulo\r\n" + ontem.toLatin1() + ";08:10:00:00;AB1;Elis\r\n" + ontem.toLatin1() + ";08:12:00;AB1;Elis\r\n";
+    const QByteArray bom = "Data;Hora;Codigo;Titulo\r\n" + ontem.toLatin1() + ";08:10:00:00;AB1;Elis\r\n"
+                           + ontem.toLatin1() + ";08:12:00;AB1;Elis\r\n";
     spEscrever(dir.filePath(QStringLiteral("etere.csv")), bom);
     importar();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IRRADIACAO WHERE EMPRESA_ID = ?"), {companyId}).toInt(), 2);
@@ -254,7 +267,9 @@ TEST_F(SagaxProvidersTest, EtereLogsAreImportedOnceAndTheContentsNotUsedFollow)
 
     // Not aired since two days ago: only AB2.
     TQueryDataSet &n = *dm.cdsConteudoNaoUtilizado;
-    n.Params().ParamByName(QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(QDate::currentDate().addDays(-2))));
+    n.Params()
+        .ParamByName(QStringLiteral("PDATA"))
+        .SetValue(TVariant(TDateTime::fromDate(QDate::currentDate().addDays(-2))));
     n.Open();
     ASSERT_EQ(n.RecordCount(), 1);
     EXPECT_EQ(n.FieldByName(QStringLiteral("CODIGO")).AsString(), QStringLiteral("AB2"));
@@ -290,14 +305,17 @@ TEST_F(SagaxProvidersTest, TheContentsAreThoseOfTheSessionsCompany)
     cadastros(dm);
     conteudo(dm, "{M1}");
     const QString outra = users().createCompany(QStringLiteral("Rádio Dois"));
-    sql(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM) VALUES ('{M3}', ?, 'Gal', 'Vapor', ?)"),
+    sql(QStringLiteral("INSERT INTO MUSICAS (CODIGO, EMPRESA_ID, INTERPRETE, NOME, CADASTRADO_EM) VALUES ('{M3}', ?, "
+                       "'Gal', 'Vapor', ?)"),
         {outra, QDateTime::currentDateTime()});
-    sql(QStringLiteral("INSERT INTO SAGAX_CONTEUDO (SAGAX_CONTEUDO_ID, CODIGO, SAGAX_PRODUTORA_ID, SAGAX_TIPO_ID, SAGAX_CLASSE_ID,"
-                       " RESPONSAVEL_ID, MUSICA_ID, SITUACAO, CADASTRADO_EM, CADASTRADO_POR, EXPIRACAO, ESTREIA)"
-                       " SELECT '{OUTRO}', 'ZZ9', SAGAX_PRODUTORA_ID, SAGAX_TIPO_ID, SAGAX_CLASSE_ID, RESPONSAVEL_ID, '{M3}',"
-                       " SITUACAO, CADASTRADO_EM, CADASTRADO_POR, EXPIRACAO, ESTREIA FROM SAGAX_CONTEUDO"));
+    sql(QStringLiteral(
+        "INSERT INTO SAGAX_CONTEUDO (SAGAX_CONTEUDO_ID, CODIGO, SAGAX_PRODUTORA_ID, SAGAX_TIPO_ID, SAGAX_CLASSE_ID,"
+        " RESPONSAVEL_ID, MUSICA_ID, SITUACAO, CADASTRADO_EM, CADASTRADO_POR, EXPIRACAO, ESTREIA)"
+        " SELECT '{OUTRO}', 'ZZ9', SAGAX_PRODUTORA_ID, SAGAX_TIPO_ID, SAGAX_CLASSE_ID, RESPONSAVEL_ID, '{M3}',"
+        " SITUACAO, CADASTRADO_EM, CADASTRADO_POR, EXPIRACAO, ESTREIA FROM SAGAX_CONTEUDO"));
     TParams desde;
-    desde.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(QDate(2000, 1, 1))));
+    desde.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA"))
+        .SetValue(TVariant(TDateTime::fromDate(QDate(2000, 1, 1))));
     for (const auto &[nome, params] : {std::pair{QStringLiteral("dspSagaxConteudo"), TParams()},
                                        std::pair{QStringLiteral("dspSagaxConteudoNaoUtilizado"), desde}}) {
         const TColumnStore lidos =

@@ -95,7 +95,8 @@ QString ServerTest::makeUser(const QString &name, const QString &password, const
                              const QList<int> &rights, bool fullAccess)
 {
     TUserStore store = users();
-    const QString user = store.createUser(name, name + QStringLiteral(" Silva"), server->context().hasher().hash(password));
+    const QString user =
+        store.createUser(name, name + QStringLiteral(" Silva"), server->context().hasher().hash(password));
     const QString group = store.createGroup(QStringLiteral("Grupo ") + name, fullAccess);
     store.addMember(user, group);
     for (int right : rights)

@@ -110,8 +110,8 @@ protected:
     virtual TServerOptions options() const { return TServerInstance::testOptions(); }
 
     // A new user in a new group that holds the given rights in the company.
-    QString makeUser(const QString &name, const QString &password, const QString &companyId,
-                     const QList<int> &rights, bool fullAccess = false);
+    QString makeUser(const QString &name, const QString &password, const QString &companyId, const QList<int> &rights,
+                     bool fullAccess = false);
     // Logs in through the product login; returns the client id of the new session.
     QString loginAs(const QString &name, const QString &password, int module = 8);
     void restartServer();
@@ -126,7 +126,7 @@ protected:
 };
 
 // Runs the event loop until the condition holds or the time is up; false when it never held.
-template<class F> bool waitUntil(F condition, int timeoutMs = 10'000)
+template <class F> bool waitUntil(F condition, int timeoutMs = 10'000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -32,7 +32,8 @@ TEST(SessionManager, IdleSessionExpiresAndEveryCallRefreshes)
 TEST(SessionManager, ASessionIsBoundToItsConnectionsAndItsSecret)
 {
     TSessionManager sessions;
-    const QString secret = sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), {}, 8, {}, {}}, 7).value();
+    const QString secret =
+        sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), {}, 8, {}, {}}, 7).value();
     sessions.open({QStringLiteral("{B}"), QStringLiteral("v"), QStringLiteral("rui"), {}, 2, {}, {}}, 9);
     EXPECT_EQ(secret.size(), 64);
     EXPECT_NO_THROW(sessions.requireBound(QStringLiteral("{A}"), 7));
@@ -50,14 +51,16 @@ TEST(SessionManager, ASessionIsBoundToItsConnectionsAndItsSecret)
     EXPECT_FALSE(sessions.closeBound(QStringLiteral("{A}"), 9));
     // A new login under the same id on its connection hands out a new secret; the old one no
     // longer joins.
-    const QString again = sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), {}, 8, {}, {}}, 8).value();
+    const QString again =
+        sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), {}, 8, {}, {}}, 8).value();
     EXPECT_NE(again, secret);
     EXPECT_FALSE(sessions.resume(QStringLiteral("{A}"), secret, 11));
 
     QList<QStringList> seen;
     for (const TChangeDelivery &d : sessions.announce({QStringLiteral("dspModelo"), QStringLiteral("{A}")}))
         seen << QStringList{d.clientId, d.change.senderId};
-    EXPECT_EQ(seen, (QList<QStringList>{{QStringLiteral("{A}"), QStringLiteral("{A}")}, {QStringLiteral("{B}"), QString()}}));
+    EXPECT_EQ(seen,
+              (QList<QStringList>{{QStringLiteral("{A}"), QStringLiteral("{A}")}, {QStringLiteral("{B}"), QString()}}));
     EXPECT_TRUE(sessions.closeBound(QStringLiteral("{A}"), 8));
 }
 
@@ -70,8 +73,8 @@ TEST(SessionManager, ALoginUnderTheIdOfALiveSessionReplacesItOnlyFromItsOwnSide)
     struct TCase
     {
         const char *name;
-        bool unbound;    // the session's connection 7 ended
-        quint64 peer;    // where the second login comes from
+        bool unbound; // the session's connection 7 ended
+        quint64 peer; // where the second login comes from
         const char *user;
         bool replaces;
         bool ends;
@@ -87,12 +90,21 @@ TEST(SessionManager, ALoginUnderTheIdOfALiveSessionReplacesItOnlyFromItsOwnSide)
     };
     for (const TCase &c : cases) {
         TSessionManager sessions;
-        const QString secret = sessions.open({QStringLiteral("{A}"), QStringLiteral("u"), QStringLiteral("ana"), QStringLiteral("E1"), 8, {}, {}}, 7).value();
+        const QString secret = sessions
+                                   .open({QStringLiteral("{A}"),
+                                          QStringLiteral("u"),
+                                          QStringLiteral("ana"),
+                                          QStringLiteral("E1"),
+                                          8,
+                                          {},
+                                          {}},
+                                         7)
+                                   .value();
         if (c.unbound)
             sessions.unbindPeer(7);
         std::optional<TSession> ended;
-        const std::optional<QString> second =
-            sessions.open({QStringLiteral("{A}"), QString::fromLatin1(c.user), QStringLiteral("x"), {}, 2, {}, {}}, c.peer, &ended);
+        const std::optional<QString> second = sessions.open(
+            {QStringLiteral("{A}"), QString::fromLatin1(c.user), QStringLiteral("x"), {}, 2, {}, {}}, c.peer, &ended);
         EXPECT_EQ(second.has_value(), c.replaces) << c.name;
         EXPECT_EQ(ended.has_value(), c.ends) << c.name;
         if (ended) {
@@ -117,13 +129,10 @@ TEST(SessionManager, ALoginUnderTheIdOfALiveSessionReplacesItOnlyFromItsOwnSide)
     }
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 class NotificationTest : public ServerTest
-{
-};
+{};
 
 TEST_F(NotificationTest, HeldChangesAreAnnouncedOnceWhenEnabledAgain)
 {
@@ -136,16 +145,14 @@ TEST_F(NotificationTest, HeldChangesAreAnnouncedOnceWhenEnabledAgain)
     server->context().announceChange(QStringLiteral("dspTitulos"), adminClient);
     server->context().announceChange(QStringLiteral("dspInsercoes"), other);
     // The other session hears everything at once, the administrator's id in none of them.
-    EXPECT_EQ(pusher.events,
-              (QList<QStringList>{{other, QStringLiteral("dspTitulos"), QString()},
-                                  {other, QStringLiteral("dspTitulos"), QString()},
-                                  {other, QStringLiteral("dspInsercoes"), other}}));
+    EXPECT_EQ(pusher.events, (QList<QStringList>{{other, QStringLiteral("dspTitulos"), QString()},
+                                                 {other, QStringLiteral("dspTitulos"), QString()},
+                                                 {other, QStringLiteral("dspInsercoes"), other}}));
 
     pusher.events.clear();
     server->dataSnap().enableNotifications(adminClient);
-    EXPECT_EQ(pusher.events,
-              (QList<QStringList>{{adminClient, QStringLiteral("dspTitulos"), adminClient},
-                                  {adminClient, QStringLiteral("dspInsercoes"), QString()}}));
+    EXPECT_EQ(pusher.events, (QList<QStringList>{{adminClient, QStringLiteral("dspTitulos"), adminClient},
+                                                 {adminClient, QStringLiteral("dspInsercoes"), QString()}}));
     pusher.events.clear();
     server->dataSnap().enableNotifications(adminClient);
     EXPECT_TRUE(pusher.events.isEmpty());

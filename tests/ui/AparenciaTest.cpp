@@ -36,7 +36,7 @@ TEST(Aparencia, ShowingAFormGivesDateEditorsOneTodayButtonAndMemosAScrollBar)
     TIconesTema::Iniciar();
     form.show();
     form.hide();
-    form.show();   // a second show adds nothing
+    form.show(); // a second show adds nothing
     const auto hoje = data->findChildren<QAction *>(QStringLiteral("ActionHoje"));
     ASSERT_EQ(hoje.size(), 1);
     EXPECT_TRUE(data->Vazio());
@@ -56,7 +56,8 @@ TEST(Aparencia, ShowingAFormGivesDateEditorsOneTodayButtonAndMemosAScrollBar)
 
 TEST(Aparencia, IconNamesComeFromTheActionNameThenTheCaption)
 {
-    EXPECT_EQ(TIconesTema::NomeIcone(QStringLiteral("ActionExcluir"), QStringLiteral("Apagar")), QStringLiteral("edit-delete"));
+    EXPECT_EQ(TIconesTema::NomeIcone(QStringLiteral("ActionExcluir"), QStringLiteral("Apagar")),
+              QStringLiteral("edit-delete"));
     EXPECT_EQ(TIconesTema::NomeIcone(QStringLiteral("ActionModulo{X}"), QStringLiteral("&Configuração")),
               QStringLiteral("preferences-system"));
     EXPECT_TRUE(TIconesTema::NomeIcone(QStringLiteral("ActionQualquer"), QStringLiteral("Qualquer")).isEmpty());
@@ -91,7 +92,7 @@ TEST(Aparencia, FileNameEditTakesTheChosenNameAndKeepsItsTextWhenTheDialogIsCanc
     edit.SetReadOnly(true);
     EXPECT_FALSE(edit.Botao()->isEnabled());
     edit.Procurar();
-    EXPECT_EQ(modoPedido, TcxFileNameEdit::mdAbrir);   // no dialog for a read-only editor
+    EXPECT_EQ(modoPedido, TcxFileNameEdit::mdAbrir); // no dialog for a read-only editor
     EXPECT_EQ(mudancas, (QStringList{QStringLiteral("/srv/antigo/x.fdb"), QStringLiteral("/srv/automacao/banco.fdb")}));
     TcxFileNameEdit::SetDialogo(anterior);
 }

@@ -46,8 +46,7 @@ TEST(ControlUtils, AttachEventToAllKeepsExistingHandlers)
     QObject::connect(comHandler, &QPushButton::clicked, [&] { ++proprio; });
     TContadorChamadas contador;
 
-    const int alterados = AttachEventToAll(&form, "clicked()", &contador, "contar()",
-                                           &QPushButton::staticMetaObject);
+    const int alterados = AttachEventToAll(&form, "clicked()", &contador, "contar()", &QPushButton::staticMetaObject);
     EXPECT_EQ(alterados, 2);
     semHandler->click();
     netoBotao->click();

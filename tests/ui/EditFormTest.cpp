@@ -52,15 +52,19 @@ void PrepararCadastros(TServerInstance &s)
     TSqlQuery::exec(db, QStringLiteral("CREATE TABLE CIDADES (ID VARCHAR(38) NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
                                        "CEP VARCHAR(8), CAPITAL CHAR(1), POPULACAO INTEGER, TAXA NUMERIC(18,4), "
                                        "FUNDACAO TIMESTAMP, ATUALIZADO TIMESTAMP, OBS TEXT, EXCLUIDO CHAR(1))"));
-    TSqlQuery::exec(db, QStringLiteral("INSERT INTO CIDADES (ID, NOME, CEP, CAPITAL, POPULACAO, TAXA, EXCLUIDO) "
-                                       "VALUES (?, 'Curitiba', '80000000', '1', 1900000, 12.5, '0')"),
+    TSqlQuery::exec(db,
+                    QStringLiteral("INSERT INTO CIDADES (ID, NOME, CEP, CAPITAL, POPULACAO, TAXA, EXCLUIDO) "
+                                   "VALUES (?, 'Curitiba', '80000000', '1', 1900000, 12.5, '0')"),
                     {guidN(1)});
-    TSqlQuery::exec(db, QStringLiteral("INSERT INTO CIDADES (ID, NOME, CAPITAL, POPULACAO, EXCLUIDO) "
-                                       "VALUES (?, 'Londrina', '0', 580000, '0')"),
+    TSqlQuery::exec(db,
+                    QStringLiteral("INSERT INTO CIDADES (ID, NOME, CAPITAL, POPULACAO, EXCLUIDO) "
+                                   "VALUES (?, 'Londrina', '0', 580000, '0')"),
                     {guidN(2)});
-    TSqlQuery::exec(db, QStringLiteral("CREATE TABLE CONTRATOS (ID VARCHAR(38) NOT NULL PRIMARY KEY, NUMERO VARCHAR(20))"));
-    TSqlQuery::exec(db, QStringLiteral("CREATE TABLE ITENS (ID VARCHAR(38) NOT NULL PRIMARY KEY, CONTRATO_ID VARCHAR(38), "
-                                       "PRODUTO VARCHAR(30))"));
+    TSqlQuery::exec(db,
+                    QStringLiteral("CREATE TABLE CONTRATOS (ID VARCHAR(38) NOT NULL PRIMARY KEY, NUMERO VARCHAR(20))"));
+    TSqlQuery::exec(db,
+                    QStringLiteral("CREATE TABLE ITENS (ID VARCHAR(38) NOT NULL PRIMARY KEY, CONTRATO_ID VARCHAR(38), "
+                                   "PRODUTO VARCHAR(30))"));
     TSqlQuery::exec(db, QStringLiteral("INSERT INTO CONTRATOS VALUES (?, 'C-001')"), {guidN(10)});
     TSqlQuery::exec(db, QStringLiteral("INSERT INTO ITENS VALUES (?, ?, 'Spot 30s')"), {guidN(11), guidN(10)});
 
@@ -224,8 +228,11 @@ TEST_F(EditForm, SavesMasterAndDetailsInOneCall)
     EXPECT_EQ(servidor.ChamadasApply(), 1);
     EXPECT_EQ(servidor.Escalar(QStringLiteral("SELECT NUMERO FROM CONTRATOS WHERE ID = ?"), {guidN(10)}).toString(),
               QStringLiteral("C-001B"));
-    EXPECT_EQ(servidor.Escalar(QStringLiteral("SELECT COUNT(*) FROM ITENS WHERE CONTRATO_ID = ? AND PRODUTO = 'Vinheta'"),
-                               {guidN(10)}).toInt(), 1);
+    EXPECT_EQ(servidor
+                  .Escalar(QStringLiteral("SELECT COUNT(*) FROM ITENS WHERE CONTRATO_ID = ? AND PRODUTO = 'Vinheta'"),
+                           {guidN(10)})
+                  .toInt(),
+              1);
     EXPECT_EQ(servidor.Escalar(QStringLiteral("SELECT COUNT(*) FROM ITENS")).toInt(), 2);
     EXPECT_EQ(dm.cdsContrato->ChangeCount(), 0);
 }
@@ -263,9 +270,8 @@ TEST_F(EditForm, OpensReadOnlyWithoutTheEditRight)
     direitos.cdsDireitosUsuario->SetProvider(&servidor.Provider());
     direitos.cdsDireitosUsuario->ReOpen();
     GetAutorizacao().SetFullAccess([&] { return direitos.AcessoTotal(); });
-    GetAutorizacao().SetVerificador([&](const QString &id, const QString &empresa) {
-        return direitos.DireitoExistente(empresa, id.toInt());
-    });
+    GetAutorizacao().SetVerificador(
+        [&](const QString &id, const QString &empresa) { return direitos.DireitoExistente(empresa, id.toInt()); });
     bool ok = false;
     ComModal([&] { ok = module->Editar(guidN(1)); },
              [&](QWidget *w) {
@@ -372,7 +378,8 @@ TEST_F(EditForm, DeleteRunsTheSaveSequenceFirst)
                  EXPECT_TRUE(form->ButtonExcluir->isVisible());
                  EXPECT_FALSE(form->LayoutGroupRestaurar->isVisible());
                  digitar(form->findChild<QLineEdit *>(QStringLiteral("EditNOME")), QString());
-                 QuandoModal([](QWidget *box) { static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); }, form);
+                 QuandoModal([](QWidget *box) { static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); },
+                             form);
                  form->ButtonExcluir->click();
                  EXPECT_EQ(erros.mensagem, QStringLiteral("\"Nome\" é obrigatório."));
                  EXPECT_EQ(dm->DataSet()->FieldByName(QStringLiteral("EXCLUIDO")).AsString(), QStringLiteral("0"));

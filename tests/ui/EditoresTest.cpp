@@ -66,44 +66,44 @@ void clicarEDigitar(QWidget &janela, QWidget &editor, const QString &teclas)
 TEST(MoneyEditor, TypedAmountsAreStoredAsTyped)
 {
     const TCasoDigitado casos[] = {
-        {"empty, whole", "", "150", "150.00"},
-        {"empty, with cents", "", "150,00", "150.00"},
-        {"empty, 90,00", "", "90,00", "90.00"},
-        {"empty, cents only", "", "0,5", "0.50"},
-        {"zero, whole", "0", "150", "150.00"},
-        {"zero, with cents", "0", "150,00", "150.00"},
+        {"empty, whole", "", "150", "150.00"},           {"empty, with cents", "", "150,00", "150.00"},
+        {"empty, 90,00", "", "90,00", "90.00"},          {"empty, cents only", "", "0,5", "0.50"},
+        {"zero, whole", "0", "150", "150.00"},           {"zero, with cents", "0", "150,00", "150.00"},
         {"filled, replaced", "12.34", "90,00", "90.00"},
     };
     for (const bool insercao : {false, true})
-    for (const TCasoDigitado &c : casos) {
-        SCOPED_TRACE(c.nome);
-        SCOPED_TRACE(insercao);
-        TDataSet ds;
-        ds.AddField(QStringLiteral("PRECO"), TFieldType::ftCurrency);
-        ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 20);
-        ds.CreateDataSet();
-        ds.Append();
-        if (*c.inicial)
-            ds.FieldByName(QStringLiteral("PRECO")).SetValue(TVariant(TCurrency::parse(QString::fromLatin1(c.inicial))));
-        if (!insercao)
-            ds.Post();
-        TDataSource source;
-        source.SetDataSet(&ds);
-        QWidget janela;
-        auto *layout = new QVBoxLayout(&janela);
-        auto *spin = new QDoubleSpinBox(&janela);
-        auto *outro = new QLineEdit(&janela);
-        layout->addWidget(spin);
-        layout->addWidget(outro);
-        new TCurrencyBinding(spin, &source, QStringLiteral("PRECO"));
-        clicarEDigitar(janela, *spin, QString::fromUtf8(c.teclas));
-        const QString texto = spin->text();
-        outro->setFocus();
-        QTest::keyClick(spin, Qt::Key_Tab);
-        source.UpdateRecord();
-        TField &preco = ds.FieldByName(QStringLiteral("PRECO"));
-        EXPECT_EQ(preco.IsNull() ? QString() : preco.Value().toCurrency().toString(), QString::fromLatin1(c.esperado)) << texto.toStdString();
-    }
+        for (const TCasoDigitado &c : casos) {
+            SCOPED_TRACE(c.nome);
+            SCOPED_TRACE(insercao);
+            TDataSet ds;
+            ds.AddField(QStringLiteral("PRECO"), TFieldType::ftCurrency);
+            ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 20);
+            ds.CreateDataSet();
+            ds.Append();
+            if (*c.inicial)
+                ds.FieldByName(QStringLiteral("PRECO"))
+                    .SetValue(TVariant(TCurrency::parse(QString::fromLatin1(c.inicial))));
+            if (!insercao)
+                ds.Post();
+            TDataSource source;
+            source.SetDataSet(&ds);
+            QWidget janela;
+            auto *layout = new QVBoxLayout(&janela);
+            auto *spin = new QDoubleSpinBox(&janela);
+            auto *outro = new QLineEdit(&janela);
+            layout->addWidget(spin);
+            layout->addWidget(outro);
+            new TCurrencyBinding(spin, &source, QStringLiteral("PRECO"));
+            clicarEDigitar(janela, *spin, QString::fromUtf8(c.teclas));
+            const QString texto = spin->text();
+            outro->setFocus();
+            QTest::keyClick(spin, Qt::Key_Tab);
+            source.UpdateRecord();
+            TField &preco = ds.FieldByName(QStringLiteral("PRECO"));
+            EXPECT_EQ(preco.IsNull() ? QString() : preco.Value().toCurrency().toString(),
+                      QString::fromLatin1(c.esperado))
+                << texto.toStdString();
+        }
 }
 
 // ---- lookup combo --------------------------------------------------------------------------------
@@ -122,7 +122,8 @@ struct TListaEstilos
         lista.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 40);
         lista.AddField(QStringLiteral("ATIVO"), TFieldType::ftInteger);
         lista.CreateDataSet();
-        for (const auto &[id, nome, ativo] : {std::tuple{"1", "Axé", 0}, std::tuple{"2", "Blues", 1}, std::tuple{"3", "Choro", 1}}) {
+        for (const auto &[id, nome, ativo] :
+             {std::tuple{"1", "Axé", 0}, std::tuple{"2", "Blues", 1}, std::tuple{"3", "Choro", 1}}) {
             lista.Append();
             lista.FieldByName(QStringLiteral("ID")).SetAsString(QString::fromLatin1(id));
             lista.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(QString::fromUtf8(nome));
@@ -245,7 +246,9 @@ TEST(DateEditor, DigitsTypedIntoAnEmptyOrFilledDateAreTheDate)
         ds.CreateDataSet();
         ds.Append();
         if (*c.inicial)
-            ds.FieldByName(QStringLiteral("DATA")).SetValue(TVariant(TDateTime::fromDate(QDate::fromString(QString::fromLatin1(c.inicial), Qt::ISODate))));
+            ds.FieldByName(QStringLiteral("DATA"))
+                .SetValue(
+                    TVariant(TDateTime::fromDate(QDate::fromString(QString::fromLatin1(c.inicial), Qt::ISODate))));
         ds.Post();
         TDataSource source;
         source.SetDataSet(&ds);
@@ -260,7 +263,8 @@ TEST(DateEditor, DigitsTypedIntoAnEmptyOrFilledDateAreTheDate)
         QTest::keyClicks(edit, QString::fromLatin1(c.teclas));
         source.UpdateRecord();
         TField &data = ds.FieldByName(QStringLiteral("DATA"));
-        EXPECT_EQ(data.IsNull() ? QString() : data.Value().toDateTime().date().toString(Qt::ISODate), QString::fromLatin1(c.esperado))
+        EXPECT_EQ(data.IsNull() ? QString() : data.Value().toDateTime().date().toString(Qt::ISODate),
+                  QString::fromLatin1(c.esperado))
             << edit->text().toStdString();
     }
 }
@@ -324,10 +328,9 @@ TEST(DurationEditor, TypedDurationsAreReadAsHoursMinutesAndSeconds)
         const char *digitado;
         std::int64_t segundos; // -1: refused
     } casos[] = {
-        {"30", 30},          {"90", 90},          {"330", 210},       {"0330", 210},     {"000200", 120},
-        {"3:30", 210},       {"03:30", 210},      {"1:02:03", 3723},  {"01:02:03", 3723}, {"90:00", 5400},
-        {" 2:00 ", 120},     {"1:75", -1},        {"0175", -1},       {"1234567", -1},    {"1:2:3:4", -1},
-        {"3,30", -1},        {"abc", -1},         {"2:", -1},
+        {"30", 30},     {"90", 90},        {"330", 210},       {"0330", 210},   {"000200", 120}, {"3:30", 210},
+        {"03:30", 210}, {"1:02:03", 3723}, {"01:02:03", 3723}, {"90:00", 5400}, {" 2:00 ", 120}, {"1:75", -1},
+        {"0175", -1},   {"1234567", -1},   {"1:2:3:4", -1},    {"3,30", -1},    {"abc", -1},     {"2:", -1},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -353,53 +356,56 @@ TEST(DurationEditor, TypedIntoAnEmptyOrFilledEditAndShownInEditAndGrid)
         {"filled, emptied", "30", "", ""},
     };
     for (const bool reduzido : {false, true})
-    for (const TCasoDigitado &c : casos) {
-        SCOPED_TRACE(c.nome);
-        TDataSet ds;
-        TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
-        MarcarDuracao(tempo, reduzido ? TFormatoDuracao::fdReduzido : TFormatoDuracao::fdTimeCode);
-        ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 20);
-        ds.CreateDataSet();
-        ds.Append();
-        if (*c.inicial)
-            tempo.SetAsInteger(QString::fromLatin1(c.inicial).toLongLong());
-        ds.Post();
-        TDataSource source;
-        source.SetDataSet(&ds);
-        QWidget janela;
-        auto *layout = new QVBoxLayout(&janela);
-        auto *edit = new QLineEdit(&janela);
-        layout->addWidget(edit);
-        new TEditBinding(edit, &source, QStringLiteral("TEMPO"));
-        if (*c.inicial) {
-            EXPECT_EQ(edit->text(), reduzido ? QStringLiteral("00:30") : QStringLiteral("00:00:30"));
+        for (const TCasoDigitado &c : casos) {
+            SCOPED_TRACE(c.nome);
+            TDataSet ds;
+            TField &tempo =
+                ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
+            MarcarDuracao(tempo, reduzido ? TFormatoDuracao::fdReduzido : TFormatoDuracao::fdTimeCode);
+            ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 20);
+            ds.CreateDataSet();
+            ds.Append();
+            if (*c.inicial)
+                tempo.SetAsInteger(QString::fromLatin1(c.inicial).toLongLong());
+            ds.Post();
+            TDataSource source;
+            source.SetDataSet(&ds);
+            QWidget janela;
+            auto *layout = new QVBoxLayout(&janela);
+            auto *edit = new QLineEdit(&janela);
+            layout->addWidget(edit);
+            new TEditBinding(edit, &source, QStringLiteral("TEMPO"));
+            if (*c.inicial) {
+                EXPECT_EQ(edit->text(), reduzido ? QStringLiteral("00:30") : QStringLiteral("00:00:30"));
+            }
+            // As a user replaces a shown duration: the edit's text selected, then the keys.
+            clicarEDigitar(janela, *edit, QString());
+            edit->selectAll();
+            if (*c.teclas)
+                QTest::keyClicks(edit, QString::fromLatin1(c.teclas));
+            else
+                QTest::keyClick(edit, Qt::Key_Delete);
+            source.UpdateRecord();
+            ds.Post();
+            EXPECT_EQ(tempo.IsNull() ? QString() : QString::number(tempo.AsInteger()), QString::fromLatin1(c.esperado));
+            // What the edit and a grid show for the stored value.
+            const std::int64_t s = tempo.IsNull() ? 0 : tempo.AsInteger();
+            const QString esperado =
+                tempo.IsNull() ? QString()
+                : reduzido     ? QStringLiteral("%1:%2").arg(s / 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'))
+                           : QStringLiteral("00:%1:%2").arg(s / 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'));
+            EXPECT_EQ(tempo.DisplayText(), esperado);
+            ASSERT_TRUE(tempo.OnGetValueText);
+            EXPECT_EQ(tempo.OnGetValueText(tempo.Value()), esperado);
+            EXPECT_TRUE(CampoDuracao(tempo));
         }
-        // As a user replaces a shown duration: the edit's text selected, then the keys.
-        clicarEDigitar(janela, *edit, QString());
-        edit->selectAll();
-        if (*c.teclas)
-            QTest::keyClicks(edit, QString::fromLatin1(c.teclas));
-        else
-            QTest::keyClick(edit, Qt::Key_Delete);
-        source.UpdateRecord();
-        ds.Post();
-        EXPECT_EQ(tempo.IsNull() ? QString() : QString::number(tempo.AsInteger()), QString::fromLatin1(c.esperado));
-        // What the edit and a grid show for the stored value.
-        const std::int64_t s = tempo.IsNull() ? 0 : tempo.AsInteger();
-        const QString esperado = tempo.IsNull() ? QString()
-                                 : reduzido     ? QStringLiteral("%1:%2").arg(s / 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'))
-                                                : QStringLiteral("00:%1:%2").arg(s / 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'));
-        EXPECT_EQ(tempo.DisplayText(), esperado);
-        ASSERT_TRUE(tempo.OnGetValueText);
-        EXPECT_EQ(tempo.OnGetValueText(tempo.Value()), esperado);
-        EXPECT_TRUE(CampoDuracao(tempo));
-    }
 }
 
 TEST(DurationEditor, AWrongDurationIsRefusedByTheFieldsLabelAndLosesNothing)
 {
     TDataSet ds;
-    TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
+    TField &tempo =
+        ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
     MarcarDuracao(tempo);
     ds.CreateDataSet();
     ds.Append();
@@ -426,8 +432,12 @@ struct TFormComAbas : TFormBaseEdit
 TEST(RequiredField, NamedByItsScreenLabelAndBroughtForwardFromAHiddenPage)
 {
     TDataSet ds;
-    ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 40).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
-    ds.AddField(QStringLiteral("RAMO_ID"), TFieldType::ftString, 38).SetRequired(true).SetDisplayLabel(QStringLiteral("Ramo Atividade"));
+    ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 40)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Nome"));
+    ds.AddField(QStringLiteral("RAMO_ID"), TFieldType::ftString, 38)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Ramo Atividade"));
     ds.CreateDataSet();
     ds.Append();
     ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Rádio"));
@@ -494,7 +504,8 @@ TEST(ListValues, ATimeKeptInADateTimeFieldIsShownAsATime)
         {QDateTime(QDate(2026, 12, 17), QTime(8, 5)), "17/12/2026 08:05:00"},
     };
     for (const auto &c : casos)
-        EXPECT_EQ(TGridDataController::FormatValue(f, TVariant(TDateTime::compose(c.valor.date(), c.valor.time()))), QString::fromLatin1(c.texto));
+        EXPECT_EQ(TGridDataController::FormatValue(f, TVariant(TDateTime::compose(c.valor.date(), c.valor.time()))),
+                  QString::fromLatin1(c.texto));
 }
 
 TEST(ListValues, ColumnsHoldTheirDatesAmountsAndCaptionsWhole)
@@ -503,8 +514,11 @@ TEST(ListValues, ColumnsHoldTheirDatesAmountsAndCaptionsWhole)
     ds.AddField(QStringLiteral("DATA"), TFieldType::ftDate).SetDisplayLabel(QStringLiteral("Data"));
     ds.AddField(QStringLiteral("DATAHORA"), TFieldType::ftDateTime).SetDisplayLabel(QStringLiteral("Gravado em"));
     ds.AddField(QStringLiteral("VALOR"), TFieldType::ftCurrency).SetDisplayLabel(QStringLiteral("Valor"));
-    ds.AddField(QStringLiteral("QUANTIDADE_VENDIDA"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Quantidade Vendida"));
-    ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
+    ds.AddField(QStringLiteral("QUANTIDADE_VENDIDA"), TFieldType::ftInteger)
+        .SetDisplayLabel(QStringLiteral("Quantidade Vendida"));
+    ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Ativo"));
     ds.CreateDataSet();
     const QFontMetrics fm(QApplication::font());
     TGridDataController c(&ds);
@@ -514,10 +528,8 @@ TEST(ListValues, ColumnsHoldTheirDatesAmountsAndCaptionsWhole)
         const char *campo;
         const char *texto; // the widest value, or the caption
     } casos[] = {
-        {"DATA", "28/12/2026"},
-        {"DATAHORA", "28/12/2026 08:05:00"},
-        {"VALOR", "1.234.567,89"},
-        {"QUANTIDADE_VENDIDA", "Quantidade Vendida"},
+        {"DATA", "28/12/2026"},    {"DATAHORA", "28/12/2026 08:05:00"},
+        {"VALOR", "1.234.567,89"}, {"QUANTIDADE_VENDIDA", "Quantidade Vendida"},
         {"ATIVO", "Ativo"},
     };
     for (const auto &caso : casos) {

@@ -27,8 +27,7 @@
 
 namespace {
 
-template <class Base>
-class TContador : public Base
+template <class Base> class TContador : public Base
 {
 public:
     using Base::Base;
@@ -106,7 +105,10 @@ TEST(FormBase, CtrlVBelongsToTheForm)
     EXPECT_EQ(edit->text(), QStringLiteral("colado")); // the editor still pastes
 
     int colagens = 0;
-    form.OnPaste = [&] { ++colagens; return true; };
+    form.OnPaste = [&] {
+        ++colagens;
+        return true;
+    };
     edit->clear();
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(colagens, 1);
@@ -162,27 +164,31 @@ TEST(Dialogs, QuestionStoresDoNotAskOnlyWhenAnswered)
     pm.SetParamValue(QStringLiteral("NaoPerguntarTeste"), false);
 
     bool resposta = false;
-    ComModal([&] { resposta = TFormPergunta::Perguntar(QStringLiteral("Gerar?"), QStringLiteral("NaoPerguntarTeste"),
-                                                       QStringLiteral("Gerar")); },
-             [](QWidget *w) {
-                 auto *f = static_cast<TFormPergunta *>(w);
-                 EXPECT_EQ(f->ButtonSim->text(), QStringLiteral("Gerar"));
-                 EXPECT_EQ(f->ButtonNao->text(), QStringLiteral("Cancelar"));
-                 EXPECT_TRUE(f->ButtonNao->isDefault());
-                 EXPECT_TRUE(f->CheckBoxNaoPerguntar->isVisible());
-                 f->CheckBoxNaoPerguntar->setChecked(true);
-                 f->close(); // closed without an answer
-             });
+    ComModal(
+        [&] {
+            resposta = TFormPergunta::Perguntar(QStringLiteral("Gerar?"), QStringLiteral("NaoPerguntarTeste"),
+                                                QStringLiteral("Gerar"));
+        },
+        [](QWidget *w) {
+            auto *f = static_cast<TFormPergunta *>(w);
+            EXPECT_EQ(f->ButtonSim->text(), QStringLiteral("Gerar"));
+            EXPECT_EQ(f->ButtonNao->text(), QStringLiteral("Cancelar"));
+            EXPECT_TRUE(f->ButtonNao->isDefault());
+            EXPECT_TRUE(f->CheckBoxNaoPerguntar->isVisible());
+            f->CheckBoxNaoPerguntar->setChecked(true);
+            f->close(); // closed without an answer
+        });
     EXPECT_FALSE(resposta);
     EXPECT_FALSE(pm.ParamByName(QStringLiteral("NaoPerguntarTeste")).AsBoolean());
 
-    ComModal([&] { resposta = TFormPergunta::Perguntar(QStringLiteral("Gerar?"), QStringLiteral("NaoPerguntarTeste")); },
-             [](QWidget *w) {
-                 auto *f = static_cast<TFormPergunta *>(w);
-                 EXPECT_EQ(f->ButtonNao->text(), QStringLiteral("Não"));
-                 f->CheckBoxNaoPerguntar->setChecked(true);
-                 f->ButtonSim->click();
-             });
+    ComModal(
+        [&] { resposta = TFormPergunta::Perguntar(QStringLiteral("Gerar?"), QStringLiteral("NaoPerguntarTeste")); },
+        [](QWidget *w) {
+            auto *f = static_cast<TFormPergunta *>(w);
+            EXPECT_EQ(f->ButtonNao->text(), QStringLiteral("Não"));
+            f->CheckBoxNaoPerguntar->setChecked(true);
+            f->ButtonSim->click();
+        });
     EXPECT_TRUE(resposta);
     EXPECT_TRUE(pm.ParamByName(QStringLiteral("NaoPerguntarTeste")).AsBoolean());
 }

@@ -75,7 +75,8 @@ TEST(MessageBoxes, CaptionsAndIcons)
 TEST(MessageBoxes, AnErrorHoldingABarShowsItsTitleAndItsBodyApart)
 {
     const Shown shown = respond(QMessageBox::Ok, [] {
-        MostrarErro(QStringLiteral("Não há saldo suficiente para programar novas inserções: | \n- Programa: Manhã\n- Formato: Spot 30"));
+        MostrarErro(QStringLiteral(
+            "Não há saldo suficiente para programar novas inserções: | \n- Programa: Manhã\n- Formato: Spot 30"));
     });
     EXPECT_EQ(shown.text, QStringLiteral("Não há saldo suficiente para programar novas inserções:"));
     EXPECT_EQ(shown.informative, QStringLiteral("- Programa: Manhã\n- Formato: Spot 30"));
@@ -97,7 +98,8 @@ TEST(MessageBoxes, AnErrorHoldingABarShowsItsTitleAndItsBodyApart)
 TEST(MessageBoxes, ConfirmarIsTrueOnlyOnYes)
 {
     bool answer = false;
-    const Shown shown = respond(QMessageBox::Yes, [&] { answer = Confirmar(QStringLiteral("Excluir %1?"), QStringLiteral("o contrato 12")); });
+    const Shown shown = respond(
+        QMessageBox::Yes, [&] { answer = Confirmar(QStringLiteral("Excluir %1?"), QStringLiteral("o contrato 12")); });
     EXPECT_TRUE(answer);
     EXPECT_EQ(shown.caption, QStringLiteral("Atenção"));
     EXPECT_EQ(shown.text, QStringLiteral("Excluir o contrato 12?"));

@@ -20,7 +20,6 @@
 #include "server/UserStore.h"
 #include "../common/TestLogin.h"
 
-
 #include <QTemporaryDir>
 
 #include <atomic>

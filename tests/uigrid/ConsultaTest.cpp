@@ -120,7 +120,10 @@ protected:
     }
     TGridView &grid() { return *form->Grid; }
     int col(const char *f) { return grid().Controller().IndexOfField(QString::fromLatin1(f)); }
-    int codigo(int record) { return int(clientes->ValueAt(record, clientes->FieldByName(QStringLiteral("CODIGO"))).toInt()); }
+    int codigo(int record)
+    {
+        return int(clientes->ValueAt(record, clientes->FieldByName(QStringLiteral("CODIGO"))).toInt());
+    }
     int recordOfCodigo(int c)
     {
         for (int r = 0; r < clientes->RecordCount(); ++r)
@@ -129,8 +132,7 @@ protected:
         return -1;
     }
     // The codes of the clients that pass a test, by brute force over the table's rule.
-    template <typename F>
-    std::vector<int> esperados(F f)
+    template <typename F> std::vector<int> esperados(F f)
     {
         std::vector<int> out;
         for (int c = 1; c <= 10000; ++c)
@@ -174,7 +176,8 @@ TEST_F(ConsultaClientes, SearchesByTextLookupAndPeriodThenSortsGroupsAndSums)
     form->Periodo->SetDataFim(QDate(2024, 1, 31));
     form->ActionPesquisar->trigger();
     ASSERT_TRUE(erros.isEmpty()) << qPrintable(erros.join(u'\n'));
-    const auto esperado = esperados([](int c) { return cidadeCliente(c) == 0 && dataCliente(c) <= QDate(2024, 1, 31); });
+    const auto esperado =
+        esperados([](int c) { return cidadeCliente(c) == 0 && dataCliente(c) <= QDate(2024, 1, 31); });
     ASSERT_EQ(grid().RowCount(), int(esperado.size()));
 
     // Sort by name through the header, group by the flag, sum the values in the footer.
@@ -270,7 +273,8 @@ TEST_F(ConsultaClientes, SoftDeleteAsksWithTheTextsAndMarksOnlyTheSelection)
         botoes = q->ButtonSim->text() + u'/' + q->ButtonNao->text() + (q->ButtonNao->isDefault() ? u'*' : u' ');
         QTest::keyClick(q, Qt::Key_Return);
     });
-    EXPECT_FALSE(TFormBaseConsultaCadastro::PerguntaExclusao()(form.get(), QStringLiteral("Confirma a exclusão deste(s) registro(s)?")));
+    EXPECT_FALSE(TFormBaseConsultaCadastro::PerguntaExclusao()(
+        form.get(), QStringLiteral("Confirma a exclusão deste(s) registro(s)?")));
     EXPECT_EQ(botoes, QStringLiteral("Excluir/Cancelar*"));
 
     QString pergunta;
@@ -281,7 +285,8 @@ TEST_F(ConsultaClientes, SoftDeleteAsksWithTheTextsAndMarksOnlyTheSelection)
     grid().LimparSelecao();
     form->ActionExcluir->trigger();
     EXPECT_EQ(pergunta, QStringLiteral("Confirma a exclusão deste(s) registro(s)?"));
-    EXPECT_EQ(erros, QStringList{QStringLiteral("Você precisa selecionar um ou mais registros para executar esta operação.")});
+    EXPECT_EQ(erros,
+              QStringList{QStringLiteral("Você precisa selecionar um ou mais registros para executar esta operação.")});
 
     const int chamadas = s_servidor->ChamadasApply();
     grid().SelecionarRegistros({recordOfCodigo(4), recordOfCodigo(9)});

@@ -28,8 +28,7 @@ struct PeriodoCase
 };
 
 class PeriodoFrame : public ::testing::TestWithParam<PeriodoCase>
-{
-};
+{};
 
 TEST_P(PeriodoFrame, CountsDaysAndWholeYears)
 {
@@ -90,7 +89,10 @@ public:
 
 protected:
     void CarregarCodigos() override { m_codigos = {QStringLiteral("A"), QStringLiteral("B'C"), QStringLiteral("D")}; }
-    void DescricaoDoCodigo(const QString &codigo, QString &descricao) override { descricao = QStringLiteral("Formato ") + codigo; }
+    void DescricaoDoCodigo(const QString &codigo, QString &descricao) override
+    {
+        descricao = QStringLiteral("Formato ") + codigo;
+    }
     void MensagemValidacao(QString &texto) const override { texto = QStringLiteral("Selecionar um ou mais Formatos."); }
 };
 } // namespace
@@ -135,7 +137,13 @@ std::unique_ptr<TQueryDataSet> listaCidades()
     ds->AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1);
     ds->SetPKField(QStringLiteral("ID"));
     ds->CreateDataSet();
-    const struct { int id; const char16_t *nome; const char *uf; const char *ativo; } rows[] = {
+    const struct
+    {
+        int id;
+        const char16_t *nome;
+        const char *uf;
+        const char *ativo;
+    } rows[] = {
         {1, u"Santos", "SP", "1"}, {2, u"Curitiba", "PR", "0"}, {3, u"Águas", "SP", "1"}, {4, u"Campinas", "SP", "1"}};
     for (const auto &r : rows) {
         ds->Append();
@@ -182,7 +190,8 @@ TEST(LookupComboBox, OpenListOffersOnlyActiveRecordsOfTheFilterAndTheEmptyRowOnc
 
     TDataSet semCampos;
     semCampos.AddField(QStringLiteral("X"), TFieldType::ftInteger);
-    EXPECT_EQ(TConfiguradorLookupComboBox::CamposLista(*ds), (QStringList{QStringLiteral("NOME"), QStringLiteral("UF")}));
+    EXPECT_EQ(TConfiguradorLookupComboBox::CamposLista(*ds),
+              (QStringList{QStringLiteral("NOME"), QStringLiteral("UF")}));
     EXPECT_THROW(TConfiguradorLookupComboBox::CamposLista(semCampos), EAssertionFailed);
 }
 

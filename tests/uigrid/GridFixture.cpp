@@ -102,8 +102,9 @@ TCurrency valorCliente(int codigo)
 void PrepararClientes(TServerInstance &server, int rows)
 {
     TDatabase &db = server.database();
-    TSqlQuery::exec(db, QStringLiteral("CREATE TABLE CIDADES_CLIENTE (ID CHAR(38) NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
-                                       "ATIVO CHAR(1))"));
+    TSqlQuery::exec(db,
+                    QStringLiteral("CREATE TABLE CIDADES_CLIENTE (ID CHAR(38) NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
+                                   "ATIVO CHAR(1))"));
     for (int i = 0; i < 5; ++i)
         TSqlQuery::exec(db, QStringLiteral("INSERT INTO CIDADES_CLIENTE VALUES (?, ?, '1')"),
                         {cidadeId(i), QString::fromUtf16(NomesCidades[i])});
@@ -210,8 +211,9 @@ void TTestProvider::criarTabela()
     if (!db.open())
         throw EError(db.lastError().text());
     QSqlQuery q(db);
-    q.exec(QStringLiteral("CREATE TABLE t (SLOT INTEGER PRIMARY KEY, ID TEXT, CODIGO INTEGER, NOME TEXT, CIDADE_ID TEXT, "
-                          "CIDADE TEXT, DATA TEXT, VALOR REAL, ATIVO TEXT, EXCLUIDO TEXT)"));
+    q.exec(
+        QStringLiteral("CREATE TABLE t (SLOT INTEGER PRIMARY KEY, ID TEXT, CODIGO INTEGER, NOME TEXT, CIDADE_ID TEXT, "
+                       "CIDADE TEXT, DATA TEXT, VALOR REAL, ATIVO TEXT, EXCLUIDO TEXT)"));
     db.transaction();
     q.prepare(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (std::uint32_t s = 0; s < store.rowCount(); ++s) {
@@ -252,9 +254,9 @@ QByteArray TTestProvider::GetRecords(const QString &, const TParams &, const QSt
     lastOwnerData = ownerData;
     std::vector<std::uint32_t> order;
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    const QString sql = QStringLiteral("SELECT SLOT FROM t") +
-                        (ownerData.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ParaSQLite(ownerData)) +
-                        QStringLiteral(" ORDER BY SLOT");
+    const QString sql = QStringLiteral("SELECT SLOT FROM t")
+                        + (ownerData.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ParaSQLite(ownerData))
+                        + QStringLiteral(" ORDER BY SLOT");
     if (!q.exec(sql))
         throw EError(QStringLiteral("Condição recusada: ") + q.lastError().text() + QStringLiteral(" em ") + sql);
     while (q.next())
@@ -294,7 +296,8 @@ std::vector<TProviderUpdateResult> TTestProvider::ApplyDeltas(const std::vector<
                         continue;
                     const int col = store.indexOf(delta.fields[f].name);
                     store.setValue(col, slot, c.newValues[f]);
-                    if (delta.fields[f].name == QStringLiteral("EXCLUIDO") || delta.fields[f].name == QStringLiteral("NOME")) {
+                    if (delta.fields[f].name == QStringLiteral("EXCLUIDO")
+                        || delta.fields[f].name == QStringLiteral("NOME")) {
                         q.prepare(QStringLiteral("UPDATE t SET %1 = ? WHERE SLOT = ?").arg(delta.fields[f].name));
                         q.addBindValue(c.newValues[f].toString());
                         q.addBindValue(slot);

@@ -56,7 +56,7 @@ std::unique_ptr<TQueryDataSet> criarClientes(IDataSetProvider &provider);
 
 // The values of client `codigo` (1, 2, ...) as both providers hold them.
 QString nomeCliente(int codigo);
-int cidadeCliente(int codigo);            // index into NomesCidades
+int cidadeCliente(int codigo); // index into NomesCidades
 QDate dataCliente(int codigo);
 TCurrency valorCliente(int codigo);
 

@@ -55,8 +55,12 @@ struct SmallTable
 
 TEST(GridDataController, SortsTextsByPortugueseCollationNullsFirst)
 {
-    SmallTable t({{u"Zé", u"A", "1"}, {u"ana", u"A", "1"}, {u"Álvaro", u"A", "1"}, {nullptr, u"A", "1"},
-                  {u"Bruno", u"A", "1"}, {u"árvore", u"A", "1"}});
+    SmallTable t({{u"Zé", u"A", "1"},
+                  {u"ana", u"A", "1"},
+                  {u"Álvaro", u"A", "1"},
+                  {nullptr, u"A", "1"},
+                  {u"Bruno", u"A", "1"},
+                  {u"árvore", u"A", "1"}});
     TGridDataController c(&t.ds);
     c.CriarColunasDosCampos(QStringLiteral("GridView"));
     const int nome = c.IndexOfField(QStringLiteral("NOME"));
@@ -71,8 +75,11 @@ TEST(GridDataController, SortsTextsByPortugueseCollationNullsFirst)
 
 TEST(GridDataController, GroupsSumMoneyExactlyPerGroupAndInTheFooter)
 {
-    SmallTable t({{u"a", u"Santos", "0.10"}, {u"b", u"são paulo", "0.10"}, {u"c", u"Santos", "0.10"},
-                  {u"d", u"São Paulo", "0.20"}, {u"e", u"Santos", "0.10"}});
+    SmallTable t({{u"a", u"Santos", "0.10"},
+                  {u"b", u"são paulo", "0.10"},
+                  {u"c", u"Santos", "0.10"},
+                  {u"d", u"São Paulo", "0.20"},
+                  {u"e", u"Santos", "0.10"}});
     TGridDataController c(&t.ds);
     c.CriarColunasDosCampos(QStringLiteral("GridView"));
     const int cidade = c.IndexOfField(QStringLiteral("CIDADE"));
@@ -108,8 +115,7 @@ struct NomeCase
 };
 
 class GridLayoutName : public ::testing::TestWithParam<NomeCase>
-{
-};
+{};
 
 TEST_P(GridLayoutName, BuildsTheNameFromFormFrameViewAndVersion)
 {
@@ -130,18 +136,22 @@ TEST_P(GridLayoutName, BuildsTheNameFromFormFrameViewAndVersion)
     grid.SetDataSet(ds.get());
     QString expected = QStringLiteral("/pasta/") + QString::fromUtf8(p.expected);
     expected.replace(QStringLiteral("<hash>"), GridLayout::VersaoLayoutGrid(grid.Controller()));
-    EXPECT_EQ(GridLayout::NomeArquivoIniGrid(&grid, grid.Controller(), QStringLiteral("/pasta/"), QString::fromUtf8(p.prefix)),
+    EXPECT_EQ(GridLayout::NomeArquivoIniGrid(&grid, grid.Controller(), QStringLiteral("/pasta/"),
+                                             QString::fromUtf8(p.prefix)),
               expected);
     grid.setParent(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Nomes, GridLayoutName,
-    ::testing::Values(NomeCase{"NoFormulario", "TFormClienteCon", "", "GridView", "", "TFormClienteCon_GridView_<hash>.ini"},
-                      NomeCase{"NoFrame", "TFormContrato", "FrameItens", "GridView", "pre", "preTFormContrato_FrameItens_GridView_<hash>.ini"},
-                      NomeCase{"PrefixoInseguro", "Form", "", "GridView", "../../etc/x", "______etc_xForm_GridView_<hash>.ini"},
-                      NomeCase{"NomesComAcento", "FormÁudio", "", "Grade Ação", "", "Form_udio_Grade_A__o_<hash>.ini"}),
-    [](const ::testing::TestParamInfo<NomeCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Nomes, GridLayoutName,
+                         ::testing::Values(NomeCase{"NoFormulario", "TFormClienteCon", "", "GridView", "",
+                                                    "TFormClienteCon_GridView_<hash>.ini"},
+                                           NomeCase{"NoFrame", "TFormContrato", "FrameItens", "GridView", "pre",
+                                                    "preTFormContrato_FrameItens_GridView_<hash>.ini"},
+                                           NomeCase{"PrefixoInseguro", "Form", "", "GridView", "../../etc/x",
+                                                    "______etc_xForm_GridView_<hash>.ini"},
+                                           NomeCase{"NomesComAcento", "FormÁudio", "", "Grade Ação", "",
+                                                    "Form_udio_Grade_A__o_<hash>.ini"}),
+                         [](const ::testing::TestParamInfo<NomeCase> &i) { return std::string(i.param.name); });
 
 TEST(GridLayout, VersionFollowsTheFieldsAndIsV1WithoutDataSet)
 {
@@ -270,7 +280,8 @@ TEST_F(GridComProvedor, GroupRowsShowCaptionAndValueWhenTheFirstColumnIsAHiddenK
     QCoreApplication::processEvents();
     const TGridGroup &primeiro = *grid.Controller().Root().groups[0];
     const QModelIndex linha = grid.Model().IndexOfGroup(&primeiro, col("NOME"));
-    EXPECT_TRUE(linha.data().toString().startsWith(QStringLiteral("Cidade : Campinas ("))) << linha.data().toString().toStdString();
+    EXPECT_TRUE(linha.data().toString().startsWith(QStringLiteral("Cidade : Campinas (")))
+        << linha.data().toString().toStdString();
     // Text pixels where the group's line is drawn, from the left.
     const QRect r = arvore->visualRect(linha);
     ASSERT_TRUE(r.isValid());
@@ -400,10 +411,11 @@ TEST_F(GridComProvedor, OperationSeesTheSelectedRowsInGridOrderAndFailuresReachT
     EXPECT_EQ(ds->RecordCount(), 200);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("CODIGO")).AsInteger(), 100);
 
-    EXPECT_THROW(GridUtils::ExecutarNasLinhasSelecionadas(grid, true, [&] {
-                     ds->Edit();
-                     throw EValidationError(QStringLiteral("falhou"));
-                 }),
+    EXPECT_THROW(GridUtils::ExecutarNasLinhasSelecionadas(grid, true,
+                                                          [&] {
+                                                              ds->Edit();
+                                                              throw EValidationError(QStringLiteral("falhou"));
+                                                          }),
                  EValidationError);
     EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
     EXPECT_FALSE(ds->Filtered());
@@ -457,7 +469,8 @@ TEST_F(GridComProvedor, ExportsWriteEveryFilteredRowWithGroupsExpanded)
             TGridExport::Exportar(grid.Controller(), kind, dir.filePath(QStringLiteral("falta/g")));
             ADD_FAILURE() << "kind " << kind;
         } catch (const EValidationError &e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível salvar o arquivo!\n"))) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Não foi possível salvar o arquivo!\n")))
+                << qPrintable(e.message());
         }
     }
 }

@@ -61,8 +61,9 @@ void RegistrarModulosAdmin()
 {
     TModuleManager &m = GetModuleManager();
     // The administration's features belong to the admin module's main window alone.
-    for (TModule *modulo : std::initializer_list<TModule *>{new TUsuariosModule, new TGruposUsuarioModule, new TEmpresaModule,
-                                                           new TLogadosModule, new TConfigGeralModule}) {
+    for (TModule *modulo :
+         std::initializer_list<TModule *>{new TUsuariosModule, new TGruposUsuarioModule, new TEmpresaModule,
+                                          new TLogadosModule, new TConfigGeralModule}) {
         DefinirModulosMenu(*modulo, {8});
         m.RegisterModule(modulo);
     }

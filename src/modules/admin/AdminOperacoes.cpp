@@ -24,8 +24,7 @@ class TDefinirSenhaProxy : public TRpcProxy
 public:
     TDefinirSenhaProxy(TRpcMessage &message, TRpcChannel &channel)
         : TRpcProxy(message, channel, NevraLibrary::LibraryName)
-    {
-    }
+    {}
     QString interfaceName() const override { return QStringLiteral("AdminService"); }
     void DefinirSenhaUsuario(const QString &Usuario, const QString &Senha) const
     {

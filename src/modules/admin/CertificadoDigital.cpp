@@ -20,7 +20,8 @@ TCertificadoDigital TCertificadoDigital::Ler(const QString &arquivo, const QStri
     QList<QSslCertificate> cadeia;
     // A wrong password and a file that is no PKCS#12 look the same to the reader.
     if (!QSslCertificate::importPkcs12(&f, &chave, &certificado, &cadeia, senha.toUtf8()) || certificado.isNull())
-        throw EValidationError(QStringLiteral("Senha inválida ou arquivo não é um certificado PKCS#12 (.pfx): %1").arg(arquivo));
+        throw EValidationError(
+            QStringLiteral("Senha inválida ou arquivo não é um certificado PKCS#12 (.pfx): %1").arg(arquivo));
     TCertificadoDigital c;
     const auto nome = [](const QStringList &partes) { return partes.join(QStringLiteral(", ")); };
     c.titular = nome(certificado.subjectInfo(QSslCertificate::CommonName));

@@ -15,7 +15,7 @@ struct TCertificadoDigital
 {
     QString titular;
     QString emissor;
-    QString numeroSerie;    // "0A:1B:..." as the certificate dialogs show it
+    QString numeroSerie; // "0A:1B:..." as the certificate dialogs show it
     QDateTime validoDe;
     QDateTime validoAte;
 

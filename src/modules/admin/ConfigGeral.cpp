@@ -43,22 +43,28 @@ struct TCheckConfig
 // them as the table of settings has them.
 const TCheckConfig kChecks[] = {
     {"UtilizarGravacao", "Utilizar módulo gravação", true, ssCompany, false},
-    {"BloquearGravacaoTempoMaior", "Bloquear gravação de materiais com tempo maior que o vendido", false, ssCompany, false},
+    {"BloquearGravacaoTempoMaior", "Bloquear gravação de materiais com tempo maior que o vendido", false, ssCompany,
+     false},
     {"ProgramacaoMusicalRetroativa", "Permitir alterar programação musical no passado", false, ssCompany, true},
-    {"ProgramacaoComercialSemBreaks", "Programação Sem Breaks, 24h disponíveis para comerciais", false, ssCompany, false},
-    {"ComercialResolverChoquesAuto", "Resolver choques automaticamente ao programar inserções", false, ssCompany, false},
+    {"ProgramacaoComercialSemBreaks", "Programação Sem Breaks, 24h disponíveis para comerciais", false, ssCompany,
+     false},
+    {"ComercialResolverChoquesAuto", "Resolver choques automaticamente ao programar inserções", false, ssCompany,
+     false},
     {"ContratoValidarVrProdVencto",
-     "Bloquear cadastro de contratos quando o valor dos vencimentos não for igual ao valor dos produtos", true, ssCompany, false},
-    {"ProgramarQuandoTiverSaldo", "Bloquear programação comercial quando não houver saldo suficiente", true, ssCompany, false},
+     "Bloquear cadastro de contratos quando o valor dos vencimentos não for igual ao valor dos produtos", true,
+     ssCompany, false},
+    {"ProgramarQuandoTiverSaldo", "Bloquear programação comercial quando não houver saldo suficiente", true, ssCompany,
+     false},
     {"BloquearMaterialDuplicado", "Bloquear material duplicado no sistema", true, ssGlobal, false},
-    {"ClientePermitirInformarCodigo", "Permitir informar o código da pessoa durante o cadastro", false, ssGlobal, false},
+    {"ClientePermitirInformarCodigo", "Permitir informar o código da pessoa durante o cadastro", false, ssGlobal,
+     false},
     {"ExportacaoSemMusical", "Bloquear exportação quando não existir programação musical", true, ssCompany, true},
 };
 
 // The finance module's bank homologation slips (the account form's "Homologar"): one value for
 // the whole system, as the finance module registers it; nothing else edits it.
-const TCheckConfig kCheckHomologacao{"HomologacaoBancaria", "Permitir gerar os boletos de homologação bancária (Caixa)", false,
-                                     ssGlobal, false};
+const TCheckConfig kCheckHomologacao{"HomologacaoBancaria", "Permitir gerar os boletos de homologação bancária (Caixa)",
+                                     false, ssGlobal, false};
 
 void registrar(TParamManager &m, const QString &name, const QVariant &def, TParamSystemScope escopo)
 {
@@ -298,7 +304,8 @@ void TFormConfigGeral::alterarUnidadesPorSegundo()
     const int nova = EditUnidadesPorSegundo->value();
     if (nova == atual)
         return;
-    if (!Pergunta()(QStringLiteral("Confirma alteração de unidades por segundo?\nEsta alteração afetará todos materiais cadastrados.")))
+    if (!Pergunta()(QStringLiteral(
+            "Confirma alteração de unidades por segundo?\nEsta alteração afetará todos materiais cadastrados.")))
         return;
     if (nova < atual
         && !Pergunta()(QStringLiteral("Esta alteração acarretará perda de precisão no tempo de todos os materiais.\n"

@@ -85,6 +85,7 @@ void TConfiguracoesEmpresa::Aplicar()
     if (m_rows->ApplyUpdates(0) > 0) {
         const QString mensagem = m_rows->ReconcileMessage;
         m_rows->CancelUpdates();
-        throw EValidationError(mensagem.isEmpty() ? QStringLiteral("Não foi possível gravar a configuração.") : mensagem);
+        throw EValidationError(mensagem.isEmpty() ? QStringLiteral("Não foi possível gravar a configuração.")
+                                                  : mensagem);
     }
 }

@@ -27,7 +27,8 @@ TField &flag(TQueryDataSet &ds, const char *name, const char *label)
 
 TDmEmpresaFaturamento::TDmEmpresaFaturamento(QObject *owner) : TCustomDM(owner)
 {
-    cdsEmpresaFaturamento = &AddDataSet(QStringLiteral("cdsEmpresaFaturamento"), QStringLiteral("dspEmpresaFaturamento"));
+    cdsEmpresaFaturamento =
+        &AddDataSet(QStringLiteral("cdsEmpresaFaturamento"), QStringLiteral("dspEmpresaFaturamento"));
     TQueryDataSet &ds = *cdsEmpresaFaturamento;
     chave(ds, "EMPRESA_ID").SetRequired(true);
     chave(ds, "EMPRESA_DISPONIVEL_ID").SetRequired(true).SetVisible(true).SetDisplayLabel(QStringLiteral("Empresa"));
@@ -39,7 +40,8 @@ TDmEmpresaFaturamento::TDmEmpresaFaturamento(QObject *owner) : TCustomDM(owner)
     texto(ds, "EMPRESA", 50, "Empresa").SetReadOnly(true);
     ds.SetPKField(QStringLiteral("EMPRESA_DISPONIVEL_ID"));
     ds.OnNewRecord = [](TDataSet &d) {
-        for (const char *f : {"COMISSIONAR_AGENCIA", "COMISSIONAR_CONTATO", "COMISSIONAR_GERENTE", "COMISSIONAR_REPRESENTANTE"})
+        for (const char *f :
+             {"COMISSIONAR_AGENCIA", "COMISSIONAR_CONTATO", "COMISSIONAR_GERENTE", "COMISSIONAR_REPRESENTANTE"})
             d.FieldByName(QString::fromLatin1(f)).SetAsString(QStringLiteral("1"));
     };
     ds.AddErrorMessage(QStringLiteral("UNQ_EMPRESA_FATURAMENTO_CATEGORIA"), MensagemCategoriaDuplicada);

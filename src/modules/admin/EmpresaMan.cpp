@@ -123,7 +123,8 @@ TFormEmpresaMan::TFormEmpresaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     LayoutDetalhes->addRow(QStringLiteral("Logo:"), logo);
     connect(carregar, &QPushButton::clicked, this, [this] {
         const QString arquivo = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Logo"), QString(), QStringLiteral("Arquivo JPEG (*.jpg);;Arquivo PNG (*.png);;Arquivo BMP (*.bmp)"));
+            this, QStringLiteral("Logo"), QString(),
+            QStringLiteral("Arquivo JPEG (*.jpg);;Arquivo PNG (*.png);;Arquivo BMP (*.bmp)"));
         if (!arquivo.isEmpty())
             ExecutarNaTela([&] { CarregarLogo(arquivo); });
     });
@@ -275,8 +276,9 @@ void TFormEmpresaMan::FormShow()
     }
     if (!m_links) {
         m_links = new TDataSetModel(&links, this);
-        m_links->setFields(links.FieldList(QStringLiteral("EMPRESA;CATEGORIA_ID;COMISSIONAR_AGENCIA;COMISSIONAR_CONTATO;"
-                                                          "COMISSIONAR_GERENTE;COMISSIONAR_REPRESENTANTE")));
+        m_links->setFields(
+            links.FieldList(QStringLiteral("EMPRESA;CATEGORIA_ID;COMISSIONAR_AGENCIA;COMISSIONAR_CONTATO;"
+                                           "COMISSIONAR_GERENTE;COMISSIONAR_REPRESENTANTE")));
         GridFaturamento->setModel(m_links);
         links.AfterScroll = [this, anterior = links.AfterScroll](TDataSet &ds) {
             if (anterior)
@@ -303,9 +305,11 @@ void TFormEmpresaMan::lerConfiguracoes()
     EditSerieNFCom->setText(m_configuracoes->Ler(kSerie));
     const QString serie = m_configuracoes->Ler(kCertificado);
     const QString arquivoCertificado = m_configuracoes->Ler(TCertificadoDigital::ChaveArquivo);
-    LabelCertificado->setText(serie.isEmpty() ? QString()
-                                              : QStringLiteral("Série %1").arg(serie)
-                                                    + (arquivoCertificado.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(arquivoCertificado)));
+    LabelCertificado->setText(
+        serie.isEmpty()
+            ? QString()
+            : QStringLiteral("Série %1").arg(serie)
+                  + (arquivoCertificado.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(arquivoCertificado)));
     AplicarVisibilidadeNFCom();
 }
 
@@ -413,9 +417,10 @@ void TFormEmpresaMan::CarregarLogo(const QString &arquivo)
     if (!tamanho.isValid())
         throw EValidationError(QStringLiteral("Não foi possível ler a imagem %1.").arg(arquivo));
     if (tamanho.width() > kLogoMaximo || tamanho.height() > kLogoMaximo)
-        throw EValidationError(QStringLiteral("Logo deve ter no máximo 150x150\nA imagem atual possui %1x%2 e não pode ser carregada.")
-                                   .arg(tamanho.width())
-                                   .arg(tamanho.height()));
+        throw EValidationError(
+            QStringLiteral("Logo deve ter no máximo 150x150\nA imagem atual possui %1x%2 e não pode ser carregada.")
+                .arg(tamanho.width())
+                .arg(tamanho.height()));
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw EValidationError(QStringLiteral("Não foi possível abrir %1.").arg(arquivo));
@@ -441,9 +446,9 @@ void TFormEmpresaMan::PermitirAlterarCamposDesativados()
 
 void TFormEmpresaMan::aplicarBloqueio()
 {
-    for (QWidget *w : {static_cast<QWidget *>(EditPalistoStationID), static_cast<QWidget *>(CheckNFSC),
-                       static_cast<QWidget *>(CheckNFCOM), static_cast<QWidget *>(EditPisPasep),
-                       static_cast<QWidget *>(EditCofins)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(EditPalistoStationID), static_cast<QWidget *>(CheckNFSC),
+          static_cast<QWidget *>(CheckNFCOM), static_cast<QWidget *>(EditPisPasep), static_cast<QWidget *>(EditCofins)})
         w->setEnabled(m_desbloqueado);
 }
 

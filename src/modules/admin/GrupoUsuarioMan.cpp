@@ -74,7 +74,8 @@ TFormGrupoUsuarioMan::TFormGrupoUsuarioMan(QWidget *owner, bool destruirAoFechar
     ListaDireitos->setObjectName(QStringLiteral("ListaDireitos"));
     direitos->addRow(QStringLiteral("Empresa:"), ComboEmpresa);
     direitos->addRow(ListaDireitos);
-    connect(ComboEmpresa, &QComboBox::currentIndexChanged, this, [this] { ExecutarNaTela([this] { EmpresaAlterada(); }); });
+    connect(ComboEmpresa, &QComboBox::currentIndexChanged, this,
+            [this] { ExecutarNaTela([this] { EmpresaAlterada(); }); });
 
     lado->addWidget(GroupUsuarios, 2);
     lado->addWidget(GroupDireitos, 3);
@@ -105,11 +106,12 @@ void TFormGrupoUsuarioMan::SetDataModule(TCustomDM *value)
         dm->cdsUsuario->FieldByName(QStringLiteral("NOME")).SetDisplayLabel(QStringLiteral("Nome"));
         m_membros = new TDataSetModel(dm->cdsUsuario, this);
         GridUsuarios->setModel(m_membros);
-        connect(GridUsuarios->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-            if (i.isValid())
-                Direitos()->cdsUsuario->SetRecNo(i.row() + 1);
-            atualizarAcoesUsuarios();
-        });
+        connect(GridUsuarios->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex &i) {
+                    if (i.isValid())
+                        Direitos()->cdsUsuario->SetRecNo(i.row() + 1);
+                    atualizarAcoesUsuarios();
+                });
     }
 }
 
@@ -222,8 +224,9 @@ void TFormGrupoUsuarioMan::OkGrupo()
             ArmazenarDireitos();
             TQueryDataSet &rows = *Direitos()->cdsDireito;
             if (rows.ChangeCount() > 0 && rows.ApplyUpdates(0) > 0)
-                throw EValidationError(rows.ReconcileMessage.isEmpty() ? QStringLiteral("Não foi possível gravar os direitos.")
-                                                                       : rows.ReconcileMessage);
+                throw EValidationError(rows.ReconcileMessage.isEmpty()
+                                           ? QStringLiteral("Não foi possível gravar os direitos.")
+                                           : rows.ReconcileMessage);
         });
         if (!ok)
             return;

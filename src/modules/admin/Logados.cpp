@@ -15,9 +15,11 @@ TFormLogados::TFormLogados(QWidget *parent) : TFormBaseConsultaGrid(parent)
     cdsLogados->setObjectName(QStringLiteral("cdsLogados"));
     cdsLogados->SetProvider(TCustomDM::DefaultProvider());
     cdsLogados->SetProviderName(QStringLiteral("dspLogados"));
-    cdsLogados->AddField(QStringLiteral("USUARIO"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Usuário"));
+    cdsLogados->AddField(QStringLiteral("USUARIO"), TFieldType::ftString, 50)
+        .SetDisplayLabel(QStringLiteral("Usuário"));
     cdsLogados->AddField(QStringLiteral("MODULO"), TFieldType::ftString, 20).SetDisplayLabel(QStringLiteral("Módulo"));
-    cdsLogados->AddField(QStringLiteral("COMPUTADOR"), TFieldType::ftString, 30).SetDisplayLabel(QStringLiteral("Computador"));
+    cdsLogados->AddField(QStringLiteral("COMPUTADOR"), TFieldType::ftString, 30)
+        .SetDisplayLabel(QStringLiteral("Computador"));
     cdsLogados->AddField(QStringLiteral("INICIO"), TFieldType::ftTimeStamp).SetVisible(false);
     PesquisarOnShow = true;
     SetDataSet(cdsLogados);
@@ -27,7 +29,8 @@ TFormLogados::TFormLogados(QWidget *parent) : TFormBaseConsultaGrid(parent)
     connect(Timer, &QTimer::timeout, this, &TFormLogados::atualizar);
     Timer->start();
     TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasAtivadas, this, &TFormLogados::RequisicoesAtivadas);
-    TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasDesativadas, this, &TFormLogados::RequisicoesDesativadas);
+    TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasDesativadas, this,
+                                               &TFormLogados::RequisicoesDesativadas);
 }
 
 TFormLogados::~TFormLogados()

@@ -46,9 +46,12 @@ TFormPrincAdmin::TFormPrincAdmin(std::shared_ptr<ISessaoPrincipal> sessao, QWidg
     ActionConfig = acaoModulo(AdminModuloIDs::ConfigGeral, "ActionConfig", QStringLiteral("Configuração"));
     ActionLogados = acaoModulo(AdminModuloIDs::Logados, "ActionLogados", QStringLiteral("Logados"),
                                QStringLiteral("Mostra os usuários que estão usando o sistema"));
-    ActionSagaxTipo = acaoTela("ActionSagaxTipo", QStringLiteral("Sagax - Tipo de conteúdo"), QStringLiteral("TFormSagaxTipoCon"));
-    ActionSagaxProdutora = acaoTela("ActionSagaxProdutora", QStringLiteral("Sagax - Produtora"), QStringLiteral("TFormSagaxProdutoraCon"));
-    ActionSagaxClasse = acaoTela("ActionSagaxClasse", QStringLiteral("Sagax - Classe de conteúdo"), QStringLiteral("TFormSagaxClasseCon"));
+    ActionSagaxTipo =
+        acaoTela("ActionSagaxTipo", QStringLiteral("Sagax - Tipo de conteúdo"), QStringLiteral("TFormSagaxTipoCon"));
+    ActionSagaxProdutora =
+        acaoTela("ActionSagaxProdutora", QStringLiteral("Sagax - Produtora"), QStringLiteral("TFormSagaxProdutoraCon"));
+    ActionSagaxClasse = acaoTela("ActionSagaxClasse", QStringLiteral("Sagax - Classe de conteúdo"),
+                                 QStringLiteral("TFormSagaxClasseCon"));
     ActionSagaxConteudoNaoUtilizado =
         acaoTela("ActionSagaxConteudoNaoUtilizado", QStringLiteral("Sagax - Conteúdo Não Utilizado"),
                  QStringLiteral("TFormSagaxConteudoNaoUtilizado"));

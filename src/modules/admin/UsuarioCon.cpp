@@ -9,8 +9,7 @@
 
 namespace {
 
-template <class TForm>
-bool editar(QWidget *owner, TCustomDM *dm, bool novo)
+template <class TForm> bool editar(QWidget *owner, TCustomDM *dm, bool novo)
 {
     auto *form = new TForm(owner);
     form->SetDataModule(dm);

@@ -113,7 +113,8 @@ void TFormUsuarioMan::AposGravar()
     const QString senha = EditSenha->text();
     if (senha.isEmpty())
         return;
-    GetAdminOperacoes().DefinirSenhaUsuario(DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed(), senha);
+    GetAdminOperacoes().DefinirSenhaUsuario(DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed(),
+                                            senha);
     EditSenha->clear();
     EditConfirmarSenha->clear();
 }

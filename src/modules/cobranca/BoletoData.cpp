@@ -62,8 +62,7 @@ QByteArray DesenharLogoBanco(const QString &codigoBanco)
     return {};
 }
 
-TDmBoleto::TDmBoleto(QObject *owner)
-    : TCustomDM(owner)
+TDmBoleto::TDmBoleto(QObject *owner) : TCustomDM(owner)
 {
     setObjectName(QStringLiteral("DmBoleto"));
     for (const TMarcaBanco &m : marcasBancos)
@@ -108,7 +107,8 @@ TDmBoleto::TDmBoleto(QObject *owner)
     boletoCampo(b, "CODIGO_BARRAS_IMAGEM", T::ftBlob);
     b.CreateDataSet();
     b.OnNewRecord = [](TDataSet &d) {
-        d.FieldByName(QStringLiteral("LOCAL_PAGAMENTO")).SetAsString(QStringLiteral("Pagável em qualquer banco até o vencimento"));
+        d.FieldByName(QStringLiteral("LOCAL_PAGAMENTO"))
+            .SetAsString(QStringLiteral("Pagável em qualquer banco até o vencimento"));
     };
     b.BeforePost = [this](TDataSet &d) {
         const QByteArray logo = Logo(d.FieldByName(QStringLiteral("BANCO_COM_DIGITO")).AsString().left(3));

@@ -20,8 +20,8 @@ class TDesenhoBoleto
 public:
     explicit TDesenhoBoleto(TReportBand &banda) : m_banda(banda) {}
 
-    TReportObject &texto(double x, double y, double w, double h, const QString &t, double tamanho = 8, bool negrito = false,
-                         Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
+    TReportObject &texto(double x, double y, double w, double h, const QString &t, double tamanho = 8,
+                         bool negrito = false, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
     {
         TReportObject o = TReportObject::memo(nome(), QRectF(x, y, w, h), t);
         o.font.size = tamanho;
@@ -59,8 +59,8 @@ public:
         const double logo = compacto ? 27 : 38, codigoW = compacto ? 16 : 20;
         figura(x, y, logo, 9, QStringLiteral("Boletos.LOGO"), true);
         texto(x, y + 1.5, logo, 7, campo("BANCO"), compacto ? 8 : 10, true);
-        TReportObject &codigo =
-            texto(x + logo + 1, y + 2, codigoW, 7, campo("BANCO_COM_DIGITO"), compacto ? 10.5 : 13, true, Qt::AlignCenter);
+        TReportObject &codigo = texto(x + logo + 1, y + 2, codigoW, 7, campo("BANCO_COM_DIGITO"), compacto ? 10.5 : 13,
+                                      true, Qt::AlignCenter);
         codigo.frame = fsLeft | fsRight;
         codigo.frameWidth = 0.5;
         if (comLinha) {
@@ -92,7 +92,8 @@ public:
 
     // The compensation form from (x, y), `w` wide, boxes `h` high (the instruction box `hi`);
     // returns its bottom.
-    double fichaCompensacao(double x, double y, double w, double h, double hi, const char *rodape, bool compacto = false)
+    double fichaCompensacao(double x, double y, double w, double h, double hi, const char *rodape,
+                            bool compacto = false)
     {
         const double d = compacto ? 38 : 45, e = w - d;
         cabecalho(x, y, w, true, compacto);
@@ -102,7 +103,8 @@ public:
         y += h;
         caixa(x, y, e, h, QStringLiteral("Beneficiário"),
               campo("CEDENTE") + QStringLiteral(" - CNPJ/CPF: ") + campo("CPF_CNPJ_CEDENTE"));
-        caixa(x + e, y, d, h, QStringLiteral("Agência / Código Beneficiário"), campo("CODIGO_CEDENTE"), Qt::AlignRight | Qt::AlignTop);
+        caixa(x + e, y, d, h, QStringLiteral("Agência / Código Beneficiário"), campo("CODIGO_CEDENTE"),
+              Qt::AlignRight | Qt::AlignTop);
         y += h;
         const double c = e / 5;
         caixa(x, y, c, h, QStringLiteral("Data do Documento"), emissaoBoleto);
@@ -117,15 +119,18 @@ public:
         caixa(x + 2 * c, y, c, h, QStringLiteral("Espécie"), campo("ESPECIE"));
         caixa(x + 3 * c, y, c, h, QStringLiteral("Quantidade"), QString());
         caixa(x + 4 * c, y, c, h, QStringLiteral("Valor"), QString());
-        caixa(x + e, y, d, h, QStringLiteral("(=) Valor do Documento"), valorBoleto, Qt::AlignRight | Qt::AlignTop, true);
+        caixa(x + e, y, d, h, QStringLiteral("(=) Valor do Documento"), valorBoleto, Qt::AlignRight | Qt::AlignTop,
+              true);
         y += h;
-        caixa(x, y, e, hi, QStringLiteral("Instruções (Texto de responsabilidade do Beneficiário)"), campo("INSTRUCAO"));
+        caixa(x, y, e, hi, QStringLiteral("Instruções (Texto de responsabilidade do Beneficiário)"),
+              campo("INSTRUCAO"));
         deducoes(x + e, y, d, hi / 5);
         y += hi;
         pagador(x, y, w, compacto ? 11 : 14, "Pagador");
         y += compacto ? 11 : 14;
         texto(x, y, w / 2, 4, QStringLiteral("Sacador / Avalista"), 5.5);
-        texto(x + w / 3, y, w * 2 / 3, 4, QString::fromUtf8(rodape), compacto ? 5.5 : 6.5, true, Qt::AlignRight | Qt::AlignTop);
+        texto(x + w / 3, y, w * 2 / 3, 4, QString::fromUtf8(rodape), compacto ? 5.5 : 6.5, true,
+              Qt::AlignRight | Qt::AlignTop);
         y += 4;
         // The bar code: 103 mm by 13 mm, with white around it for the readers.
         figura(x + 2, y + 1, 103, 13, QStringLiteral("Boletos.CODIGO_BARRAS_IMAGEM"), false);
@@ -158,10 +163,7 @@ TReportLayout layoutBase(const QString &nome, double alturaBanda, TReportBand **
 
 } // namespace
 
-TDmBaseBoletoCarne::TDmBaseBoletoCarne(QObject *parent)
-    : TCustomDmReport(nullptr, parent)
-{
-}
+TDmBaseBoletoCarne::TDmBaseBoletoCarne(QObject *parent) : TCustomDmReport(nullptr, parent) {}
 
 void TDmBaseBoletoCarne::SetDataSet(TDataSet *dataSet)
 {
@@ -226,7 +228,8 @@ TReportLayout TDmBoletoReport::LayoutBoleto()
     d.caixa(0, y, e, 32, QStringLiteral("Mensagens"), campo("MENSAGEM"));
     d.deducoes(e, y - 8, c, 8);
     y += 32;
-    d.texto(95, y, 95, 4, QStringLiteral("Autenticação Mecânica - Recibo do Pagador"), 6.5, true, Qt::AlignRight | Qt::AlignTop);
+    d.texto(95, y, 95, 4, QStringLiteral("Autenticação Mecânica - Recibo do Pagador"), 6.5, true,
+            Qt::AlignRight | Qt::AlignTop);
     y += 8;
     d.linha(0, y, w, y, 0.1);
     y += 3;
@@ -236,8 +239,7 @@ TReportLayout TDmBoletoReport::LayoutBoleto()
     return layout;
 }
 
-TDmBoletoReport::TDmBoletoReport(QObject *parent)
-    : TDmBaseBoletoCarne(parent)
+TDmBoletoReport::TDmBoletoReport(QObject *parent) : TDmBaseBoletoCarne(parent)
 {
     DefinirLayoutPadrao(LayoutBoleto());
 }
@@ -272,8 +274,7 @@ TReportLayout TDmCarneReport::LayoutCarne()
     return layout;
 }
 
-TDmCarneReport::TDmCarneReport(QObject *parent)
-    : TDmBaseBoletoCarne(parent)
+TDmCarneReport::TDmCarneReport(QObject *parent) : TDmBaseBoletoCarne(parent)
 {
     DefinirLayoutPadrao(LayoutCarne());
 }

@@ -56,8 +56,7 @@ QString cobTextoOpcional(TDataSet &ds, const char *nome)
 
 } // namespace
 
-TCobrancaGeradorBoletos::TCobrancaGeradorBoletos(QObject *owner)
-    : QObject(owner)
+TCobrancaGeradorBoletos::TCobrancaGeradorBoletos(QObject *owner) : QObject(owner)
 {
     FCliente = new TClienteDM(this);
     FConta = new TDmConta(this);
@@ -103,7 +102,8 @@ void TCobrancaGeradorBoletos::Executar(TDmFinanceiro *financeiro, TDmBoleto *bol
         TQueryDataSet &porEmpresa = *FConta->cdsContaPorEmpresa;
         const QString empresa = GetParamManager().CompanyID();
         for (porEmpresa.First(); !porEmpresa.Eof(); porEmpresa.Next())
-            if (cobTexto(porEmpresa, "EMPRESA_ID") == empresa && cobTexto(porEmpresa, "DISPONIVEL") == QLatin1String("1"))
+            if (cobTexto(porEmpresa, "EMPRESA_ID") == empresa
+                && cobTexto(porEmpresa, "DISPONIVEL") == QLatin1String("1"))
                 disponivel = true;
         if (!disponivel)
             throw EValidationError(QStringLiteral("Conta bancária \"%1\" não está disponível para esta empresa.")
@@ -158,7 +158,8 @@ void TCobrancaGeradorBoletos::ValidarLancamentos()
         if (FContaId.isEmpty())
             FContaId = conta;
         else if (conta != FContaId)
-            throw EValidationError(QStringLiteral("Lançamentos de contas diferentes precisam ser emitidos separadamente."));
+            throw EValidationError(
+                QStringLiteral("Lançamentos de contas diferentes precisam ser emitidos separadamente."));
         const QString cliente = cobTexto(lanc, "CLIENTE");
         if (!FClienteLista.contains(cliente)) {
             FClienteLista << cliente;
@@ -182,11 +183,13 @@ void TCobrancaGeradorBoletos::ValidarEntradaConfirmadaNoBanco()
     });
     for (lanc.First(); !lanc.Eof(); lanc.Next()) {
         if (!cobF(lanc, "REJEITADO_BANCO").IsNull())
-            throw EValidationError(cobLancamento("Lançamento nº %1 encontra-se rejeitado pelo banco.", lanc)
-                                   + QStringLiteral("\nNão é possível emitir boleto para lançamento rejeitado pelo banco."));
+            throw EValidationError(
+                cobLancamento("Lançamento nº %1 encontra-se rejeitado pelo banco.", lanc)
+                + QStringLiteral("\nNão é possível emitir boleto para lançamento rejeitado pelo banco."));
         if (cobVazio(lanc, "NUMERO_BANCO"))
-            throw EValidationError(cobLancamento("Lançamento nº %1 não foi confirmado pelo banco.", lanc)
-                                   + QStringLiteral("\nNão é possível emitir boleto antes do registro do título no banco."));
+            throw EValidationError(
+                cobLancamento("Lançamento nº %1 não foi confirmado pelo banco.", lanc)
+                + QStringLiteral("\nNão é possível emitir boleto antes do registro do título no banco."));
     }
 }
 
@@ -258,13 +261,15 @@ void TCobrancaGeradorBoletos::PrepararBoleto(TFreeBoleto &boleto)
     if (!endereco.isEmpty() || !cidade.isEmpty() || !uf.isEmpty())
         b.EnderecoCompleto = QStringLiteral("%1 - %2/%3 ").arg(endereco, cidade, uf);
 
-    boleto.Documento = !cobF(lanc, "NF_NUMERO").IsNull() ? cobTexto(lanc, "NF_NUMERO") : cobTexto(lanc, "RECIBO_NUMERO");
+    boleto.Documento =
+        !cobF(lanc, "NF_NUMERO").IsNull() ? cobTexto(lanc, "NF_NUMERO") : cobTexto(lanc, "RECIBO_NUMERO");
     boleto.Vencimento = cobF(lanc, "VENCIMENTO").AsDateTime().date();
     boleto.Valor = cobF(lanc, "VALORFINAL").AsCurrency();
     boleto.Emissao = cobF(lanc, "BOLETO_EMITIDO_EM").AsDateTime().date();
     boleto.NossoNumero = QString::number(cobF(lanc, "NUMERO_BOLETO").AsInteger());
     if (b.CodigoBanco == QLatin1String("033"))
-        boleto.Carteira = cobTexto(conta, "TIPO_COBRANCA") == QLatin1String("C") ? QStringLiteral("101") : QStringLiteral("102");
+        boleto.Carteira =
+            cobTexto(conta, "TIPO_COBRANCA") == QLatin1String("C") ? QStringLiteral("101") : QStringLiteral("102");
     else
         boleto.Carteira = cobTexto(conta, "CARTEIRA");
 
@@ -281,7 +286,8 @@ void TCobrancaGeradorBoletos::PrepararBoleto(TFreeBoleto &boleto)
 
     TParamManager &params = GetParamManager();
     const QString instrucoes = params.GetParamValue(QStringLiteral("INSTRUCOES_BOLETO")).toString();
-    boleto.Instrucoes = instrucoes.isEmpty() ? QStringList() : instrucoes.split(QRegularExpression(QStringLiteral("\r?\n")));
+    boleto.Instrucoes =
+        instrucoes.isEmpty() ? QStringList() : instrucoes.split(QRegularExpression(QStringLiteral("\r?\n")));
     boleto.TaxaMultaPorAtraso = TCurrency::fromDouble(params.GetParamValue(QStringLiteral("CobrancaMulta")).toDouble());
     boleto.TaxaJurosPorDiaAtraso =
         TCurrency::fromDouble(params.GetParamValue(QStringLiteral("CobrancaJurosAoMes")).toDouble() / 30.0);

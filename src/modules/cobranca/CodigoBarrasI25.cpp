@@ -26,9 +26,11 @@ QImage CodigoBarrasI25(const QString &digitos)
     simbolo->height = 1.0f;
     simbolo->scale = 0.5f; // one pixel per module
     const QByteArray dados = digitos.toLatin1();
-    const int erro = ZBarcode_Encode(simbolo.get(), reinterpret_cast<const unsigned char *>(dados.constData()), int(dados.size()));
+    const int erro =
+        ZBarcode_Encode(simbolo.get(), reinterpret_cast<const unsigned char *>(dados.constData()), int(dados.size()));
     if (erro >= ZINT_ERROR || ZBarcode_Buffer(simbolo.get(), 0) >= ZINT_ERROR || !simbolo->bitmap)
-        throw EFreeBoleto(QStringLiteral("Não foi possível gerar o código de barras: %1").arg(QString::fromLatin1(simbolo->errtxt)));
+        throw EFreeBoleto(
+            QStringLiteral("Não foi possível gerar o código de barras: %1").arg(QString::fromLatin1(simbolo->errtxt)));
 
     // The first row of zint's RGB raster gives the modules.
     const int largura = simbolo->bitmap_width;

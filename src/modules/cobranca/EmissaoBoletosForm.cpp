@@ -50,8 +50,7 @@ void TFormEmissaoBoletos::SetVisualizar(TVisualizar visualizar)
     visualizarCobranca() = std::move(visualizar);
 }
 
-TFormEmissaoBoletos::TFormEmissaoBoletos(QWidget *parent)
-    : TFormBaseConsultaGrid(parent)
+TFormEmissaoBoletos::TFormEmissaoBoletos(QWidget *parent) : TFormBaseConsultaGrid(parent)
 {
     setObjectName(QStringLiteral("TFormEmissaoBoletos"));
     setWindowTitle(QStringLiteral("Emissão de Boletos"));
@@ -127,7 +126,8 @@ void RegistrarModulosCobranca()
 {
     // The account form's "Homologar" and its setting.
     RegistrarParametrosHomologacao(GetParamManager());
-    TFormContaMan::SetHomologacao({HomologacaoDisponivel, [](TDmConta &conta) { THomologacaoBancaria().Executar(conta); }});
+    TFormContaMan::SetHomologacao(
+        {HomologacaoDisponivel, [](TDmConta &conta) { THomologacaoBancaria().Executar(conta); }});
     // The entries consult's "Emitir Boletos" and "Emitir Carnês".
     TFormLancamentosCon::SetEmitirCobranca(EmitirCobrancaDosLancamentos);
     TModuleManager &m = GetModuleManager();

@@ -5,7 +5,10 @@
 
 namespace {
 
-QString pad(const QString &texto, int largura) { return TFreeBoleto::CompletarAEsquerda(texto, largura); }
+QString pad(const QString &texto, int largura)
+{
+    return TFreeBoleto::CompletarAEsquerda(texto, largura);
+}
 QString padNumero(const QString &texto, int largura)
 {
     return pad(QString::number(TFreeBoleto::Numero(texto)), largura);
@@ -38,7 +41,10 @@ void seVazio(QString &campo, const QString &valor)
         campo = valor;
 }
 
-[[noreturn]] void falhar(const QString &mensagem) { throw EFreeBoleto(mensagem); }
+[[noreturn]] void falhar(const QString &mensagem)
+{
+    throw EFreeBoleto(mensagem);
+}
 
 // ---------------------------------------------------------------------------------------------
 class TFreeBanco001 : public TFreeClasseBanco
@@ -148,14 +154,14 @@ public:
         const QString &c = b.Beneficiario().Codigo;
         if (Longo(b))
             return c.mid(0, 3) + QLatin1Char('.') + c.mid(3, 2) + QLatin1Char('.') + c.mid(5, 5) + QLatin1Char('.')
-                + c.mid(10, 1);
+                   + c.mid(10, 1);
         return b.Beneficiario().Agencia + QLatin1Char(' ') + c;
     }
     QString GetNossoNumero(TFreeBoleto &b) override
     {
         if (Longo(b))
             return padNumero(b.Beneficiario().Agencia, 3) + QLatin1Char(' ') + pad(b.NossoNumero, 7) + QLatin1Char('-')
-                + Digito(b);
+                   + Digito(b);
         return pad(b.NossoNumero, 12) + QLatin1Char('-') + Digito(b);
     }
     QString GetNomeBanco() override { return QStringLiteral("Santander"); }
@@ -202,7 +208,10 @@ public:
         const QString r = TFreeBoleto::Modulo11(t, 9);
         return r.size() == 2 ? QStringLiteral("0") : r;
     }
-    static bool ModoR(const TFreeBoleto &b) { return b.Carteira == QLatin1String("01") || b.Carteira == QLatin1String("02"); }
+    static bool ModoR(const TFreeBoleto &b)
+    {
+        return b.Carteira == QLatin1String("01") || b.Carteira == QLatin1String("02");
+    }
     static bool S870(const TFreeBoleto &b)
     {
         return b.Carteira == QLatin1String("14") && b.Beneficiario().Codigo.mid(4, 3) == QLatin1String("870");
@@ -264,7 +273,8 @@ public:
             m_tamanhoNossoNumero = S870(b) ? 15 : 10;
         }
         if (b.NossoNumero.size() > m_tamanhoNossoNumero)
-            falhar(QStringLiteral("O tamanho do NossoNúmero não pode ser maior que %1 caracteres!").arg(m_tamanhoNossoNumero));
+            falhar(QStringLiteral("O tamanho do NossoNúmero não pode ser maior que %1 caracteres!")
+                       .arg(m_tamanhoNossoNumero));
         if (b.Beneficiario().Agencia.isEmpty())
             falhar(QStringLiteral("Defina a agência bancária!"));
     }
@@ -319,7 +329,7 @@ public:
     QString GetNossoNumero(TFreeBoleto &b) override
     {
         return b.Carteira + QLatin1Char('/') + pad(b.NossoNumero, 11) + QLatin1Char('-')
-            + digitoCarteiraP(b.Carteira + pad(b.NossoNumero, 11));
+               + digitoCarteiraP(b.Carteira + pad(b.NossoNumero, 11));
     }
     QString GetNomeBanco() override { return QStringLiteral("Cresol"); }
     void ChecarDadosIniciais(TFreeBoleto &b) override
@@ -360,7 +370,8 @@ public:
     }
     QString GetNossoNumero(TFreeBoleto &b) override
     {
-        return b.Carteira + QLatin1Char('/') + b.NossoNumero + QLatin1Char('-') + digitoCarteiraP(b.Carteira + b.NossoNumero);
+        return b.Carteira + QLatin1Char('/') + b.NossoNumero + QLatin1Char('-')
+               + digitoCarteiraP(b.Carteira + b.NossoNumero);
     }
     QString GetNomeBanco() override { return QStringLiteral("Bradesco"); }
     void ChecarDadosIniciais(TFreeBoleto &b) override
@@ -408,7 +419,7 @@ public:
             return t + TFreeBoleto::Modulo10(t) + QStringLiteral("0");
         }
         return b.Carteira + pad(b.NossoNumero, 8) + Dac(b) + padNumero(c.Agencia, 4) + pad(c.ContaCorrente, 5)
-            + c.DigitoConta() + QStringLiteral("000");
+               + c.DigitoConta() + QStringLiteral("000");
     }
     QString GetCodigoBanco() override { return QStringLiteral("341"); }
     QString GetCodigoBancoComDigito() override { return QStringLiteral("341-7"); }
@@ -439,14 +450,16 @@ public:
         if (b.Carteira.size() != 3)
             falhar(QStringLiteral("A carteira deve ter 3 caracteres!"));
         if (GrupoA(b.Carteira) && c.Codigo.trimmed().isEmpty())
-            falhar(QStringLiteral("Para a carteira ") + b.Carteira + QStringLiteral(" é necessário definir o código do beneficiário!"));
+            falhar(QStringLiteral("Para a carteira ") + b.Carteira
+                   + QStringLiteral(" é necessário definir o código do beneficiário!"));
     }
     void InicializaDadosPadroes(TFreeBoleto &b) override
     {
         seVazio(b.Especie, QStringLiteral("R$"));
         seVazio(b.EspecieDoc, QStringLiteral("DP"));
         seVazio(b.Aceite, QStringLiteral("N"));
-        b.LocalPagamento = QStringLiteral("Até o vencimento, preferencialmente no Itaú. Após o vencimento, somente no Itaú");
+        b.LocalPagamento =
+            QStringLiteral("Até o vencimento, preferencialmente no Itaú. Após o vencimento, somente no Itaú");
         b.ExibirTaxaMultaJurosEmReais = true;
     }
 };
@@ -465,7 +478,7 @@ public:
     QString GetCampoLivre(TFreeBoleto &b) override
     {
         return QStringLiteral("9") + b.Beneficiario().Codigo.left(7) + pad(b.NossoNumero, 13) + QStringLiteral("0")
-            + QStringLiteral("102");
+               + QStringLiteral("102");
     }
     QString GetCodigoBanco() override { return QStringLiteral("353"); }
     QString GetCodigoBancoComDigito() override { return QStringLiteral("353-0"); }
@@ -473,7 +486,10 @@ public:
     {
         return b.Beneficiario().Agencia + QStringLiteral(" / ") + b.Beneficiario().Codigo;
     }
-    QString GetNossoNumero(TFreeBoleto &b) override { return pad(b.NossoNumero, 12) + QLatin1Char('-') + GetDigitoNossoNum(b); }
+    QString GetNossoNumero(TFreeBoleto &b) override
+    {
+        return pad(b.NossoNumero, 12) + QLatin1Char('-') + GetDigitoNossoNum(b);
+    }
     QString GetNomeBanco() override { return QStringLiteral("Santander"); }
     void ChecarDadosIniciais(TFreeBoleto &b) override
     {
@@ -513,8 +529,8 @@ public:
             const QString n = pad(b.NossoNumero, 10);
             const QString d1 = Digito(n);
             const QString d2 = Digito(QStringLiteral("1") + n + d1);
-            return QStringLiteral("04") + b.Vencimento.toString(QStringLiteral("yyMMdd")) + c.Agencia + Digito(c.Agencia) + n
-                + d1 + d2;
+            return QStringLiteral("04") + b.Vencimento.toString(QStringLiteral("yyMMdd")) + c.Agencia
+                   + Digito(c.Agencia) + n + d1 + d2;
         }
         return {};
     }
@@ -536,7 +552,8 @@ public:
         if (b.Carteira == QLatin1String("4")) {
             const QString n = pad(b.NossoNumero, 10);
             const QString d1 = Digito(n);
-            return QStringLiteral("1/") + n + QLatin1Char('-') + d1 + QLatin1Char('/') + Digito(QStringLiteral("1") + n + d1);
+            return QStringLiteral("1/") + n + QLatin1Char('-') + d1 + QLatin1Char('/')
+                   + Digito(QStringLiteral("1") + n + d1);
         }
         return {};
     }
@@ -576,7 +593,7 @@ public:
     {
         const TBeneficiario &c = b.Beneficiario();
         return QStringLiteral("7") + pad(c.Agencia, 5) + pad(c.ContaCorrente, 8) + pad(c.DigitoConta(), 1)
-            + pad(b.NossoNumero, 9) + b.Carteira;
+               + pad(b.NossoNumero, 9) + b.Carteira;
     }
     QString GetCodigoBanco() override { return QStringLiteral("422"); }
     QString GetCodigoBancoComDigito() override { return QStringLiteral("422-7"); }
@@ -600,8 +617,9 @@ public:
         b.Aceite = QStringLiteral("N");
         b.LocalPagamento = QStringLiteral("Pagável em qualquer banco");
         if (b.Carteira == QLatin1String("2"))
-            b.Mensagem << QStringLiteral("\nESTE BOLETO REPRESENTA DUPLICATA CEDIDA FIDUCIARIAMENTE AO BANCO SAFRA S/A, "
-                                         "FICANDO VEDADO O PAGAMENTO DE QUALQUER OUTRA FORMA QUE NÃO ATRAVÉS DO PRESENTE BOLETO.");
+            b.Mensagem << QStringLiteral(
+                "\nESTE BOLETO REPRESENTA DUPLICATA CEDIDA FIDUCIARIAMENTE AO BANCO SAFRA S/A, "
+                "FICANDO VEDADO O PAGAMENTO DE QUALQUER OUTRA FORMA QUE NÃO ATRAVÉS DO PRESENTE BOLETO.");
     }
 };
 
@@ -624,7 +642,7 @@ public:
         n.remove(n.indexOf(QLatin1Char('-')), 1);
         n.remove(n.indexOf(QLatin1Char('/')), 1);
         const QString t = b.Carteira + QStringLiteral("1") + pad(n, 9) + pad(c.Agencia, 4) + pad(c.ContaCorrente, 2)
-            + pad(c.Codigo, 5) + QStringLiteral("10");
+                          + pad(c.Codigo, 5) + QStringLiteral("10");
         int resto = 0;
         const QString f = TFreeBoleto::Modulo11(t, 9, &resto);
         return t + ((resto == 0 || resto == 1) ? QStringLiteral("0") : f);
@@ -647,7 +665,8 @@ public:
         seVazio(b.Especie, QStringLiteral("R$"));
         seVazio(b.EspecieDoc, QStringLiteral("DI"));
         seVazio(b.Aceite, QStringLiteral("N"));
-        b.LocalPagamento = QStringLiteral("PAGÁVEL PREFERENCIALMENTE EM CANAIS ELETRÔNICOS DA SUA INSTITUIÇÃO FINANCEIRA");
+        b.LocalPagamento =
+            QStringLiteral("PAGÁVEL PREFERENCIALMENTE EM CANAIS ELETRÔNICOS DA SUA INSTITUIÇÃO FINANCEIRA");
     }
 
 private:
@@ -663,7 +682,7 @@ public:
         const TBeneficiario &c = b.Beneficiario();
         const int r = somaPonderada(pad(c.Agencia, 4) + pad(c.Codigo, 10) + pad(b.NossoNumero, 7),
                                     QStringLiteral("319731973197319731973"))
-            % 11;
+                      % 11;
         return (r == 0 || r == 1) ? QStringLiteral("0") : QString::number(11 - r);
     }
     QString GetCampoLivre(TFreeBoleto &b) override
@@ -671,7 +690,7 @@ public:
         const TBeneficiario &c = b.Beneficiario();
         const QString cart = b.Carteira.trimmed();
         return pad(cart.left(1), 1) + pad(c.Agencia.trimmed(), 4) + pad(cart.mid(1, 2), 2) + pad(c.Codigo.trimmed(), 7)
-            + pad(b.NossoNumero + Digito(b), 8) + QString::asprintf("%.3d", 1);
+               + pad(b.NossoNumero + Digito(b), 8) + QString::asprintf("%.3d", 1);
     }
     QString GetCodigoBanco() override { return QStringLiteral("756"); }
     QString GetCodigoBancoComDigito() override { return QStringLiteral("756-0"); }
@@ -696,8 +715,7 @@ public:
     }
 };
 
-template <class T>
-void registrar(const char *nome)
+template <class T> void registrar(const char *nome)
 {
     TFreeBancoRegistro::Registrar(QString::fromLatin1(nome), [] { return std::make_unique<T>(); });
 }
@@ -705,7 +723,10 @@ void registrar(const char *nome)
 } // namespace
 
 // Exposed for the tests of bank 353's digit alone.
-QString DigitoNossoNumero353(const TFreeBoleto &boleto) { return TFreeBanco353::GetDigitoNossoNum(boleto); }
+QString DigitoNossoNumero353(const TFreeBoleto &boleto)
+{
+    return TFreeBanco353::GetDigitoNossoNum(boleto);
+}
 
 void RegistrarBancosBoleto()
 {

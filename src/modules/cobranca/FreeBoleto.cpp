@@ -75,10 +75,7 @@ void TFreeClasseBanco::ChecarDadosIniciais(TFreeBoleto &boleto)
         throw EFreeBoleto(QStringLiteral("Instruções não pode ter mais de %1 linhas").arg(7));
 }
 
-TFreeBoleto::TFreeBoleto()
-    : LocalPagamento(QStringLiteral("Pagável em qualquer banco até o vencimento"))
-{
-}
+TFreeBoleto::TFreeBoleto() : LocalPagamento(QStringLiteral("Pagável em qualquer banco até o vencimento")) {}
 
 int TFreeBoleto::Digito(QChar c)
 {
@@ -167,8 +164,8 @@ void TFreeBoleto::Preparar()
     if (!banco) {
         if (m_beneficiario.CodigoBanco.isEmpty())
             throw EFreeBoleto(QStringLiteral("Conta bancária não possui banco definido!"));
-        throw EFreeBoleto(QStringLiteral("Impressão de boleto não é suportada para o banco %1!")
-                              .arg(m_beneficiario.CodigoBanco));
+        throw EFreeBoleto(
+            QStringLiteral("Impressão de boleto não é suportada para o banco %1!").arg(m_beneficiario.CodigoBanco));
     }
     struct Liberar
     {
@@ -204,12 +201,13 @@ void TFreeBoleto::GerarCodigoBarras()
                                          "verifique carteira, convênio, agência, conta e nosso número.")
                               .arg(m_beneficiario.CodigoBanco, m_campoLivre));
     if (m_beneficiario.CodigoBanco.size() != 3 || !soDigitos(m_beneficiario.CodigoBanco))
-        throw EFreeBoleto(QStringLiteral("O código do banco deve ter 3 dígitos (\"%1\").").arg(m_beneficiario.CodigoBanco));
+        throw EFreeBoleto(
+            QStringLiteral("O código do banco deve ter 3 dígitos (\"%1\").").arg(m_beneficiario.CodigoBanco));
     const qint64 centavos = Valor.raw() / 100; // truncated toward zero
     if (centavos < 0 || centavos > 9'999'999'999LL)
         throw EFreeBoleto(QStringLiteral("Valor do boleto inválido: %1.").arg(Valor.toString()));
     QString codigo = m_beneficiario.CodigoBanco + Moeda + QLatin1Char('0') + FatorVencimento(Vencimento)
-        + CompletarAEsquerda(QString::number(centavos), 10) + m_campoLivre;
+                     + CompletarAEsquerda(QString::number(centavos), 10) + m_campoLivre;
     codigo[4] = DigitoCodigoBarras(codigo).at(0);
     m_dados.CodigoBarras = codigo;
 }
@@ -241,7 +239,8 @@ void TFreeBoleto::ProcessarInstrucoes()
         texto.replace(QStringLiteral("{MULTA_POR_ATRASO}"),
                       TaxaMultaPorAtraso.isZero() ? kRemover : formatarTaxa(TaxaMultaPorAtraso) + QLatin1Char('%'));
         texto.replace(QStringLiteral("{JUROS_POR_DIA_ATRASO}"),
-                      TaxaJurosPorDiaAtraso.isZero() ? kRemover : formatarTaxa(TaxaJurosPorDiaAtraso) + QLatin1Char('%'));
+                      TaxaJurosPorDiaAtraso.isZero() ? kRemover
+                                                     : formatarTaxa(TaxaJurosPorDiaAtraso) + QLatin1Char('%'));
     }
     QStringList linhas;
     if (!texto.isEmpty())

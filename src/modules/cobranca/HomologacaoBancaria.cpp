@@ -33,8 +33,7 @@ QString homPrimeiro(TQueryDataSet &ds)
 
 } // namespace
 
-THomologacaoBancaria::THomologacaoBancaria(QObject *owner)
-    : QObject(owner)
+THomologacaoBancaria::THomologacaoBancaria(QObject *owner) : QObject(owner)
 {
     FFinanceiro = new TDmFinanceiro(this);
     FFormaDePagamento = GetLookup().Clonar<TDmFormaDePagamento>(FFinanceiro);
@@ -59,8 +58,10 @@ void THomologacaoBancaria::Executar(TDmConta &conta)
         homF(lanc, "MOVIMENTO").SetAsString(QStringLiteral("C"));
         homF(lanc, "EMISSAO").SetAsDateTime(TDateTime::fromDate(hoje));
         homF(lanc, "VENCIMENTO").SetAsDateTime(TDateTime::fromDate(vencimento));
-        homF(lanc, "DESCRICAO").SetAsString(QStringLiteral("Homologação AG(%1) CC(%2) %3")
-                                                .arg(homF(c, "AGENCIA").AsString().trimmed(), homF(c, "CONTA").AsString().trimmed(), rotulo));
+        homF(lanc, "DESCRICAO")
+            .SetAsString(
+                QStringLiteral("Homologação AG(%1) CC(%2) %3")
+                    .arg(homF(c, "AGENCIA").AsString().trimmed(), homF(c, "CONTA").AsString().trimmed(), rotulo));
         homF(lanc, "NUMERO_BOLETO").SetAsInteger(boleto.NossoNumero.toLongLong());
         homF(lanc, "BOLETO_EMITIDO_EM").SetAsDateTime(TDateTime::now());
         homF(lanc, "VALOR").SetAsCurrency(valor);
@@ -120,5 +121,6 @@ bool HomologacaoDisponivel(const QString &codigoBanco)
 {
     TParamManager &params = GetParamManager();
     const QString nome = QStringLiteral("HomologacaoBancaria");
-    return codigoBanco.trimmed() == QLatin1String("104") && params.HasParam(nome) && params.GetParamValue(nome).toBool();
+    return codigoBanco.trimmed() == QLatin1String("104") && params.HasParam(nome)
+           && params.GetParamValue(nome).toBool();
 }

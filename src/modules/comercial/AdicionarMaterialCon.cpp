@@ -11,8 +11,7 @@
 #include <QAction>
 #include <QToolBar>
 
-TFormAdicionarMaterialCon::TFormAdicionarMaterialCon(QWidget *owner)
-    : TFormBaseConsultaGrid(owner)
+TFormAdicionarMaterialCon::TFormAdicionarMaterialCon(QWidget *owner) : TFormBaseConsultaGrid(owner)
 {
     setObjectName(QStringLiteral("TFormAdicionarMaterialCon"));
     setWindowTitle(QStringLiteral("Seleção de Materiais"));
@@ -69,8 +68,8 @@ void TFormAdicionarMaterialCon::Adicionar()
     Fechar(mrOk);
 }
 
-bool SelecionarMaterialNoDialogo(std::unique_ptr<TFormAdicionarMaterialCon> &dialogo, TBreakCom &bk, TInsercao *insercao,
-                                 std::int64_t horario)
+bool SelecionarMaterialNoDialogo(std::unique_ptr<TFormAdicionarMaterialCon> &dialogo, TBreakCom &bk,
+                                 TInsercao *insercao, std::int64_t horario)
 {
     if (!dialogo)
         dialogo = std::make_unique<TFormAdicionarMaterialCon>();

@@ -49,5 +49,5 @@ private:
 
 // The schedule editors' "Adicionar Material": the dialog is a window of its own (not a child of
 // the docked editor), made in `dialogo` on first use and kept for the next.
-bool SelecionarMaterialNoDialogo(std::unique_ptr<TFormAdicionarMaterialCon> &dialogo, TBreakCom &bk, TInsercao *insercao,
-                                 std::int64_t horario);
+bool SelecionarMaterialNoDialogo(std::unique_ptr<TFormAdicionarMaterialCon> &dialogo, TBreakCom &bk,
+                                 TInsercao *insercao, std::int64_t horario);

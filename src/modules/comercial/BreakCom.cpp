@@ -6,12 +6,9 @@
 #include "base/Exceptions.h"
 
 TBreakCom::TBreakCom(const QDate &data, std::int64_t horario, const TProgComAmbiente &ambiente)
-    : TCustomBreak(horario)
-    , m_data(data)
-    , m_semBreaks(ambiente.ProgramacaoSemBreaks)
-    , m_retroativa(ambiente.ProgramarComDataRetroativa)
-    , m_agora(ambiente.Agora)
-    , m_verificarSaldo(ambiente.VerificarSaldo)
+    : TCustomBreak(horario), m_data(data), m_semBreaks(ambiente.ProgramacaoSemBreaks),
+      m_retroativa(ambiente.ProgramarComDataRetroativa), m_agora(ambiente.Agora),
+      m_verificarSaldo(ambiente.VerificarSaldo)
 {
     ORBENTA_ASSERT(data.isValid() && data > dateTimeEpoch());
 }
@@ -84,17 +81,10 @@ int TBreakCom::AdicionarVinheta(TInsercao *ins, int posicao)
 {
     CheckSomenteLeitura();
     switch (ins->Tipo()) {
-    case tiVinhetaIntra:
-        ins->Posicionamento = onbLivre;
-        break;
-    case tiVinhetaAbre:
-        ins->Posicionamento = onbAbre;
-        break;
-    case tiVinhetaFecha:
-        ins->Posicionamento = onbFecha;
-        break;
-    default:
-        break;
+    case tiVinhetaIntra: ins->Posicionamento = onbLivre; break;
+    case tiVinhetaAbre: ins->Posicionamento = onbAbre; break;
+    case tiVinhetaFecha: ins->Posicionamento = onbFecha; break;
+    default: break;
     }
     return AdicionarNovaInsercao(ins, posicao);
 }
@@ -188,7 +178,8 @@ bool TBreakCom::RamoNoBreak(const QString &ramoID) const
     return false;
 }
 
-bool TBreakCom::RamoCabeNoBreak(const QString &ramo, TRegraChoqueRamo choque, TOrdemNoBreak ordem, QString *motivo) const
+bool TBreakCom::RamoCabeNoBreak(const QString &ramo, TRegraChoqueRamo choque, TOrdemNoBreak ordem,
+                                QString *motivo) const
 {
     ORBENTA_ASSERT(!ramo.isEmpty());
     const auto nao = [motivo](const QString &texto) {
@@ -210,7 +201,8 @@ bool TBreakCom::RamoCabeNoBreak(const QString &ramo, TRegraChoqueRamo choque, TO
     // The new insertion goes to the end of its block; the blocks follow as Abre, Livre, Fecha.
     if (ordem == onbAbre || ordem == onbLivre || ordem == onbFecha) {
         const auto choca = [&](const TInsercao *vizinho) {
-            return vizinho && vizinho->TemRamo(ramo) && !(choque == rcrPermitirJuntos && vizinho->ChoqueRamo == rcrPermitirJuntos);
+            return vizinho && vizinho->TemRamo(ramo)
+                   && !(choque == rcrPermitirJuntos && vizinho->ChoqueRamo == rcrPermitirJuntos);
         };
         const TInsercao *ultimaAbre = m_insercoes.UltimaInsercao(onbAbre);
         const TInsercao *primeiraLivre = m_insercoes.PrimeiraInsercao(onbLivre);

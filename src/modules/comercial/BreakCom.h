@@ -66,8 +66,10 @@ public:
     bool RamoNoBreak(const QString &ramoID) const;
     // May an insertion of a title whose first branch is `ramo`, with rule `choque` and place
     // `ordem`, go into this break? A refusal's reason is logged and, when asked, handed back.
-    bool RamoCabeNoBreak(const QString &ramo, TRegraChoqueRamo choque, TOrdemNoBreak ordem, QString *motivo = nullptr) const;
-    void VerificarSaldoInsercoesDisponivel(const QString &contratoID, const QString &programaID, const QString &formatoID) const;
+    bool RamoCabeNoBreak(const QString &ramo, TRegraChoqueRamo choque, TOrdemNoBreak ordem,
+                         QString *motivo = nullptr) const;
+    void VerificarSaldoInsercoesDisponivel(const QString &contratoID, const QString &programaID,
+                                           const QString &formatoID) const;
 
 private:
     void somar(const TInsercao &ins, int sinal);

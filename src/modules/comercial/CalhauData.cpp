@@ -37,20 +37,26 @@ TDmCalhau::TDmCalhau(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("MATERIAL_ID"), TFieldType::ftFixedChar, 38).SetRequired(true).SetVisible(false);
     ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
     ds.AddField(QStringLiteral("CLIENTE_ID"), TFieldType::ftFixedChar, 38).SetVisible(false).SetReadOnly(true);
-    ds.AddField(QStringLiteral("CLIENTE_NOMEFANTASIA"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Cliente"));
+    ds.AddField(QStringLiteral("CLIENTE_NOMEFANTASIA"), TFieldType::ftString, 50)
+        .SetDisplayLabel(QStringLiteral("Cliente"));
     ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Material"));
     ds.AddField(QStringLiteral("TEMA"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Tema"));
     ds.AddField(QStringLiteral("DATA_INICIO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data Início"));
     ds.AddField(QStringLiteral("DATA_FIM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data Fim"));
-    ds.AddField(QStringLiteral("FORMATO_DESCRICAO"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Formato"));
-    TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
+    ds.AddField(QStringLiteral("FORMATO_DESCRICAO"), TFieldType::ftString, 50)
+        .SetDisplayLabel(QStringLiteral("Formato"));
+    TField &tempo =
+        ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
     MarcarDuracao(tempo);
-    ds.AddField(QStringLiteral("ARQUIVO"), TFieldType::ftString, 50).SetDisplayLabel(GetIntegracaoFactory().DisplayLabelCampoArquivo());
-    ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Cadastrado em"));
+    ds.AddField(QStringLiteral("ARQUIVO"), TFieldType::ftString, 50)
+        .SetDisplayLabel(GetIntegracaoFactory().DisplayLabelCampoArquivo());
+    ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp)
+        .SetDisplayLabel(QStringLiteral("Cadastrado em"));
     ds.AddField(QStringLiteral("LOCUTOR_NOME"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Locutor"));
     ds.AddField(QStringLiteral("DATAHORA"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Gravado em"));
     ds.SetPKField(QStringLiteral("CALHAU_ID"));
-    ds.AddErrorMessage(QStringLiteral("UNQ_CALHAU_MATERIAL_ID_EMPRESA_ID"), QStringLiteral("Material já utilizado como calhau!"));
+    ds.AddErrorMessage(QStringLiteral("UNQ_CALHAU_MATERIAL_ID_EMPRESA_ID"),
+                       QStringLiteral("Material já utilizado como calhau!"));
     ds.OnNewRecord = [](TDataSet &d) { d.FieldByName(QStringLiteral("CALHAU_ID")).SetAsString(Guid::create()); };
     ds.BeforePost = [](TDataSet &d) {
         const auto inicio = calhauData(d.FieldByName(QStringLiteral("DATA_INICIO")));

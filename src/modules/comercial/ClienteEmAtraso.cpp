@@ -20,7 +20,8 @@ int clienteAtrasoSoma(const TQueryDataSet &ds, const char *campo)
 
 } // namespace
 
-TAvisoClienteEmAtraso TAvisoClienteEmAtraso::Calcular(int diasNotificar, bool clienteEscolhido, int atrasados, int protestados)
+TAvisoClienteEmAtraso TAvisoClienteEmAtraso::Calcular(int diasNotificar, bool clienteEscolhido, int atrasados,
+                                                      int protestados)
 {
     TAvisoClienteEmAtraso a;
     if (diasNotificar <= 0 || !clienteEscolhido)
@@ -52,8 +53,10 @@ TDmClienteEmAtraso::TDmClienteEmAtraso(QObject *owner) : TCustomDM(owner)
     ds.Params().CreateParam(TFieldType::ftInteger, QStringLiteral("PDIAS"));
     ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
     ds.AddField(QStringLiteral("EMPRESA"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Empresa"));
-    ds.AddField(QStringLiteral("TITULOS_ATRASADOS"), TFieldType::ftInteger, 0).SetDisplayLabel(QStringLiteral("Títulos Atrasados"));
-    ds.AddField(QStringLiteral("TITULOS_PROTESTADOS"), TFieldType::ftInteger, 0).SetDisplayLabel(QStringLiteral("Títulos Protestados"));
+    ds.AddField(QStringLiteral("TITULOS_ATRASADOS"), TFieldType::ftInteger, 0)
+        .SetDisplayLabel(QStringLiteral("Títulos Atrasados"));
+    ds.AddField(QStringLiteral("TITULOS_PROTESTADOS"), TFieldType::ftInteger, 0)
+        .SetDisplayLabel(QStringLiteral("Títulos Protestados"));
     ds.SetPKField(QStringLiteral("EMPRESA_ID"));
     SetDataSet(cdsClienteEmAtraso);
 }

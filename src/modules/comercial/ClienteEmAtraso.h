@@ -18,7 +18,7 @@
 
 struct TAvisoClienteEmAtraso
 {
-    static constexpr std::uint32_t Verde = 0x008000;   // RGB
+    static constexpr std::uint32_t Verde = 0x008000; // RGB
     static constexpr std::uint32_t Laranja = 0xFF8C00;
     static constexpr std::uint32_t Vermelho = 0xFF0000;
 

@@ -9,8 +9,7 @@
 #include <QTableView>
 
 TFormClienteTituloAtrasado::TFormClienteTituloAtrasado(TDataSet &titulos, QWidget *owner)
-    : TFormBaseDialog(owner)
-    , Grid(new QTableView(this))
+    : TFormBaseDialog(owner), Grid(new QTableView(this))
 {
     setWindowTitle(QStringLiteral("Títulos Atrasados"));
     auto *modelo = new TDataSetModel(&titulos, Grid);
@@ -28,7 +27,8 @@ TFormClienteTituloAtrasado::TFormClienteTituloAtrasado(TDataSet &titulos, QWidge
     resize(520, 300);
 }
 
-void TFormClienteTituloAtrasado::Executar(TDataSet &titulos, const std::function<int(TFormClienteTituloAtrasado &)> &executar)
+void TFormClienteTituloAtrasado::Executar(TDataSet &titulos,
+                                          const std::function<int(TFormClienteTituloAtrasado &)> &executar)
 {
     TFormClienteTituloAtrasado dialogo(titulos);
     executar ? executar(dialogo) : dialogo.exec();

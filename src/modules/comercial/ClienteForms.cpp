@@ -59,12 +59,11 @@
 
 using namespace ClienteFormsApoio;
 
-
 std::function<bool(QWidget *parent)> &ClientesPerguntaExclusao()
 {
     static std::function<bool(QWidget *)> pergunta = [](QWidget *) {
-        return TPergunta::Perguntar(QStringLiteral("Confirma a exclusão deste(s) registro(s)?"), QStringLiteral("Excluir"),
-                                    TPergunta::ipAviso);
+        return TPergunta::Perguntar(QStringLiteral("Confirma a exclusão deste(s) registro(s)?"),
+                                    QStringLiteral("Excluir"), TPergunta::ipAviso);
     };
     return pergunta;
 }
@@ -213,7 +212,8 @@ TFormClienteMan::TFormClienteMan(QWidget *owner, bool destruirAoFechar) : TFormB
     // Contact people.
     TabContatos = new QWidget(PageControl);
     auto *cont = new QVBoxLayout(TabContatos);
-    cont->addWidget(clienteBarra(TabContatos, ActionNovoContato, ActionEditarContato, ActionExcluirContato, QStringLiteral("Novo")));
+    cont->addWidget(clienteBarra(TabContatos, ActionNovoContato, ActionEditarContato, ActionExcluirContato,
+                                 QStringLiteral("Novo")));
     GridContatos = clienteGrid(TabContatos, "GridContatos");
     cont->addWidget(GridContatos, 1);
     auto *cuidados = new QFormLayout;
@@ -274,14 +274,26 @@ void TFormClienteMan::SetDataModule(TCustomDM *value)
     TClienteDM *cliente = dm();
     if (!cliente)
         return;
-    const std::pair<QLineEdit *, const char *> edits[] = {
-        {EditCodigo, "CODIGO2"}, {EditNomeFantasia, "NOMEFANTASIA"}, {EditRazaoSocial, "RAZAOSOCIAL"}, {EditCep, "CEP"},
-        {EditEndereco, "ENDERECO"}, {EditNumero, "ENDERECO_NUMERO"}, {EditComplemento, "ENDERECO_COMPLEMENTO"},
-        {EditBairro, "BAIRRO"}, {EditFone, "FONE"}, {EditFax, "FAX"}, {EditCnpjCpf, "CGC_CPF"}, {EditIeRg, "INSCEST_RG"},
-        {EditInscricaoMunicipal, "INSCRICAO_MUNICIPAL"}, {EditCepCobranca, "CEP_COBRANCA"},
-        {EditEnderecoCobranca, "ENDERECO_COBRANCA"}, {EditNumeroCobranca, "ENDERECO_COBRANCA_NUMERO"},
-        {EditComplementoCobranca, "ENDERECO_COBRANCA_COMPLEMENTO"}, {EditBairroCobranca, "BAIRRO_COBRANCA"},
-        {EditSite, "HOMEPAGE"}, {EditAbreviacaoSagax, "SAGAX_ABREVIACAO"}};
+    const std::pair<QLineEdit *, const char *> edits[] = {{EditCodigo, "CODIGO2"},
+                                                          {EditNomeFantasia, "NOMEFANTASIA"},
+                                                          {EditRazaoSocial, "RAZAOSOCIAL"},
+                                                          {EditCep, "CEP"},
+                                                          {EditEndereco, "ENDERECO"},
+                                                          {EditNumero, "ENDERECO_NUMERO"},
+                                                          {EditComplemento, "ENDERECO_COMPLEMENTO"},
+                                                          {EditBairro, "BAIRRO"},
+                                                          {EditFone, "FONE"},
+                                                          {EditFax, "FAX"},
+                                                          {EditCnpjCpf, "CGC_CPF"},
+                                                          {EditIeRg, "INSCEST_RG"},
+                                                          {EditInscricaoMunicipal, "INSCRICAO_MUNICIPAL"},
+                                                          {EditCepCobranca, "CEP_COBRANCA"},
+                                                          {EditEnderecoCobranca, "ENDERECO_COBRANCA"},
+                                                          {EditNumeroCobranca, "ENDERECO_COBRANCA_NUMERO"},
+                                                          {EditComplementoCobranca, "ENDERECO_COBRANCA_COMPLEMENTO"},
+                                                          {EditBairroCobranca, "BAIRRO_COBRANCA"},
+                                                          {EditSite, "HOMEPAGE"},
+                                                          {EditAbreviacaoSagax, "SAGAX_ABREVIACAO"}};
     for (const auto &[edit, campo] : edits)
         new TEditBinding(edit, DataSource, QString::fromLatin1(campo));
     new TCheckBinding(CheckAgencia, DataSource, QStringLiteral("AGENCIA"));
@@ -294,11 +306,14 @@ void TFormClienteMan::SetDataModule(TCustomDM *value)
     new TSpinBinding(EditCor, DataSource, QStringLiteral("COR_COMERCIAL"));
     TQueryDataSet &ds = *cliente->cdsClientes;
     clienteLigarFrame(FrameCidade, ComercialModuloIDs::Cidades, &ds.FieldByName(QStringLiteral("CIDADE")));
-    clienteLigarFrame(FrameCidadeCobranca, ComercialModuloIDs::Cidades, &ds.FieldByName(QStringLiteral("CIDADE_COBRANCA")));
+    clienteLigarFrame(FrameCidadeCobranca, ComercialModuloIDs::Cidades,
+                      &ds.FieldByName(QStringLiteral("CIDADE_COBRANCA")));
     clienteLigarFrame(FrameSituacao, ComercialModuloIDs::SituacoesCliente, &ds.FieldByName(QStringLiteral("SITUACAO")));
-    clienteLigarFrame(FrameTipoCliente, ComercialModuloIDs::TiposCliente, &ds.FieldByName(QStringLiteral("TIPO_CLIENTE_ID")));
+    clienteLigarFrame(FrameTipoCliente, ComercialModuloIDs::TiposCliente,
+                      &ds.FieldByName(QStringLiteral("TIPO_CLIENTE_ID")));
     clienteLigarFrame(FrameConta, FinanceiroModuloIDs::Contas, &ds.FieldByName(QStringLiteral("CONTA_BANCARIA_ID")));
-    clienteLigarFrame(FrameFormaPagamento, FinanceiroModuloIDs::FormasDePagamento, &ds.FieldByName(QStringLiteral("TIPO_CONTA_ID")));
+    clienteLigarFrame(FrameFormaPagamento, FinanceiroModuloIDs::FormasDePagamento,
+                      &ds.FieldByName(QStringLiteral("TIPO_CONTA_ID")));
     clienteLigarFrame(FrameRamo, ComercialModuloIDs::Ramos, &ds.FieldByName(QStringLiteral("RAMO_ID")));
     clienteLigarFrame(FrameRamo2, ComercialModuloIDs::Ramos, &ds.FieldByName(QStringLiteral("RAMO2_ID")));
     clienteLigarFrame(FrameRamo3, ComercialModuloIDs::Ramos, &ds.FieldByName(QStringLiteral("RAMO3_ID")));
@@ -307,11 +322,12 @@ void TFormClienteMan::SetDataModule(TCustomDM *value)
     m_modeloContatos = new TDataSetModel(cliente->cdsContatosClientes, GridContatos);
     m_modeloContatos->setFields(cliente->cdsContatosClientes->FieldList(QStringLiteral("NOME;TELEFONE;CELULAR;CARGO")));
     GridContatos->setModel(m_modeloContatos);
-    connect(GridContatos->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        if (i.isValid() && dm())
-            dm()->cdsContatosClientes->SetRecNo(i.row() + 1);
-        atualizarAcoesContato();
-    });
+    connect(GridContatos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &i) {
+                if (i.isValid() && dm())
+                    dm()->cdsContatosClientes->SetRecNo(i.row() + 1);
+                atualizarAcoesContato();
+            });
     connect(ComboAosCuidados, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         TDataSet *d = DataSet();
         if (!d || SomenteLeitura() || index < 0)
@@ -349,9 +365,11 @@ void TFormClienteMan::PrepararGravacao()
     if (!d || (d->State() != TDataSetState::dsEdit && d->State() != TDataSetState::dsInsert))
         return;
     // The display texts of the lookups are stored with the person.
-    const std::pair<TFrameLookupV2 *, const char *> textos[] = {
-        {FrameSituacao, "SITUACAO_DESCRICAO"}, {FrameRamo, "RAMO_NOME"}, {FrameRamo2, "RAMO2_NOME"},
-        {FrameRamo3, "RAMO3_NOME"}, {FrameContato, "CONTATO"}};
+    const std::pair<TFrameLookupV2 *, const char *> textos[] = {{FrameSituacao, "SITUACAO_DESCRICAO"},
+                                                                {FrameRamo, "RAMO_NOME"},
+                                                                {FrameRamo2, "RAMO2_NOME"},
+                                                                {FrameRamo3, "RAMO3_NOME"},
+                                                                {FrameContato, "CONTATO"}};
     for (const auto &[frame, campo] : textos)
         if (frame->isEnabled()) {
             TField &f = d->FieldByName(QString::fromLatin1(campo));
@@ -479,8 +497,9 @@ void TFormCadContato::SetDataModule(TCustomDM *value)
     if (auto *cliente = qobject_cast<TClienteDM *>(value))
         SetDataSet(cliente->cdsContatosClientes);
     const std::pair<QLineEdit *, const char *> edits[] = {
-        {EditNome, "NOME"}, {EditCargo, "CARGO"}, {EditCpf, "CPF"}, {EditTelefone, "TELEFONE"}, {EditCelular, "CELULAR"},
-        {EditRg, "RG"}, {EditAnivDia, "ANIV_DIA"}, {EditAnivMes, "ANIV_MES"}, {EditEmail, "EMAIL"}};
+        {EditNome, "NOME"},         {EditCargo, "CARGO"},      {EditCpf, "CPF"},
+        {EditTelefone, "TELEFONE"}, {EditCelular, "CELULAR"},  {EditRg, "RG"},
+        {EditAnivDia, "ANIV_DIA"},  {EditAnivMes, "ANIV_MES"}, {EditEmail, "EMAIL"}};
     for (const auto &[edit, campo] : edits)
         new TEditBinding(edit, DataSource, QString::fromLatin1(campo));
     new TMemoBinding(MemoObs, DataSource, QStringLiteral("OBS"));
@@ -519,7 +538,8 @@ TFormClienteCon::TFormClienteCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
         return c;
     };
     ComboContato = combo("ComboContato", *m_contatos->cdsContatos, "&Contato:");
-    ComboContato->setToolTip(QStringLiteral("Ao selecionar um contato, somente os clientes deste contato serão pesquisados"));
+    ComboContato->setToolTip(
+        QStringLiteral("Ao selecionar um contato, somente os clientes deste contato serão pesquisados"));
     auto *situacoes = GetLookup().Clonar<TDmSituacaoCliente>(this);
     ComboSituacao = combo("ComboSituacao", *situacoes->cdsSituacao, "&Situação:");
     ComboTipo = new QComboBox(filtros);
@@ -572,9 +592,11 @@ TFormClienteCon::TFormClienteCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
 
 void TFormClienteCon::GerarLancamentos()
 {
-    if (ModuloAtual() != FinanceiroDireitos::ModuloFinanceiro || !m_dm->cdsClientes->Active() || m_dm->cdsClientes->IsEmpty())
+    if (ModuloAtual() != FinanceiroDireitos::ModuloFinanceiro || !m_dm->cdsClientes->Active()
+        || m_dm->cdsClientes->IsEmpty())
         return;
-    GridUtils::ExecutarNasLinhasSelecionadas(*Grid, true, [this] { GerarLancamentosPorCliente(*m_dm->cdsClientes, this); });
+    GridUtils::ExecutarNasLinhasSelecionadas(*Grid, true,
+                                             [this] { GerarLancamentosPorCliente(*m_dm->cdsClientes, this); });
 }
 
 void TFormClienteCon::prepararRodape()
@@ -610,7 +632,8 @@ void TFormClienteCon::atualizarImpressao()
     ActionEtiquetas->setEnabled(ds && ds->Active() && !ds->IsEmpty());
     ActionResumidoContatos->setEnabled(ActionEtiquetas->isEnabled());
     if (ActionGerarLancamentos)
-        ActionGerarLancamentos->setEnabled(ModuloAtual() == FinanceiroDireitos::ModuloFinanceiro && ds && ds->Active() && !ds->IsEmpty());
+        ActionGerarLancamentos->setEnabled(ModuloAtual() == FinanceiroDireitos::ModuloFinanceiro && ds && ds->Active()
+                                           && !ds->IsEmpty());
 }
 
 void TFormClienteCon::AposAbrir()
@@ -651,7 +674,9 @@ void TFormClienteCon::LimparFiltros()
 void TFormClienteCon::AplicarFiltros()
 {
     TFormBaseConsultaCadastro::AplicarFiltros();
-    const auto valor = [](TLookupComboBox *c) { return c->Valor().isNullOrUnassigned() ? QString() : c->Valor().toString(); };
+    const auto valor = [](TLookupComboBox *c) {
+        return c->Valor().isNullOrUnassigned() ? QString() : c->Valor().toString();
+    };
     TClienteFiltros filtros;
     filtros.contato = valor(ComboContato);
     filtros.situacao = valor(ComboSituacao);

@@ -87,8 +87,7 @@ inline bool clienteSalvarMestre(TFormBaseEdit &form, TCustomDM &dm, TDataSet &me
 }
 
 // A detail row edited in its own form, applied at once; the data set then holds it stored.
-template <class TForm>
-bool clienteEditarDetalhe(QWidget *owner, TCustomDM *dm, TQueryDataSet &detalhe, bool novo)
+template <class TForm> bool clienteEditarDetalhe(QWidget *owner, TCustomDM *dm, TQueryDataSet &detalhe, bool novo)
 {
     auto *form = new TForm(owner);
     form->SetDataModule(dm);
@@ -101,7 +100,8 @@ inline QString clienteTexto(const TDataSet &ds, const char *campo)
     return ds.FieldByName(QString::fromLatin1(campo)).AsString();
 }
 
-inline QToolBar *clienteBarra(QWidget *parent, QAction *&novo, QAction *&editar, QAction *&excluir, const QString &textoNovo)
+inline QToolBar *clienteBarra(QWidget *parent, QAction *&novo, QAction *&editar, QAction *&excluir,
+                              const QString &textoNovo)
 {
     auto *barra = new QToolBar(parent);
     novo = barra->addAction(textoNovo);

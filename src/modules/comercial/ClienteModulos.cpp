@@ -63,11 +63,10 @@ TTabelaPrecoModule::TTabelaPrecoModule()
 void RegistrarLookupsClientes()
 {
     // With the small registers the persons' screens look up, whatever the module.
-    for (const QMetaObject *classe : {&TCidadeComercialDM::staticMetaObject, &TRamoDM::staticMetaObject,
-                                      &TDmSituacaoCliente::staticMetaObject, &TDmTipoCliente::staticMetaObject,
-                                      &TClienteDM::staticMetaObject,
-                                      &TContatoDM::staticMetaObject, &TProdutoDM::staticMetaObject,
-                                      &TTabelaPrecoDM::staticMetaObject, &TDmTabelaPrecoItem::staticMetaObject})
+    for (const QMetaObject *classe :
+         {&TCidadeComercialDM::staticMetaObject, &TRamoDM::staticMetaObject, &TDmSituacaoCliente::staticMetaObject,
+          &TDmTipoCliente::staticMetaObject, &TClienteDM::staticMetaObject, &TContatoDM::staticMetaObject,
+          &TProdutoDM::staticMetaObject, &TTabelaPrecoDM::staticMetaObject, &TDmTabelaPrecoItem::staticMetaObject})
         GetLookup().Registrar(*classe);
 }
 
@@ -80,7 +79,8 @@ void RegistrarCadastrosClientes()
         auto *clientes = new TClienteModule;
         DefinirModulosMenu(*clientes, {2, 7});
         m.RegisterModule(clientes);
-        for (TModule *modulo : std::initializer_list<TModule *>{new TContatoModule, new TProdutoModule, new TTabelaPrecoModule}) {
+        for (TModule *modulo :
+             std::initializer_list<TModule *>{new TContatoModule, new TProdutoModule, new TTabelaPrecoModule}) {
             DefinirModulosMenu(*modulo, {2});
             m.RegisterModule(modulo);
         }
@@ -103,9 +103,7 @@ void EscolherCliente(QWidget *parent)
         ds.Open();
         return &ds;
     };
-    hooks.abrirCliente = [](const QString &codigo) {
-        GetModuleManager().GetModule<TClienteModule>().Editar(codigo);
-    };
+    hooks.abrirCliente = [](const QString &codigo) { GetModuleManager().GetModule<TClienteModule>().Editar(codigo); };
     Q_UNUSED(parent);
     TFormEscolherCliente::Executar(std::move(hooks));
 }

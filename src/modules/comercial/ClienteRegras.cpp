@@ -35,7 +35,8 @@ bool TFiltroPessoa::Contem(QStringView texto, const QStringList &partes)
     return true;
 }
 
-bool TFiltroPessoa::Aceita(QStringView nomeFantasia, QStringView razaoSocial, std::int64_t codigo2, QStringView cgcCpf) const
+bool TFiltroPessoa::Aceita(QStringView nomeFantasia, QStringView razaoSocial, std::int64_t codigo2,
+                           QStringView cgcCpf) const
 {
     if (m_vazio)
         return true;

@@ -72,8 +72,8 @@ public:
     // Raises EValidationError "Revise os dados de cobrança do cliente ..." listing them.
     static void ValidarEnderecoCobranca(const TEnderecoCobranca &e);
 
-    static const QString MensagemComissao;   // "Comissão permitida: 0 - 100%"
-    static const QString MensagemValorMeta;  // "Valor deve ser maior que zero!"
+    static const QString MensagemComissao; // "Comissão permitida: 0 - 100%"
+    static const QString MensagemValorMeta; // "Valor deve ser maior que zero!"
     static void ValidarComissao(double comissao);
     static void ValidarValorMeta(double valor);
     // The years the target form offers: from last year to ten years ahead.

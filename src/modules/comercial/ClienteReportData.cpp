@@ -54,7 +54,8 @@ TReportLayout TDmClienteReport::LayoutResumido()
     contato.masterFields = {QStringLiteral("CODIGO")};
     contato.detailFields = {QStringLiteral("CLIENTE")};
     const double x = 8, resto = largura - x;
-    contato.objects << clienteReportMemo(QStringLiteral("MemoContatoNome"), {x, 0, resto * 0.4, 4.5}, QStringLiteral("[Contatos.\"NOME\"]"))
+    contato.objects << clienteReportMemo(QStringLiteral("MemoContatoNome"), {x, 0, resto * 0.4, 4.5},
+                                         QStringLiteral("[Contatos.\"NOME\"]"))
                     << clienteReportMemo(QStringLiteral("MemoContatoTelefone"), {x + resto * 0.4, 0, resto * 0.2, 4.5},
                                          QStringLiteral("[Contatos.\"TELEFONE\"]"))
                     << clienteReportMemo(QStringLiteral("MemoContatoCelular"), {x + resto * 0.6, 0, resto * 0.2, 4.5},
@@ -72,17 +73,17 @@ void TDmClienteReport::Vincular(TClienteDM &dm)
     TQueryDataSet &contatos = *dm.cdsContatosClientes;
     // The contacts of every listed person in one read, all of them visible.
     clientes.FetchAllDetails({&contatos}, false);
-    m_clientes = std::make_unique<TMemoryReportDataSource>(QStringList{QStringLiteral("CODIGO"), QStringLiteral("NOMEFANTASIA"),
-                                                                       QStringLiteral("FONE"), QStringLiteral("RAMO_NOME")});
+    m_clientes = std::make_unique<TMemoryReportDataSource>(QStringList{
+        QStringLiteral("CODIGO"), QStringLiteral("NOMEFANTASIA"), QStringLiteral("FONE"), QStringLiteral("RAMO_NOME")});
     const TBookmark marca = clientes.GetBookmark();
     for (clientes.First(); !clientes.Eof(); clientes.Next())
         m_clientes->append({clienteReportTexto(clientes, "CODIGO"), clienteReportTexto(clientes, "NOMEFANTASIA"),
                             clienteReportTexto(clientes, "FONE"), clienteReportTexto(clientes, "RAMO_NOME")});
     if (clientes.BookmarkValid(marca))
         clientes.GotoBookmark(marca);
-    m_contatos = std::make_unique<TMemoryReportDataSource>(QStringList{QStringLiteral("CLIENTE"), QStringLiteral("NOME"),
-                                                                       QStringLiteral("TELEFONE"), QStringLiteral("CELULAR"),
-                                                                       QStringLiteral("CARGO")});
+    m_contatos = std::make_unique<TMemoryReportDataSource>(
+        QStringList{QStringLiteral("CLIENTE"), QStringLiteral("NOME"), QStringLiteral("TELEFONE"),
+                    QStringLiteral("CELULAR"), QStringLiteral("CARGO")});
     // By name inside each person.
     std::vector<QVariantList> linhas;
     for (contatos.First(); !contatos.Eof(); contatos.Next())
@@ -103,4 +104,3 @@ void TDmClienteReport::PorContato(TClienteDM &dm, QWidget *parent)
     Vincular(dm);
     TCustomDmReport::Visualizar(parent);
 }
-

@@ -6,8 +6,8 @@
 //   ComercialExigirDireito(ComercialDireitos::AlterarFormatos);   // "Você não tem permissão ..."
 
 namespace ComercialDireitos {
-inline constexpr int AlterarFormatos = 53;       // "Comercial - Alterar Formatos"
-inline constexpr int AlterarLocutores = 64;      // "Comercial - Alterar Locutores"
+inline constexpr int AlterarFormatos = 53; // "Comercial - Alterar Formatos"
+inline constexpr int AlterarLocutores = 64; // "Comercial - Alterar Locutores"
 } // namespace ComercialDireitos
 
 void ComercialExigirDireito(int codigoDireito);

@@ -38,8 +38,7 @@ class TEnterEscolheItem : public QObject
 public:
     TEnterEscolheItem(QComboBox *combo, std::function<void(int)> escolher)
         : QObject(combo), m_combo(combo), m_escolher(std::move(escolher))
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -106,7 +105,8 @@ public:
     {
         if (disponivel(index) && role == Qt::CheckStateRole) {
             const bool marcado = value.toInt() == Qt::Checked;
-            const bool ok = TDataSetModel::setData(index, marcado ? QStringLiteral("1") : QStringLiteral("0"), Qt::EditRole);
+            const bool ok =
+                TDataSetModel::setData(index, marcado ? QStringLiteral("1") : QStringLiteral("0"), Qt::EditRole);
             if (ok)
                 emit dataChanged(index, index);
             return ok;
@@ -144,8 +144,9 @@ TFormProgramasMan::TFormProgramasMan(QWidget *owner, bool destruirAoFechar) : TF
     GroupDiasSemana = new QGroupBox(QStringLiteral("Semana"), cxTabSheetDetalhes);
     GroupDiasSemana->setObjectName(QStringLiteral("GroupDiasSemana"));
     auto *dias = new QGridLayout(GroupDiasSemana);
-    const QStringList nomes = {QStringLiteral("Dom"), QStringLiteral("Seg"), QStringLiteral("Ter"), QStringLiteral("Qua"),
-                               QStringLiteral("Qui"), QStringLiteral("Sex"), QStringLiteral("Sáb")};
+    const QStringList nomes = {QStringLiteral("Dom"), QStringLiteral("Seg"), QStringLiteral("Ter"),
+                               QStringLiteral("Qua"), QStringLiteral("Qui"), QStringLiteral("Sex"),
+                               QStringLiteral("Sáb")};
     for (int i = 0; i < 7; ++i) {
         CheckDias[std::size_t(i)] = comercialCheck(GroupDiasSemana, nomes[i], "CheckDia");
         CheckDias[std::size_t(i)]->setObjectName(QStringLiteral("CheckDia%1").arg(i));
@@ -425,4 +426,3 @@ bool TFormLocutorCon::Editar(TQueryDataSet &)
 {
     return AbrirEdicaoCadastro<TFormLocutorMan>(this, m_dm, false);
 }
-

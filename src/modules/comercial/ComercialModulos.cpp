@@ -84,7 +84,8 @@ TTipoClienteModule::TTipoClienteModule()
 void RegistrarCadastrosComercial()
 {
     TModuleManager &m = GetModuleManager();
-    for (TModule *modulo : std::initializer_list<TModule *>{new TProgramaModule, new TFormatoModule, new TLocutorModule}) {
+    for (TModule *modulo :
+         std::initializer_list<TModule *>{new TProgramaModule, new TFormatoModule, new TLocutorModule}) {
         DefinirModulosMenu(*modulo, {2});
         m.RegisterModule(modulo);
     }
@@ -99,7 +100,7 @@ void RegistrarCadastrosDaPessoa()
 {
     TModuleManager &m = GetModuleManager();
     for (TModule *modulo : std::initializer_list<TModule *>{new TCidadeComercialModule, new TRamoModule,
-                                                           new TSituacaoClienteModule, new TTipoClienteModule}) {
+                                                            new TSituacaoClienteModule, new TTipoClienteModule}) {
         if (m.FindModule(modulo->ID)) {
             delete modulo;
             continue;

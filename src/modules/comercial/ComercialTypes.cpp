@@ -5,14 +5,10 @@
 QString TChoqueRamo::Descricao(int regra)
 {
     switch (regra) {
-    case rcrPermitirSeparado:
-        return QStringLiteral("Permitir no mesmo break, mas separados");
-    case rcrPermitirJuntos:
-        return QStringLiteral("Permitir no mesmo break, inclusive juntos");
-    case rcrNaoPermitir:
-        return QStringLiteral("Não permitir no mesmo break");
-    default:
-        return QStringLiteral("<Choque não identificado>");
+    case rcrPermitirSeparado: return QStringLiteral("Permitir no mesmo break, mas separados");
+    case rcrPermitirJuntos: return QStringLiteral("Permitir no mesmo break, inclusive juntos");
+    case rcrNaoPermitir: return QStringLiteral("Não permitir no mesmo break");
+    default: return QStringLiteral("<Choque não identificado>");
     }
 }
 
@@ -51,16 +47,11 @@ TOrdemNoBreak TOPECUtils::Posicionamento(const QString &texto)
 QString TOPECUtils::Posicionamento(int ordem)
 {
     switch (ordem) {
-    case onbAbre:
-        return QStringLiteral("A");
-    case onbLivre:
-        return QStringLiteral("L");
-    case onbFecha:
-        return QStringLiteral("F");
-    case onbAntes:
-        return QStringLiteral("N");
-    case onbDepois:
-        return QStringLiteral("D");
+    case onbAbre: return QStringLiteral("A");
+    case onbLivre: return QStringLiteral("L");
+    case onbFecha: return QStringLiteral("F");
+    case onbAntes: return QStringLiteral("N");
+    case onbDepois: return QStringLiteral("D");
     default:
         TLog::Instance().LogWarning(QStringLiteral("TOPECUtils.Posicionamento - Tipo Desconhecido"));
         return QStringLiteral("L");

@@ -46,7 +46,7 @@ struct TTempoOcupado
 {
     std::int64_t Total = 0;
     std::int64_t Contrato = 0; // insertions of kind tiContrato or tiSemContrato
-    std::int64_t Calhau = 0;   // fillers of a title
+    std::int64_t Calhau = 0; // fillers of a title
 
     TTempoOcupado &operator+=(const TTempoOcupado &o)
     {

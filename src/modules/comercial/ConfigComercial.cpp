@@ -62,21 +62,23 @@ TFormConfigComercial::TFormConfigComercial(QWidget *owner) : TFormBaseDialog(own
 
     QWidget *v = Propriedades->viewport();
     QTreeWidgetItem *comprovante = configComercialCategoria(Propriedades, QStringLiteral("Comprovante / Previsão"));
-    CheckImprimirLogo = configComercialLinha(comprovante, QStringLiteral("Imprimir Logo"), new QCheckBox(v), "CheckImprimirLogo");
-    EditAlturaCabecalho = configComercialLinha(comprovante, QStringLiteral("Altura Cabeçalho (mm)"), configComercialMilimetros(v),
-                                               "EditAlturaCabecalho");
+    CheckImprimirLogo =
+        configComercialLinha(comprovante, QStringLiteral("Imprimir Logo"), new QCheckBox(v), "CheckImprimirLogo");
+    EditAlturaCabecalho = configComercialLinha(comprovante, QStringLiteral("Altura Cabeçalho (mm)"),
+                                               configComercialMilimetros(v), "EditAlturaCabecalho");
     EditMargemEsquerda = configComercialLinha(comprovante, QStringLiteral("Margem Esquerda Cabeçalho (mm)"),
                                               configComercialMilimetros(v), "EditMargemEsquerda");
     ComboPraca = configComercialLinha(comprovante, QStringLiteral("Praça"), new QComboBox(v), "ComboPraca");
     ComboPraca->addItem(QStringLiteral("Obter do cadastro da empresa"), false);
     ComboPraca->addItem(QStringLiteral("Solicitar no momento da impressão"), true);
     QTreeWidgetItem *choques = configComercialCategoria(Propriedades, QStringLiteral("Choques"));
-    ComboEspacoLocutor = configComercialLinha(choques, QStringLiteral("Espaço para mesmo locutor"), new QComboBox(v), "ComboEspacoLocutor");
+    ComboEspacoLocutor = configComercialLinha(choques, QStringLiteral("Espaço para mesmo locutor"), new QComboBox(v),
+                                              "ComboEspacoLocutor");
     ComboEspacoLocutor->addItem(QStringLiteral("1"), 1);
     ComboEspacoLocutor->addItem(QStringLiteral("2"), 2);
     QTreeWidgetItem *automacao = configComercialCategoria(Propriedades, QStringLiteral("Sistema de Automação"));
-    CheckPlayerRemoto = configComercialLinha(automacao, QStringLiteral("Estou trabalhando em uma rede externa"), new QCheckBox(v),
-                                             "CheckPlayerRemoto");
+    CheckPlayerRemoto = configComercialLinha(automacao, QStringLiteral("Estou trabalhando em uma rede externa"),
+                                             new QCheckBox(v), "CheckPlayerRemoto");
     Propriedades->expandAll();
 
     TParametrosDialogo &p = m_parametros;
@@ -120,8 +122,9 @@ const QList<TSettingDeclaration> &DeclaracoesConfigComercial()
         return TSettingDeclaration{QString::fromLatin1(nome), padrao, TSettingStorage::Remote, escopo, false};
     };
     static const QList<TSettingDeclaration> lista = {
-        c("Comprovante_ImprimirLogo", true), c("Comprovante_AlturaCabecalho", 1580), c("Comprovante_MargemEsquerdaCab", 2400),
-        c("Comprovante_SolicitarPraca", false), c("ChoqueComercialEspacoLocutor", 1), c("PlayerRemoto", false, S::UserCompany)};
+        c("Comprovante_ImprimirLogo", true),      c("Comprovante_AlturaCabecalho", 1580),
+        c("Comprovante_MargemEsquerdaCab", 2400), c("Comprovante_SolicitarPraca", false),
+        c("ChoqueComercialEspacoLocutor", 1),     c("PlayerRemoto", false, S::UserCompany)};
     return lista;
 }
 

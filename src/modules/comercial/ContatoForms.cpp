@@ -86,7 +86,8 @@ TFormContatoMan::TFormContatoMan(QWidget *owner, bool destruirAoFechar) : TFormB
 
     TabMetas = new QWidget(PageControl);
     auto *metas = new QVBoxLayout(TabMetas);
-    metas->addWidget(clienteBarra(TabMetas, ActionNovaMeta, ActionEditarMeta, ActionExcluirMeta, QStringLiteral("Nova")));
+    metas->addWidget(
+        clienteBarra(TabMetas, ActionNovaMeta, ActionEditarMeta, ActionExcluirMeta, QStringLiteral("Nova")));
     GridMetas = clienteGrid(TabMetas, "GridMetas");
     metas->addWidget(GridMetas, 1);
     PageControl->insertTab(PageControl->indexOf(TabHistorico), TabMetas, QStringLiteral("Metas"));
@@ -185,7 +186,8 @@ void TFormContatoMan::ExcluirMeta()
     atualizarAcoesMeta();
 }
 
-TFormContatoMetaMan::TFormContatoMetaMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+TFormContatoMetaMan::TFormContatoMetaMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormContatoMetaMan"));
     setWindowTitle(QStringLiteral("Manutenção de Meta"));
@@ -209,8 +211,8 @@ void TFormContatoMetaMan::SetDataModule(TCustomDM *value)
     TFormBaseEditDx::SetDataModule(value);
     if (auto *contato = qobject_cast<TContatoDM *>(value))
         SetDataSet(contato->cdsMetas);
-    static const char *const meses[] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho",
-                                        "Julho", "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
+    static const char *const meses[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+                                        "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
     std::vector<TImageComboBinding::TItem> itens;
     for (int m = 0; m < 12; ++m)
         itens.push_back({QString::number(m + 1), QString::fromUtf8(meses[m]), QString()});

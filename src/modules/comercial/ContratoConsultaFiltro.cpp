@@ -10,7 +10,7 @@ QStringList TContratoConsultaFiltro::Situacoes()
 }
 
 QList<TCondicaoDataContrato> TContratoConsultaFiltro::Condicoes(TSituacaoContrato situacao, const QDate &inicio,
-                                                               const QDate &fim)
+                                                                const QDate &fim)
 {
     QList<TCondicaoDataContrato> out;
     if (!inicio.isValid() && !fim.isValid())
@@ -26,18 +26,11 @@ QList<TCondicaoDataContrato> TContratoConsultaFiltro::Condicoes(TSituacaoContrat
     }
     QString campo;
     switch (situacao) {
-    case scEmissao:
-        campo = QStringLiteral("DATA");
-        break;
-    case scInicioVeiculacao:
-        campo = QStringLiteral("DATAI");
-        break;
+    case scEmissao: campo = QStringLiteral("DATA"); break;
+    case scInicioVeiculacao: campo = QStringLiteral("DATAI"); break;
     case scFimVeiculacao:
-    case scVencidosVencendo:
-        campo = QStringLiteral("DATAF");
-        break;
-    default:
-        throw EValidationError(QStringLiteral("Selecione uma situação."));
+    case scVencidosVencendo: campo = QStringLiteral("DATAF"); break;
+    default: throw EValidationError(QStringLiteral("Selecione uma situação."));
     }
     if (inicio.isValid())
         out.append({campo, qcMajorOrEqual, inicio});
@@ -46,7 +39,8 @@ QList<TCondicaoDataContrato> TContratoConsultaFiltro::Condicoes(TSituacaoContrat
     return out;
 }
 
-void TContratoConsultaFiltro::PeriodoDaSituacao(TSituacaoContrato situacao, const QDate &hoje, QDate &inicio, QDate &fim)
+void TContratoConsultaFiltro::PeriodoDaSituacao(TSituacaoContrato situacao, const QDate &hoje, QDate &inicio,
+                                                QDate &fim)
 {
     inicio = fim = QDate();
     if (situacao == scNoAr) {

@@ -17,12 +17,19 @@
 #include <QStringList>
 
 // The situations of the contracts consult, in the order of its choice.
-enum TSituacaoContrato { scNenhuma = -1, scEmissao = 0, scInicioVeiculacao, scFimVeiculacao, scNoAr, scVencidosVencendo };
+enum TSituacaoContrato {
+    scNenhuma = -1,
+    scEmissao = 0,
+    scInicioVeiculacao,
+    scFimVeiculacao,
+    scNoAr,
+    scVencidosVencendo
+};
 
 struct TCondicaoDataContrato
 {
-    QString campo;               // DATA, DATAI or DATAF
-    TQueryCondition condicao;    // qcMajorOrEqual or qcLessOrEqual
+    QString campo; // DATA, DATAI or DATAF
+    TQueryCondition condicao; // qcMajorOrEqual or qcLessOrEqual
     QDate data;
     bool operator==(const TCondicaoDataContrato &) const = default;
 };

@@ -81,7 +81,8 @@ TFormContratoCon::TFormContratoCon(QWidget *parent) : TFormBaseConsultaCadastro(
     gc->setContentsMargins(4, 0, 4, 0);
     ComboContato = new QComboBox(GrupoContato);
     ComboContato->setObjectName(QStringLiteral("ComboContato"));
-    ComboContato->setToolTip(QStringLiteral("Ao selecionar um contato, somente os contratos deste contato serão pesquisados"));
+    ComboContato->setToolTip(
+        QStringLiteral("Ao selecionar um contato, somente os contratos deste contato serão pesquisados"));
     ComboContato->setMinimumWidth(180);
     gc->addWidget(consultasRotulo(GrupoContato, QStringLiteral("&Contato:"), ComboContato));
     gc->addWidget(ComboContato);
@@ -99,10 +100,13 @@ TFormContratoCon::TFormContratoCon(QWidget *parent) : TFormBaseConsultaCadastro(
     connect(ActionCopiarContrato, &QAction::triggered, this, [this] { ExecutarNaTela([this] { CopiarContrato(); }); });
     // Contracts running today in bold.
     Grid->Model().RegistroNegrito = [this](int record) {
-        const TVariant datai = Grid->Controller().Value(record, Grid->Controller().IndexOfField(QStringLiteral("DATAI")));
-        const TVariant dataf = Grid->Controller().Value(record, Grid->Controller().IndexOfField(QStringLiteral("DATAF")));
+        const TVariant datai =
+            Grid->Controller().Value(record, Grid->Controller().IndexOfField(QStringLiteral("DATAI")));
+        const TVariant dataf =
+            Grid->Controller().Value(record, Grid->Controller().IndexOfField(QStringLiteral("DATAF")));
         return !datai.isNullOrUnassigned() && !dataf.isNullOrUnassigned()
-               && TContratoConsultaFiltro::NoAr(datai.toDateTime().date(), dataf.toDateTime().date(), QDate::currentDate());
+               && TContratoConsultaFiltro::NoAr(datai.toDateTime().date(), dataf.toDateTime().date(),
+                                                QDate::currentDate());
     };
     EscolherEmpresaDestino = [this] {
         TContratoCopiaForm dialogo(this);
@@ -123,13 +127,15 @@ bool TFormContratoCon::Editar(TQueryDataSet &)
 bool TFormContratoCon::grupoContatoHabilitado() const
 {
     return GetDmUsuario().UsuarioContato().isEmpty()
-           || GetAutorizacao().HasPermission(QString::number(consultasDireitoContratosDeTodos), GetParamManager().CompanyID());
+           || GetAutorizacao().HasPermission(QString::number(consultasDireitoContratosDeTodos),
+                                             GetParamManager().CompanyID());
 }
 
 void TFormContratoCon::situacaoAlterada()
 {
     QDate inicio, fim;
-    TContratoConsultaFiltro::PeriodoDaSituacao(TSituacaoContrato(ComboSituacao->currentIndex()), QDate::currentDate(), inicio, fim);
+    TContratoConsultaFiltro::PeriodoDaSituacao(TSituacaoContrato(ComboSituacao->currentIndex()), QDate::currentDate(),
+                                               inicio, fim);
     Periodo->SetDataInicio(inicio);
     Periodo->SetDataFim(fim);
 }
@@ -140,11 +146,12 @@ void TFormContratoCon::AplicarFiltros()
     TQueryDataSet &ds = *DataSet();
     ds.AddCondition(QStringLiteral("EMPRESA"), qcEqual, TVariant(GetParamManager().CompanyID()), false);
     // The server holds a salesperson without right 15 to his own contact whatever is asked.
-    const QString contato = GrupoContato->isEnabled() ? ComboContato->currentData().toString() : GetDmUsuario().UsuarioContato();
+    const QString contato =
+        GrupoContato->isEnabled() ? ComboContato->currentData().toString() : GetDmUsuario().UsuarioContato();
     ds.AddCondition(TContratoConsultaFiltro::CondicaoContato(contato));
     const int indice = ComboSituacao->findText(ComboSituacao->currentText());
-    const TSituacaoContrato situacao = ComboSituacao->currentText().trimmed().isEmpty() || indice < 0 ? scNenhuma
-                                                                                                   : TSituacaoContrato(indice);
+    const TSituacaoContrato situacao =
+        ComboSituacao->currentText().trimmed().isEmpty() || indice < 0 ? scNenhuma : TSituacaoContrato(indice);
     QList<TCondicaoDataContrato> condicoes;
     try {
         condicoes = TContratoConsultaFiltro::Condicoes(situacao, Periodo->DataInicio(), Periodo->DataFim());
@@ -169,7 +176,8 @@ void TFormContratoCon::FiltroPadrao()
             TQueryDataSet &c = *contatos.cdsContatos;
             c.Open();
             for (c.First(); !c.Eof(); c.Next())
-                ComboContato->addItem(c.FieldByName(QStringLiteral("NOME")).AsString(), c.FieldByName(QStringLiteral("CODIGO")).AsString());
+                ComboContato->addItem(c.FieldByName(QStringLiteral("NOME")).AsString(),
+                                      c.FieldByName(QStringLiteral("CODIGO")).AsString());
         });
     }
     if (!proprio.isEmpty()) {
@@ -283,9 +291,10 @@ TFormVendasConsolidadas::~TFormVendasConsolidadas()
 
 void TFormVendasConsolidadas::semanaAlterada()
 {
-    LabelInicioSemana->setText(EditSemana->value() > 0
-                                   ? TTarvinSemanaUtils::InicioSemana(EditSemana->value()).toString(QStringLiteral("dd/MM/yyyy"))
-                                   : QStringLiteral("dd/mm/aaaa"));
+    LabelInicioSemana->setText(
+        EditSemana->value() > 0
+            ? TTarvinSemanaUtils::InicioSemana(EditSemana->value()).toString(QStringLiteral("dd/MM/yyyy"))
+            : QStringLiteral("dd/mm/aaaa"));
 }
 
 void TFormVendasConsolidadas::AplicarFiltros()
@@ -293,9 +302,11 @@ void TFormVendasConsolidadas::AplicarFiltros()
     TFormBaseConsultaGrid::AplicarFiltros();
     TQueryDataSet &ds = *DataSet();
     if (!Periodo->InicioVazio())
-        ds.AddCondition(QStringLiteral("DATA"), qcMajorOrEqual, TVariant(TDateTime::fromDate(Periodo->DataInicio())), false);
+        ds.AddCondition(QStringLiteral("DATA"), qcMajorOrEqual, TVariant(TDateTime::fromDate(Periodo->DataInicio())),
+                        false);
     if (!Periodo->FimVazio())
-        ds.AddCondition(QStringLiteral("DATA"), qcLessOrEqual, TVariant(TDateTime::fromDate(Periodo->DataFim())), false);
+        ds.AddCondition(QStringLiteral("DATA"), qcLessOrEqual, TVariant(TDateTime::fromDate(Periodo->DataFim())),
+                        false);
     if (m_dm->Customizado())
         m_dm->DefinirSemana(EditSemana->value());
 }
@@ -304,7 +315,8 @@ void TFormVendasConsolidadas::FiltroPadrao()
 {
     TFormBaseConsultaGrid::FiltroPadrao();
     try {
-        EditSemana->setValue(GetIni().readInteger(QStringLiteral("VendasConsolidadas"), QStringLiteral("EditSemana"), 0));
+        EditSemana->setValue(
+            GetIni().readInteger(QStringLiteral("VendasConsolidadas"), QStringLiteral("EditSemana"), 0));
     } catch (const std::exception &) {
         EditSemana->setValue(0);
     }
@@ -383,7 +395,8 @@ TFormTitulosProgramados::TFormTitulosProgramados(QWidget *parent) : TFormBaseCon
         const int programadas = c.IndexOfField(QStringLiteral("PROGRAMADAS"));
         if (contratadas < 0 || programadas < 0)
             return {};
-        return c.Value(record, contratadas).toInt() != c.Value(record, programadas).toInt() ? QVariant(QBrush(Qt::red)) : QVariant();
+        return c.Value(record, contratadas).toInt() != c.Value(record, programadas).toInt() ? QVariant(QBrush(Qt::red))
+                                                                                            : QVariant();
     };
 }
 
@@ -424,7 +437,8 @@ QWidget *TFormTitulosProgramados::criarInsercoes(int registroTitulo, QWidget *pa
     insercoes->CloneCursor(todas, false);
     for (int i = 0; i < todas.FieldCount(); ++i)
         insercoes->Fields(i).OnGetValueText = todas.Fields(i).OnGetValueText;
-    insercoes->SetFilter(QStringLiteral("TITULO_ID = '%1'").arg(tituloId(registroTitulo).replace(u'\'', QStringLiteral("''"))));
+    insercoes->SetFilter(
+        QStringLiteral("TITULO_ID = '%1'").arg(tituloId(registroTitulo).replace(u'\'', QStringLiteral("''"))));
     insercoes->SetFiltered(true);
     grid->SetDataSet(insercoes);
     grid->Controller().SetKeyFieldNames(QStringLiteral("COMERCIAL_ID"));
@@ -529,7 +543,8 @@ void TFormTitulosProgramados::AbrirDataSet()
 
 QString TFormTitulosProgramados::GetTituloRelatorio()
 {
-    QString titulo = QStringLiteral("%1 - %2").arg(windowTitle(), EditData->Data().toString(QStringLiteral("dd/MM/yyyy")));
+    QString titulo =
+        QStringLiteral("%1 - %2").arg(windowTitle(), EditData->Data().toString(QStringLiteral("dd/MM/yyyy")));
     if (CheckSemMaterial->isChecked())
         titulo = QStringLiteral("%1 - Sem material").arg(titulo);
     if (CheckQuantidadeErrada->isChecked())

@@ -25,10 +25,10 @@
 #include <memory>
 
 namespace ContratoDireitos {
-inline constexpr int ConsultarParcelas = 10;         // "Comercial - Consultar Parcelas dos Contratos"
-inline constexpr int AlterarBonificada = 87;         // "Comercial - Alterar Quantidade de Inserções Bonificada"
-inline constexpr int AlterarContratos = 89;          // "Comercial / Financeiro - Alterar Contratos"
-inline constexpr int AlterarCompensada = 92;         // "Comercial - Alterar Quantidade de Inserções Compensada"
+inline constexpr int ConsultarParcelas = 10; // "Comercial - Consultar Parcelas dos Contratos"
+inline constexpr int AlterarBonificada = 87; // "Comercial - Alterar Quantidade de Inserções Bonificada"
+inline constexpr int AlterarContratos = 89; // "Comercial / Financeiro - Alterar Contratos"
+inline constexpr int AlterarCompensada = 92; // "Comercial - Alterar Quantidade de Inserções Compensada"
 } // namespace ContratoDireitos
 
 class TContratoDM : public TCustomDM
@@ -62,13 +62,17 @@ public:
 
     // Asked before the programming outside a shorter period is dropped; false aborts the post
     // silently. Without one, the programming goes.
-    void SetPerguntaSobreProgramacaoForaDoPeriodo(std::function<bool()> pergunta) { FPerguntaSobreProgramacaoForaDoPeriodo = std::move(pergunta); }
+    void SetPerguntaSobreProgramacaoForaDoPeriodo(std::function<bool()> pergunta)
+    {
+        FPerguntaSobreProgramacaoForaDoPeriodo = std::move(pergunta);
+    }
 
     void AbrirTitulosProgramar(TDateTime Data);
     // The aired insertions of the current contract on the days of a period (whole days).
     void AbrirComprovanteDeIrradiacaoPorPeriodo(const QDate &DataInicio, const QDate &DataFim);
     // The scheduled insertions of a contract on the days of a period, or of one title.
-    void AbrirPrevisaoDeIrradiacaoPorContratoComPeriodo(const QString &Contrato, const QDate &DataInicio, const QDate &DataFim);
+    void AbrirPrevisaoDeIrradiacaoPorContratoComPeriodo(const QString &Contrato, const QDate &DataInicio,
+                                                        const QDate &DataFim);
     void AbrirPrevisaoDeIrradiacaoPorTitulo(const QString &Titulo);
     // Contracts per emission month of the listed companies (those the user may work in).
     void AbrirContratosPorMes(const QStringList &Empresas, const QDate &DataInicio, const QDate &DataFim);

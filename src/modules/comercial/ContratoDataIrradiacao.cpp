@@ -30,8 +30,10 @@ void contratoIrradiacaoCampos(TQueryDataSet &ds, bool previsao)
     campo("MATERIAL_DESCRICAO", T::ftString, 50, "Material", true);
     campo("FORMATO_DESCRICAO", T::ftString, 50, "Formato", true);
     campo("CONTRATO", T::ftFixedChar, 38, "CONTRATO", false);
-    ds.AddField(QStringLiteral("DATA"), T::ftTimeStamp, 0, TFieldKind::fkInternalCalc).SetDisplayLabel(QStringLiteral("Data"));
-    ds.AddField(QStringLiteral("HORA"), T::ftTimeStamp, 0, TFieldKind::fkInternalCalc).SetDisplayLabel(QStringLiteral("Hora"));
+    ds.AddField(QStringLiteral("DATA"), T::ftTimeStamp, 0, TFieldKind::fkInternalCalc)
+        .SetDisplayLabel(QStringLiteral("Data"));
+    ds.AddField(QStringLiteral("HORA"), T::ftTimeStamp, 0, TFieldKind::fkInternalCalc)
+        .SetDisplayLabel(QStringLiteral("Hora"));
     ds.SetPKField(QStringLiteral("ID"));
     ds.OnCalcFields = [](TDataSet &d) {
         const TField &dataHora = d.FieldByName(QStringLiteral("DATAHORA"));
@@ -64,7 +66,8 @@ void TContratoDM::AbrirComprovanteDeIrradiacaoPorPeriodo(const QDate &DataInicio
     TQueryDataSet &ds = *cdsComprovanteDeIrradiacao;
     ds.Close();
     ds.ClearConditions();
-    ds.AddCondition(QStringLiteral("CONTRATO"), qcEqual, cdsContratos->FieldByName(QStringLiteral("ID")).Value(), false);
+    ds.AddCondition(QStringLiteral("CONTRATO"), qcEqual, cdsContratos->FieldByName(QStringLiteral("ID")).Value(),
+                    false);
     ds.AddCondition(QStringLiteral("DATAHORA"), qcBetween, contratoPeriodoInteiro(DataInicio, DataFim), false);
     ds.Open();
     ds.SetIndexFieldNames(QStringLiteral("DATAHORA"));

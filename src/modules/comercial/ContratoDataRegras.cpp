@@ -75,8 +75,8 @@ TDataSet *TContratoDM::clienteDoContrato(const QString &id, bool buscarDeNovo)
         FCliente->SetProviderName(QStringLiteral("dspContratoCliente"));
         FCliente->Params().CreateParam(TFieldType::ftString, QStringLiteral("PCLIENTE"));
     }
-    const bool carregado = FCliente->Active() && !FCliente->IsEmpty()
-                           && contratoF(*FCliente, "CODIGO").AsString().trimmed() == id;
+    const bool carregado =
+        FCliente->Active() && !FCliente->IsEmpty() && contratoF(*FCliente, "CODIGO").AsString().trimmed() == id;
     if (buscarDeNovo || !carregado) {
         FCliente->Close();
         FCliente->Params().ParamByName(QStringLiteral("PCLIENTE")).SetValue(TVariant(id));
@@ -145,7 +145,8 @@ void TContratoDM::contratoBeforePost(TDataSet &ds)
     contratoPar(ds, "AGENCIA", "COMAGPERC", "Você precisa definir a comissão da agência!",
                 "Você definiu a comissão da agência mas não selecionou uma agência!");
     if (!contratoVazio(ds, "REPRESENTANTE_ID") && contratoVazio(ds, "AGENCIA"))
-        throw EValidationError(QStringLiteral("Ao selecionar um representante, também é necessário selecionar uma agência!"));
+        throw EValidationError(
+            QStringLiteral("Ao selecionar um representante, também é necessário selecionar uma agência!"));
     contratoPar(ds, "REPRESENTANTE_ID", "REPRESENTANTE_COMISSAO", "Você precisa definir a comissão do representante!",
                 "Você definiu a comissão do representante mas não selecionou um representante!");
     contratoPar(ds, "GERENTE_ID", "GERENTE_COMISSAO", "Você precisa definir a comissão do gerente!",
@@ -164,7 +165,8 @@ void TContratoDM::contratoBeforePost(TDataSet &ds)
 void TContratoDM::contratoCalcFields(TDataSet &ds)
 {
     const TCurrency tabela = contratoF(ds, "VALOR_TABELA").AsCurrency();
-    contratoF(ds, "DESCONTO_MEDIO").SetAsFloat(ContratoRegras::DescontoMedio(contratoF(ds, "VALOR").AsCurrency(), tabela).toDouble());
+    contratoF(ds, "DESCONTO_MEDIO")
+        .SetAsFloat(ContratoRegras::DescontoMedio(contratoF(ds, "VALOR").AsCurrency(), tabela).toDouble());
     TPrecoMedio::Calcular(contratoF(ds, "PRECO_MEDIO"), contratoF(ds, "PRECO_MEDIO_CALCULADO"));
 }
 
@@ -191,13 +193,15 @@ void TContratoDM::CarregarVencimentos()
 void TContratoDM::RecalcularValorLiquidoDasParcelasQuandoAlterarComissionamentoDaAgencia()
 {
     TDataSet &c = *cdsContratos;
-    if (!TFieldHelper::Modificado(contratoF(c, "FATURAR_LIQUIDO")) && !TFieldHelper::Modificado(contratoF(c, "COMAGPERC")))
+    if (!TFieldHelper::Modificado(contratoF(c, "FATURAR_LIQUIDO"))
+        && !TFieldHelper::Modificado(contratoF(c, "COMAGPERC")))
         return;
     qCInfo(lcContrato, "RecalcularValorLiquidoDasParcelasQuandoAlterarComissionamentoDaAgencia");
     garantirVencimentos();
     TQueryDataSet &l = cdsLanc();
     TDataSetHelper::ForEach(l, [&] {
-        qCInfo(lcContrato, "Vencimento: %s; Valor anterior: %s", qPrintable(contratoF(l, "VENCIMENTO").AsDateTime().toIsoString()),
+        qCInfo(lcContrato, "Vencimento: %s; Valor anterior: %s",
+               qPrintable(contratoF(l, "VENCIMENTO").AsDateTime().toIsoString()),
                qPrintable(contratoF(l, "VALOR").AsCurrency().toString()));
         l.Edit();
         CalcularValorLiquidoDaParcela();
@@ -214,14 +218,16 @@ void TContratoDM::ValidarValorDosVencimentos()
         cdsContratos->FetchDetail(*cdsContratosProdutos);
     garantirVencimentos();
     TCurrency produtos;
-    TDataSetHelper::ForEach(*cdsContratosProdutos, [&] { produtos += contratoF(*cdsContratosProdutos, "PRECO_TOTAL").AsCurrency(); });
+    TDataSetHelper::ForEach(*cdsContratosProdutos,
+                            [&] { produtos += contratoF(*cdsContratosProdutos, "PRECO_TOTAL").AsCurrency(); });
     TCurrency vencimentos;
     TDataSetHelper::ForEach(cdsLanc(), [&] {
         if (contratoF(cdsLanc(), "EXCLUIDO").AsString() != u"1")
             vencimentos += contratoF(cdsLanc(), "VALORBRUTO").AsCurrency();
     });
     if (produtos != vencimentos)
-        throw EValidationError(QStringLiteral("O valor total dos vencimentos precisa ser igual ao valor total dos produtos."));
+        throw EValidationError(
+            QStringLiteral("O valor total dos vencimentos precisa ser igual ao valor total dos produtos."));
 }
 
 void TContratoDM::VerificarProgramacaoForaDoPeriodo()
@@ -234,8 +240,12 @@ void TContratoDM::VerificarProgramacaoForaDoPeriodo()
     TQueryDataSet &fora = *cdsDistribuicoesForaDoPeriodoDoContrato;
     fora.Close();
     fora.Params().ParamByName(QStringLiteral("CONTRATO_ID")).SetValue(contratoF(c, "ID").Value());
-    fora.Params().ParamByName(QStringLiteral("PDATAI")).SetValue(TVariant(contratoF(c, "DATAI").AsDateTime().datePart()));
-    fora.Params().ParamByName(QStringLiteral("PDATAF")).SetValue(TVariant(contratoF(c, "DATAF").AsDateTime().datePart()));
+    fora.Params()
+        .ParamByName(QStringLiteral("PDATAI"))
+        .SetValue(TVariant(contratoF(c, "DATAI").AsDateTime().datePart()));
+    fora.Params()
+        .ParamByName(QStringLiteral("PDATAF"))
+        .SetValue(TVariant(contratoF(c, "DATAF").AsDateTime().datePart()));
     fora.Open();
     if (fora.RecordCount() == 0)
         return;
@@ -249,8 +259,9 @@ void TContratoDM::VerificarProgramacaoForaDoPeriodo()
 void TContratoDM::AtualizarLancamentos()
 {
     TDataSet &c = *cdsContratos;
-    const bool mudou = TFieldHelper::ValorAnteriorVazio(contratoF(c, "CLIENTE")) || TFieldHelper::Modificado(contratoF(c, "CLIENTE"))
-                       || TFieldHelper::ValorAnteriorVazio(contratoF(c, "DATA")) || TFieldHelper::Modificado(contratoF(c, "DATA"));
+    const bool mudou =
+        TFieldHelper::ValorAnteriorVazio(contratoF(c, "CLIENTE")) || TFieldHelper::Modificado(contratoF(c, "CLIENTE"))
+        || TFieldHelper::ValorAnteriorVazio(contratoF(c, "DATA")) || TFieldHelper::Modificado(contratoF(c, "DATA"));
     if (!mudou)
         return;
     qCInfo(lcContrato, "AtualizarLancamentos");
@@ -319,7 +330,8 @@ void TContratoDM::produtoCalcFields(TDataSet &ds)
     contratoF(ds, "TOTAL_BONIFICADO").SetAsCurrency(tabela * contratoF(ds, "QUANTIDADE_BONIFICADA").AsInteger());
     const qint64 inicio = contratoF(ds, "SEMANA_INICIO").AsInteger();
     const qint64 fim = contratoF(ds, "SEMANA_FIM").AsInteger();
-    contratoF(ds, "SEMANA").SetAsString(fim != 0 ? QStringLiteral("%1 - %2").arg(inicio).arg(fim) : QString::number(inicio));
+    contratoF(ds, "SEMANA")
+        .SetAsString(fim != 0 ? QStringLiteral("%1 - %2").arg(inicio).arg(fim) : QString::number(inicio));
 }
 
 TQueryDataSet *TContratoDM::produtoNoServidor(const QString &produtoId)
@@ -375,8 +387,10 @@ void TContratoDM::AtualizarValorContrato()
         v.quantidadeBonificada = contratoF(p, "QUANTIDADE_BONIFICADA").AsInteger();
         v.tempoFrames = TempoDoProduto(contratoF(p, "PRODUTO_ID").AsString());
         if (v.tempoFrames == 0)
-            qCWarning(lcContrato, "%s", qPrintable(QStringLiteral("Produto \"%1\" sem tempo, será ignorado durante o cálculo do preço médio")
-                                                       .arg(contratoF(p, "PRODUTO_NOME").AsString())));
+            qCWarning(
+                lcContrato, "%s",
+                qPrintable(QStringLiteral("Produto \"%1\" sem tempo, será ignorado durante o cálculo do preço médio")
+                               .arg(contratoF(p, "PRODUTO_NOME").AsString())));
         linhas.push_back(v);
     });
     const TContratoValores v = ContratoRegras::ValorDoContrato(linhas, int(TTimeFormat::FramesPorSegundo()));
@@ -443,8 +457,10 @@ bool TContratoDM::ExecutarRodizioTitulo() const
 
 void TContratoDM::verificarFormatoDoMaterial(TQueryDataSet &cdsTextos)
 {
-    if (contratoF(cdsTextos, "FORMATO_ID").AsString().trimmed() != contratoF(*cdsTitulos, "FORMATO_ID").AsString().trimmed())
-        throw EValidationError(QStringLiteral("Não é possível adicionar este material, o formato é diferente do título."));
+    if (contratoF(cdsTextos, "FORMATO_ID").AsString().trimmed()
+        != contratoF(*cdsTitulos, "FORMATO_ID").AsString().trimmed())
+        throw EValidationError(
+            QStringLiteral("Não é possível adicionar este material, o formato é diferente do título."));
 }
 
 void TContratoDM::aplicarMateriaisDoTitulo(const QString &posicionarEm)
@@ -462,7 +478,8 @@ void TContratoDM::aplicarMateriaisDoTitulo(const QString &posicionarEm)
     const QString mensagem = m.ReconcileMessage;
     cdsTitulos->FetchDetail(m);
     if (falhas > 0)
-        throw EValidationError(mensagem.isEmpty() ? QStringLiteral("Não foi possível gravar os materiais do título.") : mensagem);
+        throw EValidationError(mensagem.isEmpty() ? QStringLiteral("Não foi possível gravar os materiais do título.")
+                                                  : mensagem);
     if (!posicionarEm.isEmpty())
         m.LocateRecordByPk(posicionarEm);
 }
@@ -474,7 +491,8 @@ void TContratoDM::AdicionarTodosMateriaisAoTitulo(TQueryDataSet &cdsTextos)
         cdsTitulos->FetchDetail(*cdsTituloMateriais);
     QString posicao = contratoF(*cdsTituloMateriais, "TITULO_MATERIAl_ID").AsString();
     QStringList vinculados;
-    TDataSetHelper::ForEach(*cdsTituloMateriais, [&] { vinculados << contratoF(*cdsTituloMateriais, "MATERIAL_ID").AsString().trimmed(); });
+    TDataSetHelper::ForEach(*cdsTituloMateriais,
+                            [&] { vinculados << contratoF(*cdsTituloMateriais, "MATERIAL_ID").AsString().trimmed(); });
     cdsTextos.First();
     while (!cdsTextos.Eof()) {
         const QString material = contratoF(cdsTextos, "CODIGO").AsString().trimmed();

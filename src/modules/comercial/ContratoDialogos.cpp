@@ -32,7 +32,8 @@ TContratoCopiaForm::TContratoCopiaForm(QWidget *owner) : TFormBaseDialog(owner)
     if (ds.Active()) {
         const TBookmark marca = ds.GetBookmark();
         for (ds.First(); !ds.Eof(); ds.Next())
-            lista.append({ds.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed(), ds.FieldByName(QStringLiteral("NOME")).AsString()});
+            lista.append({ds.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed(),
+                          ds.FieldByName(QStringLiteral("NOME")).AsString()});
         if (ds.BookmarkValid(marca))
             ds.GotoBookmark(marca);
     }
@@ -61,7 +62,8 @@ void TContratoCopiaForm::Confirmar()
 
 // ---- broadcast proof print settings -----------------------------------------------------
 
-TFormComprovanteExibicaoImpressaoConfig::TFormComprovanteExibicaoImpressaoConfig(QWidget *owner) : TFormBaseDialog(owner)
+TFormComprovanteExibicaoImpressaoConfig::TFormComprovanteExibicaoImpressaoConfig(QWidget *owner)
+    : TFormBaseDialog(owner)
 {
     setObjectName(QStringLiteral("TFormComprovanteExibicaoImpressaoConfig"));
     setWindowTitle(QStringLiteral("Configuração da Impressão"));
@@ -139,7 +141,8 @@ void TFormProgComImprimir::Imprimir(const QDate &data, const QTime &inicio, cons
     programacao.CarregarDataSetInsercoesData(data, TDateTime::fromTime(inicio), TDateTime::fromTime(fim));
     programacao.cdsComercial->SetIndexFieldNames(QStringLiteral("DATA;HORARIO;POSICAO"));
     relatorio.setTitulo(TDmProgComReport::NomeRelatorio);
-    relatorio.setSubTitulo(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(data, QStringLiteral("dd/MM/yyyy dddd")));
+    relatorio.setSubTitulo(
+        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(data, QStringLiteral("dd/MM/yyyy dddd")));
     relatorio.Visualizar(*programacao.cdsComercial, parent);
 }
 

@@ -173,9 +173,9 @@ public:
                 const QVariant v = TDataSetModel::data(index, Qt::EditRole);
                 const QDateTime dt = v.toDateTime();
                 if (dt.isValid())
-                    return nome == QStringLiteral("DATA")
-                               ? QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dt.date(), QStringLiteral("dd/MM/yyyy ddd"))
-                               : dt.time().toString(QStringLiteral("HH:mm"));
+                    return nome == QStringLiteral("DATA") ? QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                                                .toString(dt.date(), QStringLiteral("dd/MM/yyyy ddd"))
+                                                          : dt.time().toString(QStringLiteral("HH:mm"));
             }
         }
         return TDataSetModel::data(index, role);
@@ -272,8 +272,8 @@ QStringList TFormContratoMan::VencimentosSelecionados() const
         return codigos;
     TQueryDataSet &l = dm->cdsLanc();
     const TField &codigo = l.FieldByName(QStringLiteral("CODIGO"));
-    const QModelIndexList linhas = GridVencimentos->selectionModel() ? GridVencimentos->selectionModel()->selectedRows()
-                                                                      : QModelIndexList();
+    const QModelIndexList linhas =
+        GridVencimentos->selectionModel() ? GridVencimentos->selectionModel()->selectedRows() : QModelIndexList();
     for (const QModelIndex &i : linhas)
         if (i.row() < l.RecordCount())
             codigos << l.ValueAt(i.row(), codigo).toString();
@@ -287,8 +287,9 @@ void TFormContratoMan::ExcluirVencimentos()
     TContratoDM *dm = ContratoDM();
     if (!dm || !contratoManTemLinha(&dm->cdsLanc()) || !Confirmar(QStringLiteral("Confirma exclusão?")))
         return;
-    const QString nota = QStringLiteral("Excluído em %1 por %2.")
-                             .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), GetDmUsuario().UsuarioNome());
+    const QString nota =
+        QStringLiteral("Excluído em %1 por %2.")
+            .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), GetDmUsuario().UsuarioNome());
     dm->Vencimentos().ExcluirParcelas(VencimentosSelecionados(), nota);
     dm->Vencimentos().OcultarParcelasExcluidas();
     atualizarAcoes();
@@ -437,7 +438,8 @@ void TFormContratoMan::criarDetalhes()
     LayoutDetalhes->addRow(QString(), LabelNotificacao);
     LayoutDetalhes->addRow(QStringLiteral("Contato 1:"), comComissao(FrameContato1, EditComissao));
     LayoutDetalhes->addRow(QStringLiteral("Contato 2:"), comComissao(FrameContato2, EditComissao2));
-    LayoutDetalhes->addRow(QStringLiteral("Representante:"), comComissao(FrameRepresentante, EditComissaoRepresentante));
+    LayoutDetalhes->addRow(QStringLiteral("Representante:"),
+                           comComissao(FrameRepresentante, EditComissaoRepresentante));
     LayoutDetalhes->addRow(QStringLiteral("Gerente:"), comComissao(FrameGerente, EditComissaoGerente));
     LayoutDetalhes->addRow(QStringLiteral("Período:"), periodo);
     LayoutDetalhes->addRow(QStringLiteral("Descrição:"), MemoDescricao);
@@ -535,10 +537,14 @@ void TFormContratoMan::criarPaginas()
     ButtonImprimir->setDefaultAction(ActionImprimir);
     LayoutRodape->insertWidget(0, ButtonImprimir);
 
-    connect(ActionPesquisarPrevisao, &QAction::triggered, this, [this] { ExecutarNaTela([this] { PesquisarPrevisao(); }); });
-    connect(ActionPesquisarComprovante, &QAction::triggered, this, [this] { ExecutarNaTela([this] { PesquisarComprovante(); }); });
-    connect(ActionPrevisao, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ImprimirIrradiacao(true); }); });
-    connect(ActionComprovante, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ImprimirIrradiacao(false); }); });
+    connect(ActionPesquisarPrevisao, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { PesquisarPrevisao(); }); });
+    connect(ActionPesquisarComprovante, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { PesquisarComprovante(); }); });
+    connect(ActionPrevisao, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { ImprimirIrradiacao(true); }); });
+    connect(ActionComprovante, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { ImprimirIrradiacao(false); }); });
     connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ImprimirContrato(); }); });
     connect(ActionConfigurar, &QAction::triggered, this, [this] {
         ExecutarNaTela([this] {
@@ -549,7 +555,8 @@ void TFormContratoMan::criarPaginas()
     });
     connect(ActionAbrirMaterial, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirMaterial(); }); });
     connect(GridComprovante, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { AbrirMaterial(); }); });
-    connect(GridPrevisao, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { AbrirMaterial(true); }); });
+    connect(GridPrevisao, &QTableView::doubleClicked, this,
+            [this] { ExecutarNaTela([this] { AbrirMaterial(true); }); });
     connect(ActionNovoTitulo, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarTitulo(true); }); });
     connect(ActionEditarTitulo, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarTitulo(false); }); });
     connect(GridTitulos, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { EditarTitulo(false); }); });
@@ -562,7 +569,8 @@ void TFormContratoMan::criarPaginas()
         });
     });
     connect(ActionNovoProduto, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarProduto(true); }); });
-    connect(ActionEditarProduto, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarProduto(false); }); });
+    connect(ActionEditarProduto, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { EditarProduto(false); }); });
     connect(GridProdutos, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
         ExecutarNaTela([this, i] {
             if (TContratoDM *dm = ContratoDM(); dm && i.row() < dm->cdsContratosProdutos->RecordCount())
@@ -576,8 +584,10 @@ void TFormContratoMan::criarPaginas()
                 TFormContratoProdutoDescontoDialog::Abrir(*dm, this);
         });
     });
-    connect(ActionNovoVencimento, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarVencimento(true); }); });
-    connect(ActionEditarVencimento, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarVencimento(false); }); });
+    connect(ActionNovoVencimento, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { EditarVencimento(true); }); });
+    connect(ActionEditarVencimento, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { EditarVencimento(false); }); });
     connect(GridVencimentos, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
         ExecutarNaTela([this, i] {
             if (TContratoDM *dm = ContratoDM(); dm && i.row() < dm->cdsLanc().RecordCount())
@@ -585,10 +595,12 @@ void TFormContratoMan::criarPaginas()
             EditarVencimento(false);
         });
     });
-    connect(ActionExcluirVencimento, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ExcluirVencimentos(); }); });
+    connect(ActionExcluirVencimento, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { ExcluirVencimentos(); }); });
     auto *excluirTecla = new QShortcut(QKeySequence::Delete, GridVencimentos, nullptr, nullptr, Qt::WidgetShortcut);
     connect(excluirTecla, &QShortcut::activated, this, [this] { ExecutarNaTela([this] { ExcluirVencimentos(); }); });
-    connect(ActionRenegociar, &QAction::triggered, this, [this] { ExecutarNaTela([this] { RenegociarVencimentos(); }); });
+    connect(ActionRenegociar, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { RenegociarVencimentos(); }); });
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) { paginaMostrada(index); });
 }
 
@@ -634,10 +646,11 @@ void TFormContratoMan::SetDataModule(TCustomDM *value)
                        QStringLiteral("QUANTIDADE_VENDIDA"), QStringLiteral("QUANTIDADE_BONIFICADA"),
                        QStringLiteral("PRECO_UNITARIO"), QStringLiteral("PRECO_TOTAL")});
     // "Faturar em" (the billing company, by name) is hidden until the user shows it.
-    auto *vencimentos = contratoManModelo(GridVencimentos, &dm->cdsLanc(),
-                                          {QStringLiteral("VENCIMENTO"), QStringLiteral("TIPO_DESCRICAO"), QStringLiteral("DESCRICAO"),
-                                           QStringLiteral("VALORBRUTO"), QStringLiteral("VALOR"), QStringLiteral("EMPRESA"),
-                                           QStringLiteral("CATEGORIA_DESCRICAO")});
+    auto *vencimentos =
+        contratoManModelo(GridVencimentos, &dm->cdsLanc(),
+                          {QStringLiteral("VENCIMENTO"), QStringLiteral("TIPO_DESCRICAO"), QStringLiteral("DESCRICAO"),
+                           QStringLiteral("VALORBRUTO"), QStringLiteral("VALOR"), QStringLiteral("EMPRESA"),
+                           QStringLiteral("CATEGORIA_DESCRICAO")});
     vencimentos->Rotulos.insert(QStringLiteral("EMPRESA"), QStringLiteral("Faturar em"));
     vencimentos->Rotulos.insert(QStringLiteral("VALORBRUTO"), QStringLiteral("Valor Bruto"));
     vencimentos->Rotulos.insert(QStringLiteral("CATEGORIA_DESCRICAO"), QStringLiteral("Categoria"));
@@ -659,7 +672,8 @@ void TFormContratoMan::SetDataModule(TCustomDM *value)
     contratoManModelo(GridTitulos, dm->cdsTitulos, titulos);
     auto *saldo = contratoManModelo(GridSaldo, m_saldo->cds,
                                     {QStringLiteral("PROGRAMA_DESCRICAO"), QStringLiteral("FORMATO_DESCRICAO"),
-                                     QStringLiteral("QTDE_CONTRATADA"), QStringLiteral("QTDE_PROGRAMADA"), QStringLiteral("SALDO")});
+                                     QStringLiteral("QTDE_CONTRATADA"), QStringLiteral("QTDE_PROGRAMADA"),
+                                     QStringLiteral("SALDO")});
     saldo->Cor = [saldo](const QModelIndex &index, int) -> QVariant {
         TField *f = saldo->fieldAt(index.column());
         if (!f || f->FieldName() != QStringLiteral("SALDO"))
@@ -710,10 +724,11 @@ void TFormContratoMan::FormShow()
     LayoutDetalhes->setRowVisible(LabelEmpresa, outraEmpresa);
     const int modulo = ModuloAtual();
     PageControl->setTabVisible(PageControl->indexOf(TabDistribuicao), modulo == 2);
-    PageControl->setTabVisible(PageControl->indexOf(TabVencimentos),
-                               modulo == 7
-                                   || GetAutorizacao().HasPermission(QString::number(ContratoDireitos::ConsultarParcelas),
-                                                                     GetParamManager().CompanyID()));
+    PageControl->setTabVisible(
+        PageControl->indexOf(TabVencimentos),
+        modulo == 7
+            || GetAutorizacao().HasPermission(QString::number(ContratoDireitos::ConsultarParcelas),
+                                              GetParamManager().CompanyID()));
     AtualizarNotificacaoCliente();
     atualizarAcoes();
 }
@@ -721,7 +736,8 @@ void TFormContratoMan::FormShow()
 void TFormContratoMan::AtualizarNotificacaoCliente()
 {
     TContratoDM *dm = ContratoDM();
-    const QString cliente = dm ? dm->cdsContratos->FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed() : QString();
+    const QString cliente =
+        dm ? dm->cdsContratos->FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed() : QString();
     const int dias = contratoManSetting("DiasNotificarClienteEmAtraso", 0).toInt();
     m_notificacaoClicavel = false;
     if (dias <= 0 || cliente.isEmpty() || !contratoManContagem()) {
@@ -760,8 +776,9 @@ bool TFormContratoMan::eventFilter(QObject *watched, QEvent *event)
 
 bool TFormContratoMan::PerguntaSobreProgramacaoForaDoPeriodo()
 {
-    return TFormPergunta::Perguntar(QStringLiteral("Existem inserções programadas fora do novo período do contrato. Deseja excluir?"),
-                                    QString(), QStringLiteral("Excluir"), mtWarning);
+    return TFormPergunta::Perguntar(
+        QStringLiteral("Existem inserções programadas fora do novo período do contrato. Deseja excluir?"), QString(),
+        QStringLiteral("Excluir"), mtWarning);
 }
 
 void TFormContratoMan::Validar()
@@ -839,7 +856,8 @@ void TFormContratoMan::configurarAnexos()
     // user entitled to it; without a stored contract the blob keeps the files.
     if (!dm->cdsContratos->FieldByName(QStringLiteral("ID")).AsString().isEmpty()
         && contratoManSetting("UsarAnexoS3", false).toBool())
-        FrameAnexos->Client().Configurar(taContratos, contratoManSetting("PalistoAPIURL").toString(), dm->ChaveAnexos());
+        FrameAnexos->Client().Configurar(taContratos, contratoManSetting("PalistoAPIURL").toString(),
+                                         dm->ChaveAnexos());
 }
 
 void TFormContratoMan::paginaMostrada(int index)
@@ -884,7 +902,8 @@ void TFormContratoMan::validarPeriodo(const TPeriodoFrame &periodo) const
 {
     periodo.Validar(false);
     TDataSet &c = *ContratoDM()->cdsContratos;
-    ValidarPeriodoNoContrato(periodo.DataInicio(), periodo.DataFim(), c.FieldByName(QStringLiteral("DATAI")).AsDateTime().date(),
+    ValidarPeriodoNoContrato(periodo.DataInicio(), periodo.DataFim(),
+                             c.FieldByName(QStringLiteral("DATAI")).AsDateTime().date(),
                              c.FieldByName(QStringLiteral("DATAF")).AsDateTime().date());
 }
 
@@ -902,7 +921,8 @@ void TFormContratoMan::PesquisarPrevisao()
 void TFormContratoMan::PesquisarComprovante()
 {
     validarPeriodo(*PeriodoComprovante);
-    ContratoDM()->AbrirComprovanteDeIrradiacaoPorPeriodo(PeriodoComprovante->DataInicio(), PeriodoComprovante->DataFim());
+    ContratoDM()->AbrirComprovanteDeIrradiacaoPorPeriodo(PeriodoComprovante->DataInicio(),
+                                                         PeriodoComprovante->DataFim());
     GridComprovante->reset();
     GridComprovante->resizeColumnsToContents();
     atualizarAcoes();
@@ -915,7 +935,8 @@ void TFormContratoMan::ImprimirIrradiacao(bool previsao)
     TContratoDM &dm = *ContratoDM();
     QString praca;
     if (contratoManSetting("Comprovante_SolicitarPraca", false).toBool()
-        && !TFormInput::Text(QStringLiteral("Praça"), QStringLiteral("Informe a praça para impressão no relatório:"), praca))
+        && !TFormInput::Text(QStringLiteral("Praça"), QStringLiteral("Informe a praça para impressão no relatório:"),
+                             praca))
         return;
     QString titulo = previsao ? QStringLiteral("Previsão de Exibição") : QStringLiteral("Comprovante de Exibição");
     if (!TFormComprovanteExibicaoImpressaoConfig::Executar(titulo))
@@ -927,8 +948,9 @@ void TFormContratoMan::ImprimirIrradiacao(bool previsao)
     r.FDataFim = periodo.DataFim();
     r.FPraca = praca;
     r.FLinhas = LinhasParaImprimir(previsao);
-    r.setTitulo(QStringLiteral("%1 - %2%3").arg(titulo, dm.cdsContratos->FieldByName(QStringLiteral("RAZAOSOCIAL")).AsString(),
-                                                   periodo.PeriodoPorExtenso()));
+    r.setTitulo(QStringLiteral("%1 - %2%3")
+                    .arg(titulo, dm.cdsContratos->FieldByName(QStringLiteral("RAZAOSOCIAL")).AsString(),
+                         periodo.PeriodoPorExtenso()));
     r.Visualizar(this);
 }
 

@@ -100,7 +100,8 @@ private:
 
 // ---- product row ----
 
-TFormContratoProdutoMan::TFormContratoProdutoMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+TFormContratoProdutoMan::TFormContratoProdutoMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormContratoProdutoMan"));
     setWindowTitle(QStringLiteral("Produtos"));
@@ -129,7 +130,8 @@ TFormContratoProdutoMan::TFormContratoProdutoMan(QWidget *owner, bool destruirAo
     EditSemanaFim = produtoQuantidade(semanas, "EditSemanaFim");
     CheckPremiere = new QCheckBox(QStringLiteral("Première"), semanas);
     CheckPremiere->setObjectName(QStringLiteral("CheckPremiere"));
-    for (QWidget *w : std::initializer_list<QWidget *>{LabelSemana, EditSemanaInicio, LabelAte, EditSemanaFim, CheckPremiere})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{LabelSemana, EditSemanaInicio, LabelAte, EditSemanaFim, CheckPremiere})
         linhaSemanas->addWidget(w);
     linhaSemanas->addStretch();
     LabelAte->hide();
@@ -193,8 +195,8 @@ void TFormContratoProdutoMan::SetDataModule(TCustomDM *value)
     } else {
         FrameTabela->setEnabled(false);
     }
-    new TLookupComboBinding(ComboProduto, DataSource, QStringLiteral("PRODUTO_ID"), FTabelaPrecoItem->cds, QStringLiteral("PRODUTO_ID"),
-                            QStringLiteral("PRODUTO"));
+    new TLookupComboBinding(ComboProduto, DataSource, QStringLiteral("PRODUTO_ID"), FTabelaPrecoItem->cds,
+                            QStringLiteral("PRODUTO_ID"), QStringLiteral("PRODUTO"));
     new TCurrencyBinding(EditPrecoUnitario, DataSource, QStringLiteral("PRECO_UNITARIO"));
     new TCurrencyBinding(EditPrecoTotal, DataSource, QStringLiteral("PRECO_TOTAL"));
     new TSpinBinding(EditQuantidadeVendida, DataSource, QStringLiteral("QUANTIDADE_VENDIDA"));
@@ -294,7 +296,8 @@ void TFormContratoProdutoMan::atualizarRotulos()
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     LabelTotalVendido->setText(br.toString((tabela * vendida).toDouble(), 'f', 2));
     LabelTotalBonificado->setText(br.toString((tabela * bonificada).toDouble(), 'f', 2));
-    const std::optional<TCurrency> desconto = ContratoRegras::DescontoProduto(p.FieldByName(QStringLiteral("PRECO_UNITARIO")).AsCurrency(), tabela);
+    const std::optional<TCurrency> desconto =
+        ContratoRegras::DescontoProduto(p.FieldByName(QStringLiteral("PRECO_UNITARIO")).AsCurrency(), tabela);
     LabelDesconto->setText(br.toString(desconto ? desconto->toDouble() : 0.0, 'f', 2) + u'%');
 }
 
@@ -311,8 +314,7 @@ void TFormContratoProdutoMan::OkECopia()
 // ---- discount ----
 
 TFormContratoProdutoDescontoDialog::TFormContratoProdutoDescontoDialog(TContratoDM &contrato, QWidget *owner)
-    : TFormBaseDialog(owner)
-    , m_contrato(contrato)
+    : TFormBaseDialog(owner), m_contrato(contrato)
 {
     setObjectName(QStringLiteral("TFormContratoProdutoDescontoDialog"));
     setWindowTitle(QStringLiteral("Aplicar Desconto"));
@@ -323,7 +325,8 @@ TFormContratoProdutoDescontoDialog::TFormContratoProdutoDescontoDialog(TContrato
     EditValorFinal->setObjectName(QStringLiteral("EditValorFinal"));
     LayoutDetalhes->addRow(QStringLiteral("Desconto:"), EditDesconto);
     LayoutDetalhes->addRow(QStringLiteral("Valor Final:"), EditValorFinal);
-    EditValorFinal->setText(produtoTexto(contrato.cdsContratos->FieldByName(QStringLiteral("VALOR")).AsCurrency().toDouble()));
+    EditValorFinal->setText(
+        produtoTexto(contrato.cdsContratos->FieldByName(QStringLiteral("VALOR")).AsCurrency().toDouble()));
     connect(EditDesconto, &QLineEdit::textEdited, this, [this] { descontoAlterado(); });
     connect(EditValorFinal, &QLineEdit::textEdited, this, [this] { valorFinalAlterado(); });
 }
@@ -334,7 +337,8 @@ void TFormContratoProdutoDescontoDialog::descontoAlterado()
         return;
     m_escrevendo = true;
     const TCurrency tabela = m_contrato.cdsContratos->FieldByName(QStringLiteral("VALOR_TABELA")).AsCurrency();
-    EditValorFinal->setText(produtoTexto(ContratoRegras::ValorFinalDoDesconto(tabela, produtoNumero(EditDesconto->text())).toDouble()));
+    EditValorFinal->setText(
+        produtoTexto(ContratoRegras::ValorFinalDoDesconto(tabela, produtoNumero(EditDesconto->text())).toDouble()));
     m_escrevendo = false;
 }
 

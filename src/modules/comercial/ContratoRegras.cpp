@@ -145,7 +145,8 @@ TCurrency TotalComDesconto(TCurrency precoTabela, qint64 quantidadeVendida, doub
 {
     // discount = list × d ÷ 100; unit = list − discount; total = quantity × unit, kept to four
     // decimals.
-    const ContratoInt128 unitario = ContratoInt128(precoTabela.raw()) * (100 * TCurrency::Scale - contratoPercentualExato(desconto));
+    const ContratoInt128 unitario =
+        ContratoInt128(precoTabela.raw()) * (100 * TCurrency::Scale - contratoPercentualExato(desconto));
     const ContratoInt128 total = unitario * quantidadeVendida;
     return TCurrency::fromRaw(std::int64_t(contratoDividirArredondando(total, 100 * TCurrency::Scale)));
 }

@@ -96,12 +96,12 @@ inline constexpr int MaximoAnosContrato = 5;
 struct TParcelaValor
 {
     bool liquidada = false;
-    bool faturada = false;     // NF_ID set
+    bool faturada = false; // NF_ID set
     TCurrency valor;
     TCurrency valorBruto;
-    bool faturarLiquido = false;    // the contract's FATURAR_LIQUIDO "1"
+    bool faturarLiquido = false; // the contract's FATURAR_LIQUIDO "1"
     bool comissionarAgencia = true; // the instalment's COMISSIONAR_AGENCIA not "0"
-    double comissaoAgencia = 0;     // the contract's COMAGPERC
+    double comissaoAgencia = 0; // the contract's COMAGPERC
 };
 std::optional<TCurrency> ValorLiquidoDaParcela(const TParcelaValor &parcela);
 

@@ -76,7 +76,8 @@ TDmContratoReport::TDmContratoReport(IReportLayoutStore *store, QObject *parent)
 
 TDmContratoReport::~TDmContratoReport() = default;
 
-TContratoReportTotais TDmContratoReport::CalcularTotais(TDataSet &produtos, TDataSet &vencimentos, double comissaoAgencia)
+TContratoReportTotais TDmContratoReport::CalcularTotais(TDataSet &produtos, TDataSet &vencimentos,
+                                                        double comissaoAgencia)
 {
     TContratoReportTotais t;
     const auto somar = [](TDataSet &ds, const char *campo) {
@@ -120,11 +121,13 @@ TReportLayout TDmContratoReport::LayoutContrato()
                                           QStringLiteral("[Totais.\"Comissão da Agência\"]"), true,
                                           Qt::AlignRight | Qt::AlignTop);
     p1.bands << BandaPessoaReport(QStringLiteral("Emissora"), QStringLiteral("Emissora"), false, false, largura)
-             << BandaPessoaReport(QStringLiteral("Cliente"), QStringLiteral("Cliente"), true, false, largura) << agencia;
+             << BandaPessoaReport(QStringLiteral("Cliente"), QStringLiteral("Cliente"), true, false, largura)
+             << agencia;
 
     TReportBand contrato = TReportBand::make(btMasterData, QStringLiteral("MasterDataContrato"), 22);
     contrato.dataSet = QStringLiteral("Contrato");
-    TReportObject tc = contratoReportMemo(QStringLiteral("TituloContrato"), {0, 0, largura, 6}, QStringLiteral("Contrato"), true);
+    TReportObject tc =
+        contratoReportMemo(QStringLiteral("TituloContrato"), {0, 0, largura, 6}, QStringLiteral("Contrato"), true);
     tc.font.size = 11;
     tc.frame = fsBottom;
     contrato.objects
@@ -143,32 +146,35 @@ TReportLayout TDmContratoReport::LayoutContrato()
                               QStringLiteral("[Totais.\"Contato 2\"]"));
 
     const double wProduto = largura - 4 * 28;
-    QList<TReportBand> produtos = contratoReportTabela(
-        QStringLiteral("Produtos"), QStringLiteral("Produtos"), QStringLiteral("Produtos"),
-        {{"Produto", "[Produtos.\"PRODUTO_NOME\"]", wProduto, false},
-         {"Vendidas", "[Produtos.\"QUANTIDADE_VENDIDA\"]", 28, true},
-         {"Bonificadas", "[Produtos.\"QUANTIDADE_BONIFICADA\"]", 28, true},
-         {"Preço Unitário", "[Produtos.\"PRECO_UNITARIO\"]", 28, true},
-         {"Total", "[Produtos.\"PRECO_TOTAL\"]", 28, true}},
-        largura);
+    QList<TReportBand> produtos =
+        contratoReportTabela(QStringLiteral("Produtos"), QStringLiteral("Produtos"), QStringLiteral("Produtos"),
+                             {{"Produto", "[Produtos.\"PRODUTO_NOME\"]", wProduto, false},
+                              {"Vendidas", "[Produtos.\"QUANTIDADE_VENDIDA\"]", 28, true},
+                              {"Bonificadas", "[Produtos.\"QUANTIDADE_BONIFICADA\"]", 28, true},
+                              {"Preço Unitário", "[Produtos.\"PRECO_UNITARIO\"]", 28, true},
+                              {"Total", "[Produtos.\"PRECO_TOTAL\"]", 28, true}},
+                             largura);
     TReportBand rodProdutos = TReportBand::make(btFooter, QStringLiteral("FooterProdutos"), 17);
     rodProdutos.dataBand = QStringLiteral("MasterDataProdutos");
     const double xRotulo = largura - 28 - 60;
     int linha = 0;
-    for (const auto &[rotulo, variavel] :
-         {std::pair{"Total dos Produtos:", "Total dos Produtos"}, std::pair{"Comissões da Agência:", "Total de Comissões da Agência"},
-          std::pair{"Total Líquido:", "Total Líquido dos Produtos"}}) {
+    for (const auto &[rotulo, variavel] : {std::pair{"Total dos Produtos:", "Total dos Produtos"},
+                                           std::pair{"Comissões da Agência:", "Total de Comissões da Agência"},
+                                           std::pair{"Total Líquido:", "Total Líquido dos Produtos"}}) {
         const double y = 1 + linha * 5;
-        rodProdutos.objects << contratoReportMemo(QStringLiteral("LabelTotalProdutos%1").arg(linha), {xRotulo, y, 60, 5},
-                                                  QString::fromUtf8(rotulo), true, Qt::AlignRight | Qt::AlignTop)
-                            << contratoReportMemo(QStringLiteral("MemoTotalProdutos%1").arg(linha), {largura - 28, y, 28, 5},
-                                                  QStringLiteral("[Totais.\"%1\"]").arg(QString::fromUtf8(variavel)), true,
-                                                  Qt::AlignRight | Qt::AlignTop);
+        rodProdutos.objects << contratoReportMemo(QStringLiteral("LabelTotalProdutos%1").arg(linha),
+                                                  {xRotulo, y, 60, 5}, QString::fromUtf8(rotulo), true,
+                                                  Qt::AlignRight | Qt::AlignTop)
+                            << contratoReportMemo(QStringLiteral("MemoTotalProdutos%1").arg(linha),
+                                                  {largura - 28, y, 28, 5},
+                                                  QStringLiteral("[Totais.\"%1\"]").arg(QString::fromUtf8(variavel)),
+                                                  true, Qt::AlignRight | Qt::AlignTop);
         ++linha;
     }
     QList<TReportBand> vencimentos = contratoReportTabela(
         QStringLiteral("Vencimentos"), QStringLiteral("Vencimentos"), QStringLiteral("Vencimentos"),
-        {{"Vencimento", "[DateToStr(<Vencimentos.\"VENCIMENTO\">)]", 40, false}, {"Valor", "[Vencimentos.\"VALORFINAL\"]", 35, true}},
+        {{"Vencimento", "[DateToStr(<Vencimentos.\"VENCIMENTO\">)]", 40, false},
+         {"Valor", "[Vencimentos.\"VALORFINAL\"]", 35, true}},
         largura);
     TReportBand rodVenc = TReportBand::make(btFooter, QStringLiteral("FooterVencimentos"), 7);
     rodVenc.dataBand = QStringLiteral("MasterDataVencimentos");
@@ -185,10 +191,10 @@ TReportLayout TDmContratoReport::LayoutContrato()
         o.frame = fsTop;
         assinatura.objects << o;
     }
-    assinatura.objects << contratoReportMemo(QStringLiteral("MemoEmpresaDetalhe"), {0, 24, largura, 4.5}, QString(), true,
-                                             Qt::AlignHCenter | Qt::AlignTop)
-                       << contratoReportMemo(QStringLiteral("MemoTituloDetalhe"), {0, 28.5, largura, 4.5}, QString(), false,
-                                             Qt::AlignHCenter | Qt::AlignTop);
+    assinatura.objects << contratoReportMemo(QStringLiteral("MemoEmpresaDetalhe"), {0, 24, largura, 4.5}, QString(),
+                                             true, Qt::AlignHCenter | Qt::AlignTop)
+                       << contratoReportMemo(QStringLiteral("MemoTituloDetalhe"), {0, 28.5, largura, 4.5}, QString(),
+                                             false, Qt::AlignHCenter | Qt::AlignTop);
     p1.bands << contrato << produtos << rodProdutos << vencimentos << rodVenc << assinatura;
 
     TReportPage dist = p1;
@@ -199,17 +205,21 @@ TReportLayout TDmContratoReport::LayoutContrato()
             dist.bands << b;
     TReportBand mes = TReportBand::make(btMasterData, QStringLiteral("MasterDataDistribuicaoMes"), 7);
     mes.dataSet = QStringLiteral("DistribuicaoMes");
-    mes.objects << contratoReportMemo(QStringLiteral("MemoMesTitulo"), {0, 1, largura, 5},
-                                      QStringLiteral("[Copy(<DistribuicaoMes.\"ANO_MES\">, 5, 2)]/[Copy(<DistribuicaoMes.\"ANO_MES\">, 1, 4)]"
-                                                     " - [DistribuicaoMes.\"TITULO_DESCRICAO\"]"),
-                                      true);
+    mes.objects << contratoReportMemo(
+        QStringLiteral("MemoMesTitulo"), {0, 1, largura, 5},
+        QStringLiteral("[Copy(<DistribuicaoMes.\"ANO_MES\">, 5, 2)]/[Copy(<DistribuicaoMes.\"ANO_MES\">, 1, 4)]"
+                       " - [DistribuicaoMes.\"TITULO_DESCRICAO\"]"),
+        true);
     TReportBand dia = TReportBand::make(btDetailData, QStringLiteral("DetailDataDistribuicaoDia"), 4.5);
     dia.dataSet = QStringLiteral("DistribuicaoDia");
     dia.master = mes.name;
-    dia.objects << contratoReportMemo(QStringLiteral("MemoDiaData"), {5, 0, 30, 4.5}, QStringLiteral("[DateToStr(<DistribuicaoDia.\"DATA\">)]"))
-                << contratoReportMemo(QStringLiteral("MemoDiaPrograma"), {36, 0, 80, 4.5}, QStringLiteral("[DistribuicaoDia.\"PROGRAMA\"]"))
+    dia.objects << contratoReportMemo(QStringLiteral("MemoDiaData"), {5, 0, 30, 4.5},
+                                      QStringLiteral("[DateToStr(<DistribuicaoDia.\"DATA\">)]"))
+                << contratoReportMemo(QStringLiteral("MemoDiaPrograma"), {36, 0, 80, 4.5},
+                                      QStringLiteral("[DistribuicaoDia.\"PROGRAMA\"]"))
                 << contratoReportMemo(QStringLiteral("MemoDiaQuantidade"), {118, 0, 25, 4.5},
-                                      QStringLiteral("[DistribuicaoDia.\"QUANTIDADE\"]"), false, Qt::AlignRight | Qt::AlignTop);
+                                      QStringLiteral("[DistribuicaoDia.\"QUANTIDADE\"]"), false,
+                                      Qt::AlignRight | Qt::AlignTop);
     dist.bands << mes << dia;
     layout.pages << dist;
     layout.name = NomeRelatorio;
@@ -258,16 +268,19 @@ void TDmContratoReport::AntesDeImprimir()
     m_fonteTotais = std::make_unique<TMemoryReportDataSource>(
         QStringList{QStringLiteral("Total dos Vencimentos"), QStringLiteral("Total Bruto dos Vencimentos"),
                     QStringLiteral("Total dos Produtos"), QStringLiteral("Total de Comissões da Agência"),
-                    QStringLiteral("Total Líquido dos Produtos"), QStringLiteral("Contato 1"), QStringLiteral("Contato 2"),
-                    QStringLiteral("Comissão da Agência")});
-    const auto campo = [&contrato](const char *nome) -> const TField & { return contrato.FieldByName(QString::fromLatin1(nome)); };
+                    QStringLiteral("Total Líquido dos Produtos"), QStringLiteral("Contato 1"),
+                    QStringLiteral("Contato 2"), QStringLiteral("Comissão da Agência")});
+    const auto campo = [&contrato](const char *nome) -> const TField & {
+        return contrato.FieldByName(QString::fromLatin1(nome));
+    };
     const QString comissaoAgencia = TextoComissao(campo("COMAGPERC"));
-    m_fonteTotais->append({ReportValue::money(m_totais.vencimentos), ReportValue::money(m_totais.brutoVencimentos),
-                           ReportValue::money(m_totais.brutoProdutos), ReportValue::money(m_totais.comissoesAgencia()),
-                           ReportValue::money(m_totais.liquidoProdutos),
-                           QVariant(TextoContatoComissao(campo("CONTATO_NOME").AsString(), campo("COMISSAO"))),
-                           QVariant(TextoContatoComissao(campo("CONTATO2_NOME").AsString(), campo("CONTATO2_COMISSAO"))),
-                           QVariant(comissaoAgencia.isEmpty() ? QString() : QStringLiteral("Comissão: ") + comissaoAgencia)});
+    m_fonteTotais->append(
+        {ReportValue::money(m_totais.vencimentos), ReportValue::money(m_totais.brutoVencimentos),
+         ReportValue::money(m_totais.brutoProdutos), ReportValue::money(m_totais.comissoesAgencia()),
+         ReportValue::money(m_totais.liquidoProdutos),
+         QVariant(TextoContatoComissao(campo("CONTATO_NOME").AsString(), campo("COMISSAO"))),
+         QVariant(TextoContatoComissao(campo("CONTATO2_NOME").AsString(), campo("CONTATO2_COMISSAO"))),
+         QVariant(comissaoAgencia.isEmpty() ? QString() : QStringLiteral("Comissão: ") + comissaoAgencia)});
     setDataSource(QStringLiteral("Totais"), m_fonteTotais.get());
 }
 
@@ -276,15 +289,19 @@ void TDmContratoReport::AjustarLayout(TReportLayout &layout)
     TDmNevraReport::AjustarLayout(layout);
     // Literal texts: a company name with brackets must not read as an expression.
     const QString empresa = TDmEmpresa::NomeEmpresaImpressao();
-    for (const auto &[memo, texto] : {std::pair{"MemoClienteAssinatura", NomeDestinatario()}, std::pair{"MemoEmpresaAssinatura", empresa},
-                                      std::pair{"MemoEmpresaDetalhe", empresa}, std::pair{"MemoTituloDetalhe", Titulo()}})
+    for (const auto &[memo, texto] :
+         {std::pair{"MemoClienteAssinatura", NomeDestinatario()}, std::pair{"MemoEmpresaAssinatura", empresa},
+          std::pair{"MemoEmpresaDetalhe", empresa}, std::pair{"MemoTituloDetalhe", Titulo()}})
         if (TReportObject *o = layout.object(QString::fromLatin1(memo)))
-            o->text = texto.isEmpty() ? QString() : QStringLiteral("['%1']").arg(QString(texto).replace(u'\'', QStringLiteral("''")));
+            o->text = texto.isEmpty()
+                          ? QString()
+                          : QStringLiteral("['%1']").arg(QString(texto).replace(u'\'', QStringLiteral("''")));
     if (!m_temAgencia)
         if (TReportBand *agencia = layout.band(QStringLiteral("Agencia")))
             agencia->visible = false;
     if (!m_temDistribuicao)
-        layout.pages.erase(std::remove_if(layout.pages.begin(), layout.pages.end(),
-                                          [](const TReportPage &p) { return p.name == QStringLiteral("PageDistribuicao"); }),
-                           layout.pages.end());
+        layout.pages.erase(
+            std::remove_if(layout.pages.begin(), layout.pages.end(),
+                           [](const TReportPage &p) { return p.name == QStringLiteral("PageDistribuicao"); }),
+            layout.pages.end());
 }

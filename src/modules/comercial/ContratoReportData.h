@@ -27,10 +27,10 @@ class TDataSet;
 // The money totals of a contract's print.
 struct TContratoReportTotais
 {
-    TCurrency brutoProdutos;       // the products' PRECO_TOTAL
-    TCurrency liquidoProdutos;     // less the agency's commission, whatever FATURAR_LIQUIDO says
-    TCurrency vencimentos;         // the instalments' VALORFINAL
-    TCurrency brutoVencimentos;    // the instalments' VALORBRUTO
+    TCurrency brutoProdutos; // the products' PRECO_TOTAL
+    TCurrency liquidoProdutos; // less the agency's commission, whatever FATURAR_LIQUIDO says
+    TCurrency vencimentos; // the instalments' VALORFINAL
+    TCurrency brutoVencimentos; // the instalments' VALORBRUTO
     TCurrency comissoesAgencia() const { return brutoProdutos - liquidoProdutos; }
 };
 

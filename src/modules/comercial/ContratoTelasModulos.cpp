@@ -32,8 +32,8 @@ void RegistrarTelasContratos()
     // The contract form's attachments page reads the attachment settings.
     RegistrarParametrosAnexos(GetParamManager());
     RegistrarDeclaracoes(GetParamManager(),
-                         {TSettingDeclaration{QStringLiteral("Comprovante_Responsavel"), QString(), TSettingStorage::Remote,
-                                              TSettingScope::Company, false}});
+                         {TSettingDeclaration{QStringLiteral("Comprovante_Responsavel"), QString(),
+                                              TSettingStorage::Remote, TSettingScope::Company, false}});
     TModuleManager &m = GetModuleManager();
     auto *vendas = new TVisualModule;
     vendas->ID = ContratoTelasIDs::VendasConsolidadas;
@@ -47,7 +47,8 @@ void RegistrarTelasContratos()
     titulos->MenuCaption = QStringLiteral("Títulos Programados");
     titulos->FormClass = &TFormTitulosProgramados::staticMetaObject;
     // Once per module manager (a program started again in one process keeps its registrations).
-    for (TModule *modulo : std::initializer_list<TModule *>{new TContratoModule, new TImprimirProgComModule, vendas, titulos}) {
+    for (TModule *modulo :
+         std::initializer_list<TModule *>{new TContratoModule, new TImprimirProgComModule, vendas, titulos}) {
         if (m.FindModule(modulo->ID)) {
             delete modulo;
             continue;

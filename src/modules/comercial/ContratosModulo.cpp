@@ -32,9 +32,12 @@ const QList<TSettingDeclaration> &DeclaracoesContratos()
         return TSettingDeclaration{QString::fromLatin1(nome), padrao, TSettingStorage::Remote, escopo, false};
     };
     static const QList<TSettingDeclaration> lista = {
-        c("SegundosParaPrecoMedio", 1),          c("VendasConsolidadasCustom", false, S::Installation),
-        c("ContratoValidarVrProdVencto", true),  c("UtilizarGravacao", true),
-        c("PREFIXO_ARQUIVOS", QString()),        c("BloquearGravacaoTempoMaior", false),
+        c("SegundosParaPrecoMedio", 1),
+        c("VendasConsolidadasCustom", false, S::Installation),
+        c("ContratoValidarVrProdVencto", true),
+        c("UtilizarGravacao", true),
+        c("PREFIXO_ARQUIVOS", QString()),
+        c("BloquearGravacaoTempoMaior", false),
         c("BloquearMaterialDuplicado", true, S::Installation),
     };
     return lista;
@@ -47,7 +50,8 @@ namespace {
 // other windows, out of this window's menus, so no screen is listed twice.
 void registrarTelasPrincipal()
 {
-    TBaseMainForm::RegistrarTela(TFormPrincipal::TelaImprimir, [](TBaseMainForm &) { TFormProgComImprimir::Executar(); });
+    TBaseMainForm::RegistrarTela(TFormPrincipal::TelaImprimir,
+                                 [](TBaseMainForm &) { TFormProgComImprimir::Executar(); });
     const std::pair<QString, const QMetaObject *> telas[] = {
         {TFormPrincipal::TelaConferir, &TFormVerificarIrradiacao::staticMetaObject},
         {TFormPrincipal::TelaTitulosProgramados, &TFormTitulosProgramados::staticMetaObject},
@@ -71,10 +75,11 @@ void registrarTelasPrincipal()
                 principal.AbrirModulo(*modulo);
         });
     TModuleManager &m = GetModuleManager();
-    for (const QString &id : {ContratoTelasIDs::ImprimirProgCom, ContratoTelasIDs::TitulosProgramados, ContratoTelasIDs::VendasConsolidadas,
-                              OcupacaoTelasIDs::OcupacaoComercial, OcupacaoTelasIDs::OcupacaoRamo, OcupacaoTelasIDs::OcupacaoTitulo,
-                              OcupacaoTelasIDs::VerificarIrradiacao, OcupacaoTelasIDs::TempoVendido, OcupacaoTelasIDs::ClienteSituacao,
-                              OcupacaoTelasIDs::OcupacaoPorCliente, OcupacaoTelasIDs::RessarcimentoHorarioPolitico})
+    for (const QString &id :
+         {ContratoTelasIDs::ImprimirProgCom, ContratoTelasIDs::TitulosProgramados, ContratoTelasIDs::VendasConsolidadas,
+          OcupacaoTelasIDs::OcupacaoComercial, OcupacaoTelasIDs::OcupacaoRamo, OcupacaoTelasIDs::OcupacaoTitulo,
+          OcupacaoTelasIDs::VerificarIrradiacao, OcupacaoTelasIDs::TempoVendido, OcupacaoTelasIDs::ClienteSituacao,
+          OcupacaoTelasIDs::OcupacaoPorCliente, OcupacaoTelasIDs::RessarcimentoHorarioPolitico})
         if (TModule *modulo = m.FindModule(id))
             modulo->InMenu = false;
 }

@@ -30,12 +30,20 @@ TCidadeComercialDM::TCidadeComercialDM(QObject *owner) : TCustomDM(owner)
     setObjectName(QStringLiteral("CidadeComercialDM"));
     cdsCidade = &AddDataSet(QStringLiteral("cdsCidade"), QStringLiteral("DSPTblCidades"));
     TQueryDataSet &ds = *cdsCidade;
-    ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true).SetDisplayLabel(QStringLiteral("Codigo"));
-    ds.AddField(QStringLiteral("CIDADE"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
+    ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38)
+        .SetVisible(false)
+        .SetInKey(true)
+        .SetDisplayLabel(QStringLiteral("Codigo"));
+    ds.AddField(QStringLiteral("CIDADE"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Nome"));
     ds.AddField(QStringLiteral("UF"), TFieldType::ftString, 2).SetDisplayLabel(QStringLiteral("UF"));
-    ds.AddField(QStringLiteral("PAIS"), TFieldType::ftString, 20).SetRequired(true).SetDisplayLabel(QStringLiteral("País"));
+    ds.AddField(QStringLiteral("PAIS"), TFieldType::ftString, 20)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("País"));
     ds.AddField(QStringLiteral("CODIGO_IBGE"), TFieldType::ftString, 7).SetDisplayLabel(QStringLiteral("Código IBGE"));
-    ds.AddField(QStringLiteral("CODIGO_SIAFI"), TFieldType::ftString, 6).SetDisplayLabel(QStringLiteral("Código SIAFI"));
+    ds.AddField(QStringLiteral("CODIGO_SIAFI"), TFieldType::ftString, 6)
+        .SetDisplayLabel(QStringLiteral("Código SIAFI"));
     ds.SetPKField(QStringLiteral("CODIGO"));
     ds.SetIndexFieldNames(CamposLookupCidadeUF());
     ds.setProperty("camposLookup", QStringList{QStringLiteral("CIDADE"), QStringLiteral("UF")});
@@ -108,7 +116,9 @@ TRamoDM::TRamoDM(QObject *owner) : TCustomDM(owner)
     cdsRamos = &AddDataSet(QStringLiteral("cdsRamos"), QStringLiteral("dspRamos"));
     TQueryDataSet &ds = *cdsRamos;
     ds.AddField(QStringLiteral("RAMO_ID"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
-    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
+    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
     ds.SetPKField(QStringLiteral("RAMO_ID"));
     ds.SetIndexFieldNames(QStringLiteral("DESCRICAO"));
     ds.AddErrorMessage(QStringLiteral("UNQ_RAMO_DESCRICAO"), QStringLiteral("Ramo de Atividade já cadastrado!"));

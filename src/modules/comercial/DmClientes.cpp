@@ -51,21 +51,49 @@ struct TClientesRotulo
     const char *rotulo;
 };
 constexpr TClientesRotulo clientesRotulos[] = {
-    {"CODIGO2", "Código"}, {"NOMEFANTASIA", "Nome Fantasia"}, {"RAZAOSOCIAL", "Razão Social"},
-    {"ENDERECO", "Endereço"}, {"ENDERECO_NUMERO", "Nº do Endereço"}, {"ENDERECO_COMPLEMENTO", "Complemento do Endereço"},
-    {"ENDERECO_COMPLETO", "Endereço"}, {"BAIRRO", "Bairro"}, {"CIDADE_NOME", "Cidade"}, {"UF", "UF"}, {"CEP", "CEP"},
-    {"PAIS", "País"}, {"FONE", "Fone"}, {"FAX", "Fax"}, {"EMAIL", "E-mail"}, {"HOMEPAGE", "Site"},
-    {"CGC_CPF", "CNPJ / CPF"}, {"INSCEST_RG", "IE / RG"}, {"INSCRICAO_MUNICIPAL", "Inscrição Municipal"},
-    {"DATA_NASCIMENTO", "Nascimento / Fundação"}, {"ENDERECO_COBRANCA", "Endereço Cobrança"},
+    {"CODIGO2", "Código"},
+    {"NOMEFANTASIA", "Nome Fantasia"},
+    {"RAZAOSOCIAL", "Razão Social"},
+    {"ENDERECO", "Endereço"},
+    {"ENDERECO_NUMERO", "Nº do Endereço"},
+    {"ENDERECO_COMPLEMENTO", "Complemento do Endereço"},
+    {"ENDERECO_COMPLETO", "Endereço"},
+    {"BAIRRO", "Bairro"},
+    {"CIDADE_NOME", "Cidade"},
+    {"UF", "UF"},
+    {"CEP", "CEP"},
+    {"PAIS", "País"},
+    {"FONE", "Fone"},
+    {"FAX", "Fax"},
+    {"EMAIL", "E-mail"},
+    {"HOMEPAGE", "Site"},
+    {"CGC_CPF", "CNPJ / CPF"},
+    {"INSCEST_RG", "IE / RG"},
+    {"INSCRICAO_MUNICIPAL", "Inscrição Municipal"},
+    {"DATA_NASCIMENTO", "Nascimento / Fundação"},
+    {"ENDERECO_COBRANCA", "Endereço Cobrança"},
     {"ENDERECO_COBRANCA_NUMERO", "Nº do Endereço Cobrança"},
     {"ENDERECO_COBRANCA_COMPLEMENTO", "Complemento do Endereço Cobrança"},
-    {"ENDERECO_COBRANCA_COMPLETO", "Endereço Cobrança"}, {"BAIRRO_COBRANCA", "Bairro Cobrança"},
-    {"CIDADE_COBRANCA", "Cidade Cobrança"}, {"CIDADE_COBRANCA_NOME", "Cidade Cobrança"},
-    {"CIDADE_COBRANCA_UF", "UF Cobrança"}, {"CEP_COBRANCA", "CEP Cobrança"}, {"CONTATO", "Contato"},
-    {"RAMO_NOME", "Ramo Principal"}, {"RAMO2_NOME", "Ramo Adicional"}, {"RAMO3_NOME", "Ramo Adicional"},
-    {"OBS", "Observações"}, {"SITUACAO_DESCRICAO", "Situação"}, {"CLIENTE", "Cliente"}, {"AGENCIA", "Agência"},
-    {"FORNECEDOR", "Fornecedor"}, {"CADASTRADO_EM", "Cadastrado em"}, {"ATUALIZADO_EM", "Alterado em"},
-    {"USUARIO", "Cadastrado por"}, {"COR_COMERCIAL", "Cor"}, {"SAGAX_ABREVIACAO", "Abreviação Sagax"},
+    {"ENDERECO_COBRANCA_COMPLETO", "Endereço Cobrança"},
+    {"BAIRRO_COBRANCA", "Bairro Cobrança"},
+    {"CIDADE_COBRANCA", "Cidade Cobrança"},
+    {"CIDADE_COBRANCA_NOME", "Cidade Cobrança"},
+    {"CIDADE_COBRANCA_UF", "UF Cobrança"},
+    {"CEP_COBRANCA", "CEP Cobrança"},
+    {"CONTATO", "Contato"},
+    {"RAMO_NOME", "Ramo Principal"},
+    {"RAMO2_NOME", "Ramo Adicional"},
+    {"RAMO3_NOME", "Ramo Adicional"},
+    {"OBS", "Observações"},
+    {"SITUACAO_DESCRICAO", "Situação"},
+    {"CLIENTE", "Cliente"},
+    {"AGENCIA", "Agência"},
+    {"FORNECEDOR", "Fornecedor"},
+    {"CADASTRADO_EM", "Cadastrado em"},
+    {"ATUALIZADO_EM", "Alterado em"},
+    {"USUARIO", "Cadastrado por"},
+    {"COR_COMERCIAL", "Cor"},
+    {"SAGAX_ABREVIACAO", "Abreviação Sagax"},
 };
 
 // A tax id typed with its mask in an editor is kept as its digits, as the mask's text routine
@@ -170,8 +198,10 @@ TClienteDM::TClienteDM(QObject *owner) : TCustomDM(owner)
         ds.FieldByName(QString::fromLatin1(r.campo)).SetDisplayLabel(QString::fromUtf8(r.rotulo));
     ds.SetPKField(QStringLiteral("CODIGO"));
     ds.LogAtivo = true;
-    ds.AddErrorMessage(QStringLiteral("UNQ_CLIENTES_CODIGO2"), QStringLiteral("Já existe um cadastro com esse código!"));
-    ds.CreateView(QStringLiteral("Padrão"), ds.FieldList(QStringLiteral("CODIGO2;NOMEFANTASIA;RAZAOSOCIAL;CIDADE_NOME;FONE")));
+    ds.AddErrorMessage(QStringLiteral("UNQ_CLIENTES_CODIGO2"),
+                       QStringLiteral("Já existe um cadastro com esse código!"));
+    ds.CreateView(QStringLiteral("Padrão"),
+                  ds.FieldList(QStringLiteral("CODIGO2;NOMEFANTASIA;RAZAOSOCIAL;CIDADE_NOME;FONE")));
     ds.setProperty("camposLookup", CamposLookup());
     TCNPJCPFUtils::LigarEventosParaFormatacao({&cgc});
     clientesSomenteDigitos(cgc);
@@ -184,7 +214,8 @@ TClienteDM::TClienteDM(QObject *owner) : TCustomDM(owner)
     };
     ds.OnCalcFields = [](TDataSet &d) {
         TField &completo = d.FieldByName(QStringLiteral("ENDERECO_COMPLETO"));
-        completo.SetAsString(TClienteRegras::EnderecoCompleto(clientesTexto(d, "ENDERECO"), clientesTexto(d, "ENDERECO_NUMERO"),
+        completo.SetAsString(TClienteRegras::EnderecoCompleto(clientesTexto(d, "ENDERECO"),
+                                                              clientesTexto(d, "ENDERECO_NUMERO"),
                                                               clientesTexto(d, "ENDERECO_COMPLEMENTO")));
         d.FieldByName(QStringLiteral("ENDERECO_COBRANCA_COMPLETO"))
             .SetAsString(TClienteRegras::EnderecoCompleto(clientesTexto(d, "ENDERECO_COBRANCA"),
@@ -193,7 +224,8 @@ TClienteDM::TClienteDM(QObject *owner) : TCustomDM(owner)
     };
     ds.OnNewRecord = [](TDataSet &d) {
         d.FieldByName(QStringLiteral("CODIGO")).SetAsString(Guid::create());
-        d.FieldByName(QStringLiteral("CADASTRADO_EM")).SetAsDateTime(TDateTime::fromDateTime(QDateTime::currentDateTime()));
+        d.FieldByName(QStringLiteral("CADASTRADO_EM"))
+            .SetAsDateTime(TDateTime::fromDateTime(QDateTime::currentDateTime()));
         for (const char *flag : {"CLIENTE", "FORNECEDOR", "AGENCIA"})
             d.FieldByName(QString::fromLatin1(flag)).SetAsString(QStringLiteral("0"));
     };
@@ -221,13 +253,18 @@ TClienteDM::TClienteDM(QObject *owner) : TCustomDM(owner)
     ds.AddLookup(cidade, ds.FieldByName(QStringLiteral("UF")), cidades.FieldByName(QStringLiteral("UF")));
     ds.AddLookup(cidade, ds.FieldByName(QStringLiteral("PAIS")), cidades.FieldByName(QStringLiteral("PAIS")));
     TField &cobranca = ds.FieldByName(QStringLiteral("CIDADE_COBRANCA"));
-    ds.AddLookup(cobranca, ds.FieldByName(QStringLiteral("CIDADE_COBRANCA_NOME")), cidades.FieldByName(QStringLiteral("CIDADE")));
-    ds.AddLookup(cobranca, ds.FieldByName(QStringLiteral("CIDADE_COBRANCA_UF")), cidades.FieldByName(QStringLiteral("UF")));
+    ds.AddLookup(cobranca, ds.FieldByName(QStringLiteral("CIDADE_COBRANCA_NOME")),
+                 cidades.FieldByName(QStringLiteral("CIDADE")));
+    ds.AddLookup(cobranca, ds.FieldByName(QStringLiteral("CIDADE_COBRANCA_UF")),
+                 cidades.FieldByName(QStringLiteral("UF")));
 
     cdsContatosClientes = &AddDataSet(QStringLiteral("cdsContatosClientes"), QStringLiteral("dspContatoCliente"));
     TQueryDataSet &c = *cdsContatosClientes;
     clientesCampo(c, "CODIGO", TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
-    clientesCampo(c, "CLIENTE", TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetDisplayLabel(QStringLiteral("Cliente"));
+    clientesCampo(c, "CLIENTE", TFieldType::ftString, 38)
+        .SetRequired(true)
+        .SetVisible(false)
+        .SetDisplayLabel(QStringLiteral("Cliente"));
     clientesCampo(c, "NOME", TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
     clientesCampo(c, "TELEFONE", TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Telefone"));
     clientesCampo(c, "CELULAR", TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Celular"));
@@ -255,7 +292,8 @@ TClienteDM::TClienteDM(QObject *owner) : TCustomDM(owner)
 
 QStringList TClienteDM::CamposLookup()
 {
-    return {QStringLiteral("RAZAOSOCIAL"), QStringLiteral("NOMEFANTASIA"), QStringLiteral("CODIGO2"), QStringLiteral("CGC_CPF")};
+    return {QStringLiteral("RAZAOSOCIAL"), QStringLiteral("NOMEFANTASIA"), QStringLiteral("CODIGO2"),
+            QStringLiteral("CGC_CPF")};
 }
 
 void TClienteDM::Filtrar(const QString &descricao)
@@ -275,8 +313,9 @@ void TClienteDM::Filtrar(const QString &descricao)
 
 void TClienteDM::AddConditionalAniversariantes(const QDate &inicio, const QDate &fim)
 {
-    cdsClientes->AddCondition(QStringLiteral("ANIVERSARIANTES('%1', '%2')")
-                                  .arg(inicio.toString(QStringLiteral("yyyyMMdd")), fim.toString(QStringLiteral("yyyyMMdd"))));
+    cdsClientes->AddCondition(
+        QStringLiteral("ANIVERSARIANTES('%1', '%2')")
+            .arg(inicio.toString(QStringLiteral("yyyyMMdd")), fim.toString(QStringLiteral("yyyyMMdd"))));
 }
 
 void TClienteDM::AddConditionalContratoAtivo()
@@ -329,10 +368,13 @@ void TClienteDM::CopiarEnderecoCobranca()
 {
     TQueryDataSet &ds = *cdsClientes;
     clientesEditar(ds);
-    const std::pair<const char *, const char *> pares[] = {
-        {"ENDERECO", "ENDERECO_COBRANCA"}, {"ENDERECO_NUMERO", "ENDERECO_COBRANCA_NUMERO"},
-        {"ENDERECO_COMPLEMENTO", "ENDERECO_COBRANCA_COMPLEMENTO"}, {"BAIRRO", "BAIRRO_COBRANCA"},
-        {"CEP", "CEP_COBRANCA"}, {"CIDADE", "CIDADE_COBRANCA"}, {"CIDADE_NOME", "CIDADE_COBRANCA_NOME"}};
+    const std::pair<const char *, const char *> pares[] = {{"ENDERECO", "ENDERECO_COBRANCA"},
+                                                           {"ENDERECO_NUMERO", "ENDERECO_COBRANCA_NUMERO"},
+                                                           {"ENDERECO_COMPLEMENTO", "ENDERECO_COBRANCA_COMPLEMENTO"},
+                                                           {"BAIRRO", "BAIRRO_COBRANCA"},
+                                                           {"CEP", "CEP_COBRANCA"},
+                                                           {"CIDADE", "CIDADE_COBRANCA"},
+                                                           {"CIDADE_NOME", "CIDADE_COBRANCA_NOME"}};
     for (const auto &[de, para] : pares)
         ds.FieldByName(QString::fromLatin1(para)).SetValue(ds.FieldByName(QString::fromLatin1(de)).Value());
 }
@@ -398,13 +440,26 @@ TContatoDM::TContatoDM(QObject *owner) : TCustomDM(owner)
     TQueryDataSet &ds = *cdsContatos;
     clientesCampo(ds, "CODIGO", TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetInKey(true);
     TField &nome = clientesCampo(ds, "NOME", TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Nome"));
-    clientesCampo(ds, "COMISSAO", TFieldType::ftFloat).SetDisplayLabel(QStringLiteral("Comissão")).OnGetValueText = [](const TVariant &v) {
-        return v.isNullOrUnassigned() ? QString() : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'f', 2) + u'%';
+    clientesCampo(ds, "COMISSAO", TFieldType::ftFloat).SetDisplayLabel(QStringLiteral("Comissão")).OnGetValueText =
+        [](const TVariant &v) {
+            return v.isNullOrUnassigned()
+                       ? QString()
+                       : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDouble(), 'f', 2) + u'%';
+        };
+    clientesCampo(ds, "TIPOCOMISSAO", TFieldType::ftString, 1)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Tipo de Comissão"))
+        .OnGetValueText = [](const TVariant &v) {
+        return TContatoDM::DescricaoTipoComissao(v.isNullOrUnassigned() ? QString() : v.toString());
     };
-    clientesCampo(ds, "TIPOCOMISSAO", TFieldType::ftString, 1).SetRequired(true).SetDisplayLabel(QStringLiteral("Tipo de Comissão")).OnGetValueText =
-        [](const TVariant &v) { return TContatoDM::DescricaoTipoComissao(v.isNullOrUnassigned() ? QString() : v.toString()); };
-    clientesCampo(ds, "ATIVO", TFieldType::ftString, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
-    TField &pessoa = clientesCampo(ds, "PESSOA_ID", TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetDisplayLabel(QStringLiteral("Pessoa"));
+    clientesCampo(ds, "ATIVO", TFieldType::ftString, 1)
+        .SetRequired(true)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Ativo"));
+    TField &pessoa = clientesCampo(ds, "PESSOA_ID", TFieldType::ftString, 38)
+                         .SetRequired(true)
+                         .SetVisible(false)
+                         .SetDisplayLabel(QStringLiteral("Pessoa"));
     ds.SetPKField(QStringLiteral("CODIGO"));
     ds.SetIndexFieldNames(QStringLiteral("ATIVO;NOME"));
     ds.AddErrorMessage(QStringLiteral("UNQ_CONTATOS_PESSOA_ID"), MensagemContatoCadastrado);
@@ -489,11 +544,16 @@ TProdutoDM::TProdutoDM(QObject *owner) : TCustomDM(owner)
     clientesCampo(ds, "NOME", TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
     clientesCampo(ds, "EMPRESA", TFieldType::ftString, 38).SetVisible(false);
     clientesCampo(ds, "DESCRICAO", TFieldType::ftMemo).SetDisplayLabel(QStringLiteral("Descrição"));
-    clientesCampo(ds, "TEMPO", TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Total Segundos")).OnGetValueText = [](const TVariant &v) {
-        return v.isNullOrUnassigned() ? QString() : QString::number(TTimeFormat::FramesToSeconds(v.toInt()));
-    };
-    clientesCampo(ds, "FATURADO_POR", TFieldType::ftFixedChar, 38).SetVisible(false).SetDisplayLabel(QStringLiteral("Faturado por"));
-    clientesCampo(ds, "EMPRESA_NOME", TFieldType::ftString, 50).SetReadOnly(true).SetDisplayLabel(QStringLiteral("Faturado por"));
+    clientesCampo(ds, "TEMPO", TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Total Segundos")).OnGetValueText =
+        [](const TVariant &v) {
+            return v.isNullOrUnassigned() ? QString() : QString::number(TTimeFormat::FramesToSeconds(v.toInt()));
+        };
+    clientesCampo(ds, "FATURADO_POR", TFieldType::ftFixedChar, 38)
+        .SetVisible(false)
+        .SetDisplayLabel(QStringLiteral("Faturado por"));
+    clientesCampo(ds, "EMPRESA_NOME", TFieldType::ftString, 50)
+        .SetReadOnly(true)
+        .SetDisplayLabel(QStringLiteral("Faturado por"));
     clientesCampo(ds, "ATIVO", TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
     ds.SetPKField(QStringLiteral("PRODUTO_ID"));
     ds.setProperty("camposLookup", QStringList{QStringLiteral("NOME")});
@@ -512,13 +572,16 @@ TProdutoDM::TProdutoDM(QObject *owner) : TCustomDM(owner)
     cdsProdutosItem = &AddDataSet(QStringLiteral("cdsProdutosItem"), QStringLiteral("dspProdutosItem"));
     TQueryDataSet &i = *cdsProdutosItem;
     clientesCampo(i, "PRODUTO_ITEM_ID", TFieldType::ftFixedChar, 38).SetVisible(false).SetInKey(true);
-    clientesCampo(i, "QUANTIDADE", TFieldType::ftInteger).SetRequired(true).SetDisplayLabel(QStringLiteral("Quantidade"));
+    clientesCampo(i, "QUANTIDADE", TFieldType::ftInteger)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Quantidade"));
     clientesCampo(i, "FORMATO", TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Formato"));
     clientesCampo(i, "PROGRAMA", TFieldType::ftString, 30).SetDisplayLabel(QStringLiteral("Programa"));
     for (const char *campo : {"PRODUTO_ID", "FORMATO_ID", "PROGRAMA_ID"})
         clientesCampo(i, campo, TFieldType::ftString, 38).SetRequired(true).SetVisible(false);
     i.SetPKField(QStringLiteral("PRODUTO_ITEM_ID"));
-    i.AddErrorMessage(QStringLiteral("UNQ_PRODUTO_ITEM"), QStringLiteral("Formato e Programa já utilizados neste produto"));
+    i.AddErrorMessage(QStringLiteral("UNQ_PRODUTO_ITEM"),
+                      QStringLiteral("Formato e Programa já utilizados neste produto"));
     i.BeforePost = exigir;
     i.BeforeDelete = exigir;
     i.OnNewRecord = [this](TDataSet &d) {
@@ -541,7 +604,8 @@ TProdutoDM::TProdutoDM(QObject *owner) : TCustomDM(owner)
         .SetDisplayLabel(QStringLiteral("Preço Médio (1s)"));
     clientesCampo(v, "TEMPO", TFieldType::ftInteger).SetVisible(false);
     clientesCampo(v, "QUANTIDADE_VENDIDA", TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Quantidade Vendida"));
-    clientesCampo(v, "QUANTIDADE_BONIFICADA", TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Quantidade Bonificada"));
+    clientesCampo(v, "QUANTIDADE_BONIFICADA", TFieldType::ftInteger)
+        .SetDisplayLabel(QStringLiteral("Quantidade Bonificada"));
     v.SetPKField(QStringLiteral("PRODUTO_ID"));
     v.OnCalcFields = [](TDataSet &d) {
         TField &tempo = d.FieldByName(QStringLiteral("TEMPO"));
@@ -578,8 +642,9 @@ void TProdutoDM::AbrirVendasPorProduto(const QStringList &empresas, const QDate 
     v.ClearConditions();
     // The server holds the SQL of both conditions; the client names them with typed values.
     v.AddCondition(u'(' + faturadoPor.join(QStringLiteral(" OR ")) + u')');
-    v.AddCondition(QStringLiteral("PERIODO('%1', '%2')")
-                       .arg(dataInicio.toString(QStringLiteral("yyyyMMdd")), dataFim.toString(QStringLiteral("yyyyMMdd"))));
+    v.AddCondition(
+        QStringLiteral("PERIODO('%1', '%2')")
+            .arg(dataInicio.toString(QStringLiteral("yyyyMMdd")), dataFim.toString(QStringLiteral("yyyyMMdd"))));
     v.Open();
 }
 
@@ -668,7 +733,8 @@ TTabelaPrecoDM::TTabelaPrecoDM(QObject *owner) : TCustomDM(owner)
     clientesCampo(ds, "EMPRESA", TFieldType::ftString, 38).SetVisible(false);
     clientesCampo(ds, "ATIVA", TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativa"));
     ds.SetPKField(QStringLiteral("TABELA_PRECO_ID"));
-    ds.AddErrorMessage(QStringLiteral("UNQ_TABELA_PRECO_NOME_EMPRESA"), QStringLiteral("Lista de preço já cadastrada."));
+    ds.AddErrorMessage(QStringLiteral("UNQ_TABELA_PRECO_NOME_EMPRESA"),
+                       QStringLiteral("Lista de preço já cadastrada."));
     const auto exigir = [](TDataSet &) { ComercialExigirDireito(ClienteDireitos::AlterarTabelasPrecos); };
     ds.BeforePost = exigir;
     ds.BeforeDelete = exigir;

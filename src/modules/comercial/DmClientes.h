@@ -23,10 +23,10 @@ class TCidadeComercialDM;
 class TDMFormato;
 
 namespace ClienteDireitos {
-inline constexpr int AlterarPessoas = 17;        // "Comercial / Financeiro - Alterar Pessoas"
-inline constexpr int AlterarContatos = 60;       // "Comercial / Financeiro - Alterar Contatos"
-inline constexpr int AlterarTabelasPrecos = 66;  // "Comercial - Alterar Tabelas de Preços"
-inline constexpr int AlterarProdutos = 67;       // "Comercial - Alterar Produtos"
+inline constexpr int AlterarPessoas = 17; // "Comercial / Financeiro - Alterar Pessoas"
+inline constexpr int AlterarContatos = 60; // "Comercial / Financeiro - Alterar Contatos"
+inline constexpr int AlterarTabelasPrecos = 66; // "Comercial - Alterar Tabelas de Preços"
+inline constexpr int AlterarProdutos = 67; // "Comercial - Alterar Produtos"
 } // namespace ClienteDireitos
 
 // What the persons consult filters on, as its widgets hold it: empty ids and dates filter
@@ -104,8 +104,8 @@ public:
 
     // "P" "Proporcional à Meta", "C" "Por Contrato", "F" "Fixa".
     static QString DescricaoTipoComissao(const QString &tipo);
-    static const QString MensagemContatoCadastrado;  // "Contato já foi cadastrado"
-    static const QString MensagemMetaCadastrada;     // "Meta já foi cadastrada para este mês/ano"
+    static const QString MensagemContatoCadastrado; // "Contato já foi cadastrado"
+    static const QString MensagemMetaCadastrada; // "Meta já foi cadastrada para este mês/ano"
 
 private:
     TClienteDM *m_pessoas = nullptr;

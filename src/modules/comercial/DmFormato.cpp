@@ -25,16 +25,27 @@ TDMFormato::TDMFormato(QObject *owner) : TCustomDM(owner)
     // Empty: the formats of the session's company (the server checks any company named).
     ds.Params().CreateParam(TFieldType::ftString, QStringLiteral("EMPRESA_ID"));
     ds.AddField(QStringLiteral("ID"), TFieldType::ftFixedChar, 38).SetVisible(false).SetInKey(true);
-    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
-    TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetRequired(true).SetDisplayLabel(QStringLiteral("Tempo"));
+    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
+    TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger)
+                        .SetRequired(true)
+                        .SetDisplayLabel(QStringLiteral("Tempo"));
     MarcarDuracao(tempo);
     // Hours, minutes and seconds, without the frames of a time code.
-    tempo.OnGetText = [](const TField &f) { return f.IsNull() ? QString() : TTimeFormat::HoraMinutoSegundoComPontos(f.AsInteger()); };
+    tempo.OnGetText = [](const TField &f) {
+        return f.IsNull() ? QString() : TTimeFormat::HoraMinutoSegundoComPontos(f.AsInteger());
+    };
     tempo.OnGetValueText = [](const TVariant &v) {
         return v.isNullOrUnassigned() ? QString() : TTimeFormat::HoraMinutoSegundoComPontos(v.toInt());
     };
-    ds.AddField(QStringLiteral("AO_VIVO"), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QStringLiteral("Ao Vivo"));
-    ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
+    ds.AddField(QStringLiteral("AO_VIVO"), TFieldType::ftFixedChar, 1)
+        .SetRequired(true)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Ao Vivo"));
+    ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Ativo"));
     ds.SetPKField(QStringLiteral("ID"));
 
     cdsFormatoEmpresa = &AddDataSet(QStringLiteral("cdsFormatoEmpresa"), QStringLiteral("dspFormatoEmpresa"));
@@ -42,8 +53,12 @@ TDMFormato::TDMFormato(QObject *owner) : TCustomDM(owner)
     e.Params().CreateParam(TFieldType::ftString, QStringLiteral("FORMATO_ID"));
     e.AddField(QStringLiteral("FORMATO_ID"), TFieldType::ftFixedChar, 38).SetVisible(false).SetInKey(true);
     e.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false).SetInKey(true);
-    e.AddField(QStringLiteral("DISPONIVEL"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Disponível"));
-    e.AddField(QStringLiteral("EMPRESA_NOME"), TFieldType::ftString, 50).SetReadOnly(true).SetDisplayLabel(QStringLiteral("Empresa"));
+    e.AddField(QStringLiteral("DISPONIVEL"), TFieldType::ftFixedChar, 1)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Disponível"));
+    e.AddField(QStringLiteral("EMPRESA_NOME"), TFieldType::ftString, 50)
+        .SetReadOnly(true)
+        .SetDisplayLabel(QStringLiteral("Empresa"));
     // A detail of its format, so a format saved from its form takes its company rows along.
     ds.AddDetail(e, QStringLiteral("FORMATO_ID"));
 
@@ -92,12 +107,14 @@ TDMFormato::TDMFormato(QObject *owner) : TCustomDM(owner)
     SetDataSet(cdsFormato);
 }
 
-void TDMFormato::adicionarEmpresa(const QString &formatoId, const QString &empresaId, const QString &nome, bool disponivel)
+void TDMFormato::adicionarEmpresa(const QString &formatoId, const QString &empresaId, const QString &nome,
+                                  bool disponivel)
 {
     cdsFormatoEmpresa->Append();
     cdsFormatoEmpresa->FieldByName(QStringLiteral("FORMATO_ID")).SetAsString(formatoId);
     cdsFormatoEmpresa->FieldByName(QStringLiteral("EMPRESA_ID")).SetAsString(empresaId);
-    cdsFormatoEmpresa->FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(disponivel ? QStringLiteral("1") : QStringLiteral("0"));
+    cdsFormatoEmpresa->FieldByName(QStringLiteral("DISPONIVEL"))
+        .SetAsString(disponivel ? QStringLiteral("1") : QStringLiteral("0"));
     // The name is read only for the user; the row shows it at once.
     TField &campoNome = cdsFormatoEmpresa->FieldByName(QStringLiteral("EMPRESA_NOME"));
     campoNome.SetReadOnly(false);
@@ -124,12 +141,14 @@ std::vector<TDMFormato::TEmpresaNova> TDMFormato::empresasNovas() const
     const int nome = coluna("EMPRESA_NOME");
     const int disponivel = coluna("DISPONIVEL");
     const auto texto = [](const TDeltaChange &c, int i) {
-        return i < 0 || c.newValues[std::size_t(i)].isNullOrUnassigned() ? QString() : c.newValues[std::size_t(i)].toString();
+        return i < 0 || c.newValues[std::size_t(i)].isNullOrUnassigned() ? QString()
+                                                                         : c.newValues[std::size_t(i)].toString();
     };
     for (const TDeltaChange &c : delta.changes) {
         if (c.kind != TUpdateKind::ukInsert)
             continue;
-        TEmpresaNova n{texto(c, formato).trimmed(), texto(c, empresa).trimmed(), texto(c, nome), texto(c, disponivel) == u"1"};
+        TEmpresaNova n{texto(c, formato).trimmed(), texto(c, empresa).trimmed(), texto(c, nome),
+                       texto(c, disponivel) == u"1"};
         if (n.nome.isEmpty())
             n.nome = GetDmEmpresa().EmpresaNomePorID(n.empresa);
         novas.push_back(std::move(n));
@@ -186,7 +205,8 @@ void TDMFormato::descartarEmpresasSemFormato()
     if (!cdsFormatoEmpresa->Active())
         return;
     const std::vector<TEmpresaNova> novas = empresasNovas();
-    const bool orfas = std::any_of(novas.begin(), novas.end(), [&](const TEmpresaNova &n) { return !formatoNaLista(n.formato, QString()); });
+    const bool orfas = std::any_of(novas.begin(), novas.end(),
+                                   [&](const TEmpresaNova &n) { return !formatoNaLista(n.formato, QString()); });
     if (!orfas)
         return;
     const QString atual = cdsFormato->Active() && cdsFormato->RecordCount() > 0

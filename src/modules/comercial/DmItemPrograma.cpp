@@ -32,8 +32,9 @@ void itemProgramaTimeCode(TField &campo)
 QString itemProgramaCaminhoItens()
 {
     const TParamManager &params = GetParamManager();
-    return params.HasParam(QStringLiteral("CAMINHO_ITENS")) ? params.GetParamValue(QStringLiteral("CAMINHO_ITENS")).toString()
-                                                           : QString();
+    return params.HasParam(QStringLiteral("CAMINHO_ITENS"))
+               ? params.GetParamValue(QStringLiteral("CAMINHO_ITENS")).toString()
+               : QString();
 }
 
 } // namespace
@@ -58,15 +59,22 @@ TDmItemDeProgramaItem::TDmItemDeProgramaItem(QObject *owner) : TCustomDM(owner)
     m_programas = new TDmPrograma(this);
     cdsItem = &AddDataSet(QStringLiteral("cdsItem"), QStringLiteral("dspItemPrograma"));
     TQueryDataSet &ds = *cdsItem;
-    ds.AddField(QStringLiteral("PROGRAMA_DESCRICAO"), TFieldType::ftString, 30).SetDisplayLabel(QStringLiteral("Programa"));
+    ds.AddField(QStringLiteral("PROGRAMA_DESCRICAO"), TFieldType::ftString, 30)
+        .SetDisplayLabel(QStringLiteral("Programa"));
     ds.AddField(QStringLiteral("CODIGOPROGRAMA"), TFieldType::ftFixedChar, 38)
         .SetRequired(true)
         .SetVisible(false)
         .SetDisplayLabel(QStringLiteral("Programa"));
-    ds.AddField(QStringLiteral("ITENS_ID"), TFieldType::ftFixedChar, 38).SetRequired(true).SetVisible(false).SetInKey(true);
-    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
+    ds.AddField(QStringLiteral("ITENS_ID"), TFieldType::ftFixedChar, 38)
+        .SetRequired(true)
+        .SetVisible(false)
+        .SetInKey(true);
+    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
     ds.AddField(QStringLiteral("ULTIMO"), TFieldType::ftString, 20).SetVisible(false);
-    ds.AddField(QStringLiteral("PROGRAMA_ITEM"), TFieldType::ftString, 100, TFieldKind::fkInternalCalc).SetVisible(false);
+    ds.AddField(QStringLiteral("PROGRAMA_ITEM"), TFieldType::ftString, 100, TFieldKind::fkInternalCalc)
+        .SetVisible(false);
     ds.SetPKField(QStringLiteral("ITENS_ID"));
     ds.SetIndexFieldNames(QStringLiteral("PROGRAMA_DESCRICAO;DESCRICAO"));
     ds.setProperty("camposLookup", QStringList{QStringLiteral("PROGRAMA_ITEM")});
@@ -102,33 +110,45 @@ TDmItemDeProgramaArquivo::TDmItemDeProgramaArquivo(QObject *owner)
     m_itens = new TDmItemDeProgramaItem(this);
     cdsArquivo = &AddDataSet(QStringLiteral("cdsArquivo"), QStringLiteral("dspItemProgramaArquivo"));
     TQueryDataSet &ds = *cdsArquivo;
-    ds.AddField(QStringLiteral("PROGRAMA_DESCRICAO"), TFieldType::ftString, 30).SetDisplayLabel(QStringLiteral("Programa"));
+    ds.AddField(QStringLiteral("PROGRAMA_DESCRICAO"), TFieldType::ftString, 30)
+        .SetDisplayLabel(QStringLiteral("Programa"));
     ds.AddField(QStringLiteral("ITEM_DESCRICAO"), TFieldType::ftString, 30).SetDisplayLabel(QStringLiteral("Item"));
     ds.AddField(QStringLiteral("CODIGOITEM"), TFieldType::ftFixedChar, 38)
         .SetRequired(true)
         .SetVisible(false)
         .SetDisplayLabel(QStringLiteral("Item de Programa"));
-    ds.AddField(QStringLiteral("ARQUIVOS_ID"), TFieldType::ftFixedChar, 38).SetRequired(true).SetVisible(false).SetInKey(true);
+    ds.AddField(QStringLiteral("ARQUIVOS_ID"), TFieldType::ftFixedChar, 38)
+        .SetRequired(true)
+        .SetVisible(false)
+        .SetInKey(true);
     ds.AddField(QStringLiteral("ARQUIVO"), TFieldType::ftString, 100).SetDisplayLabel(m_playout.rotuloArquivo);
     ds.AddField(QStringLiteral("CAMINHO"), TFieldType::ftString, 100).SetDisplayLabel(QStringLiteral("Caminho"));
     ds.AddField(QStringLiteral("RITMO"), TFieldType::ftSmallint).SetDisplayLabel(QStringLiteral("Ritmo"));
-    itemProgramaTimeCode(ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo")));
-    itemProgramaTimeCode(ds.AddField(QStringLiteral("EOM"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("EOM")));
-    MarcarDuracao(ds.AddField(QStringLiteral("INTRODUCAO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Introdução")));
+    itemProgramaTimeCode(
+        ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo")));
+    itemProgramaTimeCode(
+        ds.AddField(QStringLiteral("EOM"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("EOM")));
+    MarcarDuracao(
+        ds.AddField(QStringLiteral("INTRODUCAO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Introdução")));
     ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
-    ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Cadastrado em"));
-    ds.AddField(QStringLiteral("ATUALIZADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Atualizado em"));
+    ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp)
+        .SetDisplayLabel(QStringLiteral("Cadastrado em"));
+    ds.AddField(QStringLiteral("ATUALIZADO_EM"), TFieldType::ftTimeStamp)
+        .SetDisplayLabel(QStringLiteral("Atualizado em"));
     ds.SetPKField(QStringLiteral("ARQUIVOS_ID"));
     ds.SetIndexFieldNames(QStringLiteral("PROGRAMA_DESCRICAO;ITEM_DESCRICAO;ARQUIVO"));
-    ds.setProperty("camposLookup", QStringList{QStringLiteral("PROGRAMA_DESCRICAO"), QStringLiteral("ITEM_DESCRICAO"),
-                                               QStringLiteral("ARQUIVO"), QStringLiteral("TEMPO"), QStringLiteral("RITMO")});
-    ds.CreateView(QStringLiteral("Padrão"), {&ds.FieldByName(QStringLiteral("PROGRAMA_DESCRICAO")),
-                                             &ds.FieldByName(QStringLiteral("ITEM_DESCRICAO")),
-                                             &ds.FieldByName(QStringLiteral("ARQUIVO")), &ds.FieldByName(QStringLiteral("TEMPO"))});
+    ds.setProperty("camposLookup",
+                   QStringList{QStringLiteral("PROGRAMA_DESCRICAO"), QStringLiteral("ITEM_DESCRICAO"),
+                               QStringLiteral("ARQUIVO"), QStringLiteral("TEMPO"), QStringLiteral("RITMO")});
+    ds.CreateView(QStringLiteral("Padrão"),
+                  {&ds.FieldByName(QStringLiteral("PROGRAMA_DESCRICAO")),
+                   &ds.FieldByName(QStringLiteral("ITEM_DESCRICAO")), &ds.FieldByName(QStringLiteral("ARQUIVO")),
+                   &ds.FieldByName(QStringLiteral("TEMPO"))});
     TField &item = ds.FieldByName(QStringLiteral("CODIGOITEM"));
     ds.AddLookup(item, ds.FieldByName(QStringLiteral("PROGRAMA_DESCRICAO")),
                  m_itens->cdsItem->FieldByName(QStringLiteral("PROGRAMA_DESCRICAO")));
-    ds.AddLookup(item, ds.FieldByName(QStringLiteral("ITEM_DESCRICAO")), m_itens->cdsItem->FieldByName(QStringLiteral("DESCRICAO")));
+    ds.AddLookup(item, ds.FieldByName(QStringLiteral("ITEM_DESCRICAO")),
+                 m_itens->cdsItem->FieldByName(QStringLiteral("DESCRICAO")));
     ds.FieldByName(QStringLiteral("ARQUIVO")).OnChange = [this](TField &campo) { arquivoAlterado(campo); };
     ds.BeforeOpen = [this](TDataSet &) { m_itens->OpenLookups(); };
     ds.OnNewRecord = [](TDataSet &d) {
@@ -189,7 +209,8 @@ QString TDmItemDeProgramaArquivo::PastaDoArquivoAtual() const
     // to its local mount point).
     return TItemProgramaArquivoRegras::PastaDoArquivo(
         TMapeamentoCaminhos::CaminhoLocal(cdsArquivo->FieldByName(QStringLiteral("CAMINHO")).AsString()),
-        cdsArquivo->FieldByName(QStringLiteral("ARQUIVO")).AsString(), TMapeamentoCaminhos::CaminhoLocal(itemProgramaCaminhoItens()));
+        cdsArquivo->FieldByName(QStringLiteral("ARQUIVO")).AsString(),
+        TMapeamentoCaminhos::CaminhoLocal(itemProgramaCaminhoItens()));
 }
 
 void TDmItemDeProgramaArquivo::Carregar(const QStringList &listaItens)
@@ -216,7 +237,8 @@ void TDmItemDeProgramaArquivo::Carregar(const QStringList &listaItens)
     for (int row = 0; row < ds.RecordCount(); ++row) {
         std::vector<std::pair<QString, QVariant>> campos;
         for (const char *nome : {"ARQUIVOS_ID", "CODIGOITEM", "ARQUIVO", "CAMINHO", "TEMPO"})
-            campos.emplace_back(QString::fromLatin1(nome), ds.ValueAt(row, ds.FieldByName(QString::fromLatin1(nome))).toString());
+            campos.emplace_back(QString::fromLatin1(nome),
+                                ds.ValueAt(row, ds.FieldByName(QString::fromLatin1(nome))).toString());
         log.LogFields(QStringLiteral("Arquivo"), campos);
     }
 }

@@ -2,7 +2,6 @@
 
 #include "ComercialDireitos.h"
 
-
 #include "base/Guid.h"
 
 TDmLocutor::TDmLocutor(QObject *owner) : TCustomDM(owner)
@@ -11,14 +10,20 @@ TDmLocutor::TDmLocutor(QObject *owner) : TCustomDM(owner)
     cdsLocutores = &AddDataSet(QStringLiteral("cdsLocutores"), QStringLiteral("DSPLocutor"));
     TQueryDataSet &ds = *cdsLocutores;
     ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
-    ds.AddField(QStringLiteral("LOCUTOR"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Nome"));
+    ds.AddField(QStringLiteral("LOCUTOR"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Nome"));
     ds.AddField(QStringLiteral("IGNORARCHOQUE"), TFieldType::ftFixedChar, 1)
         .SetRequired(true)
         .SetVisible(false)
         .SetDisplayLabel(QStringLiteral("Ignorar Choque"));
-    ds.AddField(QStringLiteral("SEXO"), TFieldType::ftFixedChar, 1).SetVisible(false).SetDisplayLabel(QStringLiteral("Sexo"));
+    ds.AddField(QStringLiteral("SEXO"), TFieldType::ftFixedChar, 1)
+        .SetVisible(false)
+        .SetDisplayLabel(QStringLiteral("Sexo"));
     ds.AddField(QStringLiteral("SAGAX_ID"), TFieldType::ftInteger).SetVisible(false);
-    ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
+    ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Ativo"));
     ds.SetPKField(QStringLiteral("CODIGO"));
     // A look-up lists the announcers by name.
     ds.setProperty("camposLookup", QStringList{QStringLiteral("LOCUTOR")});

@@ -20,8 +20,7 @@ public:
 
     // Fills an announcer of the commercial schedule (TLocutor: SetCodigo, SetNome, SetSexo,
     // SetIgnorarChoque) from the current record; the announcer must be given.
-    template <class TAnunciante>
-    void CarregarLocutor(TAnunciante *L) const
+    template <class TAnunciante> void CarregarLocutor(TAnunciante *L) const
     {
         ORBENTA_ASSERT_MSG(L, QStringLiteral("CarregarLocutor sem locutor"));
         L->SetCodigo(cdsLocutores->FieldByName(QStringLiteral("CODIGO")).AsString());

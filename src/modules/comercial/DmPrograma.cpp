@@ -26,7 +26,8 @@ QTime dmProgramaHora(TDateTime t)
 THorarioPrograma dmProgramaSlot(TDataSet &ds)
 {
     return {ds.FieldByName(QStringLiteral("PROGRAMA_ID")).AsString().trimmed(),
-            ds.FieldByName(QStringLiteral("DIAS_SEMANA")).AsString(), dmProgramaHora(ds.FieldByName(QStringLiteral("HORA_INICIO"))),
+            ds.FieldByName(QStringLiteral("DIAS_SEMANA")).AsString(),
+            dmProgramaHora(ds.FieldByName(QStringLiteral("HORA_INICIO"))),
             dmProgramaHora(ds.FieldByName(QStringLiteral("HORA_FIM")))};
 }
 
@@ -39,27 +40,41 @@ TDmPrograma::TDmPrograma(QObject *owner) : TCustomDM(owner)
     TQueryDataSet &ds = *cdsProgramas;
     ds.Params().CreateParam(TFieldType::ftString, QStringLiteral("PMODULO"));
     ds.Params().CreateParam(TFieldType::ftString, QStringLiteral("PEMPRESA"));
-    ds.AddField(QStringLiteral("PROGRAMA_ID"), TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetInKey(true);
-    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
+    ds.AddField(QStringLiteral("PROGRAMA_ID"), TFieldType::ftString, 38)
+        .SetRequired(true)
+        .SetVisible(false)
+        .SetInKey(true);
+    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
     ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftString, 38).SetVisible(false);
     ds.AddField(QStringLiteral("HORA_INICIO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Hora Início"));
     ds.AddField(QStringLiteral("HORA_FIM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Hora Fim"));
     // One "1" or "0" per weekday, Sunday first; lists show the days that air by name.
-    ds.AddField(QStringLiteral("DIAS_SEMANA"), TFieldType::ftFixedChar, 7).SetDisplayLabel(QStringLiteral("Semana")).OnGetValueText =
-        [](const TVariant &v) { return TDmPrograma::DiasPorExtenso(v.isNullOrUnassigned() ? QString() : v.toString()); };
-    ds.AddField(QStringLiteral("ROTATIVO"), TFieldType::ftString, 1).SetVisible(false).SetTag(10).SetDisplayLabel(QStringLiteral("Rotativo"));
+    ds.AddField(QStringLiteral("DIAS_SEMANA"), TFieldType::ftFixedChar, 7)
+        .SetDisplayLabel(QStringLiteral("Semana"))
+        .OnGetValueText = [](const TVariant &v) {
+        return TDmPrograma::DiasPorExtenso(v.isNullOrUnassigned() ? QString() : v.toString());
+    };
+    ds.AddField(QStringLiteral("ROTATIVO"), TFieldType::ftString, 1)
+        .SetVisible(false)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Rotativo"));
     ds.AddField(QStringLiteral("MODULO"), TFieldType::ftFixedChar, 1).SetVisible(false);
     // Shown only when the station's playout system is Sagax.
     ds.AddField(QStringLiteral("SAGAX_ABREVIACAO"), TFieldType::ftString, 12)
         .SetVisible(TItemProgramaPlayout::Atual().sagax)
         .SetDisplayLabel(QStringLiteral("Abreviação Sagax"));
-    ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Ativo"));
+    ds.AddField(QStringLiteral("ATIVO"), TFieldType::ftFixedChar, 1)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Ativo"));
     for (const char *hora : {"HORA_INICIO", "HORA_FIM"})
         ds.FieldByName(QString::fromLatin1(hora)).OnGetText = [](const TField &f) {
             return f.IsNull() ? QString() : dmProgramaHora(f).toString(QStringLiteral("HH:mm"));
         };
     ds.SetPKField(QStringLiteral("PROGRAMA_ID"));
-    ds.AddErrorMessage(QStringLiteral("CHK_PROGRAMAS_ROTATIVO"), QStringLiteral("Já existe outro programa marcado como rotativo!"));
+    ds.AddErrorMessage(QStringLiteral("CHK_PROGRAMAS_ROTATIVO"),
+                       QStringLiteral("Já existe outro programa marcado como rotativo!"));
 
     const auto definirModulo = [](TDataSet &d) {
         const QString modulo = ModuloDoPrograma(ModuloAtual());
@@ -101,14 +116,11 @@ TDmPrograma::TDmPrograma(QObject *owner) : TCustomDM(owner)
 QString TDmPrograma::ModuloDoPrograma(int moduloAtual)
 {
     switch (moduloAtual) {
-    case 1:
-        return QStringLiteral("M");
+    case 1: return QStringLiteral("M");
     case 2:
     case 7:
-    case 8:
-        return QStringLiteral("C");
-    default:
-        return QString();
+    case 8: return QStringLiteral("C");
+    default: return QString();
     }
 }
 
@@ -132,14 +144,16 @@ bool TDmPrograma::HorarioDentroDoPrograma(const QString &programaId, TDateTime h
         cdsHorariosGeral->Open();
     std::vector<THorarioPrograma> horarios;
     TDataSetHelper::ForEach(*cdsHorariosGeral, [&] { horarios.push_back(dmProgramaSlot(*cdsHorariosGeral)); });
-    return TProgramaRegras::HorarioDentroDoPrograma(horarios, programaId.trimmed(), dmProgramaHora(horario), data.date());
+    return TProgramaRegras::HorarioDentroDoPrograma(horarios, programaId.trimmed(), dmProgramaHora(horario),
+                                                    data.date());
 }
 
 QString TDmPrograma::ObterPrograma(TDateTime horario, TDateTime data)
 {
     std::vector<TProgramaInfo> programas;
     TDataSetHelper::ForEach(*cdsProgramas, [&] {
-        programas.push_back({dmProgramaSlot(*cdsProgramas), cdsProgramas->FieldByName(QStringLiteral("MODULO")).AsString(),
+        programas.push_back({dmProgramaSlot(*cdsProgramas),
+                             cdsProgramas->FieldByName(QStringLiteral("MODULO")).AsString(),
                              cdsProgramas->FieldByName(QStringLiteral("ATIVO")).AsString()});
     });
     return TProgramaRegras::ObterPrograma(programas, dmProgramaHora(horario), data.date());

@@ -24,9 +24,9 @@ TDmEmpresaCategoria::TDmEmpresaCategoria(QObject *owner) : TCustomDM(owner)
     empresaCategoriaCampo(ds, "EMPRESA_DISPONIVEL_ID", T::ftFixedChar, 38, "Empresa", true);
     empresaCategoriaCampo(ds, "CATEGORIA_ID", T::ftFixedChar, 38, "Categoria", true);
     for (const auto &[nome, rotulo] : {std::pair{"COMISSIONAR_AGENCIA", "Comissionar Agência"},
-                                      std::pair{"COMISSIONAR_CONTATO", "Comissionar Contato"},
-                                      std::pair{"COMISSIONAR_GERENTE", "Comissionar Gerente"},
-                                      std::pair{"COMISSIONAR_REPRESENTANTE", "Comissionar Representante"}})
+                                       std::pair{"COMISSIONAR_CONTATO", "Comissionar Contato"},
+                                       std::pair{"COMISSIONAR_GERENTE", "Comissionar Gerente"},
+                                       std::pair{"COMISSIONAR_REPRESENTANTE", "Comissionar Representante"}})
         empresaCategoriaCampo(ds, nome, T::ftFixedChar, 1, rotulo).SetTag(10);
     empresaCategoriaCampo(ds, "EMPRESA", T::ftString, 50, "Empresa");
     // The category's full description comes from the finance ledger's categories, which fill it.
@@ -43,7 +43,8 @@ TDmEmpresaCategoria::TDmEmpresaCategoria(QObject *owner) : TCustomDM(owner)
         const TField &id = d.FieldByName(QStringLiteral("CATEGORIA_ID"));
         if (!id.IsNull())
             d.FieldByName(QStringLiteral("CATEGORIA_DESCRICAO"))
-                .SetValue(categorias->cdsCategorias->Lookup(QStringLiteral("CODIGO"), {id.Value()}, QStringLiteral("DESCRICAO_COMPLETA")));
+                .SetValue(categorias->cdsCategorias->Lookup(QStringLiteral("CODIGO"), {id.Value()},
+                                                            QStringLiteral("DESCRICAO_COMPLETA")));
     };
     SetDataSet(cdsEmpresaCategoria);
 }
@@ -67,7 +68,8 @@ void TDmEmpresaCategoria::OpenLookups()
 
 TDmEmpresaCategoriaLookup::TDmEmpresaCategoriaLookup(QObject *owner) : TDmEmpresaCategoria(owner)
 {
-    m_padrao = TLookupItemPadrao{cdsEmpresaCategoria, QStringLiteral("CATEGORIA_ID"), {QStringLiteral("CATEGORIA_DESCRICAO")}, true};
+    m_padrao = TLookupItemPadrao{
+        cdsEmpresaCategoria, QStringLiteral("CATEGORIA_ID"), {QStringLiteral("CATEGORIA_DESCRICAO")}, true};
 }
 
 TDmEmpresaFaturamentoDisponivel::TDmEmpresaFaturamentoDisponivel(QObject *owner) : TCustomDM(owner)
@@ -97,5 +99,6 @@ void TDmEmpresaFaturamentoDisponivel::OpenLookups()
 TDmEmpresaFaturamentoDisponivelLookup::TDmEmpresaFaturamentoDisponivelLookup(QObject *owner)
     : TDmEmpresaFaturamentoDisponivel(owner)
 {
-    m_padrao = TLookupItemPadrao{cds, QStringLiteral("EMPRESA_DISPONIVEL_ID"), {QStringLiteral("EMPRESA_DISPONIVEL_NOME")}, true};
+    m_padrao = TLookupItemPadrao{
+        cds, QStringLiteral("EMPRESA_DISPONIVEL_ID"), {QStringLiteral("EMPRESA_DISPONIVEL_NOME")}, true};
 }

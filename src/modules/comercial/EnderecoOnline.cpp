@@ -57,7 +57,8 @@ const QString TEnderecoOnline::ChaveURL = QStringLiteral("CEPServicoURL");
 
 QList<TSettingDeclaration> TEnderecoOnline::declaracoes()
 {
-    return {{ChaveURL, QStringLiteral("https://viacep.com.br"), TSettingStorage::Remote, TSettingScope::Installation, false}};
+    return {{ChaveURL, QStringLiteral("https://viacep.com.br"), TSettingStorage::Remote, TSettingScope::Installation,
+             false}};
 }
 
 void TEnderecoOnline::SetFonteURL(TFonteURL fonte)
@@ -86,11 +87,8 @@ TEndereco TEnderecoOnline::LerResposta(const QByteArray &xml)
     int profundidade = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            versao = reader.documentVersion() == u"1.0";
-            break;
-        case QXmlStreamReader::DTD:
-            throw EValidationError(QStringLiteral("Resposta com DTD recusada."));
+        case QXmlStreamReader::StartDocument: versao = reader.documentVersion() == u"1.0"; break;
+        case QXmlStreamReader::DTD: throw EValidationError(QStringLiteral("Resposta com DTD recusada."));
         case QXmlStreamReader::EntityReference:
             throw EValidationError(QStringLiteral("Resposta com entidade recusada."));
         case QXmlStreamReader::StartElement: {
@@ -118,11 +116,8 @@ TEndereco TEnderecoOnline::LerResposta(const QByteArray &xml)
                 throw EValidationError(QStringLiteral("CEP não encontrado."));
             break;
         }
-        case QXmlStreamReader::EndElement:
-            --profundidade;
-            break;
-        default:
-            break;
+        case QXmlStreamReader::EndElement: --profundidade; break;
+        default: break;
         }
     }
     if (reader.hasError())
@@ -152,8 +147,10 @@ void TEnderecoOnline::Buscar(const QString &cep, TEndereco &endereco)
         const QByteArray pagina = busca ? busca(url) : enderecoOnlineBuscarHttp(url);
         endereco = LerResposta(pagina);
     } catch (const EError &e) {
-        TLog::Instance().LogError(QStringLiteral("TEnderecoOnline.TratarError: %1: %2").arg(e.className(), e.message()));
-        throw EExpectedError(QStringLiteral("Não foi possível consultar o CEP \"%1\" | Verifique a conexão da sua máquina com a Internet.\n\n%2: %3")
+        TLog::Instance().LogError(
+            QStringLiteral("TEnderecoOnline.TratarError: %1: %2").arg(e.className(), e.message()));
+        throw EExpectedError(QStringLiteral("Não foi possível consultar o CEP \"%1\" | Verifique a conexão da sua "
+                                            "máquina com a Internet.\n\n%2: %3")
                                  .arg(cep, e.className(), e.message()));
     }
 }

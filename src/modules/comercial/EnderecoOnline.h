@@ -29,7 +29,7 @@ class TEnderecoOnline
 public:
     TEnderecoOnline() = delete;
 
-    static const QString ChaveURL;            // "CEPServicoURL"
+    static const QString ChaveURL; // "CEPServicoURL"
     static QList<TSettingDeclaration> declaracoes();
     static constexpr qint64 TamanhoMaximo = 64 * 1024;
     static constexpr int TempoLimiteMs = 15000;

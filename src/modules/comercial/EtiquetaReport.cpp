@@ -13,8 +13,7 @@ class TEtiquetaReportSource : public IReportDataSource
 public:
     TEtiquetaReportSource(TDataSet *dataSet, QList<std::pair<QString, QString>> aliases)
         : m_fonte(dataSet), m_aliases(std::move(aliases))
-    {
-    }
+    {}
 
     QStringList fieldNames() const override
     {
@@ -66,8 +65,8 @@ TLayoutEtiqueta etiquetaLaser(const QString &nome, double largura, double altura
     page.rightMargin = largura - margemEsq - colunas * larguraColuna - (colunas - 1) * page.columnGap;
     TReportBand banda = TReportBand::make(btMasterData, QStringLiteral("MasterData1"), alturaBanda);
     banda.dataSet = TDmEtiquetaReport::NomeFonteDados;
-    TReportObject memo = TReportObject::memo(TDmEtiquetaReport::NomeMemo,
-                                             {etiquetaFolga, 0, larguraMemo - 2 * etiquetaFolga, alturaBanda}, QString());
+    TReportObject memo = TReportObject::memo(
+        TDmEtiquetaReport::NomeMemo, {etiquetaFolga, 0, larguraMemo - 2 * etiquetaFolga, alturaBanda}, QString());
     memo.font.family = QStringLiteral("Arial");
     memo.font.size = 8;
     memo.wordWrap = false;
@@ -124,7 +123,8 @@ TDmEtiquetaReport::~TDmEtiquetaReport() = default;
 QList<TLayoutEtiqueta> TDmEtiquetaReport::CriarLayouts()
 {
     return {etiquetaLaser(QStringLiteral("Pimaco 6080/6180/6280/62580"), 216, 280, 5, 12, 12, 3, 67, 70, 25.5, 67),
-            etiquetaLaser(QStringLiteral("Pimaco 6081/6181/6281/62581"), 215.9, 279.4, 5, 12.7, 12, 2, 103, 103, 25.4, 102.9),
+            etiquetaLaser(QStringLiteral("Pimaco 6081/6181/6281/62581"), 215.9, 279.4, 5, 12.7, 12, 2, 103, 103, 25.4,
+                          102.9),
             etiquetaMatricial()};
 }
 
@@ -138,8 +138,11 @@ void TDmEtiquetaReport::SetDataSet(TDataSet *dataSet)
 QString TDmEtiquetaReport::TextoEtiqueta(const TCamposEtiqueta &c)
 {
     QString texto;
-    const std::pair<const QString *, const char *> linhas[] = {
-        {&c.aosCuidados, "AOS_CUIDADOS"}, {&c.nome1, "NOME1"}, {&c.nome2, "NOME2"}, {&c.endereco, "ENDERECO"}, {&c.bairro, "BAIRRO"}};
+    const std::pair<const QString *, const char *> linhas[] = {{&c.aosCuidados, "AOS_CUIDADOS"},
+                                                               {&c.nome1, "NOME1"},
+                                                               {&c.nome2, "NOME2"},
+                                                               {&c.endereco, "ENDERECO"},
+                                                               {&c.bairro, "BAIRRO"}};
     for (const auto &[campo, papel] : linhas)
         if (!campo->isEmpty())
             texto += etiquetaCampo(papel) + u'\n';
@@ -156,9 +159,14 @@ QString TDmEtiquetaReport::TextoEtiqueta(const TCamposEtiqueta &c)
 QList<std::pair<QString, QString>> TDmEtiquetaReport::Aliases(const TCamposEtiqueta &c)
 {
     QList<std::pair<QString, QString>> out;
-    const std::pair<const QString *, const char *> papeis[] = {
-        {&c.aosCuidados, "AOS_CUIDADOS"}, {&c.nome1, "NOME1"}, {&c.nome2, "NOME2"}, {&c.endereco, "ENDERECO"},
-        {&c.bairro, "BAIRRO"},            {&c.cidade, "CIDADE"}, {&c.cep, "CEP"},     {&c.uf, "UF"}};
+    const std::pair<const QString *, const char *> papeis[] = {{&c.aosCuidados, "AOS_CUIDADOS"},
+                                                               {&c.nome1, "NOME1"},
+                                                               {&c.nome2, "NOME2"},
+                                                               {&c.endereco, "ENDERECO"},
+                                                               {&c.bairro, "BAIRRO"},
+                                                               {&c.cidade, "CIDADE"},
+                                                               {&c.cep, "CEP"},
+                                                               {&c.uf, "UF"}};
     for (const auto &[campo, papel] : papeis)
         if (!campo->isEmpty())
             out.append({QString::fromLatin1(papel), *campo});
@@ -242,8 +250,8 @@ void ImprimirNotasFiscais(TDataSet &cdsNF, QWidget *parent)
 
 const QList<TSettingDeclaration> &DeclaracoesEtiqueta()
 {
-    static const QList<TSettingDeclaration> lista = {
-        {TDmEtiquetaReport::NomeParametro, QStringLiteral("Pimaco 8936 - 2 por linha"), TSettingStorage::Remote,
-         TSettingScope::Company, false}};
+    static const QList<TSettingDeclaration> lista = {{TDmEtiquetaReport::NomeParametro,
+                                                      QStringLiteral("Pimaco 8936 - 2 por linha"),
+                                                      TSettingStorage::Remote, TSettingScope::Company, false}};
     return lista;
 }

@@ -32,7 +32,7 @@ struct TCamposEtiqueta
 
 struct TLayoutEtiqueta
 {
-    QString nome;           // the chooser's text, kept in "LayoutEtiqueta"
+    QString nome; // the chooser's text, kept in "LayoutEtiqueta"
     TReportLayout layout;
     bool matricial = false; // a continuous dot-matrix form
 };

@@ -40,7 +40,9 @@ TFontesGeracao TFontesGeracao::DoPrograma()
 {
     TFontesGeracao f;
     f.Ambiente = TProgComAmbiente::DoPrograma();
-    f.ExisteProgramacao = [](const QDate &d) { return ServicoComercial()->ExisteProgComercial(TDateTime::fromDate(d)); };
+    f.ExisteProgramacao = [](const QDate &d) {
+        return ServicoComercial()->ExisteProgComercial(TDateTime::fromDate(d));
+    };
     f.CarregarProgramas = [](std::vector<TProgramaGerador> &programas, std::vector<THorarioPrograma> &horarios) {
         TDmPrograma dm;
         TQueryDataSet &p = *dm.cdsProgramas;
@@ -62,7 +64,8 @@ TFontesGeracao TFontesGeracao::DoPrograma()
         formatos.cdsFormato->Open();
         std::map<QString, std::int64_t> tempos;
         TQueryDataSet &fm = *formatos.cdsFormato;
-        TDataSetHelper::ForEach(fm, [&] { tempos[gsbTexto(fm, "ID")] = fm.FieldByName(QStringLiteral("TEMPO")).AsInteger(); });
+        TDataSetHelper::ForEach(
+            fm, [&] { tempos[gsbTexto(fm, "ID")] = fm.FieldByName(QStringLiteral("TEMPO")).AsInteger(); });
         TContratoDM contratos;
         contratos.AbrirTitulosProgramar(TDateTime::fromDate(d));
         TQueryDataSet &t = *contratos.cdsTitulosProgramar;
@@ -86,8 +89,9 @@ TFontesGeracao TFontesGeracao::DoPrograma()
             l.Tempo = tempo == tempos.end() ? 0 : tempo->second;
             linhas.push_back(l);
         });
-        std::stable_sort(linhas.begin(), linhas.end(),
-                         [](const TLinhaTituloProgramar &a, const TLinhaTituloProgramar &b) { return a.ClienteID < b.ClienteID; });
+        std::stable_sort(
+            linhas.begin(), linhas.end(),
+            [](const TLinhaTituloProgramar &a, const TLinhaTituloProgramar &b) { return a.ClienteID < b.ClienteID; });
         return linhas;
     };
     auto store = std::make_shared<TProgComData>(f.Ambiente, nullptr);
@@ -98,9 +102,9 @@ TFontesGeracao TFontesGeracao::DoPrograma()
     return f;
 }
 
-TGeracaoSemBreak::TGeracaoSemBreak(TFontesGeracao fontes, QObject *parent) : QObject(parent), m_fontes(std::move(fontes))
-{
-}
+TGeracaoSemBreak::TGeracaoSemBreak(TFontesGeracao fontes, QObject *parent)
+    : QObject(parent), m_fontes(std::move(fontes))
+{}
 
 TGeracaoSemBreak::~TGeracaoSemBreak()
 {
@@ -117,8 +121,9 @@ void TGeracaoSemBreak::Iniciar(const QDate &data)
     if (!data.isValid())
         throw EValidationError(QStringLiteral("Informe a data!"));
     if (m_fontes.ExisteProgramacao && m_fontes.ExisteProgramacao(data))
-        throw EValidationError(QStringLiteral("Programação comercial do dia %1 já existe.")
-                                   .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(data, QStringLiteral("dd/MM/yyyy"))));
+        throw EValidationError(
+            QStringLiteral("Programação comercial do dia %1 já existe.")
+                .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(data, QStringLiteral("dd/MM/yyyy"))));
     m_entrada = TEntradaGeracao{};
     m_fontes.CarregarProgramas(m_entrada.Programas, m_entrada.Horarios);
     TGeradorSemBreak::ProgramaRotativo(m_entrada.Programas);
@@ -131,7 +136,8 @@ void TGeracaoSemBreak::Iniciar(const QDate &data)
     m_terminou = false;
     // The lines cross to this object's thread in the order they were written.
     m_gerador = std::make_unique<TGeradorSemBreak>(m_fontes.Ambiente, [this](const QString &l) {
-        QMetaObject::invokeMethod(this, [this, l] { emit Linha(l); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, l] { emit Linha(l); }, Qt::QueuedConnection);
     });
     if (m_fontes.OrcamentoPassos > 0)
         m_gerador->SetOrcamentoPassos(m_fontes.OrcamentoPassos);
@@ -205,7 +211,7 @@ bool TGeracaoSemBreak::Aguardar(int limiteMs)
 }
 
 TResultadoGeracao TGeracaoSemBreak::Reajustar(TProgCom &prog, const std::function<void(const QString &)> &saida,
-                                               const TFontesGeracao &fontes)
+                                              const TFontesGeracao &fontes)
 {
     std::vector<TProgramaGerador> programas;
     std::vector<THorarioPrograma> horarios;

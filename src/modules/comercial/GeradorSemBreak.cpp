@@ -58,8 +58,7 @@ struct TGeradorSemBreak::TQuadro
 TGeradorSemBreak::TGeradorSemBreak(const TProgComAmbiente &ambiente, TSaida saida)
     : m_ambiente(ambiente), m_saida(std::move(saida)), m_choques(ambiente), m_r(std::make_unique<TInsercaoList>(false)),
       m_d(std::make_unique<TInsercaoList>(false)), m_a(std::make_unique<TInsercaoList>(false))
-{
-}
+{}
 
 TGeradorSemBreak::~TGeradorSemBreak() = default;
 
@@ -317,7 +316,8 @@ void TGeradorSemBreak::distribuirAssociadas()
 void TGeradorSemBreak::ordenarGruposFixas()
 {
     std::vector<TInsercao *> v(m_d->begin(), m_d->end());
-    std::stable_sort(v.begin(), v.end(), [](const TInsercao *x, const TInsercao *y) { return x->Horario < y->Horario; });
+    std::stable_sort(v.begin(), v.end(),
+                     [](const TInsercao *x, const TInsercao *y) { return x->Horario < y->Horario; });
     std::vector<TInsercao *> resultado;
     std::vector<bool> tomado(v.size(), false);
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -342,7 +342,8 @@ void TGeradorSemBreak::ordenarGruposFixas()
         m_choques.Resolver(outras);
         std::int64_t relogio = 0;
         if (!fixas.empty())
-            relogio = outras.Count() > 0 ? std::min(fixas.front()->Horario, outras.Items(0)->Horario) : fixas.front()->Horario;
+            relogio = outras.Count() > 0 ? std::min(fixas.front()->Horario, outras.Items(0)->Horario)
+                                         : fixas.front()->Horario;
         std::size_t fi = 0;
         int oi = 0;
         while (fi < fixas.size() && oi < outras.Count()) {
@@ -377,7 +378,8 @@ void TGeradorSemBreak::associarComFixas()
         if (primeiro || x->TituloAssociado != anterior) {
             const auto c = std::count_if(a.begin(), a.end(),
                                          [&](const TInsercao *y) { return y->TituloAssociado == x->TituloAssociado; });
-            const auto k = std::count_if(d.begin(), d.end(), [&](const TInsercao *y) { return y->TituloID == x->TituloAssociado; });
+            const auto k = std::count_if(d.begin(), d.end(),
+                                         [&](const TInsercao *y) { return y->TituloID == x->TituloAssociado; });
             if (k == 0)
                 continue;
             primeiro = false;
@@ -621,9 +623,7 @@ bool TGeradorSemBreak::buscar()
                 ++q.i;
                 estado = esRotativo;
                 break;
-            case TQuadro::rtNenhum:
-                estado = esFalha;
-                break;
+            case TQuadro::rtNenhum: estado = esFalha; break;
             }
             break;
         case esAncora: {
@@ -691,8 +691,7 @@ bool TGeradorSemBreak::buscar()
             estado = esRetorno;
             break;
         }
-        case esSucesso:
-            return true;
+        case esSucesso: return true;
         }
     }
 }

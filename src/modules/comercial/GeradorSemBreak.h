@@ -41,33 +41,33 @@ struct TProgramaGerador
 {
     QString ID;
     QString Descricao;
-    bool Rotativo = false;  // ROTATIVO "1"
+    bool Rotativo = false; // ROTATIVO "1"
     QTime HoraInicio;
 };
 
 // One titles-to-program row (a title and one programming slot of the date).
 struct TLinhaTituloProgramar
 {
-    QString Codigo;          // CODIGO
-    QString Descricao;       // DESCRICAO
-    QString ClienteID;       // CLIENTE_ID
-    QString ClienteNome;     // CLIENTE_NOME
-    QString RamoID;          // RAMO_ID
-    QString ProgramaID;      // PROGRAMA_ID
+    QString Codigo; // CODIGO
+    QString Descricao; // DESCRICAO
+    QString ClienteID; // CLIENTE_ID
+    QString ClienteNome; // CLIENTE_NOME
+    QString RamoID; // RAMO_ID
+    QString ProgramaID; // PROGRAMA_ID
     QString TituloAssociado; // TITULO_ASSOCIADO
-    QString Posicionamento;  // POSICIONAMENTO letter
-    std::int64_t Tempo = 0;  // the format's TEMPO, frames
-    int Posicao = 0;         // POSICAO
-    bool Calhau = false;     // CALHAU "1"
-    int Quantidade = 0;      // QUANTIDADE
-    QTime HoraInicio;        // HORA_INICIO of the slot
-    QTime HoraFim;           // HORA_FIM of the slot
+    QString Posicionamento; // POSICIONAMENTO letter
+    std::int64_t Tempo = 0; // the format's TEMPO, frames
+    int Posicao = 0; // POSICAO
+    bool Calhau = false; // CALHAU "1"
+    int Quantidade = 0; // QUANTIDADE
+    QTime HoraInicio; // HORA_INICIO of the slot
+    QTime HoraFim; // HORA_FIM of the slot
 };
 
 struct TEntradaGeracao
 {
     std::vector<TProgramaGerador> Programas;
-    std::vector<THorarioPrograma> Horarios;     // the programme time table
+    std::vector<THorarioPrograma> Horarios; // the programme time table
     std::vector<TLinhaTituloProgramar> Titulos; // in the order they are programmed
 };
 
@@ -77,7 +77,7 @@ struct TResultadoGeracao
     TFim Fim = rgGerada;
     // "title - client" of every insertion the search did not place.
     QStringList NaoProgramadas;
-    bool Desistiu = false;  // the search gave up (counters or budget)
+    bool Desistiu = false; // the search gave up (counters or budget)
     bool Completa() const { return Fim == rgGerada && NaoProgramadas.isEmpty(); }
 };
 
@@ -155,7 +155,7 @@ private:
     QDate m_data;
     QString m_rotativo;
     bool m_reajuste = false;
-    std::vector<TInsercao *> m_ordem;  // creation order of the pool, for the reports
+    std::vector<TInsercao *> m_ordem; // creation order of the pool, for the reports
     int m_deadlockAssociados = 0;
     int m_deadlockPendente = 0;
     int m_deadlockGeral = 0;
@@ -167,5 +167,5 @@ private:
 
 // Texts of the generator shared with its screens.
 namespace TGeradorSemBreakTextos {
-QString Insercao(const TInsercao &ins);  // "title - client"
+QString Insercao(const TInsercao &ins); // "title - client"
 } // namespace TGeradorSemBreakTextos

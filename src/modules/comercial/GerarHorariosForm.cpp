@@ -26,8 +26,7 @@ constexpr int gerarHorariosMinutos[] = {0, 15, 20, 30, 40, 45};
 
 } // namespace
 
-TFrameGeradorHorarios::TFrameGeradorHorarios(QWidget *parent)
-    : QWidget(parent)
+TFrameGeradorHorarios::TFrameGeradorHorarios(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FrameGeradorHorarios"));
     auto *l = new QFormLayout(this);
@@ -86,8 +85,7 @@ void TFrameGeradorHorarios::LimparControles()
     EditMinutoLivre->clear();
 }
 
-TFormGeradorHorarios::TFormGeradorHorarios(QWidget *owner)
-    : TFormBaseDialog(owner)
+TFormGeradorHorarios::TFormGeradorHorarios(QWidget *owner) : TFormBaseDialog(owner)
 {
     setObjectName(QStringLiteral("FormGeradorHorarios"));
     setWindowTitle(QStringLiteral("Gerar Horários"));

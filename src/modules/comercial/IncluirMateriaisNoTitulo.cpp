@@ -17,7 +17,8 @@ void TIncluirMateriaisNoTitulo::Adicionar(const QStringList &escolhidos)
     TQueryDataSet &titulo = *FContratoDM.cdsTituloMateriais;
     if (!titulo.Active())
         FContratoDM.cdsTitulos->FetchDetail(titulo);
-    const QString clienteContrato = FContratoDM.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed();
+    const QString clienteContrato =
+        FContratoDM.cdsContratos->FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed();
     for (const QString &codigo : escolhidos) {
         if (!textos.Locate(QStringLiteral("CODIGO"), TVariant(codigo)))
             continue;
@@ -47,7 +48,5 @@ void TIncluirMateriaisNoTitulo::Adicionar(const QStringList &escolhidos)
 }
 
 TIncluirMateriaisNoTitulo::TIncluirMateriaisNoTitulo(TDmMaterial &MaterialExistente, TContratoDM &Contrato)
-    : FMaterialExistente(MaterialExistente)
-    , FContratoDM(Contrato)
-{
-}
+    : FMaterialExistente(MaterialExistente), FContratoDM(Contrato)
+{}

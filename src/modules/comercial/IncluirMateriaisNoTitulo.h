@@ -32,7 +32,8 @@ public:
     TIncluirMateriaisNoTitulo(TDmMaterial &MaterialExistente, TContratoDM &Contrato);
 
     std::function<void(const TMaterialEscolhido &material, bool &Confirmar)> OnConfirmarOutroCliente;
-    std::function<void(const TMaterialEscolhido &material, bool &Confirmar, int &Quantidade)> OnAdicionaMaterialDuplicado;
+    std::function<void(const TMaterialEscolhido &material, bool &Confirmar, int &Quantidade)>
+        OnAdicionaMaterialDuplicado;
 
     // Each picked material (by CODIGO, among the rows of the materials module), in order.
     void Adicionar(const QStringList &escolhidos);

@@ -13,17 +13,10 @@ void TInsercao::SetTipo(TTipoInsercao tipo)
         return;
     m_tipo = tipo;
     switch (tipo) {
-    case tiVinhetaIntra:
-        ClienteNome = QStringLiteral("Vinheta");
-        break;
-    case tiVinhetaAbre:
-        ClienteNome = QStringLiteral("Vinheta Abre Break");
-        break;
-    case tiVinhetaFecha:
-        ClienteNome = QStringLiteral("Vinheta Fecha Break");
-        break;
-    default:
-        break;
+    case tiVinhetaIntra: ClienteNome = QStringLiteral("Vinheta"); break;
+    case tiVinhetaAbre: ClienteNome = QStringLiteral("Vinheta Abre Break"); break;
+    case tiVinhetaFecha: ClienteNome = QStringLiteral("Vinheta Fecha Break"); break;
+    default: break;
     }
 }
 
@@ -213,7 +206,8 @@ TInsercao *TInsercaoList::UltimaInsercao(TOrdemNoBreak ordem) const
 
 void TInsercaoList::OrdenarInsercoesPorHorario()
 {
-    std::stable_sort(m_items.begin(), m_items.end(), [](const TInsercao *a, const TInsercao *b) { return a->Horario < b->Horario; });
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [](const TInsercao *a, const TInsercao *b) { return a->Horario < b->Horario; });
 }
 
 void TInsercaoList::OrdenarInsercoesPorTituloAssociado()
@@ -251,8 +245,9 @@ void TInsercaoList::distribuir(bool porCliente, QStringList *log)
     std::vector<TGrupo> grupos;
     for (TInsercao *i : m_items) {
         const QString chave = porCliente ? i->ClienteID : i->TituloID;
-        auto g = std::find_if(grupos.begin(), grupos.end(),
-                              [&](const TGrupo &x) { return QString::compare(x.chave, chave, Qt::CaseInsensitive) == 0; });
+        auto g = std::find_if(grupos.begin(), grupos.end(), [&](const TGrupo &x) {
+            return QString::compare(x.chave, chave, Qt::CaseInsensitive) == 0;
+        });
         if (g == grupos.end())
             grupos.push_back({chave, {i}});
         else

@@ -46,7 +46,8 @@ void TCriadorInsercaoManual::validarMaterial(const TDataSet &material) const
     if (campo(material, "TITULO_ID").isEmpty())
         throw EValidationError(QStringLiteral("Não é possível adicionar um material sem vínculo direto a um título."));
     if (campo(material, "TITULO_EMPRESA_ID") != EmpresaID)
-        throw EValidationError(QStringLiteral("Não é possível adicionar um material sem vínculo a um contrato nesta empresa."));
+        throw EValidationError(
+            QStringLiteral("Não é possível adicionar um material sem vínculo a um contrato nesta empresa."));
 }
 
 void TCriadorInsercaoManual::validarSaldo(const TDataSet &material, const TBreakCom &bk)
@@ -84,7 +85,8 @@ TInsercao *TCriadorInsercaoManual::criarInsercao(const TDataSet &m) const
     return i;
 }
 
-TInsercao *TCriadorInsercaoManual::AdicionarMaterialNoBreak(const TDataSet &material, TBreakCom &bk, TInsercao *selecionada)
+TInsercao *TCriadorInsercaoManual::AdicionarMaterialNoBreak(const TDataSet &material, TBreakCom &bk,
+                                                            TInsercao *selecionada)
 {
     validarMaterial(material);
     validarSaldo(material, bk);

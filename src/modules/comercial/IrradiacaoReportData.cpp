@@ -21,9 +21,10 @@ const QStringList &CamposPessoaReport()
 {
     static const QStringList campos = {
         QStringLiteral("NOMEFANTASIA"), QStringLiteral("RAZAOSOCIAL"), QStringLiteral("ENDERECO_COMPLETO"),
-        QStringLiteral("CEP"), QStringLiteral("BAIRRO"), QStringLiteral("CIDADE_NOME"), QStringLiteral("UF"),
-        QStringLiteral("FONE"), QStringLiteral("FAX"), QStringLiteral("CGC_CPF"), QStringLiteral("INSCEST_RG"),
-        QStringLiteral("EMAIL"), QStringLiteral("HOMEPAGE")};
+        QStringLiteral("CEP"),          QStringLiteral("BAIRRO"),      QStringLiteral("CIDADE_NOME"),
+        QStringLiteral("UF"),           QStringLiteral("FONE"),        QStringLiteral("FAX"),
+        QStringLiteral("CGC_CPF"),      QStringLiteral("INSCEST_RG"),  QStringLiteral("EMAIL"),
+        QStringLiteral("HOMEPAGE")};
     return campos;
 }
 
@@ -52,7 +53,7 @@ TReportObject irradiacaoMemo(const QString &nome, const QRectF &r, const QString
 // One person block ("Emissora", "Cliente", "Agencia"): a bold title and the labelled items in
 // two columns of label and value.
 TReportBand BandaPessoaReport(const QString &nome, const QString &titulo, bool comNomeFantasia, bool emissora,
-                                  double largura)
+                              double largura)
 {
     TReportBand b = TReportBand::make(btMasterData, nome, 0);
     b.dataSet = nome;
@@ -83,10 +84,12 @@ TReportBand BandaPessoaReport(const QString &nome, const QString &titulo, bool c
         const double x = (i % 2) * meia;
         const double y = 7 + (i / 2) * 4.5;
         // The value a little apart from its label, so that they never read as one word.
-        TReportObject rotulo = irradiacaoMemo(QStringLiteral("Label%1%2").arg(nome).arg(i), {x, y, 29, 4.5}, itens[i].first, true);
+        TReportObject rotulo =
+            irradiacaoMemo(QStringLiteral("Label%1%2").arg(nome).arg(i), {x, y, 29, 4.5}, itens[i].first, true);
         rotulo.wordWrap = false;
         b.objects << rotulo
-                  << irradiacaoMemo(QStringLiteral("Memo%1%2").arg(nome).arg(i), {x + 31, y, meia - 32, 4.5}, itens[i].second);
+                  << irradiacaoMemo(QStringLiteral("Memo%1%2").arg(nome).arg(i), {x + 31, y, meia - 32, 4.5},
+                                    itens[i].second);
     }
     b.height = 7 + ((itens.size() + 1) / 2) * 4.5 + 2;
     return b;
@@ -110,36 +113,41 @@ TReportLayout TDmIrradiacaoReport::LayoutIrradiacao()
 
     TReportBand contrato = TReportBand::make(btMasterData, QStringLiteral("Contrato"), 26);
     contrato.dataSet = QStringLiteral("Contrato");
-    TReportObject tituloContrato = irradiacaoMemo(QStringLiteral("TituloContrato"), {0, 0, largura, 6}, QStringLiteral("Contrato"), true);
+    TReportObject tituloContrato =
+        irradiacaoMemo(QStringLiteral("TituloContrato"), {0, 0, largura, 6}, QStringLiteral("Contrato"), true);
     tituloContrato.font.size = 11;
     tituloContrato.frame = fsBottom;
     TReportObject descricao = irradiacaoMemo(QStringLiteral("MemoContratoDescricao"), {0, 16, largura, 4.5},
                                              QStringLiteral("[Contrato.\"DESCRICAO\"]"));
     descricao.stretch = true;
     contrato.stretch = true;
-    contrato.objects << tituloContrato
-                     << irradiacaoMemo(QStringLiteral("LabelNumero"), {0, 7, 24, 4.5}, QStringLiteral("Número:"), true)
-                     << irradiacaoMemo(QStringLiteral("MemoNumero"), {24, 7, 40, 4.5}, QStringLiteral("[Contrato.\"NUMERO\"]"))
-                     << irradiacaoMemo(QStringLiteral("LabelPI"), {66, 7, 10, 4.5}, QStringLiteral("PI:"), true)
-                     << irradiacaoMemo(QStringLiteral("MemoPI"), {76, 7, 40, 4.5}, QStringLiteral("[Contrato.\"PI\"]"))
-                     << irradiacaoMemo(QStringLiteral("LabelPeriodo"), {0, 11.5, 24, 4.5}, QStringLiteral("Período:"), true)
-                     << irradiacaoMemo(QStringLiteral("MemoPeriodo"), {24, 11.5, 70, 4.5},
-                                       QStringLiteral("[Detalhes.\"DataInicio\"] a [Detalhes.\"DataFim\"]"))
-                     << irradiacaoMemo(QStringLiteral("LabelContato"), {96, 11.5, 20, 4.5}, QStringLiteral("Contato:"), true)
-                     << irradiacaoMemo(QStringLiteral("MemoContato"), {116, 11.5, largura - 116, 4.5},
-                                       QStringLiteral("[Contrato.\"CONTATO_NOME\"]"))
-                     << descricao;
+    contrato.objects
+        << tituloContrato
+        << irradiacaoMemo(QStringLiteral("LabelNumero"), {0, 7, 24, 4.5}, QStringLiteral("Número:"), true)
+        << irradiacaoMemo(QStringLiteral("MemoNumero"), {24, 7, 40, 4.5}, QStringLiteral("[Contrato.\"NUMERO\"]"))
+        << irradiacaoMemo(QStringLiteral("LabelPI"), {66, 7, 10, 4.5}, QStringLiteral("PI:"), true)
+        << irradiacaoMemo(QStringLiteral("MemoPI"), {76, 7, 40, 4.5}, QStringLiteral("[Contrato.\"PI\"]"))
+        << irradiacaoMemo(QStringLiteral("LabelPeriodo"), {0, 11.5, 24, 4.5}, QStringLiteral("Período:"), true)
+        << irradiacaoMemo(QStringLiteral("MemoPeriodo"), {24, 11.5, 70, 4.5},
+                          QStringLiteral("[Detalhes.\"DataInicio\"] a [Detalhes.\"DataFim\"]"))
+        << irradiacaoMemo(QStringLiteral("LabelContato"), {96, 11.5, 20, 4.5}, QStringLiteral("Contato:"), true)
+        << irradiacaoMemo(QStringLiteral("MemoContato"), {116, 11.5, largura - 116, 4.5},
+                          QStringLiteral("[Contrato.\"CONTATO_NOME\"]"))
+        << descricao;
 
     const double wFormato = 45, wInsercoes = 40, wMaterial = largura - wFormato - wInsercoes;
     TReportBand cab = TReportBand::make(btHeader, QStringLiteral("HeaderMateriais"), 12);
     cab.dataBand = QStringLiteral("MasterDataResumo");
-    TReportObject tMat = irradiacaoMemo(QStringLiteral("TituloMateriais"), {0, 0, largura, 6}, QStringLiteral("Materiais"), true);
+    TReportObject tMat =
+        irradiacaoMemo(QStringLiteral("TituloMateriais"), {0, 0, largura, 6}, QStringLiteral("Materiais"), true);
     tMat.font.size = 11;
     cab.objects << tMat;
     int i = 0;
-    for (const auto &[texto, x, w] : {std::tuple{"Descrição", 0.0, wMaterial}, std::tuple{"Formato", wMaterial, wFormato},
-                                      std::tuple{"Inserções no Período", wMaterial + wFormato, wInsercoes}}) {
-        TReportObject o = irradiacaoMemo(QStringLiteral("LabelResumo%1").arg(i++), {x, 7, w, 5}, QString::fromUtf8(texto), true);
+    for (const auto &[texto, x, w] :
+         {std::tuple{"Descrição", 0.0, wMaterial}, std::tuple{"Formato", wMaterial, wFormato},
+          std::tuple{"Inserções no Período", wMaterial + wFormato, wInsercoes}}) {
+        TReportObject o =
+            irradiacaoMemo(QStringLiteral("LabelResumo%1").arg(i++), {x, 7, w, 5}, QString::fromUtf8(texto), true);
         o.frame = fsBottom;
         cab.objects << o;
     }
@@ -148,19 +156,23 @@ TReportLayout TDmIrradiacaoReport::LayoutIrradiacao()
     TReportObject ins = irradiacaoMemo(QStringLiteral("MemoInsercoes"), {wMaterial + wFormato, 0, wInsercoes, 5},
                                        QStringLiteral("[ResumoMateriais.\"INSERCOES\"]"));
     ins.alignment = Qt::AlignRight | Qt::AlignTop;
-    resumo.objects << irradiacaoMemo(QStringLiteral("MemoMaterial"), {0, 0, wMaterial, 5}, QStringLiteral("[ResumoMateriais.\"MATERIAL\"]"))
-                   << irradiacaoMemo(QStringLiteral("MemoFormato"), {wMaterial, 0, wFormato, 5}, QStringLiteral("[ResumoMateriais.\"FORMATO\"]"))
+    resumo.objects << irradiacaoMemo(QStringLiteral("MemoMaterial"), {0, 0, wMaterial, 5},
+                                     QStringLiteral("[ResumoMateriais.\"MATERIAL\"]"))
+                   << irradiacaoMemo(QStringLiteral("MemoFormato"), {wMaterial, 0, wFormato, 5},
+                                     QStringLiteral("[ResumoMateriais.\"FORMATO\"]"))
                    << ins;
     TReportBand rodResumo = TReportBand::make(btFooter, QStringLiteral("FooterMateriais"), 7);
     rodResumo.dataBand = QStringLiteral("MasterDataResumo");
-    TReportObject total = irradiacaoMemo(QStringLiteral("MemoTotalInsercoes"), {0, 1, largura, 5},
-                                         QStringLiteral("Total de Inserções:   [SUM(<ResumoMateriais.\"INSERCOES\">)]"), true);
+    TReportObject total =
+        irradiacaoMemo(QStringLiteral("MemoTotalInsercoes"), {0, 1, largura, 5},
+                       QStringLiteral("Total de Inserções:   [SUM(<ResumoMateriais.\"INSERCOES\">)]"), true);
     total.alignment = Qt::AlignRight | Qt::AlignTop;
     total.frame = fsTop;
     rodResumo.objects << total;
 
     TReportBand sumario = TReportBand::make(btReportSummary, QStringLiteral("Observacoes"), 30);
-    TReportObject linha = TReportObject::line(QStringLiteral("LinhaResponsavel"), {largura / 2 - 45, 16}, {largura / 2 + 45, 16});
+    TReportObject linha =
+        TReportObject::line(QStringLiteral("LinhaResponsavel"), {largura / 2 - 45, 16}, {largura / 2 + 45, 16});
     TReportObject resp = irradiacaoMemo(QStringLiteral("MemoResponsavel"), {largura / 2 - 60, 17, 120, 12},
                                         QStringLiteral("[ResponsavelPorEsteDoucmento]"));
     resp.alignment = Qt::AlignHCenter | Qt::AlignTop;
@@ -174,16 +186,19 @@ TReportLayout TDmIrradiacaoReport::LayoutIrradiacao()
     p2.name = QStringLiteral("Page2");
     p2.bands.clear();
     TReportBand cabDet = TReportBand::make(btPageHeader, QStringLiteral("CabecalhoDetalhe"), 16);
-    TReportObject empresaDet = irradiacaoMemo(QStringLiteral("MemoEmpresaDetalhe"), {0, 0, largura - 40, 6}, QStringLiteral("[EmpresaNome]"), true);
+    TReportObject empresaDet = irradiacaoMemo(QStringLiteral("MemoEmpresaDetalhe"), {0, 0, largura - 40, 6},
+                                              QStringLiteral("[EmpresaNome]"), true);
     empresaDet.font.size = 12;
     // Two lines' room: a long title wraps rather than losing its period.
-    TReportObject tituloDet = irradiacaoMemo(QStringLiteral("MemoTituloDetalhe"), {0, 7, largura - 40, 9}, QStringLiteral("[Titulo]"), true);
-    TReportObject dataDet = irradiacaoMemo(QStringLiteral("MemoDataDetalhe"), {largura - 40, 0, 40, 5},
-                                           QStringLiteral("[Date] [Time]"));
+    TReportObject tituloDet =
+        irradiacaoMemo(QStringLiteral("MemoTituloDetalhe"), {0, 7, largura - 40, 9}, QStringLiteral("[Titulo]"), true);
+    TReportObject dataDet =
+        irradiacaoMemo(QStringLiteral("MemoDataDetalhe"), {largura - 40, 0, 40, 5}, QStringLiteral("[Date] [Time]"));
     dataDet.alignment = Qt::AlignRight | Qt::AlignTop;
     cabDet.objects << empresaDet << tituloDet << dataDet;
     TReportBand rodDet = TReportBand::make(btPageFooter, QStringLiteral("PageFooter1"), 6);
-    TReportObject assinatura = irradiacaoMemo(QStringLiteral("MemoRodapeDetalhe"), {0, 1, largura - 50, 5}, LinhaRodape);
+    TReportObject assinatura =
+        irradiacaoMemo(QStringLiteral("MemoRodapeDetalhe"), {0, 1, largura - 50, 5}, LinhaRodape);
     assinatura.font.size = 8;
     TReportObject paginaDet = irradiacaoMemo(QStringLiteral("MemoPaginaDetalhe"), {largura - 50, 1, 50, 5},
                                              QStringLiteral("Página [(<Page>)] de [(<TotalPages>)]"));
@@ -192,14 +207,16 @@ TReportLayout TDmIrradiacaoReport::LayoutIrradiacao()
     rodDet.objects << assinatura << paginaDet;
     TReportBand titulo = TReportBand::make(btHeader, QStringLiteral("TituloHorarios"), 8);
     titulo.dataBand = QStringLiteral("MasterDataHorarios");
-    TReportObject tHor = irradiacaoMemo(QStringLiteral("MemoHorarios"), {0, 0, largura, 7}, QStringLiteral("Horários"), true);
+    TReportObject tHor =
+        irradiacaoMemo(QStringLiteral("MemoHorarios"), {0, 0, largura, 7}, QStringLiteral("Horários"), true);
     tHor.font.size = 12;
     titulo.objects << tHor;
     TReportBand grupo = TReportBand::make(btGroupHeader, QStringLiteral("GroupHeaderDia"), 6);
     grupo.dataBand = QStringLiteral("MasterDataHorarios");
     grupo.condition = QStringLiteral("Horarios.\"DIA\"");
     grupo.objects << irradiacaoMemo(QStringLiteral("MemoDia"), {0, 0, largura, 5.5},
-                                    QStringLiteral("[FormatDateTime('dd/mm/yyyy - dddd', <Horarios.\"DATAHORA\">)]"), true);
+                                    QStringLiteral("[FormatDateTime('dd/mm/yyyy - dddd', <Horarios.\"DATAHORA\">)]"),
+                                    true);
     TReportBand det = TReportBand::make(btMasterData, QStringLiteral("MasterDataHorarios"), 4.5);
     det.dataSet = QStringLiteral("Horarios");
     det.objects << irradiacaoMemo(QStringLiteral("HorariosDATAHORA"), {5, 0, 22, 4.5},
@@ -209,14 +226,16 @@ TReportLayout TDmIrradiacaoReport::LayoutIrradiacao()
     TReportBand rodDia = TReportBand::make(btGroupFooter, QStringLiteral("GroupFooterDia"), 7);
     rodDia.group = QStringLiteral("GroupHeaderDia");
     rodDia.objects << irradiacaoMemo(QStringLiteral("MemoTotalDia"), {5, 0.5, largura - 5, 5},
-                                     QStringLiteral("Total: [COUNT()] [IIF(COUNT() = 1, 'inserção', 'inserções')]"), true);
+                                     QStringLiteral("Total: [COUNT()] [IIF(COUNT() = 1, 'inserção', 'inserções')]"),
+                                     true);
     p2.bands << cabDet << rodDet << titulo << grupo << det << rodDia;
     layout.pages << p2;
     layout.name = QStringLiteral("Comprovante de Exibição");
     return layout;
 }
 
-QList<TResumoMaterial> TDmIrradiacaoReport::ResumirMateriais(TDataSet &horarios, TComprovantePrevisao tipo, const QSet<int> &linhas)
+QList<TResumoMaterial> TDmIrradiacaoReport::ResumirMateriais(TDataSet &horarios, TComprovantePrevisao tipo,
+                                                             const QSet<int> &linhas)
 {
     QList<TResumoMaterial> resumo;
     QHash<QString, int> indice;
@@ -249,8 +268,9 @@ TDataSet &TDmIrradiacaoReport::horarios() const
     return FTipo == tcpPrevisao ? *FContrato->cdsPrevisaoDeIrradiacao : *FContrato->cdsComprovanteDeIrradiacao;
 }
 
-void CarregarPessoasContratoReport(TDataSet &contrato, std::unique_ptr<TClienteDM> &dmCliente, std::unique_ptr<TClienteDM> &dmAgencia,
-                                   TDataSet *&cliente, TDataSet *&agencia, TDataSet *&emissora, bool &temAgencia)
+void CarregarPessoasContratoReport(TDataSet &contrato, std::unique_ptr<TClienteDM> &dmCliente,
+                                   std::unique_ptr<TClienteDM> &dmAgencia, TDataSet *&cliente, TDataSet *&agencia,
+                                   TDataSet *&emissora, bool &temAgencia)
 {
     const auto carregar = [](std::unique_ptr<TClienteDM> &dm, const QString &id) -> TDataSet * {
         if (!dm)
@@ -283,7 +303,8 @@ void CarregarPessoasContratoReport(TDataSet &contrato, std::unique_ptr<TClienteD
 
 void TDmIrradiacaoReport::carregarPessoas()
 {
-    CarregarPessoasContratoReport(*FContrato->cdsContratos, m_cliente, m_agencia, Cliente, Agencia, Emissora, m_temAgencia);
+    CarregarPessoasContratoReport(*FContrato->cdsContratos, m_cliente, m_agencia, Cliente, Agencia, Emissora,
+                                  m_temAgencia);
 }
 
 void TDmIrradiacaoReport::AntesDeImprimir()
@@ -325,12 +346,14 @@ void TDmIrradiacaoReport::AntesDeImprimir()
     const QList<TResumoMaterial> resumo = ResumirMateriais(origem, FTipo, FLinhas);
     origem.GotoBookmark(marca);
     origem.EnableControls();
-    std::stable_sort(linhas.begin(), linhas.end(), [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
+    std::stable_sort(linhas.begin(), linhas.end(),
+                     [](const auto &a, const auto &b) { return std::get<0>(a) < std::get<0>(b); });
     for (const auto &[quando, material] : linhas)
         m_horarios->append({quando, quando.date(), material});
     setDataSource(QStringLiteral("Horarios"), m_horarios.get());
-    m_resumo = std::make_unique<TMemoryReportDataSource>(QStringList{QStringLiteral("MATERIAL_ID"), QStringLiteral("MATERIAL"),
-                                                                     QStringLiteral("FORMATO"), QStringLiteral("INSERCOES")});
+    m_resumo =
+        std::make_unique<TMemoryReportDataSource>(QStringList{QStringLiteral("MATERIAL_ID"), QStringLiteral("MATERIAL"),
+                                                              QStringLiteral("FORMATO"), QStringLiteral("INSERCOES")});
     for (const TResumoMaterial &r : resumo)
         m_resumo->append({r.materialId, r.material, r.formato, r.insercoes});
     setDataSource(QStringLiteral("ResumoMateriais"), m_resumo.get());
@@ -347,7 +370,8 @@ void TDmIrradiacaoReport::AntesDeImprimir()
     setVariable(QStringLiteral("DataInicio"), FDataInicio.toString(QStringLiteral("dd/MM/yyyy")));
     setVariable(QStringLiteral("DataFim"), FDataFim.toString(QStringLiteral("dd/MM/yyyy")));
     setVariable(QStringLiteral("Praca"), FPraca.isEmpty() ? PracaEmpresa : FPraca);
-    setVariable(QStringLiteral("ResponsavelPorEsteDoucmento"), m_responsavel + u'\n' + QStringLiteral("Responsável por este documento"));
+    setVariable(QStringLiteral("ResponsavelPorEsteDoucmento"),
+                m_responsavel + u'\n' + QStringLiteral("Responsável por este documento"));
     setVariable(QStringLiteral("EmpresaNome"), TDmEmpresa::NomeEmpresaImpressao());
 }
 

@@ -24,15 +24,17 @@ class TDataSet;
 
 // A person block of the commercial documents ("Emissora", "Cliente", "Agencia"): a bold title
 // and the labelled items of the person record bound under `nome`, in two columns.
-TReportBand BandaPessoaReport(const QString &nome, const QString &titulo, bool comNomeFantasia, bool emissora, double largura);
+TReportBand BandaPessoaReport(const QString &nome, const QString &titulo, bool comNomeFantasia, bool emissora,
+                              double largura);
 // The person fields those blocks name.
 const QStringList &CamposPessoaReport();
 // Fills what a document has not been given of its persons: the contract's client and agency read
 // into their own clients data modules (kept in `dmCliente`/`dmAgencia`), and the company's person
 // record as the station (a company without one prints an empty block). `temAgencia` tells whether
 // the contract names an agency.
-void CarregarPessoasContratoReport(TDataSet &contrato, std::unique_ptr<TClienteDM> &dmCliente, std::unique_ptr<TClienteDM> &dmAgencia,
-                                   TDataSet *&cliente, TDataSet *&agencia, TDataSet *&emissora, bool &temAgencia);
+void CarregarPessoasContratoReport(TDataSet &contrato, std::unique_ptr<TClienteDM> &dmCliente,
+                                   std::unique_ptr<TClienteDM> &dmAgencia, TDataSet *&cliente, TDataSet *&agencia,
+                                   TDataSet *&emissora, bool &temAgencia);
 
 enum TComprovantePrevisao { tcpComprovante, tcpPrevisao };
 
@@ -67,7 +69,8 @@ public:
     // The insertions per material, in the order they first appear; for the forecast the
     // insertions without material are counted in one last row "[ Inserções Sem Material ]".
     // Only the record numbers in `linhas` count, every row when it is empty.
-    static QList<TResumoMaterial> ResumirMateriais(TDataSet &horarios, TComprovantePrevisao tipo, const QSet<int> &linhas = {});
+    static QList<TResumoMaterial> ResumirMateriais(TDataSet &horarios, TComprovantePrevisao tipo,
+                                                   const QSet<int> &linhas = {});
     static TReportLayout LayoutIrradiacao();
 
     // The person records the report prints; by default fetched from the clients register (the

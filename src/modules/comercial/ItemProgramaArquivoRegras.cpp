@@ -53,10 +53,10 @@ QString PastaDoArquivo(const QString &caminho, const QString &nome, const QStrin
 
 bool ExtensaoDeAudio(const QString &nome)
 {
-    static const QSet<QString> extensoes = {QStringLiteral("mp3"), QStringLiteral("mp2"),  QStringLiteral("wav"),
-                                            QStringLiteral("ogg"), QStringLiteral("oga"),  QStringLiteral("opus"),
+    static const QSet<QString> extensoes = {QStringLiteral("mp3"),  QStringLiteral("mp2"), QStringLiteral("wav"),
+                                            QStringLiteral("ogg"),  QStringLiteral("oga"), QStringLiteral("opus"),
                                             QStringLiteral("flac"), QStringLiteral("wma"), QStringLiteral("aac"),
-                                            QStringLiteral("m4a"), QStringLiteral("aif"),  QStringLiteral("aiff"),
+                                            QStringLiteral("m4a"),  QStringLiteral("aif"), QStringLiteral("aiff"),
                                             QStringLiteral("ac3")};
     return extensoes.contains(QFileInfo(nome).suffix().toLower());
 }
@@ -69,7 +69,9 @@ QString ArquivoReproduzivel(const QString &pastaPermitida, const QString &arquiv
     static const MidiaComercial::TRegraReproducao regra{
         &ExtensaoDeAudio,
         [](const QString &, const QString &a) {
-            return itemArquivoRecusa(a, QStringLiteral("A pasta dos itens de programa (\"CAMINHO_ITENS\") não está configurada ou não existe."));
+            return itemArquivoRecusa(
+                a, QStringLiteral(
+                       "A pasta dos itens de programa (\"CAMINHO_ITENS\") não está configurada ou não existe."));
         },
         recusa("O arquivo não está na pasta dos itens de programa."), recusa("Não é um arquivo comum."),
         recusa("Não é um arquivo de áudio.")};

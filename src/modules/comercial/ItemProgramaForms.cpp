@@ -75,7 +75,8 @@ TFormItemDeProgramaArquivoMan::TFormItemDeProgramaArquivoMan(QWidget *owner, boo
     EditArquivo = new TcxFileNameEdit(linhaArquivo);
     EditArquivo->setObjectName(QStringLiteral("EditArquivo"));
     EditArquivo->setMinimumWidth(300);
-    EditArquivo->SetFiltro(QStringLiteral("Arquivos de áudio (*.mp3 *.mp2 *.wav *.ogg *.flac *.wma *.aac *.m4a);;Todos (*)"));
+    EditArquivo->SetFiltro(
+        QStringLiteral("Arquivos de áudio (*.mp3 *.mp2 *.wav *.ogg *.flac *.wma *.aac *.m4a);;Todos (*)"));
     ButtonReproduzir = new QToolButton(linhaArquivo);
     ButtonReproduzir->setObjectName(QStringLiteral("ButtonReproduzir"));
     ButtonReproduzir->setText(QStringLiteral("▶"));
@@ -182,7 +183,8 @@ TItemDeProgramaItemModule::TItemDeProgramaItemModule()
 void RegistrarItensDePrograma()
 {
     TModuleManager &m = GetModuleManager();
-    for (TModule *modulo : std::initializer_list<TModule *>{new TItemDeProgramaProgramaModule, new TItemDeProgramaItemModule}) {
+    for (TModule *modulo :
+         std::initializer_list<TModule *>{new TItemDeProgramaProgramaModule, new TItemDeProgramaItemModule}) {
         DefinirModulosMenu(*modulo, {2});
         m.RegisterModule(modulo);
     }

@@ -19,7 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TFormLancManContrato::TFormLancManContrato(QWidget *owner, bool destruirAoFechar) : TFormLancManBase(owner, destruirAoFechar)
+TFormLancManContrato::TFormLancManContrato(QWidget *owner, bool destruirAoFechar)
+    : TFormLancManBase(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("FormLancManContrato"));
     setWindowTitle(QStringLiteral("Vencimento"));
@@ -37,7 +38,8 @@ TFormLancManContrato::TFormLancManContrato(QWidget *owner, bool destruirAoFechar
     LayoutDetalhes->addRow(QString(), LabelSemFaturamento);
     linha("Conta:", ComboConta = new QComboBox(cxTabSheetDetalhes), "ComboConta");
     linha("Categoria:", ComboCategoria = new QComboBox(cxTabSheetDetalhes), "ComboCategoria");
-    connect(ComboFaturarEm, &QComboBox::activated, this, [this] { ExecutarNaTela([this] { FaturamentoEscolhido(); }); });
+    connect(ComboFaturarEm, &QComboBox::activated, this,
+            [this] { ExecutarNaTela([this] { FaturamentoEscolhido(); }); });
 }
 
 TFormLancManContrato::~TFormLancManContrato() = default;
@@ -96,12 +98,14 @@ void TFormLancManContrato::FormShow()
     TFormLancManBase::FormShow();
     if (!FContratoDM || !FEmpresaFaturamento)
         return;
-    FEmpresaFaturamento->FiltrarEmpresasDoFaturamento(FContratoDM->cdsContratos->FieldByName(QStringLiteral("EMPRESA")).AsString());
+    FEmpresaFaturamento->FiltrarEmpresasDoFaturamento(
+        FContratoDM->cdsContratos->FieldByName(QStringLiteral("EMPRESA")).AsString());
     // No billing link for the contract's company: the list stays empty, and the notice says
     // where links are made.
     LabelSemFaturamento->setVisible(FEmpresaFaturamento->cds->RecordCount() == 0);
     const QString empresa = GetDmFinanceiro()->cdsLanc->FieldByName(QStringLiteral("EMPRESA")).AsString();
-    FEmpresaCategoria->FiltrarCategoriasFaturaveis(FContratoDM->cdsContratos->FieldByName(QStringLiteral("EMPRESA")).AsString(), empresa);
+    FEmpresaCategoria->FiltrarCategoriasFaturaveis(
+        FContratoDM->cdsContratos->FieldByName(QStringLiteral("EMPRESA")).AsString(), empresa);
     m_categorias->RecarregarLista();
     contasDaEmpresa(empresa);
 }
@@ -166,8 +170,8 @@ void TFormLancManContrato::mostrarDescricoes()
                                            : FFormasDePagamento->cds->Lookup(QStringLiteral("CODIGO"), {tipo.Value()},
                                                                              QStringLiteral("DESCRICAO")));
     const TField &categoria = ds->FieldByName(QStringLiteral("CATEGORIA"));
-    copiar("CATEGORIA_DESCRICAO",
-           categoria.IsNull() ? TVariant::null()
-                              : FEmpresaCategoria->cdsEmpresaCategoria->Lookup(QStringLiteral("CATEGORIA_ID"), {categoria.Value()},
-                                                                                QStringLiteral("CATEGORIA_DESCRICAO")));
+    copiar("CATEGORIA_DESCRICAO", categoria.IsNull() ? TVariant::null()
+                                                     : FEmpresaCategoria->cdsEmpresaCategoria->Lookup(
+                                                         QStringLiteral("CATEGORIA_ID"), {categoria.Value()},
+                                                         QStringLiteral("CATEGORIA_DESCRICAO")));
 }

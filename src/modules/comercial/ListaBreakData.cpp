@@ -18,8 +18,9 @@ TDmListaBreak::TDmListaBreak(const TProgComAmbiente &ambiente, QObject *owner) :
 
 const QStringList &TDmListaBreak::ParametrosDiasSemana()
 {
-    static const QStringList nomes = {QStringLiteral("BREAKS_DOM"), QStringLiteral("BREAKS_SEG"), QStringLiteral("BREAKS_TER"),
-                                      QStringLiteral("BREAKS_QUA"), QStringLiteral("BREAKS_QUI"), QStringLiteral("BREAKS_SEX"),
+    static const QStringList nomes = {QStringLiteral("BREAKS_DOM"), QStringLiteral("BREAKS_SEG"),
+                                      QStringLiteral("BREAKS_TER"), QStringLiteral("BREAKS_QUA"),
+                                      QStringLiteral("BREAKS_QUI"), QStringLiteral("BREAKS_SEX"),
                                       QStringLiteral("BREAKS_SAB")};
     return nomes;
 }
@@ -30,7 +31,9 @@ void TDmListaBreak::montar()
     cdsListasBreaks = &AddDataSet(QStringLiteral("cdsListasBreaks"), QStringLiteral("dspListaBreaks"));
     TQueryDataSet &l = *cdsListasBreaks;
     l.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
-    l.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
+    l.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
     l.AddField(QStringLiteral("ORIGEM_COPIA"), TFieldType::ftString, 38).SetVisible(false);
     l.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftString, 38).SetVisible(false);
     l.Params().CreateParam(TFieldType::ftString, QStringLiteral("PEMPRESA"));
@@ -41,20 +44,31 @@ void TDmListaBreak::montar()
         d.FieldByName(QStringLiteral("EMPRESA_ID")).SetAsString(GetParamManager().CompanyID());
     };
     l.BeforeOpen = [](TDataSet &d) {
-        static_cast<TQueryDataSet &>(d).Params().ParamByName(QStringLiteral("PEMPRESA")).SetValue(TVariant(GetParamManager().CompanyID()));
+        static_cast<TQueryDataSet &>(d)
+            .Params()
+            .ParamByName(QStringLiteral("PEMPRESA"))
+            .SetValue(TVariant(GetParamManager().CompanyID()));
     };
 
     cdsBreaksLista = &AddDataSet(QStringLiteral("cdsBreaksLista"), QStringLiteral("dspBreaks"));
     TQueryDataSet &b = *cdsBreaksLista;
     b.AddField(QStringLiteral("CODIGOLISTA"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
-    b.AddField(QStringLiteral("HORA"), TFieldType::ftFixedChar, 4).SetRequired(true).SetInKey(true).SetDisplayLabel(QStringLiteral("Horário"));
-    b.AddField(QStringLiteral("CONTRATO"), TFieldType::ftInteger).SetRequired(true).SetDisplayLabel(QStringLiteral("Tempo (s)"));
+    b.AddField(QStringLiteral("HORA"), TFieldType::ftFixedChar, 4)
+        .SetRequired(true)
+        .SetInKey(true)
+        .SetDisplayLabel(QStringLiteral("Horário"));
+    b.AddField(QStringLiteral("CONTRATO"), TFieldType::ftInteger)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Tempo (s)"));
     b.AddField(QStringLiteral("DIAS_SEMANA"), TFieldType::ftString, 7).SetVisible(false);
-    b.AddField(QStringLiteral("REDE"), TFieldType::ftFixedChar, 1).SetRequired(true).SetDisplayLabel(QStringLiteral("Local / Rede"));
+    b.AddField(QStringLiteral("REDE"), TFieldType::ftFixedChar, 1)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Local / Rede"));
     b.SetIndexFieldNames(QStringLiteral("CODIGOLISTA;HORA"));
     b.OnNewRecord = [this](TDataSet &d) {
         if (cdsListasBreaks->Active() && !cdsListasBreaks->IsEmpty())
-            d.FieldByName(QStringLiteral("CODIGOLISTA")).SetValue(cdsListasBreaks->FieldByName(QStringLiteral("CODIGO")).Value());
+            d.FieldByName(QStringLiteral("CODIGOLISTA"))
+                .SetValue(cdsListasBreaks->FieldByName(QStringLiteral("CODIGO")).Value());
         d.FieldByName(QStringLiteral("CONTRATO")).SetAsInteger(1);
         d.FieldByName(QStringLiteral("REDE")).SetAsString(QStringLiteral("0"));
     };
@@ -66,8 +80,8 @@ void TDmListaBreak::montar()
 bool TDmListaBreak::horaCadastrada(const QString &lista, const QString &hora)
 {
     // The stored rows only: the record being posted is not among them under its new time.
-    const TVariant achado = cdsBreaksLista->Lookup(QStringLiteral("CODIGOLISTA;HORA"), {TVariant(lista), TVariant(hora)},
-                                                   QStringLiteral("HORA"));
+    const TVariant achado = cdsBreaksLista->Lookup(QStringLiteral("CODIGOLISTA;HORA"),
+                                                   {TVariant(lista), TVariant(hora)}, QStringLiteral("HORA"));
     return !achado.isNullOrUnassigned();
 }
 
@@ -99,7 +113,8 @@ void TDmListaBreak::CarregarBreaks(const QString &listaID)
 {
     cdsBreaksLista->Close();
     cdsBreaksLista->ClearConditions();
-    cdsBreaksLista->AddCondition(cdsBreaksLista->FieldByName(QStringLiteral("CODIGOLISTA")), qcEqual, TVariant(listaID), false);
+    cdsBreaksLista->AddCondition(cdsBreaksLista->FieldByName(QStringLiteral("CODIGOLISTA")), qcEqual, TVariant(listaID),
+                                 false);
     cdsBreaksLista->Open();
 }
 
@@ -107,7 +122,8 @@ void TDmListaBreak::CopiarLista(const QString &descricao)
 {
     if (descricao.trimmed().isEmpty())
         throw EValidationError(QStringLiteral("Informe a descrição para nova lista"));
-    const TVariant origem = cdsListasBreaks->IsEmpty() ? TVariant::null() : cdsListasBreaks->FieldByName(QStringLiteral("CODIGO")).Value();
+    const TVariant origem =
+        cdsListasBreaks->IsEmpty() ? TVariant::null() : cdsListasBreaks->FieldByName(QStringLiteral("CODIGO")).Value();
     cdsListasBreaks->Append();
     cdsListasBreaks->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(descricao);
     cdsListasBreaks->FieldByName(QStringLiteral("ORIGEM_COPIA")).SetValue(origem);
@@ -129,6 +145,7 @@ void TDmListaBreak::InserirBreak(std::int64_t horario, std::int64_t tempo, bool 
     cdsBreaksLista->FieldByName(QStringLiteral("CODIGOLISTA")).SetAsString(lista);
     cdsBreaksLista->FieldByName(QStringLiteral("HORA")).SetAsString(hora);
     cdsBreaksLista->FieldByName(QStringLiteral("CONTRATO")).SetAsInteger(tempo);
-    cdsBreaksLista->FieldByName(QStringLiteral("REDE")).SetAsString(breakRede ? QStringLiteral("1") : QStringLiteral("0"));
+    cdsBreaksLista->FieldByName(QStringLiteral("REDE"))
+        .SetAsString(breakRede ? QStringLiteral("1") : QStringLiteral("0"));
     cdsBreaksLista->Post();
 }

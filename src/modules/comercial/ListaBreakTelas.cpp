@@ -99,8 +99,7 @@ public:
 
 // ---- the edit form of one list ----
 
-TFormListaBreakMan::TFormListaBreakMan(QWidget *owner, bool destruirAoFechar)
-    : TFormBaseEditDx(owner, destruirAoFechar)
+TFormListaBreakMan::TFormListaBreakMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormListaBreakMan"));
     setWindowTitle(QStringLiteral("Lista de Breaks"));
@@ -210,8 +209,8 @@ bool TFormListaBreakMan::AplicarAtualizacoes()
     TQueryDataSet &b = *m_dm->cdsBreaksLista;
     if (!b.Active() || b.ApplyUpdates(0) == 0)
         return true;
-    TratarExcecaoDaTela(EValidationError(b.ReconcileMessage.isEmpty() ? QStringLiteral("Não foi possível gravar os breaks.")
-                                                                      : b.ReconcileMessage));
+    TratarExcecaoDaTela(EValidationError(
+        b.ReconcileMessage.isEmpty() ? QStringLiteral("Não foi possível gravar os breaks.") : b.ReconcileMessage));
     return false;
 }
 
@@ -220,7 +219,8 @@ void TFormListaBreakMan::CriarBreaks()
     if (EditTempo->text().trimmed().isEmpty())
         throw EValidationError(TextoSemTempoCriar, EditTempo);
     TQueryDataSet &b = *m_dm->cdsBreaksLista;
-    struct Restaurar {
+    struct Restaurar
+    {
         TFormListaBreakMan *f;
         ~Restaurar()
         {
@@ -243,7 +243,8 @@ void TFormListaBreakMan::AlterarTempo()
     if (EditTempoBreak->text().trimmed().isEmpty())
         throw EValidationError(ListaBreakRegras::TextoSemTempo, EditTempoBreak);
     try {
-        ListaBreakRegras::AlterarTempo(*m_dm->cdsBreaksLista, MaskEditInicio->text(), MaskEditFim->text(), EditTempoBreak->text());
+        ListaBreakRegras::AlterarTempo(*m_dm->cdsBreaksLista, MaskEditInicio->text(), MaskEditFim->text(),
+                                       EditTempoBreak->text());
     } catch (const EValidationError &e) {
         if (QString::fromUtf8(e.what()) == ListaBreakRegras::TextoFaixa)
             throw EValidationError(ListaBreakRegras::TextoFaixa, MaskEditInicio);
@@ -266,7 +267,8 @@ void TFormListaBreakMan::AtualizarRodape()
         if (quantos > 0)
             b.First();
     }
-    LabelRodape->setText(QStringLiteral("%1 horário(s)    Tempo: %2").arg(quantos).arg(TTimeFormat::HoraMinutoSegundoComPontos(soma)));
+    LabelRodape->setText(
+        QStringLiteral("%1 horário(s)    Tempo: %2").arg(quantos).arg(TTimeFormat::HoraMinutoSegundoComPontos(soma)));
     ActionImprimir->setEnabled(quantos > 0);
 }
 
@@ -306,8 +308,7 @@ void TFormListaBreakMan::Imprimir()
 
 // ---- the dialog of the lists ----
 
-TFormListaBreakCon::TFormListaBreakCon(QWidget *owner)
-    : TFormBaseDialog(owner)
+TFormListaBreakCon::TFormListaBreakCon(QWidget *owner) : TFormBaseDialog(owner)
 {
     setObjectName(QStringLiteral("TFormListaBreakCon"));
     setWindowTitle(QStringLiteral("Listas de Breaks"));
@@ -321,7 +322,8 @@ TFormListaBreakCon::TFormListaBreakCon(QWidget *owner)
         auto *a = new QAction(texto, this);
         a->setObjectName(QString::fromLatin1(nome));
         barra->addAction(a);
-        connect(a, &QAction::triggered, this, [this, efeito] { ExecutarNaTela([this, efeito] { (this->*efeito)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, efeito] { ExecutarNaTela([this, efeito] { (this->*efeito)(); }); });
         return a;
     };
     ActionNovo = acao("ActionNovo", QStringLiteral("Novo"), &TFormListaBreakCon::Novo);
@@ -359,7 +361,8 @@ TFormListaBreakCon::TFormListaBreakCon(QWidget *owner)
     for (int i = 0; i < 7; ++i) {
         const QString nome = TDmListaBreak::ParametrosDiasSemana().at(i);
         const QString atual = p.HasParam(nome) ? p.GetParamValue(nome).toString() : QString();
-        CombosDias[static_cast<std::size_t>(i)]->setCurrentIndex(CombosDias[static_cast<std::size_t>(i)]->findData(atual));
+        CombosDias[static_cast<std::size_t>(i)]->setCurrentIndex(
+            CombosDias[static_cast<std::size_t>(i)]->findData(atual));
     }
     AtualizarAcoes();
     resize(460, 480);
@@ -380,11 +383,13 @@ void TFormListaBreakCon::PreencherCombos()
     const int atual = l.RecNo();
     for (int i = 1; i <= l.RecordCount(); ++i) {
         l.SetRecNo(i);
-        listas.append({l.FieldByName(QStringLiteral("DESCRICAO")).AsString(), l.FieldByName(QStringLiteral("CODIGO")).AsString()});
+        listas.append({l.FieldByName(QStringLiteral("DESCRICAO")).AsString(),
+                       l.FieldByName(QStringLiteral("CODIGO")).AsString()});
     }
     if (atual > 0)
         l.SetRecNo(atual);
-    std::sort(listas.begin(), listas.end(), [](const auto &x, const auto &y) { return x.first.localeAwareCompare(y.first) < 0; });
+    std::sort(listas.begin(), listas.end(),
+              [](const auto &x, const auto &y) { return x.first.localeAwareCompare(y.first) < 0; });
     for (QComboBox *combo : CombosDias) {
         const QString escolhida = combo->currentData().toString();
         combo->clear();
@@ -438,7 +443,8 @@ void TFormListaBreakCon::Excluir()
 void TFormListaBreakCon::Copiar()
 {
     QString descricao;
-    if (!ActionCopiar->isEnabled() || !TFormInput::Text(QStringLiteral("Copiar Lista"), QStringLiteral("Entre com a descrição:"), descricao))
+    if (!ActionCopiar->isEnabled()
+        || !TFormInput::Text(QStringLiteral("Copiar Lista"), QStringLiteral("Entre com a descrição:"), descricao))
         return;
     FDm->CopiarLista(descricao);
     PreencherCombos();

@@ -13,10 +13,15 @@ TDmLogExportacao::TDmLogExportacao(QObject *owner) : TCustomDM(owner)
     TQueryDataSet &ds = *cds;
     ds.AddField(QStringLiteral("ID"), TFieldType::ftFixedChar, 38).SetVisible(false).SetInKey(true);
     ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
-    ds.AddField(QStringLiteral("USUARIO_ID"), TFieldType::ftFixedChar, 38).SetVisible(false).SetDisplayLabel(QStringLiteral("Usuário"));
+    ds.AddField(QStringLiteral("USUARIO_ID"), TFieldType::ftFixedChar, 38)
+        .SetVisible(false)
+        .SetDisplayLabel(QStringLiteral("Usuário"));
     ds.AddField(QStringLiteral("DATA_HORA"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Exportada em"));
-    ds.AddField(QStringLiteral("DATA_PROGRAMACAO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Programação"));
-    ds.AddField(QStringLiteral("NOMECOMPLETO"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Exportada por")).SetReadOnly(true);
+    ds.AddField(QStringLiteral("DATA_PROGRAMACAO"), TFieldType::ftTimeStamp)
+        .SetDisplayLabel(QStringLiteral("Programação"));
+    ds.AddField(QStringLiteral("NOMECOMPLETO"), TFieldType::ftString, 50)
+        .SetDisplayLabel(QStringLiteral("Exportada por"))
+        .SetReadOnly(true);
     ds.AddField(QStringLiteral("LOG"), TFieldType::ftMemo).SetDisplayLabel(QStringLiteral("Log"));
     ds.SetPKField(QStringLiteral("ID"));
     ds.OnNewRecord = [this](TDataSet &d) {

@@ -45,13 +45,12 @@ QString MontarPrefixo(const QString &prefixo, const QString &cliente, const QStr
 
 bool ExtensaoDeMidia(const QString &nome)
 {
-    static const QStringList extensoes = {QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("mp2"),
-                                          QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("flac"),
-                                          QStringLiteral("wma"), QStringLiteral("aac"), QStringLiteral("m4a"),
-                                          QStringLiteral("opus"), QStringLiteral("aif"), QStringLiteral("aiff"),
-                                          QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mkv"),
-                                          QStringLiteral("mov"), QStringLiteral("mpg"), QStringLiteral("mpeg"),
-                                          QStringLiteral("wmv")};
+    static const QStringList extensoes = {
+        QStringLiteral("wav"), QStringLiteral("mp3"),  QStringLiteral("mp2"), QStringLiteral("ogg"),
+        QStringLiteral("oga"), QStringLiteral("flac"), QStringLiteral("wma"), QStringLiteral("aac"),
+        QStringLiteral("m4a"), QStringLiteral("opus"), QStringLiteral("aif"), QStringLiteral("aiff"),
+        QStringLiteral("mp4"), QStringLiteral("avi"),  QStringLiteral("mkv"), QStringLiteral("mov"),
+        QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("wmv")};
     return extensoes.contains(QFileInfo(nome).suffix().toLower());
 }
 
@@ -59,7 +58,9 @@ QString ArquivoReproduzivel(const QString &pastaPermitida, const QString &arquiv
 {
     static const MidiaComercial::TRegraReproducao regra{
         &ExtensaoDeMidia,
-        [](const QString &pasta, const QString &) { return QStringLiteral("Pasta dos materiais não encontrada: %1").arg(pasta); },
+        [](const QString &pasta, const QString &) {
+            return QStringLiteral("Pasta dos materiais não encontrada: %1").arg(pasta);
+        },
         [](const QString &a) { return QStringLiteral("O arquivo %1 está fora da pasta dos materiais.").arg(a); },
         [](const QString &a) { return QStringLiteral("O arquivo %1 não é um arquivo comum.").arg(a); },
         [](const QString &a) { return QStringLiteral("O arquivo %1 não é de áudio ou vídeo.").arg(a); }};

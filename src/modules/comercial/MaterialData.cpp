@@ -44,8 +44,8 @@ QVariant materialParametro(const char *nome, const QVariant &padrao)
     return GetParamManager().HasParam(n) ? GetParamManager().GetParamValue(n) : padrao;
 }
 
-TField &materialCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo, bool oculto = false,
-                      bool somenteLeitura = false)
+TField &materialCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo,
+                      bool oculto = false, bool somenteLeitura = false)
 {
     TField &f = ds.AddField(QString::fromLatin1(nome), tipo, tamanho).SetDisplayLabel(QString::fromUtf8(rotulo));
     f.SetVisible(!oculto);
@@ -60,9 +60,13 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
     setObjectName(QStringLiteral("DmMaterial"));
     cdsTextos = &AddDataSet(QStringLiteral("cdsTextos"), QStringLiteral("dspTextos"));
     TQueryDataSet &ds = *cdsTextos;
-    materialCampo(ds, "CODIGO", T::ftString, 38, "CODIGO", true).SetRequired(true).SetOrigin(QStringLiteral("T.CODIGO"));
+    materialCampo(ds, "CODIGO", T::ftString, 38, "CODIGO", true)
+        .SetRequired(true)
+        .SetOrigin(QStringLiteral("T.CODIGO"));
     materialCampo(ds, "CLIENTE", T::ftString, 50, "Cliente", false, true);
-    materialCampo(ds, "DESCRICAO", T::ftString, 50, "Descrição").SetRequired(true).SetOrigin(QStringLiteral("T.DESCRICAO"));
+    materialCampo(ds, "DESCRICAO", T::ftString, 50, "Descrição")
+        .SetRequired(true)
+        .SetOrigin(QStringLiteral("T.DESCRICAO"));
     materialCampo(ds, "FORMATO_DESCRICAO", T::ftString, 50, "Formato", false, true);
     materialCampo(ds, "TEXTO", T::ftMemo, 0, "Texto", true).SetOrigin(QStringLiteral("T.TEXTO"));
     materialCampo(ds, "GRAVADO", T::ftFixedChar, 1, "Gravado", true).SetTag(10).SetOrigin(QStringLiteral("T.GRAVADO"));
@@ -72,7 +76,10 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
     MarcarDuracao(tempoMaterial);
     materialCampo(ds, "CADASTRADO_EM", T::ftTimeStamp, 0, "Cadastrado em");
     materialCampo(ds, "ATUALIZADO_EM", T::ftTimeStamp, 0, "Atualizado em");
-    materialCampo(ds, "REJEITADO", T::ftFixedChar, 1, "Rejeitado").SetRequired(true).SetTag(10).SetOrigin(QStringLiteral("T.REJEITADO"));
+    materialCampo(ds, "REJEITADO", T::ftFixedChar, 1, "Rejeitado")
+        .SetRequired(true)
+        .SetTag(10)
+        .SetOrigin(QStringLiteral("T.REJEITADO"));
     materialCampo(ds, "MOTIVO", T::ftString, 50, "Motivo Rejeição").SetOrigin(QStringLiteral("T.MOTIVO"));
     materialCampo(ds, "OPERADOR", T::ftString, 38, "OPERADOR", true).SetOrigin(QStringLiteral("T.OPERADOR"));
     materialCampo(ds, "OPERADOR_NOME", T::ftString, 20, "Operador", false, true);
@@ -80,20 +87,26 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
     materialCampo(ds, "RESPONSAVEL", T::ftString, 38, "RESPONSAVEL", true).SetOrigin(QStringLiteral("T.RESPONSAVEL"));
     materialCampo(ds, "RESP_NOME", T::ftString, 20, "Responsável", false, true);
     // The file field is captioned as the installation's playout system names its files.
-    materialCampo(ds, "ARQUIVO", T::ftString, 50, "Arquivo").SetOrigin(QStringLiteral("T.ARQUIVO")).SetDisplayLabel(
-        GetIntegracaoFactory().DisplayLabelCampoArquivo());
-    materialCampo(ds, "FORMATO_ID", T::ftFixedChar, 38, "Formato", true).SetRequired(true).SetOrigin(QStringLiteral("T.FORMATO_ID"));
+    materialCampo(ds, "ARQUIVO", T::ftString, 50, "Arquivo")
+        .SetOrigin(QStringLiteral("T.ARQUIVO"))
+        .SetDisplayLabel(GetIntegracaoFactory().DisplayLabelCampoArquivo());
+    materialCampo(ds, "FORMATO_ID", T::ftFixedChar, 38, "Formato", true)
+        .SetRequired(true)
+        .SetOrigin(QStringLiteral("T.FORMATO_ID"));
     materialCampo(ds, "AO_VIVO", T::ftFixedChar, 1, "Ao Vivo", false, true).SetTag(10);
     materialCampo(ds, "UTILIZAR_AUDIO", T::ftFixedChar, 1, "Utilizar Áudio").SetRequired(true).SetTag(10);
     materialCampo(ds, "FORMATO_TEMPO", T::ftInteger, 0, "Tempo do Formato", true, true);
     materialCampo(ds, "CLIENTE_ID", T::ftFixedChar, 38, "Cliente", true).SetRequired(true);
     materialCampo(ds, "DATA_INICIO", T::ftTimeStamp, 0, "Data Início");
-    ds.AddField(QStringLiteral("SELECIONAR"), T::ftString, 1, TFieldKind::fkInternalCalc).SetDisplayLabel(QStringLiteral(" ")).SetVisible(false);
+    ds.AddField(QStringLiteral("SELECIONAR"), T::ftString, 1, TFieldKind::fkInternalCalc)
+        .SetDisplayLabel(QStringLiteral(" "))
+        .SetVisible(false);
     ds.SetPKField(QStringLiteral("CODIGO"));
     ds.LogAtivo = true;
     ds.DefinirCamposNaoPesquisaveis({&materialF(ds, "DATA_INICIO")});
-    ds.CreateView(QStringLiteral("Padrão"), {&materialF(ds, "CLIENTE"), &materialF(ds, "DESCRICAO"), &materialF(ds, "FORMATO_DESCRICAO"),
-                                              &materialF(ds, "ARQUIVO"), &materialF(ds, "TEMPO")});
+    ds.CreateView(QStringLiteral("Padrão"),
+                  {&materialF(ds, "CLIENTE"), &materialF(ds, "DESCRICAO"), &materialF(ds, "FORMATO_DESCRICAO"),
+                   &materialF(ds, "ARQUIVO"), &materialF(ds, "TEMPO")});
     ds.OnNewRecord = [this](TDataSet &d) { novoMaterial(d); };
     ds.BeforePost = [this](TDataSet &d) { antesDeGravar(d); };
     ds.AfterPost = [this](TDataSet &d) { depoisDeGravar(d); };
@@ -111,11 +124,12 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
     materialCampo(ir, "USUARIO_ID", T::ftFixedChar, 38, "USUARIO_ID", true);
     materialCampo(ir, "USUARIO_NOME", T::ftString, 20, "Usuário", false, true);
     ir.SetPKField(QStringLiteral("ID"));
-    ir.AddErrorMessage(QStringLiteral("UNQ_CML_IRRADIADOS_DTHORATXT"), QStringLiteral("Horário de irradiação já cadastrado!"),
-                       &materialF(ir, "DATAHORA"));
+    ir.AddErrorMessage(QStringLiteral("UNQ_CML_IRRADIADOS_DTHORATXT"),
+                       QStringLiteral("Horário de irradiação já cadastrado!"), &materialF(ir, "DATAHORA"));
     cdsTextos->AddDetail(ir, &materialF(ir, "TEXTO_ID"));
     ir.BeforeOpen = [this](TDataSet &) {
-        cdsIrradiacao->AddCondition(QStringLiteral("EMPRESA_ID"), qcEqual, TVariant(GetParamManager().CompanyID()), false);
+        cdsIrradiacao->AddCondition(QStringLiteral("EMPRESA_ID"), qcEqual, TVariant(GetParamManager().CompanyID()),
+                                    false);
         if (OnIrradiacaoBeforeOpen)
             OnIrradiacaoBeforeOpen();
     };
@@ -153,17 +167,22 @@ void TDmMaterial::criarTextosManual()
     tm.Params().CreateParam(T::ftTimeStamp, QStringLiteral("PDATA"));
     const auto dia = [](TField &f) {
         f.OnGetValueText = [](const TVariant &v) {
-            return v.isNullOrUnassigned() ? QString()
-                                          : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v.toDateTime().toDateTime(), QStringLiteral("dd/MM/yyyy ddd"));
+            return v.isNullOrUnassigned()
+                       ? QString()
+                       : QLocale(QLocale::Portuguese, QLocale::Brazil)
+                             .toString(v.toDateTime().toDateTime(), QStringLiteral("dd/MM/yyyy ddd"));
         };
     };
     const auto hora = [](TField &f) {
         f.SetRequired(true);
-        f.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : v.toDateTime().toDateTime().toString(QStringLiteral("hh:mm")); };
+        f.OnGetValueText = [](const TVariant &v) {
+            return v.isNullOrUnassigned() ? QString() : v.toDateTime().toDateTime().toString(QStringLiteral("hh:mm"));
+        };
     };
     materialCampo(tm, "TITULO_MATERIAL_ID", T::ftFixedChar, 38, "TITULO_MATERIAL_ID", true);
     materialCampo(tm, "CODIGO", T::ftFixedChar, 38, "CODIGO", true);
-    tm.AddField(QStringLiteral("SITUACAO"), T::ftString, 12, TFieldKind::fkInternalCalc).SetDisplayLabel(QStringLiteral("Situação"));
+    tm.AddField(QStringLiteral("SITUACAO"), T::ftString, 12, TFieldKind::fkInternalCalc)
+        .SetDisplayLabel(QStringLiteral("Situação"));
     materialCampo(tm, "TITULO", T::ftString, 50, "Título");
     materialCampo(tm, "CLIENTE", T::ftString, 50, "Cliente");
     materialCampo(tm, "DESCRICAO", T::ftString, 50, "Descrição");
@@ -183,7 +202,8 @@ void TDmMaterial::criarTextosManual()
     materialCampo(tm, "OPERADOR", T::ftFixedChar, 38, "OPERADOR", true);
     materialCampo(tm, "CONTRATO", T::ftString, 20, "Contrato");
     materialCampo(tm, "RESPONSAVEL", T::ftFixedChar, 38, "RESPONSAVEL", true);
-    materialCampo(tm, "ARQUIVO", T::ftString, 50, "Material").SetDisplayLabel(GetIntegracaoFactory().DisplayLabelCampoArquivo());
+    materialCampo(tm, "ARQUIVO", T::ftString, 50, "Material")
+        .SetDisplayLabel(GetIntegracaoFactory().DisplayLabelCampoArquivo());
     materialCampo(tm, "ATIVO", T::ftFixedChar, 1, "Ativo", true).SetRequired(true);
     materialCampo(tm, "FORMATO_ID", T::ftFixedChar, 38, "FORMATO_ID", true).SetRequired(true);
     materialCampo(tm, "CONTRATO_ID", T::ftFixedChar, 38, "CONTRATO_ID", true);
@@ -200,16 +220,18 @@ void TDmMaterial::criarTextosManual()
     materialCampo(tm, "PROGRAMA_ID", T::ftFixedChar, 38, "PROGRAMA_ID", true);
     materialCampo(tm, "PROGRAMA", T::ftString, 30, "Programa");
     tm.SetPKField(QStringLiteral("TITULO_MATERIAL_ID"));
-    tm.CreateView(QStringLiteral("Padrão"), {&materialF(tm, "SITUACAO"), &materialF(tm, "CLIENTE"), &materialF(tm, "TITULO"),
-                                              &materialF(tm, "DESCRICAO"), &materialF(tm, "ARQUIVO"), &materialF(tm, "TEMPO")});
+    tm.CreateView(QStringLiteral("Padrão"),
+                  {&materialF(tm, "SITUACAO"), &materialF(tm, "CLIENTE"), &materialF(tm, "TITULO"),
+                   &materialF(tm, "DESCRICAO"), &materialF(tm, "ARQUIVO"), &materialF(tm, "TEMPO")});
     tm.OnCalcFields = [](TDataSet &d) {
         const auto data = [&d](const char *nome) {
             TField &f = materialF(d, nome);
             return f.IsNull() ? TDateTime(0.0) : f.AsDateTime();
         };
-        materialF(d, "SITUACAO").SetAsString(StatusMaterialTexto(materialF(d, "ATIVO").AsString(), materialF(d, "REJEITADO").AsString(),
-                                                                 materialF(d, "GRAVADO").AsString(), data("DATAFIM"), data("DATAINICIO"),
-                                                                 false, materialF(d, "AO_VIVO").AsString()));
+        materialF(d, "SITUACAO")
+            .SetAsString(StatusMaterialTexto(materialF(d, "ATIVO").AsString(), materialF(d, "REJEITADO").AsString(),
+                                             materialF(d, "GRAVADO").AsString(), data("DATAFIM"), data("DATAINICIO"),
+                                             false, materialF(d, "AO_VIVO").AsString()));
     };
 }
 
@@ -294,8 +316,9 @@ void TDmMaterial::novoMaterial(TDataSet &ds)
     materialF(ds, "TEMPO").SetAsInteger(0);
     if (!materialParametro("UtilizarGravacao", true).toBool()) {
         materialF(ds, "GRAVADO").SetAsString(QStringLiteral("1"));
-        materialF(ds, "ARQUIVO").SetAsString(MaterialArquivo::NomeSeguro(materialParametro("PREFIXO_ARQUIVOS", QString()).toString())
-                                             + NomeSugerido());
+        materialF(ds, "ARQUIVO")
+            .SetAsString(MaterialArquivo::NomeSeguro(materialParametro("PREFIXO_ARQUIVOS", QString()).toString())
+                         + NomeSugerido());
     } else {
         materialF(ds, "GRAVADO").SetAsString(QStringLiteral("0"));
     }
@@ -305,7 +328,8 @@ void TDmMaterial::novoMaterial(TDataSet &ds)
 
 void TDmMaterial::antesDeGravar(TDataSet &ds)
 {
-    const QString gravado = materialF(ds, "GRAVADO").IsNull() ? QStringLiteral("0") : materialF(ds, "GRAVADO").AsString();
+    const QString gravado =
+        materialF(ds, "GRAVADO").IsNull() ? QStringLiteral("0") : materialF(ds, "GRAVADO").AsString();
     TArquivoPlayer &audio = PrepararAudio();
     TField &tempo = materialF(ds, "TEMPO");
     if (gravado == u"1") {
@@ -313,8 +337,9 @@ void TDmMaterial::antesDeGravar(TDataSet &ds)
         const QString arquivo = materialF(ds, "ARQUIVO").AsString();
         GetIntegracaoFactory().ValidarComercial(arquivo);
         if (!arquivo.isEmpty() && MaterialArquivo::NomeSeguro(arquivo) != arquivo)
-            throw EValidationError(QStringLiteral("%1 inválido: %2")
-                                       .arg(materialF(ds, "ARQUIVO").DisplayLabel(), QStringLiteral("caracteres não permitidos no nome")));
+            throw EValidationError(
+                QStringLiteral("%1 inválido: %2")
+                    .arg(materialF(ds, "ARQUIVO").DisplayLabel(), QStringLiteral("caracteres não permitidos no nome")));
         // A read live material has no audio of its own to measure.
         if (materialF(ds, "AO_VIVO").AsString() != u"1")
             audio.ConfigurarTempoAudio(tempo);
@@ -412,14 +437,16 @@ QString TDmMaterial::NomeSugerido()
 QString TDmMaterial::MontarPrefixoArquivo()
 {
     return MaterialArquivo::MontarPrefixo(materialParametro("PREFIXO_ARQUIVOS", QString()).toString(),
-                                          materialF(*cdsTextos, "CLIENTE").AsString(), materialF(*cdsTextos, "DESCRICAO").AsString());
+                                          materialF(*cdsTextos, "CLIENTE").AsString(),
+                                          materialF(*cdsTextos, "DESCRICAO").AsString());
 }
 
 void TDmMaterial::Duplicar()
 {
     TDataSetUtils::ClonarRegistroEspecificandoCampos(
-        *cdsTextos, {QStringLiteral("DESCRICAO"), QStringLiteral("FORMATO_ID"), QStringLiteral("AO_VIVO"), QStringLiteral("LOCUTOR"),
-                     QStringLiteral("CLIENTE_ID"), QStringLiteral("TEXTO"), QStringLiteral("UTILIZAR_AUDIO")});
+        *cdsTextos, {QStringLiteral("DESCRICAO"), QStringLiteral("FORMATO_ID"), QStringLiteral("AO_VIVO"),
+                     QStringLiteral("LOCUTOR"), QStringLiteral("CLIENTE_ID"), QStringLiteral("TEXTO"),
+                     QStringLiteral("UTILIZAR_AUDIO")});
 }
 
 void TDmMaterial::Rejeitar(const QString &Motivo)
@@ -492,7 +519,8 @@ void TDmMaterial::CarregarGravados()
     cdsTextos->Close();
     cdsTextos->ClearConditions();
     cdsTextos->AddCondition(QStringLiteral("GRAVADO"), qcEqual, TVariant(QStringLiteral("1")));
-    cdsTextos->AddCondition(QStringLiteral("DATAHORA"), qcMajorOrEqual, TVariant(TDateTime::now().addMs(-168LL * 3600 * 1000)));
+    cdsTextos->AddCondition(QStringLiteral("DATAHORA"), qcMajorOrEqual,
+                            TVariant(TDateTime::now().addMs(-168LL * 3600 * 1000)));
     cdsTextos->Open();
 }
 
@@ -508,7 +536,9 @@ void TDmMaterial::CarregarContratos()
 {
     cdsMaterialContratos->DisableControls();
     cdsMaterialContratos->Close();
-    cdsMaterialContratos->Params().ParamByName(QStringLiteral("PMATERIAL_ID")).SetValue(materialF(*cdsTextos, "CODIGO").Value());
+    cdsMaterialContratos->Params()
+        .ParamByName(QStringLiteral("PMATERIAL_ID"))
+        .SetValue(materialF(*cdsTextos, "CODIGO").Value());
     cdsMaterialContratos->Open();
     cdsMaterialContratos->EnableControls();
 }
@@ -521,9 +551,7 @@ int TDmMaterial::Gravar()
     return ApplyUpdates(0);
 }
 
-void TDmMaterial::OpenLookups()
-{
-}
+void TDmMaterial::OpenLookups() {}
 
 void TDmMaterial::CompanyChanged(bool &Destroy)
 {
@@ -532,10 +560,10 @@ void TDmMaterial::CompanyChanged(bool &Destroy)
 
 TMaterialConfirmacaoRemocaoEmpresa::TMaterialConfirmacaoRemocaoEmpresa(std::function<bool(const QString &)> pergunta,
                                                                        QObject *parent)
-    : QObject(parent)
-    , m_pergunta(std::move(pergunta))
+    : QObject(parent), m_pergunta(std::move(pergunta))
 {
-    TNotificationService::Instance().Subscribe(MsgMaterialRemovidoDaEmpresa, this, &TMaterialConfirmacaoRemocaoEmpresa::Confirmar);
+    TNotificationService::Instance().Subscribe(MsgMaterialRemovidoDaEmpresa, this,
+                                               &TMaterialConfirmacaoRemocaoEmpresa::Confirmar);
 }
 
 TMaterialConfirmacaoRemocaoEmpresa::~TMaterialConfirmacaoRemocaoEmpresa()

@@ -106,7 +106,8 @@ public:
 
     // pergunta(texto) answers true to go on; the program's asks with the warning dialog
     // ("Remover Material" / "Cancelar").
-    explicit TMaterialConfirmacaoRemocaoEmpresa(std::function<bool(const QString &texto)> pergunta, QObject *parent = nullptr);
+    explicit TMaterialConfirmacaoRemocaoEmpresa(std::function<bool(const QString &texto)> pergunta,
+                                                QObject *parent = nullptr);
     ~TMaterialConfirmacaoRemocaoEmpresa() override;
 
     void Confirmar(QObject *sender);

@@ -96,9 +96,10 @@ QLabel *CriarAvisoMaterialDuplicado(QWidget *parent)
 {
     if (materialFormParametro("BloquearMaterialDuplicado", true).toBool())
         return nullptr;
-    auto *aviso = new QLabel(QStringLiteral("O bloqueio de material duplicado está desativado, isso compromete o relatório de "
-                                            "irradiação do material."),
-                             parent);
+    auto *aviso =
+        new QLabel(QStringLiteral("O bloqueio de material duplicado está desativado, isso compromete o relatório de "
+                                  "irradiação do material."),
+                   parent);
     aviso->setObjectName(QStringLiteral("LabelAvisoDuplicado"));
     aviso->setStyleSheet(QStringLiteral("color: red;"));
     aviso->setWordWrap(true);
@@ -178,7 +179,8 @@ TFormMaterialMan::TFormMaterialMan(QWidget *owner, bool destruirAoFechar) : TFor
     TabContratos = new QWidget(PageControl);
     TabContratos->setObjectName(QStringLiteral("TabContratos"));
     auto *contratos = new QVBoxLayout(TabContratos);
-    contratos->addWidget(new QLabel(QStringLiteral("Todos os contratos em que esse material foi usado."), TabContratos));
+    contratos->addWidget(
+        new QLabel(QStringLiteral("Todos os contratos em que esse material foi usado."), TabContratos));
     GridContratos = materialFormGrade(TabContratos, "GridContratos");
     contratos->addWidget(GridContratos, 1);
     PageControl->insertTab(2, TabContratos, QStringLiteral("Contratos"));
@@ -216,8 +218,10 @@ TFormMaterialMan::TFormMaterialMan(QWidget *owner, bool destruirAoFechar) : TFor
             ExecutarNaTela([dm] { dm->Reproduzir(); });
     });
     connect(ActionNovaIrradiacao, &QAction::triggered, this, [this] { ExecutarNaTela([this] { NovaIrradiacao(); }); });
-    connect(ActionEditarIrradiacao, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarIrradiacao(); }); });
-    connect(ActionExcluirIrradiacao, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ExcluirIrradiacoes(); }); });
+    connect(ActionEditarIrradiacao, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { EditarIrradiacao(); }); });
+    connect(ActionExcluirIrradiacao, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { ExcluirIrradiacoes(); }); });
     connect(GridIrradiacoes, &TGridView::recordDoubleClicked, ActionEditarIrradiacao, &QAction::trigger);
     connect(GridIrradiacoes, &TGridView::focusedRecordChanged, this, [this](int) { atualizarAcoesIrradiacao(); });
     connect(CheckUtilizarAudio, &QCheckBox::toggled, this, [this](bool) { AjustarLayoutPorFormato(); });
@@ -262,13 +266,13 @@ void TFormMaterialMan::SetDataModule(TCustomDM *value)
     connect(&t, &TDataSet::scrolled, this, [this] { atualizarGravacao(); });
     // The data module may outlive this form: the handler must not reach a closed one.
     QPointer<TFormMaterialMan> proprio(this);
-    t.FieldByName(QStringLiteral("FORMATO_ID")).OnChange = [proprio, anterior = t.FieldByName(QStringLiteral("FORMATO_ID")).OnChange](
-                                                             TField &f) {
-        if (anterior)
-            anterior(f);
-        if (proprio)
-            proprio->AjustarLayoutPorFormato();
-    };
+    t.FieldByName(QStringLiteral("FORMATO_ID")).OnChange =
+        [proprio, anterior = t.FieldByName(QStringLiteral("FORMATO_ID")).OnChange](TField &f) {
+            if (anterior)
+                anterior(f);
+            if (proprio)
+                proprio->AjustarLayoutPorFormato();
+        };
 }
 
 bool TFormMaterialMan::aoVivo() const
@@ -304,9 +308,11 @@ void TFormMaterialMan::atualizarGravacao()
     TQueryDataSet &t = *dm->cdsTextos;
     const TField &quando = t.FieldByName(QStringLiteral("DATAHORA"));
     const QString operador = t.FieldByName(QStringLiteral("OPERADOR_NOME")).AsString();
-    LabelGravacao->setText(quando.IsNull() ? QString()
-                                           : QStringLiteral("%1 por %2").arg(quando.AsDateTime().toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")),
-                                                                             operador));
+    LabelGravacao->setText(
+        quando.IsNull()
+            ? QString()
+            : QStringLiteral("%1 por %2")
+                  .arg(quando.AsDateTime().toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")), operador));
     const bool gravacao = materialFormParametro("UtilizarGravacao", true).toBool();
     const bool gravadoOuRejeitado = t.FieldByName(QStringLiteral("GRAVADO")).AsString() == u"1"
                                     || t.FieldByName(QStringLiteral("REJEITADO")).AsString() == u"1";
@@ -369,7 +375,8 @@ void TFormMaterialMan::Validar()
     TDmMaterial *dm = DmMaterial();
     if (!dm)
         return;
-    if (CheckUtilizarAudio->isChecked() && dm->cdsTextos->FieldByName(QStringLiteral("ARQUIVO")).AsString().trimmed().isEmpty())
+    if (CheckUtilizarAudio->isChecked()
+        && dm->cdsTextos->FieldByName(QStringLiteral("ARQUIVO")).AsString().trimmed().isEmpty())
         throw EValidationError(QStringLiteral("Informe o código do material!"), EditArquivo);
 }
 
@@ -408,7 +415,8 @@ bool TFormMaterialMan::AplicarAtualizacoes()
     for (TQueryDataSet *ds : {dm->cdsTextos, dm->cdsMaterialEmpresa, dm->cdsIrradiacao})
         if (mensagem.isEmpty())
             mensagem = ds->ReconcileMessage;
-    TratarExcecaoDaTela(EValidationError(mensagem.isEmpty() ? QStringLiteral("Não foi possível gravar as alterações.") : mensagem));
+    TratarExcecaoDaTela(
+        EValidationError(mensagem.isEmpty() ? QStringLiteral("Não foi possível gravar as alterações.") : mensagem));
     return false;
 }
 
@@ -428,7 +436,9 @@ void TFormMaterialMan::OkECopia()
 
 std::function<bool(QWidget *, const QString &)> &TFormMaterialMan::PerguntaRegravar()
 {
-    static std::function<bool(QWidget *, const QString &)> pergunta = [](QWidget *, const QString &texto) { return Confirmar(texto); };
+    static std::function<bool(QWidget *, const QString &)> pergunta = [](QWidget *, const QString &texto) {
+        return Confirmar(texto);
+    };
     return pergunta;
 }
 
@@ -437,7 +447,9 @@ void TFormMaterialMan::Regravar()
     TDmMaterial *dm = DmMaterial();
     if (!dm || !ActionRegravar->isEnabled())
         return;
-    if (!PerguntaRegravar()(this, QStringLiteral("Se o material já estiver no ar ele será retirado e enviado para regravação, confirma?")))
+    if (!PerguntaRegravar()(
+            this,
+            QStringLiteral("Se o material já estiver no ar ele será retirado e enviado para regravação, confirma?")))
         return;
     if (!materialFormEditando(*dm->cdsTextos))
         dm->cdsTextos->Edit();
@@ -488,7 +500,8 @@ void TFormMaterialMan::ExcluirIrradiacoes()
             if (ir.Locate(QStringLiteral("ID"), TVariant(id)))
                 ir.Delete();
         if (ir.ApplyUpdates(0) != 0)
-            throw EValidationError(ir.ReconcileMessage.isEmpty() ? QStringLiteral("Não foi possível excluir.") : ir.ReconcileMessage);
+            throw EValidationError(ir.ReconcileMessage.isEmpty() ? QStringLiteral("Não foi possível excluir.")
+                                                                 : ir.ReconcileMessage);
     } catch (...) {
         ir.CancelUpdates();
         throw;
@@ -513,7 +526,8 @@ TFormMaterialCon::TFormMaterialCon(QWidget *parent) : TFormBaseConsultaCadastro(
     rodape->addStretch(1);
     rodape->addWidget(ButtonSelecionarOk);
     LayoutConteudo->addLayout(rodape);
-    connect(ButtonSelecionarOk, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ConfirmarSelecao(); }); });
+    connect(ButtonSelecionarOk, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { ConfirmarSelecao(); }); });
     // The base's "Selecionar" closes on the focused row; here it confirms the selection.
     disconnect(ActionSelecionar, &QAction::triggered, this, nullptr);
     connect(ActionSelecionar, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ConfirmarSelecao(); }); });

@@ -28,7 +28,8 @@ QString ArquivoReproduzivel(const TRegraReproducao &regra, const QString &pastaP
 {
     if (arquivo.trimmed().isEmpty())
         throw EValidationError(QStringLiteral("Arquivo de mídia não encontrado."));
-    const QString pasta = pastaPermitida.trimmed().isEmpty() ? QString() : QFileInfo(pastaPermitida).canonicalFilePath();
+    const QString pasta =
+        pastaPermitida.trimmed().isEmpty() ? QString() : QFileInfo(pastaPermitida).canonicalFilePath();
     if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
         throw EValidationError(regra.pastaInvalida(pastaPermitida, arquivo));
     // Links and ".." resolved: what would really be opened.

@@ -79,7 +79,8 @@ TFormOcupacaoComercial::TFormOcupacaoComercial(QWidget *parent) : TFormBaseConsu
     const auto item = [&](std::uint32_t cor, const QString &texto) {
         auto *amostra = new QLabel(Legenda);
         amostra->setFixedSize(16, 16);
-        amostra->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(ocupacaoCor(cor).name()));
+        amostra->setStyleSheet(
+            QStringLiteral("background-color: %1; border: 1px solid gray;").arg(ocupacaoCor(cor).name()));
         auto *rotulo = new QLabel(texto, Legenda);
         legenda->addWidget(amostra);
         legenda->addWidget(rotulo);
@@ -103,7 +104,9 @@ void TFormOcupacaoComercial::SetSegundosParaPrecoMedio(int segundos)
     m_segundos = segundos < 1 ? 1 : segundos;
     Abas->setTabText(0, QStringLiteral("Breaks Disponíveis (%1s)").arg(m_segundos));
     Abas->setTabText(2, QStringLiteral("Horários Disponíveis (%1s)").arg(m_segundos));
-    LegendaInsercoes->setText(QStringLiteral("Quanto mais forte o vermelho, mais tempo livre ou ocupado (em inserções de %1s)").arg(m_segundos));
+    LegendaInsercoes->setText(
+        QStringLiteral("Quanto mais forte o vermelho, mais tempo livre ou ocupado (em inserções de %1s)")
+            .arg(m_segundos));
 }
 
 TFormOcupacaoComercial::~TFormOcupacaoComercial()
@@ -178,15 +181,21 @@ void TFormOcupacaoComercial::montarBreaks(TGridView &grid, std::unique_ptr<TData
         const QDate dia = m_progs[std::size_t(d)]->Data();
         TField &h = novo->AddField(QStringLiteral("H%1").arg(d), T::ftTimeStamp, 0);
         h.SetDisplayLabel(QLocale().toString(dia, QStringLiteral("dd/MM ddd")));
-        h.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : v.toDateTime().time().toString(QStringLiteral("HH:mm")); };
+        h.OnGetValueText = [](const TVariant &v) {
+            return v.isNullOrUnassigned() ? QString() : v.toDateTime().time().toString(QStringLiteral("HH:mm"));
+        };
         TField &t = novo->AddField(QStringLiteral("T%1").arg(d), T::ftInteger, 0);
         t.SetDisplayLabel(ocupados ? QStringLiteral("Ocupado") : QStringLiteral("Disponível"));
         t.OnGetValueText = [](const TVariant &v) {
-            return v.isNullOrUnassigned() || v.toInt() <= 0 ? QString() : TTimeFormat::HoraMinutoSegundoComPontosReduzido(v.toInt());
+            return v.isNullOrUnassigned() || v.toInt() <= 0
+                       ? QString()
+                       : TTimeFormat::HoraMinutoSegundoComPontosReduzido(v.toInt());
         };
         TField &n = novo->AddField(QStringLiteral("N%1").arg(d), T::ftInteger, 0);
         n.SetDisplayLabel(QStringLiteral("Inserções"));
-        n.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() || v.toInt() <= 0 ? QString() : QString::number(v.toInt()); };
+        n.OnGetValueText = [](const TVariant &v) {
+            return v.isNullOrUnassigned() || v.toInt() <= 0 ? QString() : QString::number(v.toInt());
+        };
     }
     novo->CreateDataSet();
     for (std::size_t i = 0; i < linhas; ++i) {
@@ -246,12 +255,17 @@ void TFormOcupacaoComercial::montarHorarios()
     using T = TFieldType;
     TField &campoData = novo->AddField(QStringLiteral("DATA"), T::ftTimeStamp, 0);
     campoData.SetDisplayLabel(QStringLiteral("Data"));
-    campoData.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : QLocale().toString(v.toDateTime().date(), QStringLiteral("dd/MM ddd")); };
+    campoData.OnGetValueText = [](const TVariant &v) {
+        return v.isNullOrUnassigned() ? QString()
+                                      : QLocale().toString(v.toDateTime().date(), QStringLiteral("dd/MM ddd"));
+    };
     QStringList horas;
     for (int h = 0; h < 24; ++h) {
         TField &f = novo->AddField(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), T::ftInteger, 0);
         f.SetDisplayLabel(QStringLiteral("%1h").arg(h));
-        f.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : TTimeFormat::HoraMinutoSegundoComPontosReduzido(v.toInt()); };
+        f.OnGetValueText = [](const TVariant &v) {
+            return v.isNullOrUnassigned() ? QString() : TTimeFormat::HoraMinutoSegundoComPontosReduzido(v.toInt());
+        };
         horas << f.FieldName();
     }
     novo->CreateDataSet();
@@ -266,7 +280,8 @@ void TFormOcupacaoComercial::montarHorarios()
     }
     novo->First();
     GridHorarios->SetDataSet(novo.get());
-    GridHorarios->Controller().CriarColunasDosCampos(GridHorarios->objectName(), GridHorarios->fontMetrics().horizontalAdvance(u'0'));
+    GridHorarios->Controller().CriarColunasDosCampos(GridHorarios->objectName(),
+                                                     GridHorarios->fontMetrics().horizontalAdvance(u'0'));
     ocupacaoSomar(*GridHorarios, horas);
     ocupacaoRodapeTempo(*GridHorarios, horas, true);
     GridHorarios->AplicarColunas();
@@ -292,7 +307,8 @@ void TFormOcupacaoComercial::montarHorarios()
 
 QString TFormOcupacaoComercial::GetTituloRelatorio()
 {
-    return QStringLiteral("%1 - %2%3").arg(windowTitle(), Abas->tabText(Abas->currentIndex()), Periodo->PeriodoPorExtenso());
+    return QStringLiteral("%1 - %2%3")
+        .arg(windowTitle(), Abas->tabText(Abas->currentIndex()), Periodo->PeriodoPorExtenso());
 }
 
 IPrintControl *TFormOcupacaoComercial::GetPrintControl()

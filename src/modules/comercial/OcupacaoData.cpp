@@ -58,7 +58,7 @@ void ocupacaoTempo(TField &f)
 }
 
 // Reopens a data set with its controls held, also on failure.
-template<class F> void ocupacaoReabrir(std::initializer_list<TQueryDataSet *> sets, F preparar)
+template <class F> void ocupacaoReabrir(std::initializer_list<TQueryDataSet *> sets, F preparar)
 {
     for (TQueryDataSet *ds : sets)
         ds->DisableControls();
@@ -86,9 +86,12 @@ TDmOcupacaoRamo::TDmOcupacaoRamo(QObject *owner) : TCustomDM(owner)
                                       {"TOTAL", T::ftInteger, 0, nullptr}});
     cdsOcupacaoRamo->AddField(QStringLiteral("TEMPO_EM_HORA"), T::ftString, 12, TFieldKind::fkInternalCalc)
         .SetDisplayLabel(QStringLiteral("Tempo Ocupado"));
-    TField &percentual = cdsOcupacaoRamo->AddField(QStringLiteral("PERCENTUAL"), T::ftFloat, 0, TFieldKind::fkInternalCalc);
+    TField &percentual =
+        cdsOcupacaoRamo->AddField(QStringLiteral("PERCENTUAL"), T::ftFloat, 0, TFieldKind::fkInternalCalc);
     percentual.SetDisplayLabel(QStringLiteral("Percentual"));
-    percentual.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() ? QString() : QLocale().toString(v.toDouble(), 'f', 2) + u'%'; };
+    percentual.OnGetValueText = [](const TVariant &v) {
+        return v.isNullOrUnassigned() ? QString() : QLocale().toString(v.toDouble(), 'f', 2) + u'%';
+    };
     cdsOcupacaoRamo->OnCalcFields = [](TDataSet &d) {
         const std::int64_t ocupado = d.FieldByName(QStringLiteral("TEMPO_OCUPADO")).AsInteger();
         const std::int64_t total = d.FieldByName(QStringLiteral("TOTAL")).AsInteger();
@@ -130,9 +133,11 @@ TOcupacaoTituloDataDM::TOcupacaoTituloDataDM(QObject *owner) : TCustomDM(owner)
                                         {"TEMPOTOTAL", T::ftInteger, 0, "Tempo Total"}});
     for (const char *nome : {"TEMPO", "TEMPOTOTAL"})
         cdsOcupacaoTitulo->FieldByName(QString::fromLatin1(nome)).OnGetValueText = [](const TVariant &v) {
-            return TTimeFormat::IntegerToString(v.isNullOrUnassigned() ? std::nullopt : std::optional<std::int64_t>(v.toInt()));
+            return TTimeFormat::IntegerToString(v.isNullOrUnassigned() ? std::nullopt
+                                                                       : std::optional<std::int64_t>(v.toInt()));
         };
-    ocupacaoParametros(*cdsOcupacaoTitulo, {{"EMPRESA_ID", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
+    ocupacaoParametros(*cdsOcupacaoTitulo,
+                       {{"EMPRESA_ID", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
     SetDataSet(cdsOcupacaoTitulo);
 }
 
@@ -141,7 +146,8 @@ void TOcupacaoTituloDataDM::Abrir(const QDate &DataFim, const QDate &DataInicio)
     TQueryDataSet &ds = *cdsOcupacaoTitulo;
     ds.Close();
     ds.Params().Clear();
-    ocupacaoParametros(ds, {{"EMPRESA_ID", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
+    ocupacaoParametros(ds,
+                       {{"EMPRESA_ID", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
     ocupacaoDefinir(ds, "EMPRESA_ID", TVariant(GetParamManager().CompanyID()));
     ocupacaoDefinir(ds, "DATA_INICIO", ocupacaoDia(DataInicio));
     ocupacaoDefinir(ds, "DATA_FIM", ocupacaoDia(DataFim));
@@ -152,7 +158,8 @@ void TOcupacaoTituloDataDM::Abrir(const QDate &DataFim, const QDate &DataInicio)
 
 TDmIrradiacao::TDmIrradiacao(QObject *owner) : TCustomDM(owner)
 {
-    cdsVerificarIrradiacao = &AddDataSet(QStringLiteral("cdsVerificarIrradiacao"), QStringLiteral("dspVerificarIrradiacao"));
+    cdsVerificarIrradiacao =
+        &AddDataSet(QStringLiteral("cdsVerificarIrradiacao"), QStringLiteral("dspVerificarIrradiacao"));
     ocupacaoCampos(*cdsVerificarIrradiacao, {{"FORMATO", T::ftString, 50, "Formato"},
                                              {"DATA", T::ftTimeStamp, 0, "Data"},
                                              {"TEXTO_ID", T::ftFixedChar, 38, nullptr},
@@ -164,7 +171,8 @@ TDmIrradiacao::TDmIrradiacao(QObject *owner) : TCustomDM(owner)
                                              {"IRRADIADO", T::ftInteger, 0, "I"},
                                              {"DESCRICAO", T::ftString, 50, "Cliente"},
                                              {"CLIENTE_ID", T::ftFixedChar, 38, nullptr}});
-    ocupacaoParametros(*cdsVerificarIrradiacao, {{"PEMPRESA", T::ftString}, {"PINICIO", T::ftTimeStamp}, {"PFIM", T::ftTimeStamp}});
+    ocupacaoParametros(*cdsVerificarIrradiacao,
+                       {{"PEMPRESA", T::ftString}, {"PINICIO", T::ftTimeStamp}, {"PFIM", T::ftTimeStamp}});
 
     cdsProgramado = &AddDataSet(QStringLiteral("cdsProgramado"), QStringLiteral("dspProgramado"));
     ocupacaoCampos(*cdsProgramado, {{"ID", T::ftFixedChar, 38, nullptr},
@@ -182,7 +190,8 @@ TDmIrradiacao::TDmIrradiacao(QObject *owner) : TCustomDM(owner)
     cdsProgramado->FieldByName(QStringLiteral("HORARIO")).OnGetValueText = [](const TVariant &v) {
         return v.isNullOrUnassigned() ? QString() : v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
     };
-    ocupacaoParametros(*cdsProgramado, {{"PEMPRESA", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
+    ocupacaoParametros(*cdsProgramado,
+                       {{"PEMPRESA", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
 
     cdsIrradiado = &AddDataSet(QStringLiteral("cdsIrradiado"), QStringLiteral("dspVerificarIrradiado"));
     ocupacaoCampos(*cdsIrradiado, {{"DATAHORA", T::ftTimeStamp, 0, "Horário"},
@@ -191,7 +200,8 @@ TDmIrradiacao::TDmIrradiacao(QObject *owner) : TCustomDM(owner)
                                    {"CLIENTE_ID", T::ftFixedChar, 38, nullptr},
                                    {"TEXTO_ID", T::ftFixedChar, 38, nullptr},
                                    {"ARQUIVO", T::ftString, 50, "Arquivo"}});
-    ocupacaoParametros(*cdsIrradiado, {{"EMPRESA", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
+    ocupacaoParametros(*cdsIrradiado,
+                       {{"EMPRESA", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
     SetDataSet(cdsVerificarIrradiacao);
 }
 
@@ -224,7 +234,8 @@ void TDmIrradiacao::FiltrarHorarios(const QString &ClienteID, const QDate &Data)
     ocupacaoReabrir({cdsProgramado, cdsIrradiado}, [&] {
         cdsProgramado->SetFilter(QStringLiteral("(CLIENTE_ID = %1) AND (DATA = '%2')").arg(cliente, dia));
         cdsProgramado->SetFiltered(true);
-        cdsIrradiado->SetFilter(QStringLiteral("(CLIENTE_ID = %1) AND (DATAHORA >= '%2') AND (DATAHORA < '%3')").arg(cliente, dia, dia1));
+        cdsIrradiado->SetFilter(
+            QStringLiteral("(CLIENTE_ID = %1) AND (DATAHORA >= '%2') AND (DATAHORA < '%3')").arg(cliente, dia, dia1));
         cdsIrradiado->SetFiltered(true);
     });
 }
@@ -247,7 +258,8 @@ TDmTempoVendido::TDmTempoVendido(QObject *owner) : TCustomDM(owner)
                                    {"TOTAL", T::ftInteger, 0, "Diferença Total"}});
     for (const char *nome : {"TEMPOVEICULADO", "TEMPOVENDIDO", "DIFERENCA", "TOTAL"})
         ocupacaoTempo(cdsMateriais->FieldByName(QString::fromLatin1(nome)));
-    ocupacaoParametros(*cdsMateriais, {{"EMPRESA_ID", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
+    ocupacaoParametros(*cdsMateriais,
+                       {{"EMPRESA_ID", T::ftString}, {"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}});
     cdsMateriais->SetIndexFieldNames(QStringLiteral("DATA"));
     SetDataSet(cdsMateriais);
 }
@@ -287,13 +299,17 @@ TDmClienteSituacao::TDmClienteSituacao(QObject *owner) : TCustomDM(owner)
     for (const char *nome : {"CONTRATO_PRECO_MEDIO_MIN_CALC", "CONTRATO_PRECO_MEDIO_MAX_CALC"})
         cds->AddField(QString::fromLatin1(nome), T::ftCurrency, 0, TFieldKind::fkInternalCalc);
     const auto rotulos = [](TDataSet &d) {
-        d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MIN_CALC")).SetDisplayLabel(TPrecoMedio::ObterDisplayLabel(QStringLiteral("Min")));
-        d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MAX_CALC")).SetDisplayLabel(TPrecoMedio::ObterDisplayLabel(QStringLiteral("Max")));
+        d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MIN_CALC"))
+            .SetDisplayLabel(TPrecoMedio::ObterDisplayLabel(QStringLiteral("Min")));
+        d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MAX_CALC"))
+            .SetDisplayLabel(TPrecoMedio::ObterDisplayLabel(QStringLiteral("Max")));
     };
     rotulos(*cds);
     cds->OnCalcFields = [rotulos](TDataSet &d) {
-        TPrecoMedio::Calcular(d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MIN")), d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MIN_CALC")));
-        TPrecoMedio::Calcular(d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MAX")), d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MAX_CALC")));
+        TPrecoMedio::Calcular(d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MIN")),
+                              d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MIN_CALC")));
+        TPrecoMedio::Calcular(d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MAX")),
+                              d.FieldByName(QStringLiteral("CONTRATO_PRECO_MEDIO_MAX_CALC")));
         rotulos(d);
     };
     cds->SetIndexFieldNames(QStringLiteral("SITUACAO;NOMEFANTASIA"));
@@ -315,7 +331,8 @@ void TDmClienteSituacao::Abrir(const QStringList &Empresas)
 
 TOcupacaoPorClienteDataDM::TOcupacaoPorClienteDataDM(QObject *owner) : TCustomDM(owner)
 {
-    cdsOcupacaoPorCliente = &AddDataSet(QStringLiteral("cdsOcupacaoPorCliente"), QStringLiteral("dspOcupacaoPorCliente"));
+    cdsOcupacaoPorCliente =
+        &AddDataSet(QStringLiteral("cdsOcupacaoPorCliente"), QStringLiteral("dspOcupacaoPorCliente"));
     TQueryDataSet &ds = *cdsOcupacaoPorCliente;
     ocupacaoCampos(ds, {{"CLIENTE_ID", T::ftFixedChar, 38, nullptr},
                         {"FORMATO_ID", T::ftFixedChar, 38, nullptr},
@@ -324,19 +341,26 @@ TOcupacaoPorClienteDataDM::TOcupacaoPorClienteDataDM(QObject *owner) : TCustomDM
                         {"RAMO_PRINCIPAL", T::ftString, 50, "Ramo de Atividade"},
                         {"DATA", T::ftTimeStamp, 0, "Programação"}});
     ds.FieldByName(QStringLiteral("DATA")).OnGetValueText = [](const TVariant &v) {
-        return v.isNullOrUnassigned() ? QString() : QLocale().toString(v.toDateTime().date(), QStringLiteral("dd/MM/yyyy ddd"));
+        return v.isNullOrUnassigned() ? QString()
+                                      : QLocale().toString(v.toDateTime().date(), QStringLiteral("dd/MM/yyyy ddd"));
     };
     for (int h = 0; h < 24; ++h) {
         TField &f = ds.AddField(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')), T::ftInteger, 0);
         f.SetDisplayLabel(QStringLiteral("%1h").arg(h));
         // An hour without insertions shows nothing.
-        f.OnGetValueText = [](const TVariant &v) { return v.isNullOrUnassigned() || v.toInt() == 0 ? QString() : QString::number(v.toInt()); };
+        f.OnGetValueText = [](const TVariant &v) {
+            return v.isNullOrUnassigned() || v.toInt() == 0 ? QString() : QString::number(v.toInt());
+        };
     }
-    ds.AddField(QStringLiteral("TOTAL"), T::ftInteger, 0, TFieldKind::fkInternalCalc).SetDisplayLabel(QStringLiteral("Total (Dia)"));
-    ds.AddField(QStringLiteral("TOTAL_FAIXA"), T::ftInteger, 0, TFieldKind::fkInternalCalc).SetDisplayLabel(QStringLiteral("Total (Faixa)"));
+    ds.AddField(QStringLiteral("TOTAL"), T::ftInteger, 0, TFieldKind::fkInternalCalc)
+        .SetDisplayLabel(QStringLiteral("Total (Dia)"));
+    ds.AddField(QStringLiteral("TOTAL_FAIXA"), T::ftInteger, 0, TFieldKind::fkInternalCalc)
+        .SetDisplayLabel(QStringLiteral("Total (Faixa)"));
     TField &percentual = ds.AddField(QStringLiteral("PERCENTUAL_FAIXA"), T::ftFloat, 0, TFieldKind::fkInternalCalc);
     percentual.SetDisplayLabel(QStringLiteral("Percentual"));
-    percentual.OnGetValueText = [](const TVariant &v) { return QLocale().toString(v.isNullOrUnassigned() ? 0.0 : v.toDouble(), 'f', 2) + u'%'; };
+    percentual.OnGetValueText = [](const TVariant &v) {
+        return QLocale().toString(v.isNullOrUnassigned() ? 0.0 : v.toDouble(), 'f', 2) + u'%';
+    };
     ds.OnCalcFields = [this](TDataSet &d) {
         std::array<int, 24> horas{};
         for (int h = 0; h < 24; ++h)
@@ -346,7 +370,8 @@ TOcupacaoPorClienteDataDM::TOcupacaoPorClienteDataDM(QObject *owner) : TCustomDM
         d.FieldByName(QStringLiteral("TOTAL_FAIXA")).SetAsInteger(t.TotalFaixa);
         d.FieldByName(QStringLiteral("PERCENTUAL_FAIXA")).SetAsFloat(t.Percentual);
     };
-    ocupacaoParametros(ds, {{"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}, {"EMPRESA_ID", T::ftString}});
+    ocupacaoParametros(ds,
+                       {{"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}, {"EMPRESA_ID", T::ftString}});
     SetDataSet(cdsOcupacaoPorCliente);
 }
 
@@ -357,7 +382,8 @@ void TOcupacaoPorClienteDataDM::Abrir(int FaixaInicio, int FaixaFim, const QDate
     TQueryDataSet &ds = *cdsOcupacaoPorCliente;
     ds.Close();
     ds.Params().Clear();
-    ocupacaoParametros(ds, {{"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}, {"EMPRESA_ID", T::ftString}});
+    ocupacaoParametros(ds,
+                       {{"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}, {"EMPRESA_ID", T::ftString}});
     ocupacaoDefinir(ds, "EMPRESA_ID", TVariant(GetParamManager().CompanyID()));
     ocupacaoDefinir(ds, "DATA_INICIO", ocupacaoDia(DataInicio));
     ocupacaoDefinir(ds, "DATA_FIM", ocupacaoDia(DataFim));
@@ -368,10 +394,11 @@ void TOcupacaoPorClienteDataDM::Abrir(int FaixaInicio, int FaixaFim, const QDate
 
 TRessarcimentoHorarioPoliticoDM::TRessarcimentoHorarioPoliticoDM(QObject *owner) : TCustomDM(owner)
 {
-    cdsRessarcimentoHorarioPolitico =
-        &AddDataSet(QStringLiteral("cdsRessarcimentoHorarioPolitico"), QStringLiteral("dspRessarcimentoHorarioPolitico"));
-    ocupacaoCampos(*cdsRessarcimentoHorarioPolitico,
-                   {{"DATA", T::ftTimeStamp, 0, "Data"}, {"HORA", T::ftInteger, 0, "Hora"}, {"QTDE_INSERCOES", T::ftInteger, 0, "Qtde Inserções"}});
+    cdsRessarcimentoHorarioPolitico = &AddDataSet(QStringLiteral("cdsRessarcimentoHorarioPolitico"),
+                                                  QStringLiteral("dspRessarcimentoHorarioPolitico"));
+    ocupacaoCampos(*cdsRessarcimentoHorarioPolitico, {{"DATA", T::ftTimeStamp, 0, "Data"},
+                                                      {"HORA", T::ftInteger, 0, "Hora"},
+                                                      {"QTDE_INSERCOES", T::ftInteger, 0, "Qtde Inserções"}});
     cdsRessarcimentoHorarioPolitico->SetIndexFieldNames(QStringLiteral("HORA"));
     ocupacaoParametros(*cdsRessarcimentoHorarioPolitico,
                        {{"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}, {"EMPRESA_ID", T::ftString}});
@@ -396,7 +423,8 @@ void TRessarcimentoHorarioPoliticoDM::Abrir(const QStringList &Ramos, const QStr
     ds.Close();
     ds.Params().Clear();
     ds.ClearConditions();
-    ocupacaoParametros(ds, {{"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}, {"EMPRESA_ID", T::ftString}});
+    ocupacaoParametros(ds,
+                       {{"DATA_INICIO", T::ftTimeStamp}, {"DATA_FIM", T::ftTimeStamp}, {"EMPRESA_ID", T::ftString}});
     ocupacaoDefinir(ds, "EMPRESA_ID", TVariant(GetParamManager().CompanyID()));
     ocupacaoDefinir(ds, "DATA_INICIO", ocupacaoDia(DataInicio));
     ocupacaoDefinir(ds, "DATA_FIM", ocupacaoDia(DataFim));

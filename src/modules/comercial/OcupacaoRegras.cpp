@@ -47,7 +47,10 @@ std::vector<TBreakOcupacao> Breaks(const TProgCom &prog)
     const double dia = TDateTime::fromDate(prog.Data()).value();
     for (const auto &b : prog.Breaks()) {
         TBreakOcupacao o;
-        o.Horario = TDateTime(dia + TTimeFormat::FramesToDateTime(std::clamp<std::int64_t>(b->Horario(), 0, TTimeFormat::FramesPorDia() - 1)).value());
+        o.Horario = TDateTime(
+            dia
+            + TTimeFormat::FramesToDateTime(std::clamp<std::int64_t>(b->Horario(), 0, TTimeFormat::FramesPorDia() - 1))
+                  .value());
         o.Disponivel = b->TempoDisponivel();
         o.Ocupado = b->TempoOcupado().Total;
         o.Insercoes = b->Insercoes().Count();

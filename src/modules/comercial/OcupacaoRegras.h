@@ -41,14 +41,17 @@ std::uint32_t CorHorario(int dia, TDateTime horarioBreak, TDateTime agora);
 // including the current hour.
 bool HoraPassada(const QDate &dia, int hora, const QDateTime &agora);
 // How many of `dias` days the break tabs show.
-inline int DiasVisiveis(int dias) { return dias < DiasNasAbasDeBreaks ? dias : DiasNasAbasDeBreaks; }
+inline int DiasVisiveis(int dias)
+{
+    return dias < DiasNasAbasDeBreaks ? dias : DiasNasAbasDeBreaks;
+}
 
 // One break of a day as the consult shows it.
 struct TBreakOcupacao
 {
-    TDateTime Horario;          // date + break time
+    TDateTime Horario; // date + break time
     std::int64_t Disponivel = 0; // frames
-    std::int64_t Ocupado = 0;    // frames
+    std::int64_t Ocupado = 0; // frames
     int Insercoes = 0;
 };
 std::vector<TBreakOcupacao> Breaks(const TProgCom &prog);

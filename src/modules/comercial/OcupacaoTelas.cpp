@@ -48,7 +48,6 @@
 
 using namespace OcupacaoTelasApoio;
 
-
 // ---- configurators ----------------------------------------------------------------------------
 
 void TConfiguradorComboEmpresas::CarregarCodigos()
@@ -170,7 +169,8 @@ protected:
             inicio -= angulo;
             p.fillRect(QRect(lado + 30, y + 3, 12, 12), cor);
             p.drawText(QPoint(lado + 48, y + 14),
-                       QStringLiteral("%1: %2%").arg(fatias[i].first, QLocale().toString(fatias[i].second * 100 / total, 'f', 2)));
+                       QStringLiteral("%1: %2%").arg(fatias[i].first,
+                                                     QLocale().toString(fatias[i].second * 100 / total, 'f', 2)));
             y += 20;
         }
     }
@@ -223,7 +223,10 @@ void TFormOcupacaoRamo::AbrirDataSet()
     Grafico->update();
 }
 
-QString TFormOcupacaoRamo::GetTituloRelatorio() { return windowTitle() + Periodo->PeriodoPorExtenso(); }
+QString TFormOcupacaoRamo::GetTituloRelatorio()
+{
+    return windowTitle() + Periodo->PeriodoPorExtenso();
+}
 
 // ---- titles -------------------------------------------------------------------------------
 
@@ -252,9 +255,15 @@ void TFormOcupacaoTituloCon::AntesDePesquisar()
     Periodo->Validar(false);
 }
 
-void TFormOcupacaoTituloCon::AbrirDataSet() { m_dm->Abrir(Periodo->DataFim(), Periodo->DataInicio()); }
+void TFormOcupacaoTituloCon::AbrirDataSet()
+{
+    m_dm->Abrir(Periodo->DataFim(), Periodo->DataInicio());
+}
 
-QString TFormOcupacaoTituloCon::GetTituloRelatorio() { return windowTitle() + Periodo->PeriodoPorExtenso(); }
+QString TFormOcupacaoTituloCon::GetTituloRelatorio()
+{
+    return windowTitle() + Periodo->PeriodoPorExtenso();
+}
 
 // ---- broadcast verification ---------------------------------------------------------------
 
@@ -326,8 +335,9 @@ TFormVerificarIrradiacao::TFormVerificarIrradiacao(QWidget *parent) : TFormBaseC
             TContratoDM dm;
             TQueryDataSet &contratos = *dm.DataSet();
             contratos.ClearConditions();
-            contratos.AddCondition(QStringLiteral("ID"), qcEqual,
-                                   TVariant(m_dm->cdsProgramado->FieldByName(QStringLiteral("CONTRATO_ID")).AsString()));
+            contratos.AddCondition(
+                QStringLiteral("ID"), qcEqual,
+                TVariant(m_dm->cdsProgramado->FieldByName(QStringLiteral("CONTRATO_ID")).AsString()));
             contratos.Open();
             AbrirFormTitulo(this, dm, m_dm->cdsProgramado->FieldByName(QStringLiteral("TITULO_ID")).AsString());
         });
@@ -348,8 +358,9 @@ TFormVerificarIrradiacao::TFormVerificarIrradiacao(QWidget *parent) : TFormBaseC
         if (cell.kind != ckData || cell.total || cell.grandTotal)
             return;
         style.background = palette().color(cell.columnNode % 2 == 0 ? QPalette::Base : QPalette::AlternateBase);
-        style.foreground = CelulaDivergente(PivotGrid->engine().drillDown(cell.rowNode, cell.columnNode)) ? QColor(Qt::red)
-                                                                                                            : palette().color(QPalette::Text);
+        style.foreground = CelulaDivergente(PivotGrid->engine().drillDown(cell.rowNode, cell.columnNode))
+                               ? QColor(Qt::red)
+                               : palette().color(QPalette::Text);
     });
     atualizarAcoes();
 }
@@ -388,7 +399,10 @@ void TFormVerificarIrradiacao::AbrirDataSet()
     SelecaoAlterada();
 }
 
-QString TFormVerificarIrradiacao::GetTituloRelatorio() { return windowTitle() + Periodo->PeriodoPorExtenso(); }
+QString TFormVerificarIrradiacao::GetTituloRelatorio()
+{
+    return windowTitle() + Periodo->PeriodoPorExtenso();
+}
 
 void TFormVerificarIrradiacao::SelecaoAlterada()
 {
@@ -434,8 +448,8 @@ TFormTempoVendido::TFormTempoVendido(QWidget *parent) : TFormBaseConsultaGrid(pa
         if (i >= 0)
             Grid->Controller().Column(i).visible = false;
     }
-    const QStringList tempos{QStringLiteral("TEMPOVEICULADO"), QStringLiteral("TEMPOVENDIDO"), QStringLiteral("DIFERENCA"),
-                             QStringLiteral("TOTAL")};
+    const QStringList tempos{QStringLiteral("TEMPOVEICULADO"), QStringLiteral("TEMPOVENDIDO"),
+                             QStringLiteral("DIFERENCA"), QStringLiteral("TOTAL")};
     ocupacaoSomar(*Grid, tempos);
     ocupacaoRodapeTempo(*Grid, tempos);
     Grid->AplicarColunas();
@@ -454,9 +468,15 @@ void TFormTempoVendido::AplicarFiltros()
     Periodo->Validar(false);
 }
 
-void TFormTempoVendido::AbrirDataSet() { m_dm->Abrir(Periodo->DataFim(), Periodo->DataInicio()); }
+void TFormTempoVendido::AbrirDataSet()
+{
+    m_dm->Abrir(Periodo->DataFim(), Periodo->DataInicio());
+}
 
-QString TFormTempoVendido::GetTituloRelatorio() { return windowTitle() + Periodo->PeriodoPorExtenso(); }
+QString TFormTempoVendido::GetTituloRelatorio()
+{
+    return windowTitle() + Periodo->PeriodoPorExtenso();
+}
 
 // ---- client situation ---------------------------------------------------------------------
 
@@ -533,7 +553,8 @@ TFormOcupacaoPorCliente::TFormOcupacaoPorCliente(QWidget *parent) : TFormBaseCon
     Periodo = ocupacaoPeriodo(*this, QStringLiteral("Período:"));
     FaixaHoraria = new THorarioFrame(LayoutControlFiltros);
     FaixaHoraria->setObjectName(QStringLiteral("FaixaHoraria"));
-    LayoutFiltros->insertWidget(2, ocupacaoRotulo(LayoutControlFiltros, QStringLiteral("Faixa Horária:"), FaixaHoraria->EditInicio));
+    LayoutFiltros->insertWidget(
+        2, ocupacaoRotulo(LayoutControlFiltros, QStringLiteral("Faixa Horária:"), FaixaHoraria->EditInicio));
     LayoutFiltros->insertWidget(3, FaixaHoraria);
     GrupoPesquisarEm->hide();
     SetDataSet(m_dm->cdsOcupacaoPorCliente);
@@ -579,7 +600,8 @@ void TFormOcupacaoPorCliente::AntesDePesquisar()
 
 void TFormOcupacaoPorCliente::AbrirDataSet()
 {
-    m_dm->Abrir(FaixaHoraria->HoraInicio().hour(), FaixaHoraria->HoraFim().hour(), Periodo->DataFim(), Periodo->DataInicio());
+    m_dm->Abrir(FaixaHoraria->HoraInicio().hour(), FaixaHoraria->HoraFim().hour(), Periodo->DataFim(),
+                Periodo->DataInicio());
 }
 
 void TFormOcupacaoPorCliente::AposAbrir()
@@ -596,7 +618,10 @@ void TFormOcupacaoPorCliente::AposAbrir()
     Grid->View().viewport()->update();
 }
 
-QString TFormOcupacaoPorCliente::GetTituloRelatorio() { return windowTitle() + Periodo->PeriodoPorExtenso(); }
+QString TFormOcupacaoPorCliente::GetTituloRelatorio()
+{
+    return windowTitle() + Periodo->PeriodoPorExtenso();
+}
 
 // ---- political-airtime compensation -------------------------------------------------------
 
@@ -614,7 +639,8 @@ TFormRessarcimentoHorarioPolitico::TFormRessarcimentoHorarioPolitico(QWidget *pa
     ComboFormato = new TCheckComboBox(LayoutControlFiltros);
     ComboFormato->setObjectName(QStringLiteral("ComboFormato"));
     ComboFormato->setMinimumWidth(160);
-    LayoutFiltros->insertWidget(2, ocupacaoRotulo(LayoutControlFiltros, QStringLiteral("Ramo de Atividades:"), ComboRamo));
+    LayoutFiltros->insertWidget(2,
+                                ocupacaoRotulo(LayoutControlFiltros, QStringLiteral("Ramo de Atividades:"), ComboRamo));
     LayoutFiltros->insertWidget(3, ComboRamo);
     LayoutFiltros->insertWidget(4, ocupacaoRotulo(LayoutControlFiltros, QStringLiteral("Formatos:"), ComboFormato));
     LayoutFiltros->insertWidget(5, ComboFormato);
@@ -650,7 +676,10 @@ void TFormRessarcimentoHorarioPolitico::AbrirDataSet()
     m_dm->Abrir(ramos, formatos, Periodo->DataFim(), Periodo->DataInicio());
 }
 
-QString TFormRessarcimentoHorarioPolitico::GetTituloRelatorio() { return windowTitle() + Periodo->PeriodoPorExtenso(); }
+QString TFormRessarcimentoHorarioPolitico::GetTituloRelatorio()
+{
+    return windowTitle() + Periodo->PeriodoPorExtenso();
+}
 
 // ---- registration -------------------------------------------------------------------------
 
@@ -658,12 +687,17 @@ void RegistrarConsultasOcupacao()
 {
     ocupacaoRegistrar({
         {OcupacaoTelasIDs::OcupacaoComercial, "OPEC", "Ocupação Comercial", &TFormOcupacaoComercial::staticMetaObject},
-        {OcupacaoTelasIDs::OcupacaoRamo, "OPEC", "Ocupação por Ramo de Atividades", &TFormOcupacaoRamo::staticMetaObject},
+        {OcupacaoTelasIDs::OcupacaoRamo, "OPEC", "Ocupação por Ramo de Atividades",
+         &TFormOcupacaoRamo::staticMetaObject},
         {OcupacaoTelasIDs::OcupacaoTitulo, "OPEC", "Ocupação por Título", &TFormOcupacaoTituloCon::staticMetaObject},
-        {OcupacaoTelasIDs::VerificarIrradiacao, "OPEC", "Verificar Irradiação", &TFormVerificarIrradiacao::staticMetaObject},
-        {OcupacaoTelasIDs::TempoVendido, "OPEC", "Tempo Vendido x Tempo Veiculado", &TFormTempoVendido::staticMetaObject},
-        {OcupacaoTelasIDs::ClienteSituacao, "&Relatórios", "Situação do Cliente", &TFormClienteSituacaoCon::staticMetaObject},
-        {OcupacaoTelasIDs::OcupacaoPorCliente, "OPEC", "Ocupação por Cliente", &TFormOcupacaoPorCliente::staticMetaObject},
+        {OcupacaoTelasIDs::VerificarIrradiacao, "OPEC", "Verificar Irradiação",
+         &TFormVerificarIrradiacao::staticMetaObject},
+        {OcupacaoTelasIDs::TempoVendido, "OPEC", "Tempo Vendido x Tempo Veiculado",
+         &TFormTempoVendido::staticMetaObject},
+        {OcupacaoTelasIDs::ClienteSituacao, "&Relatórios", "Situação do Cliente",
+         &TFormClienteSituacaoCon::staticMetaObject},
+        {OcupacaoTelasIDs::OcupacaoPorCliente, "OPEC", "Ocupação por Cliente",
+         &TFormOcupacaoPorCliente::staticMetaObject},
         {OcupacaoTelasIDs::RessarcimentoHorarioPolitico, "&Relatórios", "Ressarcimento de IR - Horário Político",
          &TFormRessarcimentoHorarioPolitico::staticMetaObject},
     });

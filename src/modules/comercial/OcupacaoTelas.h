@@ -50,7 +50,10 @@ public:
 
 protected:
     void CarregarCodigos() override;
-    void MensagemValidacao(QString &texto) const override { texto = QStringLiteral("Selecionar uma ou mais empresas."); }
+    void MensagemValidacao(QString &texto) const override
+    {
+        texto = QStringLiteral("Selecionar uma ou mais empresas.");
+    }
     void DescricaoDoCodigo(const QString &codigo, QString &descricao) override;
 
 private:
@@ -67,7 +70,10 @@ public:
 protected:
     void Configurar() override;
     void CarregarCodigos() override;
-    void MensagemValidacao(QString &texto) const override { texto = QStringLiteral("Selecionar uma ou mais ramos de atividades."); }
+    void MensagemValidacao(QString &texto) const override
+    {
+        texto = QStringLiteral("Selecionar uma ou mais ramos de atividades.");
+    }
     void DescricaoDoCodigo(const QString &codigo, QString &descricao) override;
 
 private:

@@ -55,7 +55,8 @@ inline QColor ocupacaoCor(std::uint32_t argb)
 // A footer sum of frames as a time code ("00:00:00" when empty).
 inline void ocupacaoRodapeTempo(TGridView &grid, const QStringList &campos, bool reduzido = false)
 {
-    grid.Controller().TextoSumarioTela = [&grid, campos, reduzido](int column, const TVariant &v) -> std::optional<QString> {
+    grid.Controller().TextoSumarioTela = [&grid, campos, reduzido](int column,
+                                                                   const TVariant &v) -> std::optional<QString> {
         const TGridColumn &c = grid.Controller().Column(column);
         if (!c.field || !campos.contains(c.field->FieldName()))
             return std::nullopt;
@@ -76,7 +77,8 @@ inline void ocupacaoSomar(TGridView &grid, const QStringList &campos)
     }
 }
 
-inline void ocupacaoRegistrar(std::initializer_list<std::tuple<QString, const char *, const char *, const QMetaObject *>> telas)
+inline void
+ocupacaoRegistrar(std::initializer_list<std::tuple<QString, const char *, const char *, const QMetaObject *>> telas)
 {
     TModuleManager &m = GetModuleManager();
     for (const auto &[id, categoria, titulo, classe] : telas) {

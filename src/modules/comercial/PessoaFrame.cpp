@@ -164,8 +164,8 @@ void TPessoaLookupModel::Filtrar(const QString &texto)
         // One search of the longest piece over every row's names at once; each row it lands in
         // is then checked piece by piece, name by name, and the search goes on at the next row.
         const QStringList &partes = filtro.Partes();
-        const QString &maior = *std::max_element(partes.begin(), partes.end(),
-                                                 [](const QString &a, const QString &b) { return a.size() < b.size(); });
+        const QString &maior = *std::max_element(
+            partes.begin(), partes.end(), [](const QString &a, const QString &b) { return a.size() < b.size(); });
         const char16_t *inicio = m_texto.data();
         const char16_t *fim = inicio + m_texto.size();
         const auto *agulha = reinterpret_cast<const char16_t *>(maior.utf16());
@@ -176,10 +176,13 @@ void TPessoaLookupModel::Filtrar(const QString &texto)
             if (achado == fim)
                 break;
             const std::size_t pos = std::size_t(achado - inicio);
-            linha = std::size_t(std::upper_bound(m_inicio.begin() + std::ptrdiff_t(linha), m_inicio.end(), pos) - m_inicio.begin()) - 1;
+            linha = std::size_t(std::upper_bound(m_inicio.begin() + std::ptrdiff_t(linha), m_inicio.end(), pos)
+                                - m_inicio.begin())
+                    - 1;
             const std::u16string_view tudo(inicio + m_inicio[linha], m_inicio[linha + 1] - m_inicio[linha] - 1);
             const std::size_t corte = tudo.find(u'\x1f');
-            if (pessoaLookupNomeContem(tudo.substr(0, corte), partes) || pessoaLookupNomeContem(tudo.substr(corte + 1), partes))
+            if (pessoaLookupNomeContem(tudo.substr(0, corte), partes)
+                || pessoaLookupNomeContem(tudo.substr(corte + 1), partes))
                 porNome.push_back(int(linha));
             em = inicio + m_inicio[linha + 1];
         }
@@ -191,7 +194,8 @@ void TPessoaLookupModel::Filtrar(const QString &texto)
         for (std::size_t i = 0; i < n; ++i)
             if (m_cgc.em(i).contains(filtro.Digitos()))
                 porDocumento.push_back(int(i));
-        std::set_union(porNome.begin(), porNome.end(), porDocumento.begin(), porDocumento.end(), std::back_inserter(m_linhas));
+        std::set_union(porNome.begin(), porNome.end(), porDocumento.begin(), porDocumento.end(),
+                       std::back_inserter(m_linhas));
     }
     endResetModel();
 }
@@ -206,7 +210,9 @@ int TPessoaLookupModel::LinhaDe(const QString &codigo) const
 
 QString TPessoaLookupModel::CodigoDaLinha(int linha) const
 {
-    return linha >= 0 && linha < int(m_linhas.size()) ? m_codigo.em(std::size_t(m_linhas[std::size_t(linha)])).toString() : QString();
+    return linha >= 0 && linha < int(m_linhas.size())
+               ? m_codigo.em(std::size_t(m_linhas[std::size_t(linha)])).toString()
+               : QString();
 }
 
 bool TPessoaLookupModel::Contem(const QString &codigo) const
@@ -387,7 +393,8 @@ bool TFramePessoa::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Combo->lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Backspace || (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        if (key == Qt::Key_Backspace || (key >= Qt::Key_0 && key <= Qt::Key_9)
+            || (key >= Qt::Key_A && key <= Qt::Key_Z))
             Timer->start();
     }
     return QWidget::eventFilter(watched, event);

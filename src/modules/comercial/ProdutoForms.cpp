@@ -247,14 +247,16 @@ bool TFormProdutoCon::Editar(TQueryDataSet &)
 
 // ---- price lists ----
 
-TFormTabelaPrecosMan::TFormTabelaPrecosMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+TFormTabelaPrecosMan::TFormTabelaPrecosMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormTabelaPrecosMan"));
     setWindowTitle(QStringLiteral("Lista de Preços"));
     EditNome = ComercialLineEdit(cxTabSheetDetalhes, "EditNome");
     CheckAtiva = new QCheckBox(QStringLiteral("Ativa"), cxTabSheetDetalhes);
     CheckAtiva->setObjectName(QStringLiteral("CheckAtiva"));
-    auto *barra = clienteBarra(cxTabSheetDetalhes, ActionNovoItem, ActionEditarItem, ActionExcluirItem, QStringLiteral("Novo"));
+    auto *barra =
+        clienteBarra(cxTabSheetDetalhes, ActionNovoItem, ActionEditarItem, ActionExcluirItem, QStringLiteral("Novo"));
     barra->setWindowTitle(QStringLiteral("TabelaPrecos"));
     GridItens = clienteGrid(cxTabSheetDetalhes, "GridItens");
     LayoutDetalhes->addRow(QStringLiteral("&Nome:"), EditNome);
@@ -340,7 +342,8 @@ void TFormTabelaPrecosMan::ExcluirItem()
     atualizar();
 }
 
-TFormTabelaPrecoItemMan::TFormTabelaPrecoItemMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+TFormTabelaPrecoItemMan::TFormTabelaPrecoItemMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormTabelaPrecoItemMan"));
     setWindowTitle(QStringLiteral("Lista de Preços"));

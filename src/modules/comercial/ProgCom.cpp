@@ -94,7 +94,8 @@ TBreakCom *TProgCom::LocalizarBreak(std::int64_t horario) const
 
 void TProgCom::OrdenarBreaks()
 {
-    std::stable_sort(m_breaks.begin(), m_breaks.end(), [](const auto &a, const auto &b) { return a->Horario() < b->Horario(); });
+    std::stable_sort(m_breaks.begin(), m_breaks.end(),
+                     [](const auto &a, const auto &b) { return a->Horario() < b->Horario(); });
 }
 
 TBreakCom *TProgCom::BreakDaInsercao(const TInsercao *ins) const
@@ -216,9 +217,13 @@ void TProgCom::LogarBreakDeRedeComTempoDisponivelDiferenteDeZero(QStringList &lo
         const std::int64_t segundos = disponivel / umSegundo;
         const QString hora = TTimeFormat::HoraMinutoComPontos(b->Horario());
         if (disponivel > umSegundo)
-            log.append(QStringLiteral("- Break de Rede %1 está com %2 segundos abaixo do tempo máximo").arg(hora).arg(segundos));
+            log.append(QStringLiteral("- Break de Rede %1 está com %2 segundos abaixo do tempo máximo")
+                           .arg(hora)
+                           .arg(segundos));
         else if (disponivel < -umSegundo)
-            log.append(QStringLiteral("- Break de Rede %1 está com %2 segundos acima do tempo máximo").arg(hora).arg(-segundos));
+            log.append(QStringLiteral("- Break de Rede %1 está com %2 segundos acima do tempo máximo")
+                           .arg(hora)
+                           .arg(-segundos));
     }
 }
 

@@ -31,14 +31,19 @@ TProgComAmbiente TProgComAmbiente::DoPrograma()
 const QList<TSettingDeclaration> &DeclaracoesProgComercial()
 {
     const auto c = [](const char *nome, const QVariant &padrao) {
-        return TSettingDeclaration{QString::fromLatin1(nome), padrao, TSettingStorage::Remote, TSettingScope::Company, false};
+        return TSettingDeclaration{QString::fromLatin1(nome), padrao, TSettingStorage::Remote, TSettingScope::Company,
+                                   false};
     };
-    static const QList<TSettingDeclaration> lista = {
-        c("ProgramacaoComercialSemBreaks", false), c("ProgramarComDataRetroativa", false),
-        c("ComercialResolverChoquesAuto", false),  c("ProgramarQuandoTiverSaldo", true),
-        c("BREAKS_DOM", QString()),                c("BREAKS_SEG", QString()),
-        c("BREAKS_TER", QString()),                c("BREAKS_QUA", QString()),
-        c("BREAKS_QUI", QString()),                c("BREAKS_SEX", QString()),
-        c("BREAKS_SAB", QString())};
+    static const QList<TSettingDeclaration> lista = {c("ProgramacaoComercialSemBreaks", false),
+                                                     c("ProgramarComDataRetroativa", false),
+                                                     c("ComercialResolverChoquesAuto", false),
+                                                     c("ProgramarQuandoTiverSaldo", true),
+                                                     c("BREAKS_DOM", QString()),
+                                                     c("BREAKS_SEG", QString()),
+                                                     c("BREAKS_TER", QString()),
+                                                     c("BREAKS_QUA", QString()),
+                                                     c("BREAKS_QUI", QString()),
+                                                     c("BREAKS_SEX", QString()),
+                                                     c("BREAKS_SAB", QString())};
     return lista;
 }

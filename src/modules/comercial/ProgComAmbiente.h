@@ -18,9 +18,9 @@
 
 struct TProgComAmbiente
 {
-    bool ProgramacaoSemBreaks = false;       // "ProgramacaoComercialSemBreaks"
+    bool ProgramacaoSemBreaks = false; // "ProgramacaoComercialSemBreaks"
     bool ProgramarComDataRetroativa = false; // "ProgramarComDataRetroativa"
-    int EspacoLocutor = 1;                   // "ChoqueComercialEspacoLocutor"
+    int EspacoLocutor = 1; // "ChoqueComercialEspacoLocutor"
     // Empty: the system clock.
     std::function<QDateTime()> Agora;
     // Checks one more insertion of the contract in that program and format; raises the balance

@@ -112,8 +112,8 @@ int TProgComCalhau::PosicaoCalhau(const TBreakCom &bk, int anterior)
     const int n = lista.Count();
     int k = anterior == 0 ? std::max(calhauUltimo(lista, onbAbre), calhauPrimeiro(lista, onbLivre)) + 1 : anterior + 2;
     // Never between two insertions of one client that air together.
-    while (k > 0 && k < n && lista[k - 1]->ClienteID == lista[k]->ClienteID && lista[k - 1]->ChoqueRamo == rcrPermitirJuntos
-           && lista[k]->ChoqueRamo == rcrPermitirJuntos)
+    while (k > 0 && k < n && lista[k - 1]->ClienteID == lista[k]->ClienteID
+           && lista[k - 1]->ChoqueRamo == rcrPermitirJuntos && lista[k]->ChoqueRamo == rcrPermitirJuntos)
         ++k;
     int limite = n;
     const int ultimoLivre = calhauUltimo(lista, onbLivre);
@@ -128,7 +128,8 @@ int TProgComCalhau::PosicaoCalhau(const TBreakCom &bk, int anterior)
     return posicao >= n ? -1 : posicao;
 }
 
-void TProgComCalhau::ProgramarCalhaus(TProgCom &prog, const std::vector<TCalhau> &calhaus, TSorteadorCalhau::TSorteio sorteio)
+void TProgComCalhau::ProgramarCalhaus(TProgCom &prog, const std::vector<TCalhau> &calhaus,
+                                      TSorteadorCalhau::TSorteio sorteio)
 {
     std::map<QString, const TCalhau *> porMaterial;
     std::map<std::int64_t, std::vector<const TCalhau *>, std::greater<>> porTempo;

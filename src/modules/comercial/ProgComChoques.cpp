@@ -13,10 +13,8 @@
 #include <algorithm>
 
 TProgComChoques::TProgComChoques(const TProgComAmbiente &ambiente)
-    : m_espacoLocutor(ambiente.EspacoLocutor)
-    , m_semBreaks(ambiente.ProgramacaoSemBreaks)
-{
-}
+    : m_espacoLocutor(ambiente.EspacoLocutor), m_semBreaks(ambiente.ProgramacaoSemBreaks)
+{}
 
 bool TProgComChoques::RamoComum(const TInsercao &a, const TInsercao &b)
 {
@@ -28,7 +26,8 @@ bool TProgComChoques::RamoComum(const TInsercao &a, const TInsercao &b)
 
 bool TProgComChoques::MesmoLocutor(const TInsercao &a, const TInsercao &b)
 {
-    return !a.Locutor().Codigo().isEmpty() && !b.Locutor().IgnorarChoque() && a.Locutor().Codigo() == b.Locutor().Codigo();
+    return !a.Locutor().Codigo().isEmpty() && !b.Locutor().IgnorarChoque()
+           && a.Locutor().Codigo() == b.Locutor().Codigo();
 }
 
 bool TProgComChoques::ProibidosJuntos(const TInsercao &a, const TInsercao &b)
@@ -76,7 +75,8 @@ bool TProgComChoques::ChocandoNaLista(const TInsercaoList &lista, int posicao, c
 
 int TProgComChoques::Total() const
 {
-    return int(ChoquesRamo.size() + ChoquesApresentador.size() + ChoquesAssociado.size() + ChoquesHorariosDeterminados.size());
+    return int(ChoquesRamo.size() + ChoquesApresentador.size() + ChoquesAssociado.size()
+               + ChoquesHorariosDeterminados.size());
 }
 
 void TProgComChoques::adicionar(TLista &lista, TTipoChoque tipo, TInsercao *ins1, TInsercao *ins2)
@@ -224,7 +224,8 @@ void TChoquesDoDia::VerificarDia(TProgCom &dia)
         Reverificar(*bk);
     if (m_porBreak.size() > dia.Breaks().size()) {
         std::erase_if(m_porBreak, [&dia](const auto &e) {
-            return std::none_of(dia.Breaks().begin(), dia.Breaks().end(), [&e](const auto &b) { return b.get() == e.first; });
+            return std::none_of(dia.Breaks().begin(), dia.Breaks().end(),
+                                [&e](const auto &b) { return b.get() == e.first; });
         });
     }
 }
@@ -234,8 +235,9 @@ void TChoquesDoDia::Reverificar(TBreakCom &bk)
     m_verificador.VerificarChoques(bk.Insercoes());
     std::vector<TChoqueComercial> &lista = m_porBreak[&bk];
     lista.clear();
-    for (const TProgComChoques::TLista *l : {&m_verificador.ChoquesRamo, &m_verificador.ChoquesApresentador,
-                                            &m_verificador.ChoquesAssociado, &m_verificador.ChoquesHorariosDeterminados})
+    for (const TProgComChoques::TLista *l :
+         {&m_verificador.ChoquesRamo, &m_verificador.ChoquesApresentador, &m_verificador.ChoquesAssociado,
+          &m_verificador.ChoquesHorariosDeterminados})
         for (const auto &c : *l)
             lista.push_back(*c);
 }
@@ -259,6 +261,7 @@ int TChoquesDoDia::Total(TTipoChoque tipo) const
 {
     int t = 0;
     for (const auto &[bk, lista] : m_porBreak)
-        t += int(std::count_if(lista.begin(), lista.end(), [tipo](const TChoqueComercial &c) { return c.TipoChoque == tipo; }));
+        t += int(std::count_if(lista.begin(), lista.end(),
+                               [tipo](const TChoqueComercial &c) { return c.TipoChoque == tipo; }));
     return t;
 }

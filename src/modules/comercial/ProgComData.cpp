@@ -66,8 +66,8 @@ void TProgComData::montar()
     campo("POSICAO", F::ftSmallint).SetRequired(true);
     campo("TITULO_ID", F::ftString, 38);
     campo("TEXTO_ID", F::ftString, 38);
-    const char *const lidos38[] = {"CONTRATO_ID", "RAMO_ID", "TITULO", "LOCUTOR", "FORMATO_ID", "CLIENTE_ID",
-                                   "TITULO_ASSOCIADO", "RAMO2_ID", "RAMO3_ID"};
+    const char *const lidos38[] = {"CONTRATO_ID", "RAMO_ID",          "TITULO",   "LOCUTOR", "FORMATO_ID",
+                                   "CLIENTE_ID",  "TITULO_ASSOCIADO", "RAMO2_ID", "RAMO3_ID"};
     campo("CONTRATO_NUMERO", F::ftString, 20).SetReadOnly(true);
     for (const char *n : lidos38)
         campo(n, F::ftString, 38).SetReadOnly(true);
@@ -111,7 +111,8 @@ void TProgComData::CarregarDataSetInsercoesPeriodo(const QDate &inicio, const QD
     p.ParamByName(QStringLiteral("DATA_FIM")).SetValue(TVariant(TDateTime::fromDate(fim)));
     // HORARIO holds the day with the time, so the window starts on the first day and ends on
     // the last; an end of 0 is the end of the day.
-    p.ParamByName(QStringLiteral("HORARIO_INICIO")).SetValue(TVariant(TDateTime::compose(inicio, horarioInicio.time())));
+    p.ParamByName(QStringLiteral("HORARIO_INICIO"))
+        .SetValue(TVariant(TDateTime::compose(inicio, horarioInicio.time())));
     const QTime ateFim = horarioFim.value() == 0 ? QTime(23, 59, 59, 999) : horarioFim.time();
     p.ParamByName(QStringLiteral("HORARIO_FIM")).SetValue(TVariant(TDateTime::compose(fim, ateFim)));
     cdsComercial->Open();
@@ -121,7 +122,8 @@ void TProgComData::CarregarDataSetInsercoesData(const QDate &data, TDateTime hor
 {
     if (m_cacheHabilitado) {
         if (data < m_cacheInicio || data > m_cacheFim)
-            throw EValidationError(QStringLiteral("Dia %1 não está em cache!").arg(data.toString(QStringLiteral("dd/MM/yyyy"))));
+            throw EValidationError(
+                QStringLiteral("Dia %1 não está em cache!").arg(data.toString(QStringLiteral("dd/MM/yyyy"))));
         return;
     }
     CarregarDataSetInsercoesPeriodo(data, data, horarioInicio, horarioFim);
@@ -233,17 +235,10 @@ void TProgComData::completarVinheta(TInsercao &ins)
     if (ins.CodigoVinheta.isEmpty()) {
         QChar letra;
         switch (ins.Tipo()) {
-        case tiVinhetaIntra:
-            letra = u'I';
-            break;
-        case tiVinhetaAbre:
-            letra = u'A';
-            break;
-        case tiVinhetaFecha:
-            letra = u'F';
-            break;
-        default:
-            throw EValidationError(QStringLiteral("Tipo inválido para vinheta!"));
+        case tiVinhetaIntra: letra = u'I'; break;
+        case tiVinhetaAbre: letra = u'A'; break;
+        case tiVinhetaFecha: letra = u'F'; break;
+        default: throw EValidationError(QStringLiteral("Tipo inválido para vinheta!"));
         }
         ins.CodigoVinheta = fonte.ObterVinheta(letra, ins.Data, TTimeFormat::HoraMinutoSemPontos(ins.Horario));
     }
@@ -263,7 +258,8 @@ void TProgComData::Carregar(TProgCom &prog)
         if (!prog.ProgramacaoSemBreaks()) {
             // Sunday first: Qt counts Monday 1 ... Sunday 7.
             const QString parametro = TDmListaBreak::ParametrosDiasSemana().at(dia.dayOfWeek() % 7);
-            const QString lista = m_ambiente.Parametro ? m_ambiente.Parametro(parametro).toString().trimmed() : QString();
+            const QString lista =
+                m_ambiente.Parametro ? m_ambiente.Parametro(parametro).toString().trimmed() : QString();
             prog.SetCodigoLista(lista);
             TQueryDataSet &listas = *m_dmListaBreak->cdsListasBreaks;
             if (!listas.Active())
@@ -273,7 +269,8 @@ void TProgComData::Carregar(TProgCom &prog)
                 TQueryDataSet &b = *m_dmListaBreak->cdsBreaksLista;
                 for (b.First(); !b.Eof(); b.Next()) {
                     const QString hora = b.FieldByName(QStringLiteral("HORA")).AsString();
-                    const std::int64_t horario = TTimeFormat::DateTimeToFrames(QTime(hora.left(2).toInt(), hora.mid(2, 2).toInt()));
+                    const std::int64_t horario =
+                        TTimeFormat::DateTimeToFrames(QTime(hora.left(2).toInt(), hora.mid(2, 2).toInt()));
                     auto bk = std::make_unique<TBreakCom>(dia, horario, prog.Ambiente());
                     bk->SetTempoMax(b.FieldByName(QStringLiteral("CONTRATO")).AsInteger());
                     bk->SetRede(b.FieldByName(QStringLiteral("REDE")).AsString() == u"1");
@@ -283,13 +280,16 @@ void TProgComData::Carregar(TProgCom &prog)
         }
         CarregarDataSetInsercoesData(dia, TDateTime(0), TDateTime(0));
         TQueryDataSet &ds = *cdsComercial;
-        ds.SetIndexFieldNames(prog.ProgramacaoSemBreaks() ? QStringLiteral("DATA;POSICAO") : QStringLiteral("DATA;HORARIO;POSICAO"));
+        ds.SetIndexFieldNames(prog.ProgramacaoSemBreaks() ? QStringLiteral("DATA;POSICAO")
+                                                          : QStringLiteral("DATA;HORARIO;POSICAO"));
         TBreakCom *atual = nullptr;
         for (ds.First(); !ds.Eof(); ds.Next()) {
             if (ds.FieldByName(QStringLiteral("DATA")).AsDateTime().date() != dia)
                 continue;
-            const std::int64_t horario = TTimeFormat::DateTimeToFrames(ds.FieldByName(QStringLiteral("HORARIO")).AsDateTime());
-            if (!atual || TTimeFormat::HoraMinutoSemPontos(atual->Horario()) != TTimeFormat::HoraMinutoSemPontos(horario)) {
+            const std::int64_t horario =
+                TTimeFormat::DateTimeToFrames(ds.FieldByName(QStringLiteral("HORARIO")).AsDateTime());
+            if (!atual
+                || TTimeFormat::HoraMinutoSemPontos(atual->Horario()) != TTimeFormat::HoraMinutoSemPontos(horario)) {
                 atual = prog.LocalizarBreak(horario);
                 if (!atual) {
                     auto bk = std::make_unique<TBreakCom>(dia, horario, prog.Ambiente());
@@ -343,7 +343,8 @@ void TProgComData::gravarInsercao(TInsercao &ins, const QDate &diaDoBreak, int p
     progDataSet(f("POSICAO"), TVariant(std::int64_t(posicao)));
     std::int64_t horario = ins.Horario;
     if (semBreaks && !ins.Determinado)
-        horario = ins.Previsao < TTimeFormat::FramesPorDia() ? ins.Previsao : TTimeFormat::DateTimeToFrames(QTime(23, 59));
+        horario =
+            ins.Previsao < TTimeFormat::FramesPorDia() ? ins.Previsao : TTimeFormat::DateTimeToFrames(QTime(23, 59));
     // The day with the time of day (timestamps of 1899 do not survive every database driver).
     progDataSet(f("HORARIO"), TVariant(TDateTime::compose(ins.Data, TTimeFormat::FramesToDateTime(horario).time())));
     progDataSet(f("DETERMINADO"), TVariant(progDataFlag(ins.Determinado)));

@@ -47,7 +47,8 @@ public:
     void Salvar(const std::vector<TProgCom *> &progs);
 
     void CarregarDataSetInsercoesData(const QDate &data, TDateTime horarioInicio, TDateTime horarioFim);
-    void CarregarDataSetInsercoesPeriodo(const QDate &inicio, const QDate &fim, TDateTime horarioInicio, TDateTime horarioFim);
+    void CarregarDataSetInsercoesPeriodo(const QDate &inicio, const QDate &fim, TDateTime horarioInicio,
+                                         TDateTime horarioFim);
 
     bool CacheHabilitado() const { return m_cacheHabilitado; }
     // Where vignette insertions take their title, file and time from. Without one set, the

@@ -70,7 +70,8 @@ TReportLayout TDmProgComReport::LayoutProgCom()
     TReportBand rodape = TReportBand::make(btGroupFooter, QStringLiteral("GroupFooterBreak"), 6);
     rodape.group = grupo.name;
     const double xTempo = wBreak + wResto;
-    TReportObject rotulo = progComReportMemo(QStringLiteral("LabelTotalBreak"), {0, 0.5, xTempo, 5}, QStringLiteral("Total do break:"), true);
+    TReportObject rotulo = progComReportMemo(QStringLiteral("LabelTotalBreak"), {0, 0.5, xTempo, 5},
+                                             QStringLiteral("Total do break:"), true);
     rotulo.alignment = Qt::AlignRight | Qt::AlignTop;
     TReportObject total = progComReportMemo(QStringLiteral("MemoTotalBreak"), {xTempo, 0.5, wTempo, 5},
                                             QStringLiteral("[FormatarTimeCode(SUM(<Programacao.\"TEMPO\">))]"), true);
@@ -84,9 +85,9 @@ TReportLayout TDmProgComReport::LayoutProgCom()
 void TDmProgComReport::Vincular(TDataSet &insercoes)
 {
     // The break time only on the first row of its break; the flags side by side.
-    m_insercoes = std::make_unique<TMemoryReportDataSource>(
-        QStringList{QStringLiteral("HORARIO"), QStringLiteral("BREAK"), QStringLiteral("CLIENTE_NOME"), QStringLiteral("TEXTO"),
-                    QStringLiteral("TEMPO"), QStringLiteral("ARQUIVO"), QStringLiteral("FLAGS")});
+    m_insercoes = std::make_unique<TMemoryReportDataSource>(QStringList{
+        QStringLiteral("HORARIO"), QStringLiteral("BREAK"), QStringLiteral("CLIENTE_NOME"), QStringLiteral("TEXTO"),
+        QStringLiteral("TEMPO"), QStringLiteral("ARQUIVO"), QStringLiteral("FLAGS")});
     const TBookmark marca = insercoes.GetBookmark();
     QDateTime anterior;
     bool primeiro = true;
@@ -96,9 +97,13 @@ void TDmProgComReport::Vincular(TDataSet &insercoes)
         primeiro = false;
         anterior = horario;
         QStringList flags;
-        if (insercoes.FieldByName(QStringLiteral("CALHAU")).AsString().compare(QStringLiteral("1"), Qt::CaseInsensitive) == 0)
+        if (insercoes.FieldByName(QStringLiteral("CALHAU")).AsString().compare(QStringLiteral("1"), Qt::CaseInsensitive)
+            == 0)
             flags << QStringLiteral("(+)");
-        if (insercoes.FieldByName(QStringLiteral("DETERMINADO")).AsString().compare(QStringLiteral("1"), Qt::CaseInsensitive) == 0)
+        if (insercoes.FieldByName(QStringLiteral("DETERMINADO"))
+                .AsString()
+                .compare(QStringLiteral("1"), Qt::CaseInsensitive)
+            == 0)
             flags << QStringLiteral("(D)");
         m_insercoes->append({horario, novoBreak ? horario.toString(QStringLiteral("HH:mm")) : QString(),
                              insercoes.FieldByName(QStringLiteral("CLIENTE_NOME")).AsString(),

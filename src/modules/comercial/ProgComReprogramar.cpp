@@ -52,8 +52,8 @@ void CarregarTitulosEmBreakExcluido(TContratoDM &contrato, const QStringList &ti
     registrarNoLog(QStringLiteral("CarregarTitulosEmBreakExcluido.cdsTituloProgramacao"), p);
 }
 
-std::vector<std::unique_ptr<TProgTitulo>> PrepararTitulos(TContratoDM &contrato, TProgTituloConfig &config, const QDate &dia,
-                                                          const TProgTituloAmbiente &ambiente)
+std::vector<std::unique_ptr<TProgTitulo>> PrepararTitulos(TContratoDM &contrato, TProgTituloConfig &config,
+                                                          const QDate &dia, const TProgTituloAmbiente &ambiente)
 {
     TQueryDataSet &t = *contrato.cdsTitulos;
     // The codes first: feeding a placer moves the titles' cursor.
@@ -75,7 +75,9 @@ std::vector<std::unique_ptr<TProgTitulo>> PrepararTitulos(TContratoDM &contrato,
 
 std::function<void(TFormProgramarInsercoes &)> &MostrarJanela()
 {
-    static std::function<void(TFormProgramarInsercoes &)> mostrar = [](TFormProgramarInsercoes &janela) { janela.exec(); };
+    static std::function<void(TFormProgramarInsercoes &)> mostrar = [](TFormProgramarInsercoes &janela) {
+        janela.exec();
+    };
     return mostrar;
 }
 

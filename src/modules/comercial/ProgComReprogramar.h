@@ -28,8 +28,8 @@ void CarregarTitulosEmBreakExcluido(TContratoDM &contrato, const QStringList &ti
 
 // One placer per loaded title, each fed by `config` for the day with ProgramarPeriodo on and
 // PermitirExcluir off (nothing of the title is deleted and no balance is asked).
-std::vector<std::unique_ptr<TProgTitulo>> PrepararTitulos(TContratoDM &contrato, TProgTituloConfig &config, const QDate &dia,
-                                                          const TProgTituloAmbiente &ambiente);
+std::vector<std::unique_ptr<TProgTitulo>> PrepararTitulos(TContratoDM &contrato, TProgTituloConfig &config,
+                                                          const QDate &dia, const TProgTituloAmbiente &ambiente);
 
 // The window shown modally (tests replace it).
 std::function<void(TFormProgramarInsercoes &)> &MostrarJanela();

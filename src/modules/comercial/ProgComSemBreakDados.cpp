@@ -49,9 +49,9 @@ QVariant TInsercoesSemBreakModel::headerData(int section, Qt::Orientation orient
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const titulos[colCount] = {"ID", "Contrato", "Título ID", "Programa", "Horário", "Cliente",
-                                                 "Título", "Ramo de Atividade", "Apresentador", "Material", "Tempo",
-                                                 "Determinado", "Calhau", "Vinheta", "Associado"};
+    static const char *const titulos[colCount] = {
+        "ID",           "Contrato", "Título ID", "Programa",    "Horário", "Cliente", "Título",   "Ramo de Atividade",
+        "Apresentador", "Material", "Tempo",     "Determinado", "Calhau",  "Vinheta", "Associado"};
     return section >= 0 && section < colCount ? QString::fromUtf8(titulos[section]) : QVariant();
 }
 
@@ -178,13 +178,16 @@ std::vector<TGrupoAlerta> TAlertasSemBreak::Montar(const TProgComChoques &choque
     if (!choques.ChoquesAssociado.empty()) {
         TGrupoAlerta g{QStringLiteral("Associados (%1)").arg(choques.ChoquesAssociado.size()), true, {}};
         for (const auto &c : choques.ChoquesAssociado)
-            g.Itens.push_back({TTimeFormat::HoraMinutoSegundoComPontos(c->Insercao2->Previsao) + u' ' + c->Insercao2->AsString(),
-                               c->Insercao2});
+            g.Itens.push_back(
+                {TTimeFormat::HoraMinutoSegundoComPontos(c->Insercao2->Previsao) + u' ' + c->Insercao2->AsString(),
+                 c->Insercao2});
         grupos.push_back(std::move(g));
     }
     if (!choques.ChoquesHorariosDeterminados.empty()) {
-        TGrupoAlerta g{QStringLiteral("Determinados fora de horário (%1)").arg(choques.ChoquesHorariosDeterminados.size()),
-                       true, {}};
+        TGrupoAlerta g{
+            QStringLiteral("Determinados fora de horário (%1)").arg(choques.ChoquesHorariosDeterminados.size()),
+            true,
+            {}};
         for (const auto &c : choques.ChoquesHorariosDeterminados)
             g.Itens.push_back({TTimeFormat::FramesToTimeCode(c->Insercao2->Previsao) + u' ' + c->Insercao2->AsString()
                                    + QStringLiteral(" (") + TTimeFormat::HoraMinutoComPontos(c->Insercao2->Horario)
@@ -202,16 +205,19 @@ QString TAlertasSemBreak::TituloPainel(const TProgComChoques &choques)
 
 // ---- titles not programmed ----------------------------------------------------------------
 
-std::vector<TLinhaNaoProgramado> TNaoProgramados::Consultar(TRpcMessage &message, TRpcChannel &channel, const QDate &data)
+std::vector<TLinhaNaoProgramado> TNaoProgramados::Consultar(TRpcMessage &message, TRpcChannel &channel,
+                                                            const QDate &data)
 {
     TParams params;
     params.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(data)));
     TRemoteDataSetProvider provider(message, channel);
-    const TColumnStore store = TDataPacket::decode(provider.GetRecords(QStringLiteral("dspTitulosNaoProgramados"), params, QString()));
+    const TColumnStore store =
+        TDataPacket::decode(provider.GetRecords(QStringLiteral("dspTitulosNaoProgramados"), params, QString()));
     const auto coluna = [&](const char *nome) { return store.indexOf(QString::fromLatin1(nome)); };
     const int titulo = coluna("TITULO_ID"), nome = coluna("TITULO"), tempo = coluna("TEMPO"), ramo = coluna("RAMO_ID"),
-              programa = coluna("PROGRAMA_ID"), programaNome = coluna("PROGRAMA"), associado = coluna("TITULO_ASSOCIADO"),
-              posicao = coluna("POSICAO"), ramoDescricao = coluna("RAMO_DESCRICAO"), cliente = coluna("CLIENTE"),
+              programa = coluna("PROGRAMA_ID"), programaNome = coluna("PROGRAMA"),
+              associado = coluna("TITULO_ASSOCIADO"), posicao = coluna("POSICAO"),
+              ramoDescricao = coluna("RAMO_DESCRICAO"), cliente = coluna("CLIENTE"),
               posicionamento = coluna("POSICIONAMENTO"), diferenca = coluna("DIFERENCA");
     std::vector<TLinhaNaoProgramado> linhas;
     for (std::uint32_t r = 0; r < store.rowCount(); ++r) {
@@ -253,8 +259,8 @@ int TNaoProgramados::CriarInsercoes(const std::vector<TLinhaNaoProgramado> &linh
             ins->RamoDescricao = l.RamoDescricao;
             ins->ClienteNome = l.Cliente;
             ins->Data = data;
-            ins->Posicionamento = TOPECUtils::Posicionamento(l.Posicionamento.trimmed().isEmpty() ? QStringLiteral("L")
-                                                                                                  : l.Posicionamento.trimmed());
+            ins->Posicionamento = TOPECUtils::Posicionamento(
+                l.Posicionamento.trimmed().isEmpty() ? QStringLiteral("L") : l.Posicionamento.trimmed());
             lista.Add(ins);
             ++n;
         }
@@ -268,8 +274,9 @@ TTotaisDiaTextos TotaisDia(const TProgCom &prog)
     const TTempoOcupado o = prog.TempoOcupado();
     const std::int64_t max = prog.TempoMax();
     TTotaisDiaTextos t;
-    t.Total = TTimeFormat::FramesToTimeCode(o.Total) + QStringLiteral(" / ") + TTimeFormat::HoraMinutoSegundoComPontos(max)
-              + QStringLiteral(" (") + QString::number(max > 0 ? o.Total * 100 / max : 0) + QStringLiteral("%)");
+    t.Total = TTimeFormat::FramesToTimeCode(o.Total) + QStringLiteral(" / ")
+              + TTimeFormat::HoraMinutoSegundoComPontos(max) + QStringLiteral(" (")
+              + QString::number(max > 0 ? o.Total * 100 / max : 0) + QStringLiteral("%)");
     t.Calhau = TTimeFormat::FramesToTimeCode(o.Calhau) + QStringLiteral(" (")
                + QString::number(o.Total > 0 ? o.Calhau * 100 / o.Total : 0) + QStringLiteral("%)");
     return t;

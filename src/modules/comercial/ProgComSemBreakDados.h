@@ -35,8 +35,22 @@ class TInsercoesSemBreakModel : public QAbstractTableModel
 
 public:
     enum TColuna {
-        colID, colContratoID, colTituloID, colPrograma, colHorario, colCliente, colTitulo, colRamo, colApresentador,
-        colMaterial, colTempo, colDeterminado, colCalhau, colVinheta, colAssociado, colCount
+        colID,
+        colContratoID,
+        colTituloID,
+        colPrograma,
+        colHorario,
+        colCliente,
+        colTitulo,
+        colRamo,
+        colApresentador,
+        colMaterial,
+        colTempo,
+        colDeterminado,
+        colCalhau,
+        colVinheta,
+        colAssociado,
+        colCount
     };
     // The row of the day break an index of this model shows.
     static constexpr int PapelInsercao = Qt::UserRole + 1;
@@ -65,7 +79,8 @@ public:
     std::function<bool(const QMimeData *, int linhaDestino)> AoSoltar;
     bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                          const QModelIndex &parent) const override;
-    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
 
 private:
     TBreakCom *m_break = nullptr;
@@ -112,7 +127,10 @@ std::vector<TLinhaNaoProgramado> Consultar(TRpcMessage &message, TRpcChannel &ch
 // once when `parar` is set. Gives how many were made.
 int CriarInsercoes(const std::vector<TLinhaNaoProgramado> &linhas, const QDate &data, TInsercaoList &lista,
                    const std::atomic<bool> *parar = nullptr);
-inline QString TituloRaiz(int n) { return n < 0 ? QStringLiteral("Titulos não programados ()") : QStringLiteral("Titulos não programados (%1)").arg(n); }
+inline QString TituloRaiz(int n)
+{
+    return n < 0 ? QStringLiteral("Titulos não programados ()") : QStringLiteral("Titulos não programados (%1)").arg(n);
+}
 } // namespace TNaoProgramados
 
 // ---- totals -------------------------------------------------------------------------------

@@ -79,7 +79,8 @@ void TProgComVinhetas::abreFecha(TBreakCom &bk)
         adicionar(bk, tiVinhetaAbre, 0);
     // An opening vignette just added counts as the last insertion of an empty break.
     if (InserirVinhetaFecha
-        && ((InserirEmBreakVazio && lista.Count() == 0) || (lista.Count() > 0 && !lista[lista.Count() - 1]->NaoColarVinheta)))
+        && ((InserirEmBreakVazio && lista.Count() == 0)
+            || (lista.Count() > 0 && !lista[lista.Count() - 1]->NaoColarVinheta)))
         adicionar(bk, tiVinhetaFecha, -1);
 }
 

@@ -33,7 +33,7 @@ public:
     bool InserirVinhetaFecha = false;
     bool InserirVinhetaIntra = false;
     int IntervaloVinhetas = 0;
-    TProgCom *Prog = nullptr;        // not owned
+    TProgCom *Prog = nullptr; // not owned
     IFonteVinhetas *Vinhetas = nullptr; // not owned; required by Executar
 
     void RemoverVinhetas();

@@ -10,8 +10,7 @@
 #include <QLocale>
 #include <QTimer>
 
-TFormProgComercialBase::TFormProgComercialBase(QWidget *owner)
-    : TFormBase(owner)
+TFormProgComercialBase::TFormProgComercialBase(QWidget *owner) : TFormBase(owner)
 {
     setWindowTitle(QStringLiteral("Programação Comercial"));
     ConfirmarFechamento = [](const QString &t) { return Confirmar(t); };
@@ -19,7 +18,8 @@ TFormProgComercialBase::TFormProgComercialBase(QWidget *owner)
     TimerSalvarProgramacao->setObjectName(QStringLiteral("TimerSalvarProgramacao"));
     TimerSalvarProgramacao->setInterval(IntervaloSalvarMs);
     // A failing save reaches the error display; the timer stays on, so the next tick tries again.
-    connect(TimerSalvarProgramacao, &QTimer::timeout, this, [this] { ExecutarNaTela([this] { SalvarProgramacao(); }); });
+    connect(TimerSalvarProgramacao, &QTimer::timeout, this,
+            [this] { ExecutarNaTela([this] { SalvarProgramacao(); }); });
     TNotificationService &n = TNotificationService::Instance();
     n.Subscribe(MsgRequisicoesRemotasAtivadas, this, &TFormProgComercialBase::requisicoesAtivadas);
     n.Subscribe(MsgRequisicoesRemotasDesativadas, this, &TFormProgComercialBase::requisicoesDesativadas);
@@ -71,7 +71,8 @@ void TFormProgComercialBase::IniciarThreadChoques()
     // The thread frees itself once it ended; its end is handled here on the main thread, after
     // the results it queued for the editor (they were posted before the end).
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this, [this, thread] { threadTerminou(thread); }, Qt::QueuedConnection);
+    connect(
+        thread, &QThread::finished, this, [this, thread] { threadTerminou(thread); }, Qt::QueuedConnection);
     thread->start();
 }
 

@@ -87,9 +87,9 @@ struct TLargura
     int padrao;
 };
 
-constexpr TLargura LargurasInsercoes[] = {{"GridInsercoes", "Posicao", 33},   {"GridInsercoes", "Cliente", 220},
-                                          {"GridInsercoes", "Titulo", 200},   {"GridInsercoes", "Ramo", 180},
-                                          {"GridInsercoes", "Locutor", 150},  {"GridInsercoes", "Tempo", 73},
+constexpr TLargura LargurasInsercoes[] = {{"GridInsercoes", "Posicao", 33},  {"GridInsercoes", "Cliente", 220},
+                                          {"GridInsercoes", "Titulo", 200},  {"GridInsercoes", "Ramo", 180},
+                                          {"GridInsercoes", "Locutor", 150}, {"GridInsercoes", "Tempo", 73},
                                           {"GridInsercoes", "Programa", 150}};
 constexpr TLargura LargurasHorarios[] = {{"GridHorarios", "Horario", 46},
                                          {"GridHorarios", "Material", 120},
@@ -107,14 +107,14 @@ void TFormProgComObsvr::Update(TObservavel *subject)
 TChoquesThread::TChoquesThread(TFormProgComercial *progForm, TInstantaneoChoques instantaneo,
                                std::unique_ptr<TProgComChoques> checker)
     : m_progForm(progForm), m_instantaneo(std::move(instantaneo)), m_checker(std::move(checker))
-{
-}
+{}
 
 TChoquesThread::~TChoquesThread() = default;
 
 void TChoquesThread::DoExecute()
 {
-    auto resultado = std::make_shared<TResultadoChoques>(m_instantaneo.Verificar(*m_checker, [this] { return Terminated(); }));
+    auto resultado =
+        std::make_shared<TResultadoChoques>(m_instantaneo.Verificar(*m_checker, [this] { return Terminated(); }));
     if (Terminated() || resultado->Interrompido)
         return;
     // The editor pointer is only read on the main thread, inside the queued call.
@@ -128,8 +128,7 @@ void TChoquesThread::DoExecute()
         Qt::QueuedConnection);
 }
 
-TFormProgComercial::TFormProgComercial(QWidget *owner)
-    : TFormProgComercialBase(owner)
+TFormProgComercial::TFormProgComercial(QWidget *owner) : TFormProgComercialBase(owner)
 {
     setObjectName(QStringLiteral("TFormProgComercial"));
     Confirmar = [](const QString &t) { return ::Confirmar(t); };
@@ -143,7 +142,8 @@ TFormProgComercial::TFormProgComercial(QWidget *owner)
     };
     PerguntarTextoInsercao = []() -> std::optional<QString> {
         QString r;
-        if (!TFormInput::Text(QStringLiteral("Localizar Inserção"), QStringLiteral("Digite o trecho do cliente ou título:"), r))
+        if (!TFormInput::Text(QStringLiteral("Localizar Inserção"),
+                              QStringLiteral("Digite o trecho do cliente ou título:"), r))
             return std::nullopt;
         return r;
     };
@@ -152,10 +152,13 @@ TFormProgComercial::TFormProgComercial(QWidget *owner)
         return SelecionarMaterialNoDialogo(m_formMaterialCon, bk, ins, horario);
     };
     AbrirTitulo = [this](const QString &contrato, const QString &titulo, bool horarios) {
-        return AbrirTituloDoContrato(this, contrato, titulo, horarios ? TPaginaTitulo::Horarios : TPaginaTitulo::Inicial);
+        return AbrirTituloDoContrato(this, contrato, titulo,
+                                     horarios ? TPaginaTitulo::Horarios : TPaginaTitulo::Inicial);
     };
     AbrirContrato = [this](const QString &contrato) { (new TFormContratoMan(this))->Editar(contrato); };
-    ReprogramarTitulos = [this](const QStringList &titulos, const QDate &dia) { ProgComReprogramar::Reprogramar(titulos, dia, this); };
+    ReprogramarTitulos = [this](const QStringList &titulos, const QDate &dia) {
+        ProgComReprogramar::Reprogramar(titulos, dia, this);
+    };
     AbrirMateriaisTitulo = [this](const QString &contrato, const QString &titulo) {
         return AbrirTituloDoContrato(this, contrato, titulo, TPaginaTitulo::Materiais);
     };
@@ -223,8 +226,8 @@ void TFormProgComercial::criarTela()
     sgHorarios = new TGradeProgCom(PageControlHorarios);
     sgHorarios->setObjectName(QStringLiteral("sgHorarios"));
     sgHorarios->setColumnCount(4);
-    sgHorarios->setHorizontalHeaderLabels({QStringLiteral("Horário"), QStringLiteral("Material"), QStringLiteral("Título"),
-                                           QStringLiteral("Tempo")});
+    sgHorarios->setHorizontalHeaderLabels(
+        {QStringLiteral("Horário"), QStringLiteral("Material"), QStringLiteral("Título"), QStringLiteral("Tempo")});
     sgHorarios->setAcceptDrops(false);
     PageControlHorarios->addTab(sgHorarios, QStringLiteral("Horários (0)"));
     auto *abaChoques = new QWidget(PageControlHorarios);
@@ -371,18 +374,19 @@ void TFormProgComercial::criarAcoes()
          QKeySequence(Qt::CTRL | Qt::Key_Up), {}, [this] { MoverInsercaoUmaPosicao(-1); });
     acao(ActionMoverPraBaixo, "ActionMoverPraBaixo", QStringLiteral("Mover inserção para baixo"),
          QKeySequence(Qt::CTRL | Qt::Key_Down), {}, [this] { MoverInsercaoUmaPosicao(1); });
-    acao(ActionLocalizarBreak, "ActionLocalizarBreak", QStringLiteral("Localizar Break"), QKeySequence(Qt::Key_L), {}, [this] {
-        const auto texto = PerguntarHorario(QStringLiteral("Localizar Break"), QStringLiteral("00:00"));
-        if (!texto || texto->trimmed().isEmpty())
-            return;
-        if (!HorarioValido(*texto)) {
-            Alertar(QStringLiteral("Horário inválido!"));
-            return;
-        }
-        SelecionarBreakPorHorario(*texto);
-    });
-    acao(ActionInserirVinheta, "ActionInserirVinheta", QStringLiteral("Inserir Vinheta Automática"), QKeySequence(Qt::Key_V),
-         QStringLiteral("Vinhetas"), [this] {
+    acao(ActionLocalizarBreak, "ActionLocalizarBreak", QStringLiteral("Localizar Break"), QKeySequence(Qt::Key_L), {},
+         [this] {
+             const auto texto = PerguntarHorario(QStringLiteral("Localizar Break"), QStringLiteral("00:00"));
+             if (!texto || texto->trimmed().isEmpty())
+                 return;
+             if (!HorarioValido(*texto)) {
+                 Alertar(QStringLiteral("Horário inválido!"));
+                 return;
+             }
+             SelecionarBreakPorHorario(*texto);
+         });
+    acao(ActionInserirVinheta, "ActionInserirVinheta", QStringLiteral("Inserir Vinheta Automática"),
+         QKeySequence(Qt::Key_V), QStringLiteral("Vinhetas"), [this] {
              if (!m_breakSelecionado)
                  return;
              InserirVinheta(dmVinheta().ObterVinheta(u'I', m_breakSelecionado->Data(),
@@ -405,8 +409,8 @@ void TFormProgComercial::criarAcoes()
          });
     acao(ActionMoverInsercao, "ActionMoverInsercao", QStringLiteral("Mover Inserção"), QKeySequence(Qt::Key_M), {},
          [this] { MoverInsercaoPorHorario(); });
-    acao(ActionLocalizarInsercao, "ActionLocalizarInsercao", QStringLiteral("Localizar Inserção"), QKeySequence(Qt::Key_F3), {},
-         [this] {
+    acao(ActionLocalizarInsercao, "ActionLocalizarInsercao", QStringLiteral("Localizar Inserção"),
+         QKeySequence(Qt::Key_F3), {}, [this] {
              const auto texto = PerguntarTextoInsercao();
              if (!texto)
                  return;
@@ -430,12 +434,12 @@ void TFormProgComercial::criarAcoes()
              if (const auto codigo = SelecionarVinheta())
                  InserirVinheta(*codigo);
          });
-    acao(ActionResolverChoques, "ActionResolverChoques", QStringLiteral("Resolver Choques"), {}, QStringLiteral("Choques"),
-         [this] { ResolverChoques(); });
+    acao(ActionResolverChoques, "ActionResolverChoques", QStringLiteral("Resolver Choques"), {},
+         QStringLiteral("Choques"), [this] { ResolverChoques(); });
     acao(ActionEditarTitulo, "ActionEditarTitulo", QStringLiteral("Editar Título"), QKeySequence(Qt::Key_E), {},
          [this] { AbrirTituloDaInsercao(false); });
-    acao(ActionHorariosTitulo, "ActionHorariosTitulo", QStringLiteral("Horários do Título"), QKeySequence(Qt::Key_H), {},
-         [this] { AbrirTituloDaInsercao(true); });
+    acao(ActionHorariosTitulo, "ActionHorariosTitulo", QStringLiteral("Horários do Título"), QKeySequence(Qt::Key_H),
+         {}, [this] { AbrirTituloDaInsercao(true); });
     acao(ActionAbrirContrato, "ActionAbrirContrato", QStringLiteral("Abrir Contrato"), QKeySequence(Qt::Key_C), {},
          [this] { AbrirContratoDaInsercao(); });
     // The title's slots, where its insertions are deleted (saved first, reloaded after).
@@ -443,8 +447,8 @@ void TFormProgComercial::criarAcoes()
          QKeySequence(Qt::CTRL | Qt::Key_Delete), {}, [this] { AbrirTituloDaInsercao(true); });
     acao(ActionMaterial, "ActionMaterial", QStringLiteral("Materiais"), QKeySequence(Qt::Key_T), {},
          [this] { MateriaisDaInsercao(); });
-    acao(ActionAdicionarMaterial, "ActionAdicionarMaterial", QStringLiteral("Adicionar Material"), QKeySequence(Qt::Key_A), {},
-         [this] { AdicionarMaterial(); });
+    acao(ActionAdicionarMaterial, "ActionAdicionarMaterial", QStringLiteral("Adicionar Material"),
+         QKeySequence(Qt::Key_A), {}, [this] { AdicionarMaterial(); });
     acao(ActionProximoBreak, "ActionProximoBreak", QStringLiteral("Próximo Break"), {}, {}, [this] {
         const int l = sgBreaks->currentRow();
         if (l + 1 < sgBreaks->rowCount() && breakDaLinha(l + 1))
@@ -481,8 +485,8 @@ void TFormProgComercial::criarAcoes()
         filtros->addAction(a);
     }
     ActionHorarioFiltrarPorTitulo->setChecked(true);
-    acao(ActionBreakReprogramarInsercoes, "ActionBreakReprogramarInsercoes", QStringLiteral("Reprogramar Inserções"), {},
-         QStringLiteral("Breaks"), [this] { ReprogramarTitulosBreakExcluido(); });
+    acao(ActionBreakReprogramarInsercoes, "ActionBreakReprogramarInsercoes", QStringLiteral("Reprogramar Inserções"),
+         {}, QStringLiteral("Breaks"), [this] { ReprogramarTitulosBreakExcluido(); });
 
     // The clash tab's tool bar holds the "Choques" actions.
     if (auto *barra = findChild<QToolBar *>(QStringLiteral("BarraChoques")))
@@ -494,7 +498,8 @@ void TFormProgComercial::criarAcoes()
     popInsercoes->insertAction(ActionAbrirContrato, ActionMaterial);
     popInsercoes->addAction(ActionExcluirInsercoesTitulo);
     popInsercoes->addSeparator();
-    for (QAction *a : {ActionMoverInsercao, ActionDupIns, ActionDelIns, ActionMoverPraCima, ActionMoverPraBaixo, ActionReproduzir})
+    for (QAction *a :
+         {ActionMoverInsercao, ActionDupIns, ActionDelIns, ActionMoverPraCima, ActionMoverPraBaixo, ActionReproduzir})
         popInsercoes->addAction(a);
     popInsercoes->addSeparator();
     popInsercoes->addAction(ActionLocalizarBreak);
@@ -519,7 +524,8 @@ void TFormProgComercial::criarAcoes()
     popHorarios->addAction(ActionHorarioFiltrarPorCliente);
     const auto popup = [](QTableWidget *g, QMenu *m) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(g, &QWidget::customContextMenuRequested, m, [g, m](const QPoint &p) { m->popup(g->viewport()->mapToGlobal(p)); });
+        QObject::connect(g, &QWidget::customContextMenuRequested, m,
+                         [g, m](const QPoint &p) { m->popup(g->viewport()->mapToGlobal(p)); });
     };
     popup(sgInsercoes, popInsercoes);
     popup(sgBreaks, popBreaks);
@@ -558,10 +564,12 @@ void TFormProgComercial::lerLarguras()
     TIniFile &ini = GetIni();
     for (int c = 0; c < 7; ++c)
         sgInsercoes->setColumnWidth(c, ini.readInteger(QString::fromLatin1(LargurasInsercoes[c].secao),
-                                                       QString::fromLatin1(LargurasInsercoes[c].chave), LargurasInsercoes[c].padrao));
+                                                       QString::fromLatin1(LargurasInsercoes[c].chave),
+                                                       LargurasInsercoes[c].padrao));
     for (int c = 0; c < 4; ++c)
         sgHorarios->setColumnWidth(c, ini.readInteger(QString::fromLatin1(LargurasHorarios[c].secao),
-                                                      QString::fromLatin1(LargurasHorarios[c].chave), LargurasHorarios[c].padrao));
+                                                      QString::fromLatin1(LargurasHorarios[c].chave),
+                                                      LargurasHorarios[c].padrao));
     PageControlHorarios->resize(ini.readInteger(QStringLiteral("PageControlHorarios"), QStringLiteral("Width"), 300),
                                 PageControlHorarios->height());
     sgBreaks->setColumnWidth(0, 70);
@@ -572,8 +580,8 @@ void TFormProgComercial::gravarLarguras()
 {
     TIniFile &ini = GetIni();
     for (int c = 0; c < 7; ++c)
-        ini.writeInteger(QString::fromLatin1(LargurasInsercoes[c].secao), QString::fromLatin1(LargurasInsercoes[c].chave),
-                         sgInsercoes->columnWidth(c));
+        ini.writeInteger(QString::fromLatin1(LargurasInsercoes[c].secao),
+                         QString::fromLatin1(LargurasInsercoes[c].chave), sgInsercoes->columnWidth(c));
     for (int c = 0; c < 4; ++c)
         ini.writeInteger(QString::fromLatin1(LargurasHorarios[c].secao), QString::fromLatin1(LargurasHorarios[c].chave),
                          sgHorarios->columnWidth(c));
@@ -648,9 +656,9 @@ void TFormProgComercial::PreencherBreaks()
 {
     m_preenchendo = true;
     const int atual = std::max(0, sgBreaks->currentRow());
-    sgBreaks->horizontalHeaderItem(1)->setText(ActionMostrarTempoDisponivelBreak && ActionMostrarTempoDisponivelBreak->isChecked()
-                                                   ? QStringLiteral("Disp.")
-                                                   : QStringLiteral("Ocup."));
+    sgBreaks->horizontalHeaderItem(1)->setText(
+        ActionMostrarTempoDisponivelBreak && ActionMostrarTempoDisponivelBreak->isChecked() ? QStringLiteral("Disp.")
+                                                                                            : QStringLiteral("Ocup."));
     sgBreaks->clearContents();
     const int n = m_prog->BreakCount();
     sgBreaks->setRowCount(std::max(1, n));
@@ -674,7 +682,8 @@ void TFormProgComercial::AtualizarTempoBreak(int linha)
     if (!bk)
         return;
     const bool disponivel = ActionMostrarTempoDisponivelBreak && ActionMostrarTempoDisponivelBreak->isChecked();
-    sgBreaks->SetTexto(linha, 1, TTimeFormat::FramesToStringMMSS(disponivel ? bk->TempoDisponivel() : bk->TempoOcupado().Total));
+    sgBreaks->SetTexto(linha, 1,
+                       TTimeFormat::FramesToStringMMSS(disponivel ? bk->TempoDisponivel() : bk->TempoOcupado().Total));
     sgBreaks->viewport()->update();
 }
 
@@ -682,7 +691,8 @@ QString TFormProgComercial::MostrarOcupacao(std::int64_t maximo, std::int64_t oc
 {
     const std::int64_t pct = maximo == 0 ? 0 : ocupado * 100 / maximo;
     return QStringLiteral("%1 / %2 (%3%)")
-        .arg(TTimeFormat::HoraMinutoSegundoFramesComPontos(ocupado), TTimeFormat::HoraMinutoSegundoFramesComPontos(maximo))
+        .arg(TTimeFormat::HoraMinutoSegundoFramesComPontos(ocupado),
+             TTimeFormat::HoraMinutoSegundoFramesComPontos(maximo))
         .arg(pct);
 }
 
@@ -691,14 +701,16 @@ void TFormProgComercial::AtualizarTotaisDia()
     const std::int64_t maximo = m_prog->TempoMax();
     const std::int64_t ocupado = m_prog->TempoOcupado().Total;
     const std::int64_t pct = maximo <= 0 ? 0 : ocupado * 100 / maximo;
-    lblDiaTodoTempoTotal->setText(QStringLiteral("%1 / %2 (%3%)")
-                                      .arg(TTimeFormat::FramesToTimeCode(ocupado), TTimeFormat::FramesToTimeCode(maximo))
-                                      .arg(pct));
+    lblDiaTodoTempoTotal->setText(
+        QStringLiteral("%1 / %2 (%3%)")
+            .arg(TTimeFormat::FramesToTimeCode(ocupado), TTimeFormat::FramesToTimeCode(maximo))
+            .arg(pct));
 }
 
 void TFormProgComercial::mostrarDadosBreak(TBreakCom &bk)
 {
-    GroupBreak->setTitle((bk.Rede() ? QStringLiteral("Break Rede ") : QStringLiteral("Break Local ")) + hhnn(bk.Horario()));
+    GroupBreak->setTitle((bk.Rede() ? QStringLiteral("Break Rede ") : QStringLiteral("Break Local "))
+                         + hhnn(bk.Horario()));
     QPalette p = lblTempoTotal->palette();
     p.setColor(QPalette::WindowText, breakVermelho(bk) ? QColor(255, 0, 0) : palette().color(QPalette::WindowText));
     lblTempoTotal->setPalette(p);
@@ -728,8 +740,13 @@ void TFormProgComercial::MostrarInsercoesBreak(bool forcar)
         QString locutor = ins->Locutor().Nome();
         if (!ins->Locutor().Sexo().isEmpty())
             locutor += QStringLiteral(" (%1)").arg(ins->Locutor().Sexo());
-        const QStringList textos{pos, ins->ClienteNome, ins->Titulo, ins->RamoDescricao, locutor,
-                                 TTimeFormat::HoraMinutoSegundoFrameComPontosReduzido(ins->Tempo), ins->ProgramaNome};
+        const QStringList textos{pos,
+                                 ins->ClienteNome,
+                                 ins->Titulo,
+                                 ins->RamoDescricao,
+                                 locutor,
+                                 TTimeFormat::HoraMinutoSegundoFrameComPontosReduzido(ins->Tempo),
+                                 ins->ProgramaNome};
         for (int c = 0; c < textos.size(); ++c)
             sgInsercoes->SetTexto(i, c, textos[c]);
         sgInsercoes->SetObjeto(i, ins);
@@ -889,7 +906,8 @@ void TFormProgComercial::MostrarChoques(const TResultadoChoques &resultado)
         tvChoques->setUpdatesEnabled(true);
     } catch (const std::exception &e) {
         tvChoques->setUpdatesEnabled(true);
-        TLog::Instance().LogError(QStringLiteral("Erro ao atualizar os Choques. %1").arg(QString::fromLocal8Bit(e.what())));
+        TLog::Instance().LogError(
+            QStringLiteral("Erro ao atualizar os Choques. %1").arg(QString::fromLocal8Bit(e.what())));
     }
 }
 
@@ -902,5 +920,6 @@ void TFormProgComercial::ProgramacaoAlterada()
 
 TBaseThread *TFormProgComercial::CriarThreadChoques()
 {
-    return new TChoquesThread(this, TInstantaneoChoques::Tirar(*m_prog), std::make_unique<TProgComChoques>(m_prog->Ambiente()));
+    return new TChoquesThread(this, TInstantaneoChoques::Tirar(*m_prog),
+                              std::make_unique<TProgComChoques>(m_prog->Ambiente()));
 }

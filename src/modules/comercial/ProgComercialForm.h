@@ -60,7 +60,8 @@ class TChoquesThread : public TBaseThread
     Q_OBJECT
 
 public:
-    TChoquesThread(TFormProgComercial *progForm, TInstantaneoChoques instantaneo, std::unique_ptr<TProgComChoques> checker);
+    TChoquesThread(TFormProgComercial *progForm, TInstantaneoChoques instantaneo,
+                   std::unique_ptr<TProgComChoques> checker);
     ~TChoquesThread() override;
 
 protected:
@@ -90,10 +91,11 @@ public:
     std::function<bool(const QString &)> Confirmar;
     std::function<std::optional<QString>(const QString &titulo, const QString &inicial)> PerguntarHorario;
     std::function<std::optional<QString>()> PerguntarTextoInsercao;
-    std::function<std::optional<QString>()> SelecionarVinheta;     // a vignette's code
+    std::function<std::optional<QString>()> SelecionarVinheta; // a vignette's code
     std::function<bool(TBreakCom &, TInsercao *, std::int64_t)> SelecionarMaterial; // true: added
     // The title form (`horarios`: on its "Horários" page) and the contract form of an insertion.
-    std::function<bool(const QString &contratoID, const QString &tituloID, bool horarios)> AbrirTitulo; // true: confirmed
+    std::function<bool(const QString &contratoID, const QString &tituloID, bool horarios)>
+        AbrirTitulo; // true: confirmed
     std::function<void(const QString &contratoID)> AbrirContrato;
     // The title form on its "Materiais" page; true when confirmed.
     std::function<bool(const QString &contratoID, const QString &tituloID)> AbrirMateriaisTitulo;

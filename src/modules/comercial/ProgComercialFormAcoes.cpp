@@ -58,10 +58,12 @@ void TFormProgComercial::SoltarNoBreak(int linhaBreak)
     origem->CheckSomenteLeitura();
     destino->CheckSomenteLeitura();
     if (destino->Excluido()
-        && !Confirmar(QStringLiteral("Este break foi removido da lista de breaks. Deseja mover a inserção para ele assim mesmo?")))
+        && !Confirmar(QStringLiteral(
+            "Este break foi removido da lista de breaks. Deseja mover a inserção para ele assim mesmo?")))
         return;
     if (origem->Insercoes()[indice]->Determinado
-        && !Confirmar(QStringLiteral("Esta inserção tem HORÁRIO DETERMINADO. Deseja mover a inserção para outro horário assim mesmo?")))
+        && !Confirmar(QStringLiteral(
+            "Esta inserção tem HORÁRIO DETERMINADO. Deseja mover a inserção para outro horário assim mesmo?")))
         return;
     m_prog->MoverInsercao(origem, indice, destino, -1);
     MarcarAlterado();
@@ -217,7 +219,8 @@ void TFormProgComercial::AdicionarMaterial()
 {
     if (!m_breakSelecionado)
         throw EValidationError(QStringLiteral("Não foi encontrado um break disponível!"));
-    if (!SelecionarMaterial || !SelecionarMaterial(*m_breakSelecionado, m_insercaoSelecionada, m_breakSelecionado->Horario()))
+    if (!SelecionarMaterial
+        || !SelecionarMaterial(*m_breakSelecionado, m_insercaoSelecionada, m_breakSelecionado->Horario()))
         return;
     MarcarAlterado();
     SalvarProgramacao();

@@ -14,8 +14,7 @@ const QString MimeInsercao = QStringLiteral("application/x-orbenta-insercao");
 
 } // namespace
 
-TGradeProgCom::TGradeProgCom(QWidget *parent)
-    : QTableWidget(parent)
+TGradeProgCom::TGradeProgCom(QWidget *parent) : QTableWidget(parent)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -105,10 +104,7 @@ void TGradeProgCom::dropEvent(QDropEvent *event)
         OnSoltar(rowAt(event->position().toPoint().y()));
 }
 
-TDelegateProgCom::TDelegateProgCom(TGradeProgCom *grade)
-    : QStyledItemDelegate(grade), m_grade(grade)
-{
-}
+TDelegateProgCom::TDelegateProgCom(TGradeProgCom *grade) : QStyledItemDelegate(grade), m_grade(grade) {}
 
 void TDelegateProgCom::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {

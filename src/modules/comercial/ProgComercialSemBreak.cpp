@@ -149,8 +149,7 @@ void RegistrarProgComercialSemBreak()
 
 TFormProgComercialSemBreak::TFormProgComercialSemBreak(QWidget *owner)
     : TFormProgComercialSemBreak(TAmbienteEditorSemBreak::DoPrograma(), owner)
-{
-}
+{}
 
 TFormProgComercialSemBreak::TFormProgComercialSemBreak(TAmbienteEditorSemBreak ambiente, QWidget *owner)
     : TFormProgComercialBase(owner), m_ambiente(std::move(ambiente)),
@@ -165,7 +164,8 @@ TFormProgComercialSemBreak::TFormProgComercialSemBreak(TAmbienteEditorSemBreak a
         return SelecionarMaterialNoDialogo(m_formMaterialCon, bk, ins, horario);
     };
     AbrirTitulo = [this](const QString &contrato, const QString &titulo, bool horarios) {
-        return AbrirTituloDoContrato(this, contrato, titulo, horarios ? TPaginaTitulo::Horarios : TPaginaTitulo::Inicial);
+        return AbrirTituloDoContrato(this, contrato, titulo,
+                                     horarios ? TPaginaTitulo::Horarios : TPaginaTitulo::Inicial);
     };
     AbrirContrato = [this](const QString &contrato) { (new TFormContratoMan(this))->Editar(contrato); };
     AbrirMateriaisTitulo = [this](const QString &contrato, const QString &titulo) {
@@ -218,8 +218,9 @@ void TFormProgComercialSemBreak::montarTela()
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->verticalHeader()->setVisible(false);
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 8);
-    for (int c : {TInsercoesSemBreakModel::colID, TInsercoesSemBreakModel::colContratoID, TInsercoesSemBreakModel::colTituloID,
-                  TInsercoesSemBreakModel::colMaterial, TInsercoesSemBreakModel::colVinheta})
+    for (int c :
+         {TInsercoesSemBreakModel::colID, TInsercoesSemBreakModel::colContratoID, TInsercoesSemBreakModel::colTituloID,
+          TInsercoesSemBreakModel::colMaterial, TInsercoesSemBreakModel::colVinheta})
         Grid->setColumnHidden(c, true);
     li->addWidget(Grid);
     Modelo->AoSoltar = [this](const QMimeData *d, int linha) {
@@ -277,23 +278,27 @@ void TFormProgComercialSemBreak::montarTela()
         auto *a = new QAction(texto, this);
         a->setShortcut(atalho);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, [this, metodo] { ExecutarNaTela([this, metodo] { (this->*metodo)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, metodo] { ExecutarNaTela([this, metodo] { (this->*metodo)(); }); });
         addAction(a);
         return a;
     };
-    ActionEditarTitulo = acao(QStringLiteral("Editar Título"), QKeySequence(Qt::Key_E), &TFormProgComercialSemBreak::EditarTitulo);
+    ActionEditarTitulo =
+        acao(QStringLiteral("Editar Título"), QKeySequence(Qt::Key_E), &TFormProgComercialSemBreak::EditarTitulo);
     ActionHorariosTitulo = acao(QStringLiteral("Horários do Título"), QKeySequence(Qt::Key_H),
                                 &TFormProgComercialSemBreak::HorariosTitulo);
     ActionAbrirContrato = acao(QStringLiteral("Abrir Contrato"), QKeySequence(Qt::Key_C),
                                &TFormProgComercialSemBreak::AbrirContratoDaInsercao);
-    ActionMaterial = acao(QStringLiteral("Material"), QKeySequence(Qt::Key_T), &TFormProgComercialSemBreak::MateriaisTitulo);
+    ActionMaterial =
+        acao(QStringLiteral("Material"), QKeySequence(Qt::Key_T), &TFormProgComercialSemBreak::MateriaisTitulo);
     ActionMaterial->setObjectName(QStringLiteral("ActionMaterial"));
     ActionDelIns = acao(QStringLiteral("Excluir Inserção"), QKeySequence(Qt::Key_Delete),
                         &TFormProgComercialSemBreak::ExcluirSelecionadas_);
-    ActionReajustarHorarios = acao(QStringLiteral("Reajustar Horários"), QKeySequence(), &TFormProgComercialSemBreak::ReajustarHorarios);
+    ActionReajustarHorarios =
+        acao(QStringLiteral("Reajustar Horários"), QKeySequence(), &TFormProgComercialSemBreak::ReajustarHorarios);
     ActionImprimir = acao(QStringLiteral("Imprimir"), QKeySequence(), &TFormProgComercialSemBreak::Imprimir);
-    ActionLocalizarInsercao = acao(QStringLiteral("Localizar Inserção"), QKeySequence(Qt::Key_F3),
-                                   &TFormProgComercialSemBreak::Localizar_);
+    ActionLocalizarInsercao =
+        acao(QStringLiteral("Localizar Inserção"), QKeySequence(Qt::Key_F3), &TFormProgComercialSemBreak::Localizar_);
     ActionAdicionarMaterial = acao(QStringLiteral("Adicionar Material"), QKeySequence(Qt::Key_A),
                                    &TFormProgComercialSemBreak::AdicionarMaterial);
     barra->addAction(ActionReajustarHorarios);
@@ -368,9 +373,8 @@ void TFormProgComercialSemBreak::montarBreaksEImpressao()
     connect(PopupMenuExpabdirRecolher, &QMenu::aboutToShow, this, [this] { montarMenuColunas(); });
     montarMenuColunas();
     Grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Grid->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        PopupMenuExpabdirRecolher->popup(Grid->horizontalHeader()->mapToGlobal(p));
-    });
+    connect(Grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenuExpabdirRecolher->popup(Grid->horizontalHeader()->mapToGlobal(p)); });
 }
 
 void TFormProgComercialSemBreak::montarMenuColunas()
@@ -381,7 +385,8 @@ void TFormProgComercialSemBreak::montarMenuColunas()
     PopupMenuExpabdirRecolher->addSeparator();
     // The record ids are not the user's to show.
     for (int c = TInsercoesSemBreakModel::colPrograma; c < TInsercoesSemBreakModel::colCount; ++c) {
-        QAction *a = PopupMenuExpabdirRecolher->addAction(Modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        QAction *a =
+            PopupMenuExpabdirRecolher->addAction(Modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         a->setCheckable(true);
         a->setChecked(!Grid->isColumnHidden(c));
         connect(a, &QAction::toggled, this, [this, c](bool visivel) { Grid->setColumnHidden(c, !visivel); });
@@ -391,7 +396,8 @@ void TFormProgComercialSemBreak::montarMenuColunas()
 void TFormProgComercialSemBreak::lerLayout()
 {
     GridLayout::RestoreHeaderFromIni(*Grid->horizontalHeader(), GetIni(), QStringLiteral("tvInsercoes"));
-    for (int c : {TInsercoesSemBreakModel::colID, TInsercoesSemBreakModel::colContratoID, TInsercoesSemBreakModel::colTituloID})
+    for (int c :
+         {TInsercoesSemBreakModel::colID, TInsercoesSemBreakModel::colContratoID, TInsercoesSemBreakModel::colTituloID})
         Grid->setColumnHidden(c, true);
     m_layoutLido = true;
 }
@@ -412,8 +418,11 @@ void TFormProgComercialSemBreak::PreencherBreaks()
     sgBreaks->setRowCount(std::max(1, n));
     for (int i = 0; i < n; ++i) {
         TBreakCom &bk = m_prog->Break(i);
-        sgBreaks->SetTexto(i, 0, TTimeFormat::HoraMinutoComPontos(bk.Horario()) + (bk.Rede() ? QStringLiteral(" R") : QStringLiteral(" L")));
-        sgBreaks->SetTexto(i, 1, TTimeFormat::FramesToStringMMSS(disponivel ? bk.TempoDisponivel() : bk.TempoOcupado().Total));
+        sgBreaks->SetTexto(i, 0,
+                           TTimeFormat::HoraMinutoComPontos(bk.Horario())
+                               + (bk.Rede() ? QStringLiteral(" R") : QStringLiteral(" L")));
+        sgBreaks->SetTexto(
+            i, 1, TTimeFormat::FramesToStringMMSS(disponivel ? bk.TempoDisponivel() : bk.TempoOcupado().Total));
         sgBreaks->SetObjeto(i, &bk);
     }
     if (n > 0)
@@ -462,16 +471,19 @@ void TFormProgComercialSemBreak::ExcluirSelecionadas_()
 void TFormProgComercialSemBreak::Localizar_()
 {
     bool ok = false;
-    const QString t = QInputDialog::getText(this, QStringLiteral("Localizar Inserção"),
-                                            QStringLiteral("Digite o trecho do cliente ou título:"), QLineEdit::Normal, {}, &ok);
+    const QString t =
+        QInputDialog::getText(this, QStringLiteral("Localizar Inserção"),
+                              QStringLiteral("Digite o trecho do cliente ou título:"), QLineEdit::Normal, {}, &ok);
     if (ok)
         LocalizarInsercao(t);
 }
 
 TBaseThread *TFormProgComercialSemBreak::CriarThreadChoques()
 {
-    return new TChoquesThreadSemBreak(
-        this, m_ambiente.NovaConsultaNaoProgramados ? m_ambiente.NovaConsultaNaoProgramados() : m_ambiente.NaoProgramados, Data());
+    return new TChoquesThreadSemBreak(this,
+                                      m_ambiente.NovaConsultaNaoProgramados ? m_ambiente.NovaConsultaNaoProgramados()
+                                                                            : m_ambiente.NaoProgramados,
+                                      Data());
 }
 
 void TFormProgComercialSemBreak::CarregarProgramacao()
@@ -522,7 +534,8 @@ void TFormProgComercialSemBreak::MostrarInsercoesBreak(bool forcar)
     if (!bk)
         return;
     if (!forcar && m_breakCarregado
-        && TTimeFormat::HoraMinutoSegundoComPontos(m_breakCarregado->Horario()) == TTimeFormat::HoraMinutoSegundoComPontos(bk->Horario()))
+        && TTimeFormat::HoraMinutoSegundoComPontos(m_breakCarregado->Horario())
+               == TTimeFormat::HoraMinutoSegundoComPontos(bk->Horario()))
         return;
     Modelo->SetBreak(bk);
     if (!m_breakCarregado && !m_layoutLido)
@@ -599,7 +612,8 @@ bool TFormProgComercialSemBreak::soltar(const QMimeData *dados, int linhaDestino
         MoverInsercaoNaGrade(vistaOrigem, vistaDestino);
         return true;
     }
-    auto *no = reinterpret_cast<QTreeWidgetItem *>(dados->data(TInsercoesSemBreakModel::MimeNaoProgramado).toULongLong());
+    auto *no =
+        reinterpret_cast<QTreeWidgetItem *>(dados->data(TInsercoesSemBreakModel::MimeNaoProgramado).toULongLong());
     // Only an entry still under the not-programmed root of this tree.
     bool conhecido = false;
     if (TreeNodeNaoProgramados)
@@ -686,8 +700,8 @@ void TFormProgComercialSemBreak::ReajustarHorarios()
     Paginas->setCurrentWidget(MemoLog);
     ExecutarComCursorEspera([this] {
         emLote([this] {
-            TGeracaoSemBreak::Reajustar(*m_prog, [this](const QString &l) { MemoLog->appendPlainText(l); },
-                                        m_ambiente.Geracao);
+            TGeracaoSemBreak::Reajustar(
+                *m_prog, [this](const QString &l) { MemoLog->appendPlainText(l); }, m_ambiente.Geracao);
             MemoLog->appendPlainText(QStringLiteral("Salvando programação..."));
             Salvar();
             MostrarInsercoesBreak(true);

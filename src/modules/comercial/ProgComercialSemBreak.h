@@ -143,7 +143,8 @@ public:
     std::function<bool(TBreakCom &, TInsercao *, std::int64_t)> SelecionarMaterial; // true: added
     // The title form on the focused insertion's title (`horarios`: on its "Horários" page) and
     // the contract form on its contract; each saves the day first and reloads it after.
-    std::function<bool(const QString &contratoID, const QString &tituloID, bool horarios)> AbrirTitulo; // true: confirmed
+    std::function<bool(const QString &contratoID, const QString &tituloID, bool horarios)>
+        AbrirTitulo; // true: confirmed
     std::function<void(const QString &contratoID)> AbrirContrato;
     // The title form on its "Materiais" page.
     std::function<bool(const QString &contratoID, const QString &tituloID)> AbrirMateriaisTitulo;
@@ -183,7 +184,8 @@ public:
 
     // The worker's delivery, on the main thread.
     void MostrarAlertas(const std::vector<TLinhaNaoProgramado> &linhas, const QPointer<TBaseThread> &origem);
-    void MostrarTitulosNaoProgramados(const std::vector<TLinhaNaoProgramado> &linhas, const QPointer<TBaseThread> &origem);
+    void MostrarTitulosNaoProgramados(const std::vector<TLinhaNaoProgramado> &linhas,
+                                      const QPointer<TBaseThread> &origem);
 
 protected:
     TBaseThread *CriarThreadChoques() override;

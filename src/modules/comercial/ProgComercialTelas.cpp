@@ -46,8 +46,7 @@ TInteracao padrao()
     return i;
 }
 
-template <typename F>
-void paraCadaEditor(const TBaseMainForm &principal, F &&f)
+template <typename F> void paraCadaEditor(const TBaseMainForm &principal, F &&f)
 {
     QTabWidget *abas = principal.PageControl;
     for (int i = 0; i < abas->count(); ++i)
@@ -156,7 +155,8 @@ void Registrar()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesVinhetas());
     TBaseMainForm::RegistrarTela(TFormPrincipal::TelaAbrirProgramacao, [](TBaseMainForm &p) { AbrirProgramacao(p); });
-    TBaseMainForm::RegistrarTela(TFormPrincipal::TelaExcluirProgramacao, [](TBaseMainForm &p) { ExcluirProgramacao(p); });
+    TBaseMainForm::RegistrarTela(TFormPrincipal::TelaExcluirProgramacao,
+                                 [](TBaseMainForm &p) { ExcluirProgramacao(p); });
 }
 
 } // namespace ProgComercialTelas

@@ -10,10 +10,8 @@
 #include "base/Exceptions.h"
 
 TProgManualTitulo::TProgManualTitulo(TTituloManual titulo, TProgManualAmbiente ambiente)
-    : m_titulo(std::move(titulo))
-    , m_ambiente(std::move(ambiente))
-{
-}
+    : m_titulo(std::move(titulo)), m_ambiente(std::move(ambiente))
+{}
 
 void TProgManualTitulo::Carregar(TProgCom &dia)
 {

@@ -14,8 +14,7 @@
 
 TItemMus::TItemMus(int hora, int posicao, TObservavel *item, bool ownItem)
     : FOwnItem(ownItem), Hora(hora), Posicao(posicao), Item(item)
-{
-}
+{}
 
 TItemMus::~TItemMus()
 {
@@ -35,14 +34,20 @@ void TProgMus::LogarItensProgramasSemArquivo(QStringList &log) const
 {
     for (const auto &i : Items)
         if (const auto *p = dynamic_cast<const TItemPrograma *>(i->Item); p && p->Arquivo.trimmed().isEmpty())
-            log << QStringLiteral("- Sem Arquivo: %1 (%2) %3 %4").arg(i->Hora).arg(i->Posicao).arg(p->Programa, p->Descricao);
+            log << QStringLiteral("- Sem Arquivo: %1 (%2) %3 %4")
+                       .arg(i->Hora)
+                       .arg(i->Posicao)
+                       .arg(p->Programa, p->Descricao);
 }
 
 void TProgMus::LogarMusicasSemArquivo(QStringList &log) const
 {
     for (const auto &i : Items)
         if (const auto *m = dynamic_cast<const TMusica *>(i->Item); m && m->FArquivo.trimmed().isEmpty())
-            log << QStringLiteral("- Música sem Arquivo: %1 (%2) %3 %4").arg(i->Hora).arg(i->Posicao).arg(m->FInterprete, m->FNome);
+            log << QStringLiteral("- Música sem Arquivo: %1 (%2) %3 %4")
+                       .arg(i->Hora)
+                       .arg(i->Posicao)
+                       .arg(m->FInterprete, m->FNome);
 }
 
 namespace {
@@ -199,7 +204,9 @@ void TProgMusDAO::Carregar(TProgMus &prog)
         throw EError(QStringLiteral("Programação sem data!"));
     TProgMusExportacaoDM dm;
     TQueryDataSet &ds = *dm.cdsMusical;
-    ds.Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(prog.Data())));
+    ds.Params()
+        .CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA"))
+        .SetValue(TVariant(TDateTime::fromDate(prog.Data())));
     ds.Open();
     const TParamManager &params = GetParamManager();
     const QString prefixo = params.HasParam(QStringLiteral("PrefixoArquivoLocucao"))
@@ -214,7 +221,8 @@ void TProgMusDAO::Carregar(TProgMus &prog)
         if (!i.Linha.Escolhido)
             continue;
         for (const auto &entrada : prog.Items)
-            if (auto *p = dynamic_cast<TItemPrograma *>(entrada->Item); p && entrada->Hora == i.Hora && entrada->Posicao == i.Posicao) {
+            if (auto *p = dynamic_cast<TItemPrograma *>(entrada->Item);
+                p && entrada->Hora == i.Hora && entrada->Posicao == i.Posicao) {
                 p->Arquivo = i.Linha.Escolhido->Arquivo;
                 p->Caminho = i.Linha.Escolhido->Caminho;
                 p->Tempo = i.Linha.Escolhido->Tempo;
@@ -265,7 +273,8 @@ std::map<QString, TProgMusItensDeProgramas::TArquivos> TProgMusItensDeProgramas:
     return arquivos;
 }
 
-void TProgMusItensDeProgramas::Preencher(const std::vector<TLinhaItemPrograma *> &linhas, const std::map<QString, TArquivos> &arquivos)
+void TProgMusItensDeProgramas::Preencher(const std::vector<TLinhaItemPrograma *> &linhas,
+                                         const std::map<QString, TArquivos> &arquivos)
 {
     QStringList itens;
     for (const TLinhaItemPrograma *l : linhas)

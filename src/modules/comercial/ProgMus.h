@@ -71,8 +71,10 @@ class TSincronismo : public TObservavel
 public:
     TTempo Horario;
 };
-class TSincronismoAproximado : public TSincronismo {};
-class TSincronismoExato : public TSincronismo {};
+class TSincronismoAproximado : public TSincronismo
+{};
+class TSincronismoExato : public TSincronismo
+{};
 
 // An announcement ("L"): its file name comes from the hour and its number in the hour.
 class TLocucao : public TObservavel

@@ -31,7 +31,9 @@ QString textoData(const QDate &d)
 
 QString textoHora(int minutos)
 {
-    return QStringLiteral("%1:%2").arg(minutos / 60, 2, 10, QLatin1Char('0')).arg(minutos % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString textoHoraFrames(std::int64_t frames)
@@ -51,8 +53,9 @@ bool temAoVivo(const TBreakCom &bk)
 
 void ordenarPorOcupacao(std::vector<TBreakCom *> &breaks)
 {
-    std::stable_sort(breaks.begin(), breaks.end(),
-                     [](const TBreakCom *a, const TBreakCom *b) { return a->TempoOcupado().Total < b->TempoOcupado().Total; });
+    std::stable_sort(breaks.begin(), breaks.end(), [](const TBreakCom *a, const TBreakCom *b) {
+        return a->TempoOcupado().Total < b->TempoOcupado().Total;
+    });
 }
 
 QVariant parametroComercial(const QString &nome, const QVariant &padrao)
@@ -69,7 +72,8 @@ TProgTituloAmbiente TProgTituloAmbiente::DoPrograma()
 {
     TProgTituloAmbiente a;
     a.ProgCom = TProgComAmbiente::DoPrograma();
-    a.ResolverChoquesAutomaticamente = parametroComercial(QStringLiteral("ComercialResolverChoquesAuto"), false).toBool();
+    a.ResolverChoquesAutomaticamente =
+        parametroComercial(QStringLiteral("ComercialResolverChoquesAuto"), false).toBool();
     auto store = std::make_shared<TProgComData>(a.ProgCom, nullptr);
     a.CarregarDia = [store](TProgCom &dia) { store->Carregar(dia); };
     a.SalvarDia = [store](TProgCom &dia) { store->Salvar(dia); };
@@ -83,7 +87,8 @@ TProgTituloAmbiente TProgTituloAmbiente::DoPrograma()
     };
     a.HorarioDentroDoPrograma = [programas, abrir](const QString &programaID, const QDate &data, std::int64_t horario) {
         abrir();
-        return programas->HorarioDentroDoPrograma(programaID, TTimeFormat::FramesToDateTime(horario), TDateTime::fromDate(data));
+        return programas->HorarioDentroDoPrograma(programaID, TTimeFormat::FramesToDateTime(horario),
+                                                  TDateTime::fromDate(data));
     };
     a.ObterPrograma = [programas, abrir](const QDate &data, std::int64_t horario) {
         abrir();
@@ -94,11 +99,9 @@ TProgTituloAmbiente TProgTituloAmbiente::DoPrograma()
 }
 
 TProgTitulo::TProgTitulo(TProgTituloAmbiente ambiente, QObject *owner)
-    : TLoggedComponent(owner)
-    , m_ambiente(std::move(ambiente))
-    , m_choques(std::make_unique<TProgComChoques>(m_ambiente.ProgCom))
-    , m_programadas(std::make_unique<TInsercaoList>(true))
-    , m_jaProgramadas(std::make_unique<TInsercaoList>(false))
+    : TLoggedComponent(owner), m_ambiente(std::move(ambiente)),
+      m_choques(std::make_unique<TProgComChoques>(m_ambiente.ProgCom)),
+      m_programadas(std::make_unique<TInsercaoList>(true)), m_jaProgramadas(std::make_unique<TInsercaoList>(false))
 {
     setObjectName(QStringLiteral("ProgTitulo"));
 }
@@ -184,7 +187,9 @@ void TProgTitulo::DoExecutar()
                         .arg(m_totalProgramadas)
                         .arg(m_qtdAnteriores));
     else
-        EscreverLog(QStringLiteral("FALHOU: %1 programadas, %2 não programadas.").arg(m_totalProgramadas).arg(total - m_totalProgramadas));
+        EscreverLog(QStringLiteral("FALHOU: %1 programadas, %2 não programadas.")
+                        .arg(m_totalProgramadas)
+                        .arg(total - m_totalProgramadas));
 }
 
 void TProgTitulo::carregarDia(const QDate &data)
@@ -235,8 +240,10 @@ void TProgTitulo::programarTitulo(TTitulo &t)
     int programadas = 0;
     const auto resumo = [&] {
         const QString prefixo = programadas < t.Quantidade ? QStringLiteral("FALHOU: ") : QStringLiteral("OK: ");
-        EscreverLog(prefixo + QStringLiteral("%1 %2 - %3: ").arg(textoData(t.Data), textoHora(t.HoraInicio), textoHora(t.HoraFim))
-                    + QString::number(programadas) + QStringLiteral(" programadas. "));
+        EscreverLog(
+            prefixo
+            + QStringLiteral("%1 %2 - %3: ").arg(textoData(t.Data), textoHora(t.HoraInicio), textoHora(t.HoraFim))
+            + QString::number(programadas) + QStringLiteral(" programadas. "));
         m_totalProgramadas += programadas;
     };
     try {
@@ -273,11 +280,14 @@ std::vector<TBreakCom *> TProgTitulo::candidatos(const TTitulo &t)
             continue;
         if (bk.Horario() < frames(t.HoraInicio) || bk.Horario() > frames(t.HoraFim))
             continue;
-        if (m_ambiente.HorarioDentroDoPrograma && !m_ambiente.HorarioDentroDoPrograma(t.ProgramaID, t.Data, bk.Horario()))
+        if (m_ambiente.HorarioDentroDoPrograma
+            && !m_ambiente.HorarioDentroDoPrograma(t.ProgramaID, t.Data, bk.Horario()))
             continue;
-        if (t.IgnorarBreaksOutrosProgramas && m_ambiente.ObterPrograma && m_ambiente.ObterPrograma(t.Data, bk.Horario()) != t.ProgramaID)
+        if (t.IgnorarBreaksOutrosProgramas && m_ambiente.ObterPrograma
+            && m_ambiente.ObterPrograma(t.Data, bk.Horario()) != t.ProgramaID)
             continue;
-        if (bk.Excluido() || (!t.HorariosNaoPermitidos.isEmpty() && t.HorariosNaoPermitidos.contains(textoHoraFrames(bk.Horario()))))
+        if (bk.Excluido()
+            || (!t.HorariosNaoPermitidos.isEmpty() && t.HorariosNaoPermitidos.contains(textoHoraFrames(bk.Horario()))))
             continue;
         if (bk.Rede() ? !t.BreakRede : !t.BreakLocal)
             continue;
@@ -298,7 +308,8 @@ int TProgTitulo::programarEmBlocos(TTitulo &t)
     for (int tamanho : TamanhosDosBlocos(int(lista.size()), t.Quantidade)) {
         if (programadas >= t.Quantidade)
             break;
-        std::vector<TBreakCom *> bloco(lista.begin() + std::ptrdiff_t(inicio), lista.begin() + std::ptrdiff_t(inicio + std::size_t(tamanho)));
+        std::vector<TBreakCom *> bloco(lista.begin() + std::ptrdiff_t(inicio),
+                                       lista.begin() + std::ptrdiff_t(inicio + std::size_t(tamanho)));
         inicio += std::size_t(tamanho);
         ordenarPorOcupacao(bloco);
         for (TBreakCom *bk : bloco) {
@@ -414,8 +425,10 @@ void TProgTitulo::logUsuario(const TTitulo &t, const QString &linha)
     if (m_ultimaDataInserida != t.Data) {
         m_ultimaDataInserida = t.Data;
         m_logDiario.clear();
-        m_logUsuario << QString() << QStringLiteral("[%1]").arg(textoData(t.Data))
-                                         + QStringLiteral(" - Horário: %1 até %2.").arg(textoHora(t.HoraInicio), textoHora(t.HoraFim));
+        m_logUsuario
+            << QString()
+            << QStringLiteral("[%1]").arg(textoData(t.Data))
+                   + QStringLiteral(" - Horário: %1 até %2.").arg(textoHora(t.HoraInicio), textoHora(t.HoraFim));
     }
     if (m_logDiario.contains(linha))
         return;
@@ -439,8 +452,8 @@ void ExecutarComNotificacoesSuspensas(TProgTitulo &prog, const TNotificacoesServ
         servidor.Ativar();
 }
 
-QStringList MontarRelatorioFalhas(const QStringList &logUsuario, const QString &codigoContrato, const QString &nomeCliente,
-                                  const QDateTime &geradoEm)
+QStringList MontarRelatorioFalhas(const QStringList &logUsuario, const QString &codigoContrato,
+                                  const QString &nomeCliente, const QDateTime &geradoEm)
 {
     if (logUsuario.isEmpty())
         return {};

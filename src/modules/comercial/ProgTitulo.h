@@ -151,8 +151,8 @@ void ExecutarComNotificacoesSuspensas(TProgTitulo &prog, const TNotificacoesServ
 
 // The failure report as the user reads it: the header with the contract, the placer's reasons,
 // the footer with the instant it was made. Empty when there is no reason.
-QStringList MontarRelatorioFalhas(const QStringList &logUsuario, const QString &codigoContrato, const QString &nomeCliente,
-                                  const QDateTime &geradoEm);
+QStringList MontarRelatorioFalhas(const QStringList &logUsuario, const QString &codigoContrato,
+                                  const QString &nomeCliente, const QDateTime &geradoEm);
 // Writes the report as "Relatório de Falhas.txt" in `pasta` (the user's own folder, made when
 // missing), replacing an earlier one; gives the file's path. A file that cannot be written raises.
 QString SalvarRelatorioFalhas(const QStringList &relatorio, const QString &pasta);

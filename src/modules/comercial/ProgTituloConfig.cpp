@@ -100,11 +100,8 @@ TProgTituloConfigAmbiente TProgTituloConfigAmbiente::DoPrograma()
 }
 
 TProgTituloConfig::TProgTituloConfig(TContratoDM &contrato, TProgTituloConfigAmbiente ambiente)
-    : FContrato(contrato)
-    , m_ambiente(std::move(ambiente))
-    , FSaldoInsercoes(std::make_unique<TDmSaldoInsercoes>())
-{
-}
+    : FContrato(contrato), m_ambiente(std::move(ambiente)), FSaldoInsercoes(std::make_unique<TDmSaldoInsercoes>())
+{}
 
 TProgTituloConfig::~TProgTituloConfig() = default;
 
@@ -157,7 +154,8 @@ void TProgTituloConfig::adicionarSlots(TProgTitulo &prog)
     p.SetFiltered(true);
     bool posicaoOk = false;
     const int posicao = t.FieldByName(QStringLiteral("POSICAO")).AsString().trimmed().toInt(&posicaoOk);
-    const TOrdemNoBreak posicionamento = TOPECUtils::Posicionamento(t.FieldByName(QStringLiteral("POSICIONAMENTO")).AsString());
+    const TOrdemNoBreak posicionamento =
+        TOPECUtils::Posicionamento(t.FieldByName(QStringLiteral("POSICIONAMENTO")).AsString());
     const int regra = t.FieldByName(QStringLiteral("REGRA_RAMO")).AsString().trimmed().toInt();
     const QString restritos = t.FieldByName(QStringLiteral("RESTRITOS")).AsString();
     for (p.First(); !p.Eof(); p.Next()) {
@@ -195,7 +193,8 @@ void TProgTituloConfig::Executar(TProgTitulo &prog)
     ORBENTA_ASSERT_MSG(DataInicio.isValid() && DataFim.isValid(), "ProgTituloConfig: período");
     TQueryDataSet &t = *FContrato.cdsTitulos;
     ORBENTA_ASSERT_MSG(t.Active() && FContrato.cdsTituloProgramacao->Active(), "ProgTituloConfig: títulos abertos");
-    if (t.FieldByName(QStringLiteral("CODIGO")).AsString() != TituloID && !t.Locate(QStringLiteral("CODIGO"), TVariant(TituloID)))
+    if (t.FieldByName(QStringLiteral("CODIGO")).AsString() != TituloID
+        && !t.Locate(QStringLiteral("CODIGO"), TVariant(TituloID)))
         throw EValidationError(QStringLiteral("Título não encontrado."));
     copiarTitulo(prog);
     adicionarSlots(prog);
@@ -216,7 +215,8 @@ void TProgTituloConfig::Executar(TProgTitulo &prog)
         m_ambiente.ExcluirInsercoes(TituloID);
 }
 
-void AjustarPeriodoProgramacao(QDate &inicio, QDate &fim, const QDate &inicioContrato, const QDate &fimContrato, const QDate &hoje)
+void AjustarPeriodoProgramacao(QDate &inicio, QDate &fim, const QDate &inicioContrato, const QDate &fimContrato,
+                               const QDate &hoje)
 {
     if (!inicio.isValid())
         inicio = inicioContrato;

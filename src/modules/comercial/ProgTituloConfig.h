@@ -43,7 +43,7 @@ struct TProgTituloConfigAmbiente
     std::function<bool(const QString &formatoID, std::int64_t &tempo, bool &aoVivo)> Formato;
     std::function<void(const QString &tituloID)> ExcluirInsercoes;
     std::function<void(const QString &tituloID, const QDate &inicio, const QDate &fim)> ExcluirInsercoesPorPeriodo;
-    bool ProgramacaoRetroativa = false;  // "ProgramarComDataRetroativa"
+    bool ProgramacaoRetroativa = false; // "ProgramarComDataRetroativa"
     bool ProgramarQuandoTiverSaldo = false;
     std::function<void()> DesativarNotificacoes;
     std::function<void()> AtivarNotificacoes;
@@ -84,4 +84,5 @@ private:
 // The dates a programming run takes (the period dialog's choice applied): an empty start is
 // the contract's, a start before today is today, an empty end or one past the contract's end
 // is the contract's end.
-void AjustarPeriodoProgramacao(QDate &inicio, QDate &fim, const QDate &inicioContrato, const QDate &fimContrato, const QDate &hoje);
+void AjustarPeriodoProgramacao(QDate &inicio, QDate &fim, const QDate &inicioContrato, const QDate &fimContrato,
+                               const QDate &hoje);

@@ -79,10 +79,8 @@ class TProgramaDelegate : public QStyledItemDelegate
 {
 public:
     TProgramaDelegate(std::vector<std::pair<QString, QString>> programas, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_programas(std::move(programas))
-    {
-    }
+        : QStyledItemDelegate(parent), m_programas(std::move(programas))
+    {}
     QString displayText(const QVariant &value, const QLocale &) const override
     {
         for (const auto &[id, nome] : m_programas)
@@ -174,13 +172,17 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
         h->addWidget(botao);
         return linha;
     };
-    LayoutDetalhes->addRow(QStringLiteral("Formato:"), comCadastro(ComboFormato, ButtonCadastroFormato, "FORMATO_ID", "ButtonCadastroFormato"));
+    LayoutDetalhes->addRow(QStringLiteral("Formato:"),
+                           comCadastro(ComboFormato, ButtonCadastroFormato, "FORMATO_ID", "ButtonCadastroFormato"));
     auto *posicao = new QHBoxLayout;
     posicao->addWidget(ComboPosicionamento, 1);
     posicao->addWidget(SpinPosicao);
-    layoutRegras->addRow(QStringLiteral("Ramo Principal:"), comCadastro(ComboRamo, ButtonCadastroRamo, "RAMO_ID", "ButtonCadastroRamo"));
-    layoutRegras->addRow(QStringLiteral("Ramo Adicional:"), comCadastro(ComboRamo2, ButtonCadastroRamo2, "RAMO2_ID", "ButtonCadastroRamo2"));
-    layoutRegras->addRow(QStringLiteral("Ramo Adicional:"), comCadastro(ComboRamo3, ButtonCadastroRamo3, "RAMO3_ID", "ButtonCadastroRamo3"));
+    layoutRegras->addRow(QStringLiteral("Ramo Principal:"),
+                         comCadastro(ComboRamo, ButtonCadastroRamo, "RAMO_ID", "ButtonCadastroRamo"));
+    layoutRegras->addRow(QStringLiteral("Ramo Adicional:"),
+                         comCadastro(ComboRamo2, ButtonCadastroRamo2, "RAMO2_ID", "ButtonCadastroRamo2"));
+    layoutRegras->addRow(QStringLiteral("Ramo Adicional:"),
+                         comCadastro(ComboRamo3, ButtonCadastroRamo3, "RAMO3_ID", "ButtonCadastroRamo3"));
     layoutRegras->addRow(QStringLiteral("Choque de Ramos:"), ComboRegraRamo);
     layoutRegras->addRow(QStringLiteral("Posicionamento:"), posicao);
     // "Associar a:" only matters without fixed breaks.
@@ -282,12 +284,14 @@ TFormTituloMan::TFormTituloMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     programar->addStretch();
     programar->addWidget(ButtonProgramar);
     LayoutDetalhes->addRow(programar);
-    connect(TabsMeses, &QTabWidget::currentChanged, this, [this](int i) { ExecutarNaTela([this, i] { MostrarMes(i); }); });
+    connect(TabsMeses, &QTabWidget::currentChanged, this,
+            [this](int i) { ExecutarNaTela([this, i] { MostrarMes(i); }); });
     connect(ButtonPreenchimentoRapido, &QPushButton::clicked, this,
             [this] { ExecutarNaTela([this] { ActionPreenchimentoRapidoExecute(); }); });
     connect(ButtonLimparPreenchimentoRapido, &QPushButton::clicked, this,
             [this] { ExecutarNaTela([this] { ActionLimparPreenchimentoRapidoExecute(); }); });
-    connect(ButtonProgramar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ActionProgramarInsercoesExecute(); }); });
+    connect(ButtonProgramar, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { ActionProgramarInsercoesExecute(); }); });
     if (!m_semBreaks)
         montarPaginaManual();
     montarPaginaHorarios();
@@ -355,8 +359,8 @@ void TFormTituloMan::SetDataModule(TCustomDM *value)
         FRamos->cdsRamos->Open();
     }
     new TEditBinding(EditDescricao, DataSource, QStringLiteral("DESCRICAO"));
-    new TLookupComboBinding(ComboFormato, DataSource, QStringLiteral("FORMATO_ID"), FormatoDM->cdsFormato, QStringLiteral("ID"),
-                            QStringLiteral("DESCRICAO"));
+    new TLookupComboBinding(ComboFormato, DataSource, QStringLiteral("FORMATO_ID"), FormatoDM->cdsFormato,
+                            QStringLiteral("ID"), QStringLiteral("DESCRICAO"));
     // Choosing a format ticks "Ignorar ramo" exactly when the title has no main branch, and
     // the manual lists follow.
     connect(ComboFormato, &QComboBox::currentTextChanged, this, [this] {
@@ -370,7 +374,8 @@ void TFormTituloMan::SetDataModule(TCustomDM *value)
         else
             listarManual();
     });
-    const std::pair<QComboBox *, const char *> ramos[] = {{ComboRamo, "RAMO_ID"}, {ComboRamo2, "RAMO2_ID"}, {ComboRamo3, "RAMO3_ID"}};
+    const std::pair<QComboBox *, const char *> ramos[] = {
+        {ComboRamo, "RAMO_ID"}, {ComboRamo2, "RAMO2_ID"}, {ComboRamo3, "RAMO3_ID"}};
     for (const auto &[c, campo] : ramos)
         new TLookupComboBinding(c, DataSource, QString::fromLatin1(campo), FRamos->cdsRamos, QStringLiteral("RAMO_ID"),
                                 QStringLiteral("DESCRICAO"));
@@ -384,17 +389,18 @@ void TFormTituloMan::SetDataModule(TCustomDM *value)
     if (m_semBreaks)
         lugares.push_back({QStringLiteral("N"), QStringLiteral("Antes da Inserção Associada"), QString()});
     new TImageComboBinding(ComboPosicionamento, DataSource, QStringLiteral("POSICIONAMENTO"), lugares);
-    new TLookupComboBinding(ComboAssociado, DataSource, QStringLiteral("TITULO_ASSOCIADO"), FContratoDM->cdsTitulosLookup,
-                            QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+    new TLookupComboBinding(ComboAssociado, DataSource, QStringLiteral("TITULO_ASSOCIADO"),
+                            FContratoDM->cdsTitulosLookup, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
     // Runs after the binding has posted the choice.
-    connect(ComboPosicionamento, &QComboBox::activated, this, [this] { ExecutarNaTela([this] { posicionamentoAlterado(); }); });
+    connect(ComboPosicionamento, &QComboBox::activated, this,
+            [this] { ExecutarNaTela([this] { posicionamentoAlterado(); }); });
     new TSpinBinding(SpinPosicao, DataSource, QStringLiteral("POSICAO"));
     new TImageComboBinding(ComboTipoRodizio, DataSource, QStringLiteral("TIPO_RODIZIO"),
                            {{QStringLiteral("S"), QStringLiteral("Sequencial"), QString()},
                             {QStringLiteral("A"), QStringLiteral("Aleatório"), QString()}});
     new TCheckBinding(CheckCalhau, DataSource, QStringLiteral("CALHAU"));
-    const char *campos[] = {"IGNORAR_TEMPO", "IGNORAR_BREAK_OUTROS_PROGRAMAS", "NAO_COLAR_VINHETA", "OUTROS_TITULOS",
-                            "OUTRAS_INSERCOES", "VARIOS_AO_VIVO_MESMO_BREAK", "BREAK_REDE", "BREAK_LOCAL"};
+    const char *campos[] = {"IGNORAR_TEMPO",    "IGNORAR_BREAK_OUTROS_PROGRAMAS", "NAO_COLAR_VINHETA", "OUTROS_TITULOS",
+                            "OUTRAS_INSERCOES", "VARIOS_AO_VIVO_MESMO_BREAK",     "BREAK_REDE",        "BREAK_LOCAL"};
     for (std::size_t i = 0; i < ChecksRegras.size(); ++i)
         new TCheckBinding(ChecksRegras[i], DataSource, QString::fromLatin1(campos[i]));
     connect(EditDescricao, &QLineEdit::textChanged, this, [this] { atualizarCaption(); });
@@ -419,10 +425,12 @@ void TFormTituloMan::FormShow()
     if (m_semBreaks) {
         TQueryDataSet &lookup = *FContratoDM->cdsTitulosLookup;
         lookup.Close();
-        lookup.Params().ParamByName(QStringLiteral("CONTRATO"))
+        lookup.Params()
+            .ParamByName(QStringLiteral("CONTRATO"))
             .SetValue(FContratoDM->cdsTitulos->FieldByName(QStringLiteral("CONTRATO")).Value());
         lookup.Open();
-        ComboAssociado->setEnabled(FContratoDM->cdsTitulos->FieldByName(QStringLiteral("POSICIONAMENTO")).AsString() == u"N");
+        ComboAssociado->setEnabled(FContratoDM->cdsTitulos->FieldByName(QStringLiteral("POSICIONAMENTO")).AsString()
+                                   == u"N");
     }
     FrameMateriais->Abrir();
     m_paginaAnterior = PageControl->currentWidget();
@@ -520,7 +528,8 @@ void TFormTituloMan::montarGrades()
         auto *pagina = new QWidget(TabsMeses);
         auto *l = new QVBoxLayout(pagina);
         l->setContentsMargins(0, 0, 0, 0);
-        TabsMeses->addTab(pagina, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(d, QStringLiteral("MMMM/yyyy")));
+        TabsMeses->addTab(pagina,
+                          QLocale(QLocale::Portuguese, QLocale::Brazil).toString(d, QStringLiteral("MMMM/yyyy")));
         if (d.year() == hoje.year() && d.month() == hoje.month())
             atual = i;
     }
@@ -542,7 +551,8 @@ void TFormTituloMan::MostrarMes(int indice)
     std::vector<std::pair<QString, QString>> lista;
     TQueryDataSet &p = *programas->cdsProgramas;
     for (p.First(); !p.Eof(); p.Next())
-        lista.emplace_back(p.FieldByName(QStringLiteral("PROGRAMA_ID")).AsString(), p.FieldByName(QStringLiteral("DESCRICAO")).AsString());
+        lista.emplace_back(p.FieldByName(QStringLiteral("PROGRAMA_ID")).AsString(),
+                           p.FieldByName(QStringLiteral("DESCRICAO")).AsString());
     mes.HorarioDoPrograma = [programas](const QString &id, int &ini, int &fim) {
         TQueryDataSet &ds = *programas->cdsProgramas;
         if (!ds.Locate(QStringLiteral("PROGRAMA_ID"), TVariant(id)))
@@ -656,8 +666,8 @@ void TFormTituloMan::AplicarPreenchimentoRapido()
         if (primeiro.addMonths(1) <= de || primeiro > ate)
             continue;
         MostrarMes(i);
-        m_grade->Mes(i).Preencher(de, ate, d.ProgramaID(), d.HoraInicioIndet(), d.HoraFimIndet(), d.DiasSemana(), d.QuantidadeIndet(),
-                                  d.HorariosDeterminados());
+        m_grade->Mes(i).Preencher(de, ate, d.ProgramaID(), d.HoraInicioIndet(), d.HoraFimIndet(), d.DiasSemana(),
+                                  d.QuantidadeIndet(), d.HorariosDeterminados());
     }
     atualizarTotal();
 }
@@ -761,7 +771,8 @@ void TFormTituloMan::ProgramarInsercoes(bool apenasPeriodo, QDate inicio, QDate 
     TProgTituloConfig config(*FContratoDM, TProgTituloConfigAmbiente::DoPrograma());
     config.BeginUpdate();
     const auto fimDaExecucao = [&] {
-        TLogMethod metodo(QStringLiteral("Programação do Título: ") + t.FieldByName(QStringLiteral("DESCRICAO")).AsString(),
+        TLogMethod metodo(QStringLiteral("Programação do Título: ")
+                              + t.FieldByName(QStringLiteral("DESCRICAO")).AsString(),
                           QString());
         std::vector<std::pair<QString, QVariant>> detalhe;
         for (int i = 0; i < t.FieldCount(); ++i)
@@ -801,9 +812,10 @@ void ExecutarRodizioTituloComProgresso(const QString &tituloID, QWidget *owner)
             bool cancelado = false;
             p.setPodeCancelar(true);
             p.OnCancelar = [&cancelado] { cancelado = true; };
-            p.MostrarMensagem(QStringLiteral("Aguarde. O sistema está distribuindo os materiais nos horários programados. "
-                                             "O tempo deste procedimento é proporcional a quantidade de inserções."),
-                              true);
+            p.MostrarMensagem(
+                QStringLiteral("Aguarde. O sistema está distribuindo os materiais nos horários programados. "
+                               "O tempo deste procedimento é proporcional a quantidade de inserções."),
+                true);
             p.Barra()->setRange(0, 0);
             p.BotaoCancelar()->setVisible(true);
             AguardarRodizio(RodizioTitulosDoPrograma(), tituloID, {}, [&cancelado] { return cancelado; });

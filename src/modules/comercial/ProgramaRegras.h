@@ -15,16 +15,16 @@
 struct THorarioPrograma
 {
     QString ProgramaID;
-    QString DiasSemana;      // "0111110"
-    QTime HoraInicio;        // an invalid time counts as 00:00
+    QString DiasSemana; // "0111110"
+    QTime HoraInicio; // an invalid time counts as 00:00
     QTime HoraFim;
 };
 
 struct TProgramaInfo
 {
     THorarioPrograma Horario;
-    QString Modulo;          // "C" commercial, "M" music
-    QString Ativo;           // "1" active
+    QString Modulo; // "C" commercial, "M" music
+    QString Ativo; // "1" active
 };
 
 namespace TProgramaRegras {

@@ -70,7 +70,8 @@ void TProgramacao::LogarVinhetasInvalidas(QStringList &log) const
     for (const auto &bk : m_comercial->Breaks())
         for (int i = 0; i < bk->Insercoes().Count(); ++i) {
             const TInsercao &ins = *bk->Insercoes()[i];
-            const bool vinheta = ins.Tipo() == tiVinhetaIntra || ins.Tipo() == tiVinhetaAbre || ins.Tipo() == tiVinhetaFecha;
+            const bool vinheta =
+                ins.Tipo() == tiVinhetaIntra || ins.Tipo() == tiVinhetaAbre || ins.Tipo() == tiVinhetaFecha;
             if (vinheta && ins.CodigoVinheta.isEmpty())
                 log << QStringLiteral("- Vinheta não exportada, nenhuma vinheta válida: Break (%1) - Posição(%2)")
                            .arg(TTimeFormat::HoraMinutoComPontos(bk->Horario()))
@@ -95,9 +96,10 @@ void TProgramacao::LogarValidacaoMusical(QStringList &log) const
 void TProgramacao::VerificarExistenciaProgramacaoMusical(bool bloquearSemMusical) const
 {
     if (m_musical.Items.empty() && bloquearSemMusical)
-        throw EValidationError(QStringLiteral("Programação musical inexistente para o dia %1. O sistema está configurado para não "
-                                              "permitir exportação sem programação musical.")
-                                   .arg(m_data.toString(QStringLiteral("dd/MM/yyyy"))));
+        throw EValidationError(
+            QStringLiteral("Programação musical inexistente para o dia %1. O sistema está configurado para não "
+                           "permitir exportação sem programação musical.")
+                .arg(m_data.toString(QStringLiteral("dd/MM/yyyy"))));
 }
 
 void TProgramacaoDAO::Carregar(TProgramacao &prog)

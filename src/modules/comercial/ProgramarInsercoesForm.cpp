@@ -172,7 +172,8 @@ void TFormProgramarInsercoes::adicionarLinha(const QString &linha)
 
 void TFormProgramarInsercoes::emoldurarRelatorio(const TProgTitulo &prog)
 {
-    m_relatorio = MontarRelatorioFalhas(prog.LogUsuario(), prog.CodigoContrato, prog.NomeCliente, QDateTime::currentDateTime());
+    m_relatorio =
+        MontarRelatorioFalhas(prog.LogUsuario(), prog.CodigoContrato, prog.NomeCliente, QDateTime::currentDateTime());
     LabelLog->setVisible(!m_relatorio.isEmpty());
 }
 

@@ -26,8 +26,10 @@ void TDmSaldoInsercoes::AbrirReprogramaveis(const QString &tituloID, const QDate
     cdsReprogramaveis->Close();
     TParams &p = cdsReprogramaveis->Params();
     p.ParamByName(QStringLiteral("PTITULO_ID")).SetValue(TVariant(tituloID));
-    p.ParamByName(QStringLiteral("PDATA_INICIO")).SetValue(periodo ? TVariant(TDateTime::fromDate(inicio)) : TVariant::null());
-    p.ParamByName(QStringLiteral("PDATA_FIM")).SetValue(periodo ? TVariant(TDateTime::fromDate(fim)) : TVariant::null());
+    p.ParamByName(QStringLiteral("PDATA_INICIO"))
+        .SetValue(periodo ? TVariant(TDateTime::fromDate(inicio)) : TVariant::null());
+    p.ParamByName(QStringLiteral("PDATA_FIM"))
+        .SetValue(periodo ? TVariant(TDateTime::fromDate(fim)) : TVariant::null());
     cdsReprogramaveis->Open();
 }
 
@@ -55,10 +57,8 @@ void TDmSaldoInsercoes::Abrir(const QString &contratoID)
 }
 
 TSaldoInsercoesValidador::TSaldoInsercoesValidador(TDmSaldoInsercoes &saldo, bool programarQuandoTiverSaldo)
-    : m_saldo(saldo)
-    , m_ativo(programarQuandoTiverSaldo)
-{
-}
+    : m_saldo(saldo), m_ativo(programarQuandoTiverSaldo)
+{}
 
 void TSaldoInsercoesValidador::Validar(const QString &programaID, const QString &formatoID, int quantidade)
 {
@@ -66,16 +66,19 @@ void TSaldoInsercoesValidador::Validar(const QString &programaID, const QString 
         return;
     TQueryDataSet &d = *m_saldo.cds;
     ORBENTA_ASSERT(d.Active());
-    TLog::Instance().LogMessage(QStringLiteral("Programa: %1 - Formato: %2 - Quantidade: %3").arg(programaID, formatoID).arg(quantidade));
+    TLog::Instance().LogMessage(
+        QStringLiteral("Programa: %1 - Formato: %2 - Quantidade: %3").arg(programaID, formatoID).arg(quantidade));
     if (!d.Locate(QStringLiteral("PROGRAMA_ID;FORMATO_ID"), {TVariant(programaID), TVariant(formatoID)}))
-        throw EValidationError(QStringLiteral("Saldo de inserções não encontrado para esse programa e formato |Consulte o saldo "
-                                              "de inserções no cadastro de contrato para mais informações."));
+        throw EValidationError(
+            QStringLiteral("Saldo de inserções não encontrado para esse programa e formato |Consulte o saldo "
+                           "de inserções no cadastro de contrato para mais informações."));
     if (d.FieldByName(QStringLiteral("SALDO")).AsInteger() < quantidade) {
         const auto v = [&d](const char *campo) { return d.FieldByName(QString::fromLatin1(campo)).AsString(); };
-        throw EValidationError(QStringLiteral("Não há saldo suficiente para programar novas inserções: | \n- Programa: %1\n"
-                                              "- Formato: %2\n\nConsulte a aba de produtos e distribuição do contrato (%3 - %4) "
-                                              "para mais informações.")
-                                   .arg(v("PROGRAMA_DESCRICAO"), v("FORMATO_DESCRICAO"), v("CONTRATO_NUMERO"), v("CLIENTE")));
+        throw EValidationError(
+            QStringLiteral("Não há saldo suficiente para programar novas inserções: | \n- Programa: %1\n"
+                           "- Formato: %2\n\nConsulte a aba de produtos e distribuição do contrato (%3 - %4) "
+                           "para mais informações.")
+                .arg(v("PROGRAMA_DESCRICAO"), v("FORMATO_DESCRICAO"), v("CONTRATO_NUMERO"), v("CLIENTE")));
     }
 }
 
@@ -97,7 +100,8 @@ void TSaldoInsercoesValidador::Validar(const TProgTitulo &prog)
     if (!m_ativo)
         return;
     for (qsizetype k = 0; k < programas.size(); ++k)
-        Validar(programas[k], prog.FormatoID, std::max(0, somas[k] - m_saldo.Reprogramaveis(programas[k], prog.FormatoID)));
+        Validar(programas[k], prog.FormatoID,
+                std::max(0, somas[k] - m_saldo.Reprogramaveis(programas[k], prog.FormatoID)));
 }
 
 std::function<void(const QString &, const QString &, const QString &)> TSaldoInsercoesValidador::VerificadorDoPrograma()

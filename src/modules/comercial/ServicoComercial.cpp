@@ -31,7 +31,9 @@ TFonteChaveAnexos &servicoComercialChave()
 class TChaveAnexosProxy : public TRpcProxy
 {
 public:
-    TChaveAnexosProxy(TRpcMessage &message, TRpcChannel &channel) : TRpcProxy(message, channel, NevraLibrary::LibraryName) {}
+    TChaveAnexosProxy(TRpcMessage &message, TRpcChannel &channel)
+        : TRpcProxy(message, channel, NevraLibrary::LibraryName)
+    {}
     QString interfaceName() const override { return QStringLiteral("ComercialService"); }
     QString Obter(const QString &contratoId) const
     {
@@ -44,9 +46,14 @@ public:
 class TCancelarRodizioProxy : public TRpcProxy
 {
 public:
-    TCancelarRodizioProxy(TRpcMessage &message, TRpcChannel &channel) : TRpcProxy(message, channel, NevraLibrary::LibraryName) {}
+    TCancelarRodizioProxy(TRpcMessage &message, TRpcChannel &channel)
+        : TRpcProxy(message, channel, NevraLibrary::LibraryName)
+    {}
     QString interfaceName() const override { return QStringLiteral("ComercialService"); }
-    bool Cancelar() const { return call(QStringLiteral("CancelarRodizio"), TRpcParams()).asBoolean(QStringLiteral("Result")); }
+    bool Cancelar() const
+    {
+        return call(QStringLiteral("CancelarRodizio"), TRpcParams()).asBoolean(QStringLiteral("Result"));
+    }
 };
 
 std::function<TCanalComercial()> &servicoComercialCanal()

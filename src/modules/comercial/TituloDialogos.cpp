@@ -70,8 +70,8 @@ TFormPerguntaQuantidade::TFormPerguntaQuantidade(QWidget *owner) : TFormPergunta
         raiz->insertLayout(1, linha);
 }
 
-void TFormPerguntaQuantidade::Preparar(const QString &TextoPergunta, const QString &TextoQuantidade, const QString &TextoBotaoSim,
-                                       int Quantidade)
+void TFormPerguntaQuantidade::Preparar(const QString &TextoPergunta, const QString &TextoQuantidade,
+                                       const QString &TextoBotaoSim, int Quantidade)
 {
     TFormPergunta::Preparar(TextoPergunta, QString(), TextoBotaoSim, mtConfirmation);
     CheckBoxNaoPerguntar->hide();
@@ -80,8 +80,8 @@ void TFormPerguntaQuantidade::Preparar(const QString &TextoPergunta, const QStri
     EditQuantidade->setValue(Quantidade);
 }
 
-bool TFormPerguntaQuantidade::Perguntar(const QString &TextoPergunta, const QString &TextoQuantidade, const QString &TextoBotaoSim,
-                                        int &Quantidade)
+bool TFormPerguntaQuantidade::Perguntar(const QString &TextoPergunta, const QString &TextoQuantidade,
+                                        const QString &TextoBotaoSim, int &Quantidade)
 {
     TFormPerguntaQuantidade form(ObterJanelaAtiva());
     form.Preparar(TextoPergunta, TextoQuantidade, TextoBotaoSim, Quantidade);

@@ -46,5 +46,6 @@ public:
     // the typed value and the answer is true.
     static bool Perguntar(const QString &TextoPergunta, const QString &TextoQuantidade, const QString &TextoBotaoSim,
                           int &Quantidade);
-    void Preparar(const QString &TextoPergunta, const QString &TextoQuantidade, const QString &TextoBotaoSim, int Quantidade);
+    void Preparar(const QString &TextoPergunta, const QString &TextoQuantidade, const QString &TextoBotaoSim,
+                  int Quantidade);
 };

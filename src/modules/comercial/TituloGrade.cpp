@@ -8,7 +8,9 @@
 
 QString TextoHorarioMinutos(int minutos)
 {
-    return QStringLiteral("%1:%2").arg(minutos / 60, 2, 10, QLatin1Char('0')).arg(minutos % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minutos / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }
 
 int MinutosDoTextoHorario(const QString &texto)
@@ -26,12 +28,13 @@ int MinutosDoTextoHorario(const QString &texto)
 
 // ---- TTituloDistribuicao
 
-TTituloDistribuicao::TTituloDistribuicao(std::vector<TSlotTitulo> &prog, int ano, int mes, std::function<QString()> novoId)
+TTituloDistribuicao::TTituloDistribuicao(std::vector<TSlotTitulo> &prog, int ano, int mes,
+                                         std::function<QString()> novoId)
     : m_prog(prog), m_ano(ano), m_mes(mes), m_novoId(std::move(novoId))
-{
-}
+{}
 
-void TTituloDistribuicao::Adicionar(const QString &programaID, const QDate &data, int horaInicio, int horaFim, int quantidade)
+void TTituloDistribuicao::Adicionar(const QString &programaID, const QDate &data, int horaInicio, int horaFim,
+                                    int quantidade)
 {
     if (quantidade == 0)
         return;
@@ -39,7 +42,8 @@ void TTituloDistribuicao::Adicionar(const QString &programaID, const QDate &data
         return s.Data == data && s.ProgramaID == programaID && s.HoraInicio == horaInicio && s.HoraFim == horaFim;
     };
     // A row already written in this save comes first, so a second cell of the same key adds to it.
-    auto it = std::find_if(m_prog.begin(), m_prog.end(), [&](const TSlotTitulo &s) { return mesmaChave(s) && m_modificados.contains(s.ID); });
+    auto it = std::find_if(m_prog.begin(), m_prog.end(),
+                           [&](const TSlotTitulo &s) { return mesmaChave(s) && m_modificados.contains(s.ID); });
     if (it == m_prog.end())
         it = std::find_if(m_prog.begin(), m_prog.end(), mesmaChave);
     if (it == m_prog.end()) {
@@ -62,7 +66,8 @@ void TTituloDistribuicao::ExcluirDistribuicoesNaoModificadas()
 {
     m_prog.erase(std::remove_if(m_prog.begin(), m_prog.end(),
                                 [&](const TSlotTitulo &s) {
-                                    return s.Data.year() == m_ano && s.Data.month() == m_mes && !m_modificados.contains(s.ID);
+                                    return s.Data.year() == m_ano && s.Data.month() == m_mes
+                                           && !m_modificados.contains(s.ID);
                                 }),
                  m_prog.end());
 }
@@ -77,7 +82,8 @@ int TTituloGradeMes::TLinha::Total() const
     return t;
 }
 
-TTituloGradeMes::TTituloGradeMes(int ano, int mes, QObject *parent) : QAbstractTableModel(parent), m_ano(ano), m_mes(mes)
+TTituloGradeMes::TTituloGradeMes(int ano, int mes, QObject *parent)
+    : QAbstractTableModel(parent), m_ano(ano), m_mes(mes)
 {
     ORBENTA_ASSERT(mes >= 1 && mes <= 12);
 }
@@ -91,7 +97,8 @@ QString TTituloGradeMes::LetraDia(int dia) const
 {
     if (!DiaVisivel(dia))
         return {};
-    const QString nome = QLocale(QLocale::Portuguese, QLocale::Brazil).dayName(QDate(m_ano, m_mes, dia).dayOfWeek(), QLocale::ShortFormat);
+    const QString nome = QLocale(QLocale::Portuguese, QLocale::Brazil)
+                             .dayName(QDate(m_ano, m_mes, dia).dayOfWeek(), QLocale::ShortFormat);
     return nome.left(1).toUpper();
 }
 
@@ -124,8 +131,9 @@ void TTituloGradeMes::CarregarGrade(const std::vector<TSlotTitulo> &prog)
     Q_EMIT TotalAlterado(TotalInsercoes());
 }
 
-void TTituloGradeMes::Preencher(const QDate &inicio, const QDate &fim, const QString &programaID, int horaInicio, int horaFim,
-                                const QString &diasSemana, int quantidade, const std::vector<int> &horariosDeterminados)
+void TTituloGradeMes::Preencher(const QDate &inicio, const QDate &fim, const QString &programaID, int horaInicio,
+                                int horaFim, const QString &diasSemana, int quantidade,
+                                const std::vector<int> &horariosDeterminados)
 {
     beginResetModel();
     for (QDate d = inicio; d.isValid() && d <= fim; d = d.addDays(1)) {
@@ -287,8 +295,10 @@ Qt::ItemFlags TTituloGradeMes::flags(const QModelIndex &index) const
 
 // ---- TTituloGrade
 
-TTituloGrade::TTituloGrade(std::vector<TSlotTitulo> &prog, const QDate &inicio, const QDate &fim, std::function<QString()> novoId)
-    : m_prog(prog), m_inicio(inicio.isValid() ? QDate(inicio.year(), inicio.month(), 1) : QDate()), m_novoId(std::move(novoId))
+TTituloGrade::TTituloGrade(std::vector<TSlotTitulo> &prog, const QDate &inicio, const QDate &fim,
+                           std::function<QString()> novoId)
+    : m_prog(prog), m_inicio(inicio.isValid() ? QDate(inicio.year(), inicio.month(), 1) : QDate()),
+      m_novoId(std::move(novoId))
 {
     if (!m_inicio.isValid() || !fim.isValid() || fim < inicio)
         return;

@@ -115,7 +115,8 @@ private:
 class TTituloGrade
 {
 public:
-    TTituloGrade(std::vector<TSlotTitulo> &prog, const QDate &inicio, const QDate &fim, std::function<QString()> novoId);
+    TTituloGrade(std::vector<TSlotTitulo> &prog, const QDate &inicio, const QDate &fim,
+                 std::function<QString()> novoId);
     ~TTituloGrade();
 
     int MesesCount() const { return int(m_meses.size()); }

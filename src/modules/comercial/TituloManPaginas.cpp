@@ -146,11 +146,14 @@ void TFormTituloMan::montarPaginaManual()
     connect(CheckIgnorarTempo, &QCheckBox::toggled, this, [this] { listarManual(); });
     connect(CheckIgnorarRamo, &QCheckBox::toggled, this, [this] { listarManual(); });
     connect(ButtonIncluir, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { IncluirManual(false); }); });
-    connect(ButtonIncluirTodos, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { IncluirManual(true); }); });
+    connect(ButtonIncluirTodos, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { IncluirManual(true); }); });
     connect(ButtonExcluir, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ExcluirManual(false); }); });
-    connect(ButtonExcluirTodos, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { ExcluirManual(true); }); });
-    connect(ListDisponiveis, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { ExecutarNaTela([this, item] { IncluirNoBreak(ListDisponiveis->row(item)); }); });
+    connect(ButtonExcluirTodos, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { ExcluirManual(true); }); });
+    connect(ListDisponiveis, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        ExecutarNaTela([this, item] { IncluirNoBreak(ListDisponiveis->row(item)); });
+    });
     connect(ListSelecionados, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         ExecutarNaTela([this, item] {
             const int i = ListSelecionados->row(item);
@@ -176,7 +179,8 @@ void TFormTituloMan::CarregarDiaManual()
     ListSelecionados->clear();
     m_disponiveis.clear();
     m_selecionados.clear();
-    if (dia < c.FieldByName(QStringLiteral("DATAI")).AsDateTime().date() || dia > c.FieldByName(QStringLiteral("DATAF")).AsDateTime().date())
+    if (dia < c.FieldByName(QStringLiteral("DATAI")).AsDateTime().date()
+        || dia > c.FieldByName(QStringLiteral("DATAF")).AsDateTime().date())
         throw EValidationError(QStringLiteral("Data fora do período do contrato!"), EditDataManual);
     // A new title is stored first, so its insertions have its id.
     if (t.State() == TDataSetState::dsInsert)
@@ -216,7 +220,8 @@ void TFormTituloMan::listarManual()
     }
     m_disponiveis = m_manual->Disponiveis(CheckIgnorarTempo->isChecked(), CheckIgnorarRamo->isChecked());
     m_selecionados = m_manual->Selecionados();
-    for (auto [lista, breaks] : {std::pair{ListDisponiveis, &m_disponiveis}, std::pair{ListSelecionados, &m_selecionados}})
+    for (auto [lista, breaks] :
+         {std::pair{ListDisponiveis, &m_disponiveis}, std::pair{ListSelecionados, &m_selecionados}})
         for (TBreakCom *bk : *breaks) {
             auto *item = new QListWidgetItem(TProgManualTitulo::TextoBreak(*bk), lista);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -310,9 +315,9 @@ public:
                 const QDateTime dt = TDataSetModel::data(index, Qt::EditRole).toDateTime();
                 if (!dt.isValid())
                     return QString();
-                return nome == QStringLiteral("DATA")
-                           ? QLocale(QLocale::Portuguese, QLocale::Brazil).toString(dt.date(), QStringLiteral("dd/MM/yyyy ddd"))
-                           : dt.time().toString(QStringLiteral("HH:mm"));
+                return nome == QStringLiteral("DATA") ? QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                                            .toString(dt.date(), QStringLiteral("dd/MM/yyyy ddd"))
+                                                      : dt.time().toString(QStringLiteral("HH:mm"));
             }
         }
         return TDataSetModel::data(index, role);
@@ -386,7 +391,8 @@ void TFormTituloMan::montarPaginaHorarios()
     l->addWidget(grupo);
     l->addWidget(GridPrevisao, 1);
     l->addWidget(LabelPrevisao);
-    PageControl->insertTab(PageControl->indexOf(TabManual ? TabManual : cxTabSheetDetalhes) + 1, TabHorarios, QStringLiteral("Horários"));
+    PageControl->insertTab(PageControl->indexOf(TabManual ? TabManual : cxTabSheetDetalhes) + 1, TabHorarios,
+                           QStringLiteral("Horários"));
     const auto escolha = [this] {
         ButtonExcluirInsercoes->setEnabled(rbExcluirTodas->isChecked() || rbExcluirPeriodo->isChecked());
         PeriodoExclusao->setEnabled(rbExcluirPeriodo->isChecked());
@@ -422,7 +428,8 @@ void TFormTituloMan::ExcluirInsercoes()
             return;
         }
         ExecutarComCursorEspera([&] {
-            ServicoComercial()->ExcluirInsercoesPorPeriodo(titulo, TDateTime::fromDate(inicio), TDateTime::fromDate(fim));
+            ServicoComercial()->ExcluirInsercoesPorPeriodo(titulo, TDateTime::fromDate(inicio),
+                                                           TDateTime::fromDate(fim));
         });
         ExecutarRodizio();
     }

@@ -307,7 +307,8 @@ void TFrameTituloMateriais::GravarEdicao()
         m_alterados.clear();
         return;
     }
-    if (chaves.size() > 1 && !confirmar(QStringLiteral("Confirma alteração dos %1 registros selecionados?").arg(chaves.size()))) {
+    if (chaves.size() > 1
+        && !confirmar(QStringLiteral("Confirma alteração dos %1 registros selecionados?").arg(chaves.size()))) {
         Mostrar();
         return;
     }
@@ -411,7 +412,8 @@ void TFrameTituloMateriais::Existente()
         };
         incluir.OnAdicionaMaterialDuplicado = [](const TMaterialEscolhido &m, bool &ok, int &quantidade) {
             ok = TFormPerguntaQuantidade::Perguntar(
-                QStringLiteral("O material selecionado \"%1\" já foi adicionado.\n\nDeseja adicioná-lo novamente?").arg(m.descricao),
+                QStringLiteral("O material selecionado \"%1\" já foi adicionado.\n\nDeseja adicioná-lo novamente?")
+                    .arg(m.descricao),
                 QStringLiteral("Informe a quantidade:"), QStringLiteral("&Adicionar"), quantidade);
         };
         try {
@@ -438,7 +440,8 @@ void TFrameTituloMateriais::Remover()
         chaves << m.ValueAt(r, materiaisF(m, "TITULO_MATERIAl_ID")).toString();
     if (chaves.isEmpty())
         chaves << materiaisF(m, "TITULO_MATERIAl_ID").AsString();
-    if (!confirmar(QStringLiteral("Esta operação remove os materiais do contrato mas não o exclui do sistema, confirma?")))
+    if (!confirmar(
+            QStringLiteral("Esta operação remove os materiais do contrato mas não o exclui do sistema, confirma?")))
         return;
     FContratoDM->RemoverMateriaisDoTitulo(chaves);
     Mostrar();

@@ -36,8 +36,7 @@ int tpgMinutos(const QTime &t)
 } // namespace
 
 TFormTituloPreencherGrades::TFormTituloPreencherGrades(QWidget *owner)
-    : TFormBaseDialog(owner)
-    , m_programas(std::make_unique<TDmPrograma>())
+    : TFormBaseDialog(owner), m_programas(std::make_unique<TDmPrograma>())
 {
     setObjectName(QStringLiteral("FormTituloPreencherGrades"));
     setWindowTitle(QStringLiteral("Distribuição das Inserções"));
@@ -47,7 +46,8 @@ TFormTituloPreencherGrades::TFormTituloPreencherGrades(QWidget *owner)
     m_programas->cdsProgramas->Open();
     TQueryDataSet &p = *m_programas->cdsProgramas;
     for (p.First(); !p.Eof(); p.Next())
-        ComboPrograma->addItem(p.FieldByName(QStringLiteral("DESCRICAO")).AsString(), p.FieldByName(QStringLiteral("PROGRAMA_ID")).AsString());
+        ComboPrograma->addItem(p.FieldByName(QStringLiteral("DESCRICAO")).AsString(),
+                               p.FieldByName(QStringLiteral("PROGRAMA_ID")).AsString());
     // The only program is chosen by itself.
     ComboPrograma->setCurrentIndex(ComboPrograma->count() == 1 ? 0 : -1);
     EditDataInicio = new TEditData(TabDetalhes);

@@ -6,7 +6,9 @@
 
 namespace {
 
-void titulosProgramadosCampos(TQueryDataSet &ds, const std::initializer_list<std::tuple<const char *, TFieldType, int, const char *, bool>> &campos)
+void titulosProgramadosCampos(
+    TQueryDataSet &ds,
+    const std::initializer_list<std::tuple<const char *, TFieldType, int, const char *, bool>> &campos)
 {
     for (const auto &[nome, tipo, tamanho, rotulo, visivel] : campos) {
         TField &f = ds.AddField(QString::fromLatin1(nome), tipo, tamanho);
@@ -20,32 +22,34 @@ void titulosProgramadosCampos(TQueryDataSet &ds, const std::initializer_list<std
 TTitulosProgramadosDM::TTitulosProgramadosDM(QObject *owner) : TCustomDM(owner)
 {
     using T = TFieldType;
-    cdsTitulosProgramados = &AddDataSet(QStringLiteral("cdsTitulosProgramados"), QStringLiteral("dspTitulosProgramados"));
+    cdsTitulosProgramados =
+        &AddDataSet(QStringLiteral("cdsTitulosProgramados"), QStringLiteral("dspTitulosProgramados"));
     titulosProgramadosCampos(*cdsTitulosProgramados, {
-        {"CLIENTE", T::ftString, 50, "Cliente", true},
-        {"TITULO", T::ftString, 50, "Titulo", true},
-        {"FORMATO", T::ftString, 50, "Formato", true},
-        {"CONTRATO_ID", T::ftFixedChar, 38, "CONTRATO_ID", false},
-        {"TITULO_ID", T::ftFixedChar, 38, "TITULO_ID", false},
-        {"CONTRATADAS", T::ftInteger, 0, "Contratadas", true},
-        {"PROGRAMADAS", T::ftInteger, 0, "Programadas", true},
-        {"CALHAUS", T::ftInteger, 0, "Calhaus", true},
-        {"TOTAL", T::ftInteger, 0, "Total", true},
-        {"SEM_MATERIAL", T::ftInteger, 0, "Sem Materiais", true},
-    });
+                                                         {"CLIENTE", T::ftString, 50, "Cliente", true},
+                                                         {"TITULO", T::ftString, 50, "Titulo", true},
+                                                         {"FORMATO", T::ftString, 50, "Formato", true},
+                                                         {"CONTRATO_ID", T::ftFixedChar, 38, "CONTRATO_ID", false},
+                                                         {"TITULO_ID", T::ftFixedChar, 38, "TITULO_ID", false},
+                                                         {"CONTRATADAS", T::ftInteger, 0, "Contratadas", true},
+                                                         {"PROGRAMADAS", T::ftInteger, 0, "Programadas", true},
+                                                         {"CALHAUS", T::ftInteger, 0, "Calhaus", true},
+                                                         {"TOTAL", T::ftInteger, 0, "Total", true},
+                                                         {"SEM_MATERIAL", T::ftInteger, 0, "Sem Materiais", true},
+                                                     });
     cdsTitulosProgramados->Params().CreateParam(T::ftTimeStamp, QStringLiteral("PDATA"));
     cdsTitulosProgramados->Params().CreateParam(T::ftString, QStringLiteral("PEMPRESA"));
     SetDataSet(cdsTitulosProgramados);
 
     cdsInsercoesTitulosProgramados =
         &AddDataSet(QStringLiteral("cdsInsercoesTitulosProgramados"), QStringLiteral("dspInsercoesTitulosProgramados"));
-    titulosProgramadosCampos(*cdsInsercoesTitulosProgramados, {
-        {"COMERCIAL_ID", T::ftFixedChar, 38, "COMERCIAL_ID", false},
-        {"HORARIO", T::ftTimeStamp, 0, "Horário", true},
-        {"TITULO_ID", T::ftFixedChar, 38, "TITULO_ID", false},
-        {"TEXTO", T::ftString, 50, "Material", true},
-        {"ARQUIVO", T::ftString, 50, "Código", true},
-    });
+    titulosProgramadosCampos(*cdsInsercoesTitulosProgramados,
+                             {
+                                 {"COMERCIAL_ID", T::ftFixedChar, 38, "COMERCIAL_ID", false},
+                                 {"HORARIO", T::ftTimeStamp, 0, "Horário", true},
+                                 {"TITULO_ID", T::ftFixedChar, 38, "TITULO_ID", false},
+                                 {"TEXTO", T::ftString, 50, "Material", true},
+                                 {"ARQUIVO", T::ftString, 50, "Código", true},
+                             });
     // The break time as hours and minutes.
     cdsInsercoesTitulosProgramados->FieldByName(QStringLiteral("HORARIO")).OnGetValueText = [](const TVariant &v) {
         return v.isNullOrUnassigned() ? QString() : v.toDateTime().toDateTime().toString(QStringLiteral("hh:mm"));

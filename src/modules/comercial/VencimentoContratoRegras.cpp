@@ -9,7 +9,7 @@
 #include "base/Exceptions.h"
 
 void TVencimentoContratoRegras::InicializarNovo(const QString &contaDoCliente, const QString &tipoContaDoCliente,
-                                               const QStringList &contasDaEmpresa)
+                                                const QStringList &contasDaEmpresa)
 {
     TQueryDataSet &l = m_contrato.cdsLanc();
     if (!contaDoCliente.isEmpty() && contasDaEmpresa.contains(contaDoCliente))
@@ -18,7 +18,8 @@ void TVencimentoContratoRegras::InicializarNovo(const QString &contaDoCliente, c
         l.FieldByName(QStringLiteral("TIPO")).SetAsString(tipoContaDoCliente);
 }
 
-void TVencimentoContratoRegras::EscolherFaturamento(const QString &empresaFaturamento, const QStringList &contasDaEmpresa)
+void TVencimentoContratoRegras::EscolherFaturamento(const QString &empresaFaturamento,
+                                                    const QStringList &contasDaEmpresa)
 {
     const QString empresaContrato = m_contrato.cdsContratos->FieldByName(QStringLiteral("EMPRESA")).AsString();
     m_categorias.FiltrarCategoriasFaturaveis(empresaContrato, empresaFaturamento);
@@ -51,7 +52,9 @@ void TVencimentoContratoRegras::AntesDeSalvar()
 {
     TQueryDataSet &l = m_contrato.cdsLanc();
     TQueryDataSet &c = *m_categorias.cdsEmpresaCategoria;
-    if (!TDataSetHelper::Localizar(c, c.FieldByName(QStringLiteral("CATEGORIA_ID")), l.FieldByName(QStringLiteral("CATEGORIA")).Value()))
+    if (!TDataSetHelper::Localizar(c, c.FieldByName(QStringLiteral("CATEGORIA_ID")),
+                                   l.FieldByName(QStringLiteral("CATEGORIA")).Value()))
         throw EError(QStringLiteral("Registro não encontrado."));
-    l.FieldByName(QStringLiteral("COMISSIONAR_AGENCIA")).SetValue(c.FieldByName(QStringLiteral("COMISSIONAR_AGENCIA")).Value());
+    l.FieldByName(QStringLiteral("COMISSIONAR_AGENCIA"))
+        .SetValue(c.FieldByName(QStringLiteral("COMISSIONAR_AGENCIA")).Value());
 }

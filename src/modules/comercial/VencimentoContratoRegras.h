@@ -20,11 +20,13 @@ class TVencimentoContratoRegras
 {
 public:
     TVencimentoContratoRegras(TContratoDM &contrato, TDmEmpresaCategoria &categorias)
-        : m_contrato(contrato), m_categorias(categorias) {}
+        : m_contrato(contrato), m_categorias(categorias)
+    {}
 
     // The client's default account when it is one of the company's accounts, and its payment
     // method; the account stays as it was otherwise.
-    void InicializarNovo(const QString &contaDoCliente, const QString &tipoContaDoCliente, const QStringList &contasDaEmpresa);
+    void InicializarNovo(const QString &contaDoCliente, const QString &tipoContaDoCliente,
+                         const QStringList &contasDaEmpresa);
     // Filters the categories to (contract's company, billing company); while the instalment is
     // edited, a single account or a single category becomes the instalment's.
     void EscolherFaturamento(const QString &empresaFaturamento, const QStringList &contasDaEmpresa);

@@ -13,7 +13,8 @@ namespace {
 bool vendasConsolidadasCustomizado()
 {
     TParamManager &p = GetParamManager();
-    return p.HasParam(QStringLiteral("VendasConsolidadasCustom")) && p.GetParamValue(QStringLiteral("VendasConsolidadasCustom")).toBool();
+    return p.HasParam(QStringLiteral("VendasConsolidadasCustom"))
+           && p.GetParamValue(QStringLiteral("VendasConsolidadasCustom")).toBool();
 }
 
 void vendasCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo,
@@ -53,12 +54,10 @@ QDate TTarvinSemanaUtils::InicioSemana(int Semana)
 
 TDmVendasConsolidadasData::TDmVendasConsolidadasData(QObject *owner)
     : TDmVendasConsolidadasData(vendasConsolidadasCustomizado(), owner)
-{
-}
+{}
 
 TDmVendasConsolidadasData::TDmVendasConsolidadasData(bool customizado, QObject *owner)
-    : TCustomDM(owner)
-    , FDataSetCustomizado(customizado)
+    : TCustomDM(owner), FDataSetCustomizado(customizado)
 {
     setObjectName(QStringLiteral("DmVendasConsolidadasData"));
     criar();
@@ -74,7 +73,8 @@ double TDmVendasConsolidadasData::DescontoPercentual(const TCurrency &precoUnita
 void TDmVendasConsolidadasData::criar()
 {
     using T = TFieldType;
-    cdsVendasConsolidadas = &AddDataSet(QStringLiteral("cdsVendasConsolidadas"), QStringLiteral("dspVendasConsolidadas"));
+    cdsVendasConsolidadas =
+        &AddDataSet(QStringLiteral("cdsVendasConsolidadas"), QStringLiteral("dspVendasConsolidadas"));
     vendasCamposComuns(*cdsVendasConsolidadas);
     vendasCampo(*cdsVendasConsolidadas, "DESCONTO_PERCENTUAL", T::ftFloat, 0, "Desconto", TFieldKind::fkInternalCalc);
     vendasCampo(*cdsVendasConsolidadas, "PRECO_TOTAL_BONIFICADA", T::ftCurrency, 0, "Preço Total Bonificado",
@@ -88,8 +88,8 @@ void TDmVendasConsolidadasData::criar()
             .SetAsCurrency(tabela * d.FieldByName(QStringLiteral("QUANTIDADE_BONIFICADA")).AsInteger());
     };
 
-    TQueryDataSet &w = *(cdsVendasConsolidadasCustom =
-                             &AddDataSet(QStringLiteral("cdsVendasConsolidadasCustom"), QStringLiteral("dspVendasConsolidadasCustom")));
+    TQueryDataSet &w = *(cdsVendasConsolidadasCustom = &AddDataSet(QStringLiteral("cdsVendasConsolidadasCustom"),
+                                                                   QStringLiteral("dspVendasConsolidadasCustom")));
     vendasCamposComuns(w);
     w.FieldByName(QStringLiteral("PRECO_TOTAL")).SetDisplayLabel(QStringLiteral("Preço Total"));
     vendasCampo(w, "DATAI", T::ftTimeStamp, 0, "Contrato Início");
@@ -103,7 +103,8 @@ void TDmVendasConsolidadasData::criar()
         const QString nome = QString::fromLatin1(dia);
         w.AddField(nome, T::ftInteger).SetDisplayLabel(nome.left(1) + nome.mid(1).toLower());
     }
-    vendasCampo(w, "SALDO_VENDAS_DISTRIBUICOES", T::ftInteger, 0, "Saldo (Vendas - Distribuições)", TFieldKind::fkInternalCalc);
+    vendasCampo(w, "SALDO_VENDAS_DISTRIBUICOES", T::ftInteger, 0, "Saldo (Vendas - Distribuições)",
+                TFieldKind::fkInternalCalc);
     vendasCampo(w, "DESCONTO_PERCENTUAL", T::ftCurrency, 0, "Desconto", TFieldKind::fkInternalCalc);
     // The week mode's average price is for the seconds of the company's own setting, whatever
     // another screen set before.
@@ -126,21 +127,24 @@ void TDmVendasConsolidadasData::criar()
         d.FieldByName(QStringLiteral("SALDO_VENDAS_DISTRIBUICOES"))
             .SetAsInteger(d.FieldByName(QStringLiteral("QUANTIDADE_TOTAL")).AsInteger() - distribuidas);
         d.FieldByName(QStringLiteral("DESCONTO_PERCENTUAL"))
-            .SetAsCurrency(TCurrency::fromDouble(DescontoPercentual(d.FieldByName(QStringLiteral("PRECO_UNITARIO")).AsCurrency(),
-                                                                    d.FieldByName(QStringLiteral("PRECO_TABELA")).AsCurrency())));
+            .SetAsCurrency(
+                TCurrency::fromDouble(DescontoPercentual(d.FieldByName(QStringLiteral("PRECO_UNITARIO")).AsCurrency(),
+                                                         d.FieldByName(QStringLiteral("PRECO_TABELA")).AsCurrency())));
         if (!d.FieldByName(QStringLiteral("PRECO_MEDIO")).IsNull())
-            TPrecoMedio::Calcular(d.FieldByName(QStringLiteral("PRECO_MEDIO")), d.FieldByName(QStringLiteral("PRECO_MEDIO_CALCULADO")));
+            TPrecoMedio::Calcular(d.FieldByName(QStringLiteral("PRECO_MEDIO")),
+                                  d.FieldByName(QStringLiteral("PRECO_MEDIO_CALCULADO")));
     };
-    cdsVendasConsolidadas->CreateView(
-        QStringLiteral("Padrão"),
-        cdsVendasConsolidadas->FieldList(QStringLiteral("DATA;NUMERO;NOMEFANTASIA;RAMO_ATIVIDADE;CONTATO;PRODUTO_NOME;"
-                                                        "QUANTIDADE_VENDIDA;QUANTIDADE_BONIFICADA;QUANTIDADE_TOTAL;PRECO_UNITARIO;"
-                                                        "DESCONTO_PERCENTUAL;PRECO_TOTAL")));
+    cdsVendasConsolidadas->CreateView(QStringLiteral("Padrão"),
+                                      cdsVendasConsolidadas->FieldList(QStringLiteral(
+                                          "DATA;NUMERO;NOMEFANTASIA;RAMO_ATIVIDADE;CONTATO;PRODUTO_NOME;"
+                                          "QUANTIDADE_VENDIDA;QUANTIDADE_BONIFICADA;QUANTIDADE_TOTAL;PRECO_UNITARIO;"
+                                          "DESCONTO_PERCENTUAL;PRECO_TOTAL")));
     w.CreateView(QStringLiteral("Padrão"),
-                 w.FieldList(QStringLiteral("DATA;NUMERO;NOMEFANTASIA;RAMO_ATIVIDADE;CONTATO;SEMANA;PREMIERE;PRODUTO_NOME;"
-                                            "SEX;SAB;DOM;SEG;TER;QUA;QUI;QUANTIDADE_VENDIDA;QUANTIDADE_BONIFICADA;QUANTIDADE_TOTAL;"
-                                            "SALDO_VENDAS_DISTRIBUICOES;PRECO_TABELA;PRECO_UNITARIO;DESCONTO_PERCENTUAL;PRECO_TOTAL;"
-                                            "PRECO_MEDIO_CALCULADO")));
+                 w.FieldList(QStringLiteral(
+                     "DATA;NUMERO;NOMEFANTASIA;RAMO_ATIVIDADE;CONTATO;SEMANA;PREMIERE;PRODUTO_NOME;"
+                     "SEX;SAB;DOM;SEG;TER;QUA;QUI;QUANTIDADE_VENDIDA;QUANTIDADE_BONIFICADA;QUANTIDADE_TOTAL;"
+                     "SALDO_VENDAS_DISTRIBUICOES;PRECO_TABELA;PRECO_UNITARIO;DESCONTO_PERCENTUAL;PRECO_TOTAL;"
+                     "PRECO_MEDIO_CALCULADO")));
     SetDataSet(FDataSetCustomizado ? cdsVendasConsolidadasCustom : cdsVendasConsolidadas);
 }
 
@@ -150,5 +154,6 @@ void TDmVendasConsolidadasData::DefinirSemana(int Semana)
     p.ParamByName(QStringLiteral("SEMANA_INICIO")).SetValue(TVariant(std::int64_t(Semana)));
     p.ParamByName(QStringLiteral("SEMANA_FIM")).SetValue(TVariant(std::int64_t(Semana)));
     p.ParamByName(QStringLiteral("EMPRESA_ID")).SetValue(TVariant(GetParamManager().CompanyID()));
-    p.ParamByName(QStringLiteral("SEMANA_DATA_INICIO")).SetValue(TVariant(TDateTime::fromDate(TTarvinSemanaUtils::InicioSemana(Semana))));
+    p.ParamByName(QStringLiteral("SEMANA_DATA_INICIO"))
+        .SetValue(TVariant(TDateTime::fromDate(TTarvinSemanaUtils::InicioSemana(Semana))));
 }

@@ -129,8 +129,9 @@ TFormVinhetaMan::TFormVinhetaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     GroupDiasSemana->setObjectName(QStringLiteral("GroupDiasSemana"));
     auto *dias = new QHBoxLayout(GroupDiasSemana);
     for (std::size_t i = 0; i < CheckDias.size(); ++i) {
-        CheckDias[i] = vinhetaCheck(GroupDiasSemana, QString::fromUtf8(vinhetaManDiasCaption[i]),
-                                    QStringLiteral("Check%1").arg(QString::fromLatin1(vinhetaManDias[i])).toLatin1().constData());
+        CheckDias[i] =
+            vinhetaCheck(GroupDiasSemana, QString::fromUtf8(vinhetaManDiasCaption[i]),
+                         QStringLiteral("Check%1").arg(QString::fromLatin1(vinhetaManDias[i])).toLatin1().constData());
         dias->addWidget(CheckDias[i]);
     }
     dias->addStretch();
@@ -155,7 +156,9 @@ void TFormVinhetaMan::SetDataModule(TCustomDM *value)
     m_dm = qobject_cast<TDmVinheta *>(value);
     if (!m_dm)
         return;
-    const auto texto = [this](QLineEdit *e, const char *campo) { new TEditBinding(e, DataSource, QString::fromLatin1(campo)); };
+    const auto texto = [this](QLineEdit *e, const char *campo) {
+        new TEditBinding(e, DataSource, QString::fromLatin1(campo));
+    };
     texto(EditDescricao, "DESCRICAO");
     texto(EditArquivo, "ARQUIVO");
     texto(EditHoraInicio, "HORAINICIO");
@@ -200,7 +203,8 @@ TFormVinhetaCon::TFormVinhetaCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
     ActionConfiguracoes->setObjectName(QStringLiteral("ActionConfiguracoes"));
     ActionConfiguracoes->setToolTip(QStringLiteral("Configurações"));
     BarraFerramentas->addAction(ActionConfiguracoes);
-    connect(ActionConfiguracoes, &QAction::triggered, this, [this] { executar([] { TFormVinhetaConfig::Executar(); }); });
+    connect(ActionConfiguracoes, &QAction::triggered, this,
+            [this] { executar([] { TFormVinhetaConfig::Executar(); }); });
 }
 
 void TFormVinhetaCon::SetDataModule(TCustomDM *value)
@@ -248,9 +252,7 @@ TFormCalhauMan::TFormCalhauMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     LayoutDetalhes->addRow(QStringLiteral("Fim:"), EditDataFim);
     LayoutDetalhes->addRow(QStringLiteral("Material:"), material);
     LayoutDetalhes->addRow(QStringLiteral("Tema:"), ComboTema);
-    EscolherMaterial = [](TDmMaterial &dm) {
-        return GetModuleManager().GetModule<TMaterialModule>().Selecionar(&dm);
-    };
+    EscolherMaterial = [](TDmMaterial &dm) { return GetModuleManager().GetModule<TMaterialModule>().Selecionar(&dm); };
     connect(ButtonMaterial, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { SelecionarMaterial(); }); });
     resize(460, 240);
 }
@@ -291,7 +293,8 @@ void TFormCalhauMan::preencherTemas()
             if (const QString s = t.ValueAt(r, tema).toString(); !s.trimmed().isEmpty())
                 temas << s;
     }
-    std::sort(temas.begin(), temas.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(temas.begin(), temas.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     const QString atual = ComboTema->currentText();
     ComboTema->clear();
     ComboTema->addItems(temas);
@@ -319,7 +322,8 @@ void TFormCalhauMan::SelecionarMaterial()
     if (ds->State() != TDataSetState::dsEdit && ds->State() != TDataSetState::dsInsert)
         ds->Edit();
     ds->FieldByName(QStringLiteral("MATERIAL_ID")).SetAsString(textos.FieldByName(QStringLiteral("CODIGO")).AsString());
-    ds->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(textos.FieldByName(QStringLiteral("DESCRICAO")).AsString());
+    ds->FieldByName(QStringLiteral("DESCRICAO"))
+        .SetAsString(textos.FieldByName(QStringLiteral("DESCRICAO")).AsString());
     ds->FieldByName(QStringLiteral("TEMPO")).SetValue(textos.FieldByName(QStringLiteral("TEMPO")).Value());
 }
 
@@ -337,7 +341,8 @@ TFormCalhauCon::TFormCalhauCon(QWidget *parent) : TFormBaseConsultaCadastro(pare
     ComboData->setObjectName(QStringLiteral("ComboData"));
     ComboData->addItem(QString());
     for (const char *campo : {"DATA_INICIO", "DATA_FIM"})
-        ComboData->addItem(m_dm->cdsCalhau->FieldByName(QString::fromLatin1(campo)).DisplayLabel(), QString::fromLatin1(campo));
+        ComboData->addItem(m_dm->cdsCalhau->FieldByName(QString::fromLatin1(campo)).DisplayLabel(),
+                           QString::fromLatin1(campo));
     ComboData->installEventFilter(this);
     Periodo = new TPeriodoFrame(LayoutControlFiltros);
     Periodo->setObjectName(QStringLiteral("Periodo"));
@@ -456,7 +461,8 @@ void RegistrarVinhetasCalhaus()
         principal.AbrirForm(&TFormVinhetaCon::staticMetaObject);
     });
     TBaseMainForm::RegistrarTela(TFormPrincipal::TelaCalhaus, [](TBaseMainForm &principal) {
-        if (auto *modulo = qobject_cast<TVisualModule *>(GetModuleManager().FindModule(VinhetaCalhauModuloIDs::Calhaus)))
+        if (auto *modulo =
+                qobject_cast<TVisualModule *>(GetModuleManager().FindModule(VinhetaCalhauModuloIDs::Calhaus)))
             principal.AbrirModulo(*modulo);
     });
 }

@@ -151,25 +151,38 @@ TDmVinheta::TDmVinheta(QObject *owner) : TCustomDM(owner)
     TQueryDataSet &ds = *cdsVinhetas;
     const QString rotuloArquivo = GetIntegracaoFactory().DisplayLabelCampoArquivo();
     ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
-    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
+    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
     ds.AddField(QStringLiteral("ARQUIVO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(rotuloArquivo);
-    ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetRequired(true).SetDisplayLabel(QStringLiteral("Tempo"));
+    ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Tempo"));
     ds.AddField(QStringLiteral("INTRODUCAO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Introdução"));
     ds.AddField(QStringLiteral("EOM"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("EOM"));
     // The places and weekdays are "1"/"0" flags, shown as check boxes.
-    for (const auto &[nome, rotulo] : {std::pair{"ABRE", "Abre Break"}, std::pair{"INTRA", "Intra Break"}, std::pair{"FECHA", "Fecha Break"}})
-        ds.AddField(QString::fromLatin1(nome), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QString::fromUtf8(rotulo));
+    for (const auto &[nome, rotulo] :
+         {std::pair{"ABRE", "Abre Break"}, std::pair{"INTRA", "Intra Break"}, std::pair{"FECHA", "Fecha Break"}})
+        ds.AddField(QString::fromLatin1(nome), TFieldType::ftFixedChar, 1)
+            .SetRequired(true)
+            .SetTag(10)
+            .SetDisplayLabel(QString::fromUtf8(rotulo));
     ds.AddField(QStringLiteral("DATAINICIO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data Início"));
     ds.AddField(QStringLiteral("DATAFIM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data Fim"));
-    ds.AddField(QStringLiteral("HORAINICIO"), TFieldType::ftFixedChar, 4).SetDisplayLabel(QStringLiteral("Hora Início"));
+    ds.AddField(QStringLiteral("HORAINICIO"), TFieldType::ftFixedChar, 4)
+        .SetDisplayLabel(QStringLiteral("Hora Início"));
     ds.AddField(QStringLiteral("HORAFIM"), TFieldType::ftFixedChar, 4).SetDisplayLabel(QStringLiteral("Hora Fim"));
     const char *const rotulosDias[7] = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"};
     for (int d = 0; d < 7; ++d)
-        ds.AddField(QString::fromLatin1(vinhetaDias[d]), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10)
+        ds.AddField(QString::fromLatin1(vinhetaDias[d]), TFieldType::ftFixedChar, 1)
+            .SetRequired(true)
+            .SetTag(10)
             .SetDisplayLabel(QString::fromUtf8(rotulosDias[d]));
     ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftFixedChar, 38).SetVisible(false);
-    ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Cadastrado em"));
-    ds.AddField(QStringLiteral("ATUALIZADO_EM"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Atualizado em"));
+    ds.AddField(QStringLiteral("CADASTRADO_EM"), TFieldType::ftTimeStamp)
+        .SetDisplayLabel(QStringLiteral("Cadastrado em"));
+    ds.AddField(QStringLiteral("ATUALIZADO_EM"), TFieldType::ftTimeStamp)
+        .SetDisplayLabel(QStringLiteral("Atualizado em"));
     ds.SetPKField(QStringLiteral("CODIGO"));
     for (const char *nome : {"TEMPO", "INTRODUCAO", "EOM"})
         vinhetaTempoComoTimeCode(ds.FieldByName(QString::fromLatin1(nome)));
@@ -190,7 +203,8 @@ TDmVinheta::TDmVinheta(QObject *owner) : TCustomDM(owner)
         // The file's own duration when it can be read.
         arquivoAtual().ConfigurarTempoAudio(d.FieldByName(QStringLiteral("TEMPO")));
         GetIntegracaoFactory().ValidarItensDeProgramas(d.FieldByName(QStringLiteral("ARQUIVO")).AsString());
-        const QString motivo = VinhetaRegras::MotivoRecusa(ValidadeAtual(), d.FieldByName(QStringLiteral("TEMPO")).AsInteger());
+        const QString motivo =
+            VinhetaRegras::MotivoRecusa(ValidadeAtual(), d.FieldByName(QStringLiteral("TEMPO")).AsInteger());
         if (!motivo.isEmpty())
             throw EValidationError(motivo);
     };

@@ -36,17 +36,17 @@ const QList<TSettingDeclaration> &DeclaracoesVinhetas()
 {
     static const QList<TSettingDeclaration> d = [] {
         const auto c = [](const char *nome, const QVariant &padrao) {
-            return TSettingDeclaration{QString::fromLatin1(nome), padrao, TSettingStorage::Remote, TSettingScope::Company, false};
+            return TSettingDeclaration{QString::fromLatin1(nome), padrao, TSettingStorage::Remote,
+                                       TSettingScope::Company, false};
         };
-        return QList<TSettingDeclaration>{c("INS_VIN_ABRE", true),      c("INS_VIN_INTRA", true), c("INS_VIN_FECHA", true),
-                                          c("INTERVALO_VIN", 3),        c("IGNORAR_VIN_TEMPO", true),
-                                          c("InserirVinhetaBreakVazio", true)};
+        return QList<TSettingDeclaration>{c("INS_VIN_ABRE", true),      c("INS_VIN_INTRA", true),
+                                          c("INS_VIN_FECHA", true),     c("INTERVALO_VIN", 3),
+                                          c("IGNORAR_VIN_TEMPO", true), c("InserirVinhetaBreakVazio", true)};
     }();
     return d;
 }
 
-TFormVinhetaConfig::TFormVinhetaConfig(QWidget *owner)
-    : TFormBaseDialog(owner)
+TFormVinhetaConfig::TFormVinhetaConfig(QWidget *owner) : TFormBaseDialog(owner)
 {
     setObjectName(QStringLiteral("TFormVinhetaConfig"));
     setWindowTitle(QStringLiteral("Configurações"));
@@ -66,7 +66,8 @@ TFormVinhetaConfig::TFormVinhetaConfig(QWidget *owner)
     g->addWidget(cbAbre);
     g->addLayout(intra);
     g->addWidget(cbFecha);
-    cbTempo = new QCheckBox(QStringLiteral("Inserir vinhetas mesmo que o &tempo do break não seja suficiente"), TabDetalhes);
+    cbTempo =
+        new QCheckBox(QStringLiteral("Inserir vinhetas mesmo que o &tempo do break não seja suficiente"), TabDetalhes);
     cbInserirVinhetaBreakVazio = new QCheckBox(QStringLiteral("Inserir vinhetas em breaks vazios"), TabDetalhes);
     LayoutDetalhes->addRow(grupo);
     LayoutDetalhes->addRow(cbTempo);

@@ -28,7 +28,8 @@ class TFormVinhetaConfig : public TFormBaseDialog
     Q_OBJECT
 
 public:
-    static inline const QString TextoIntervalo = QStringLiteral("Intervalo de inserção intra-break deve ser maior que zero!");
+    static inline const QString TextoIntervalo =
+        QStringLiteral("Intervalo de inserção intra-break deve ser maior que zero!");
 
     Q_INVOKABLE explicit TFormVinhetaConfig(QWidget *owner = nullptr);
 

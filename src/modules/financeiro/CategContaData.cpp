@@ -31,7 +31,8 @@ TCategContaDM::TCategContaDM(QObject *owner) : TCustomDM(owner)
     using T = TFieldType;
     cdsCategorias = &AddDataSet(QStringLiteral("cdsCategorias"), QStringLiteral("dspCategorias"));
     TQueryDataSet &c = *cdsCategorias;
-    const auto campo = [&c](const char *nome, T tipo, int tamanho, const char *rotulo, TFieldKind kind = TFieldKind::fkData) -> TField & {
+    const auto campo = [&c](const char *nome, T tipo, int tamanho, const char *rotulo,
+                            TFieldKind kind = TFieldKind::fkData) -> TField & {
         return c.AddField(QString::fromLatin1(nome), tipo, tamanho, kind).SetDisplayLabel(QString::fromUtf8(rotulo));
     };
     campo("CODIGO", T::ftString, 38, "Código").SetRequired(true).SetVisible(false);
@@ -51,7 +52,8 @@ TCategContaDM::TCategContaDM(QObject *owner) : TCustomDM(owner)
         categF(d, "SUBGRUPO").SetAsInteger(0);
     };
     c.OnCalcFields = [](TDataSet &d) {
-        categF(d, "DESC_GRUPO").SetAsString(DescricaoGrupo(categF(d, "GRUPO").AsInteger(), categF(d, "SUBGRUPO").AsInteger()));
+        categF(d, "DESC_GRUPO")
+            .SetAsString(DescricaoGrupo(categF(d, "GRUPO").AsInteger(), categF(d, "SUBGRUPO").AsInteger()));
     };
     c.BeforePost = [](TDataSet &) { FinanceiroExigirDireito(DireitoAlterarCategorias); };
     c.BeforeDelete = [](TDataSet &) { FinanceiroExigirDireito(DireitoAlterarCategorias); };

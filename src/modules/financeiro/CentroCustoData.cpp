@@ -8,7 +8,9 @@ TDmCentroCustoData::TDmCentroCustoData(QObject *owner) : TCustomDM(owner)
     cds = &AddDataSet(QStringLiteral("cds"), QStringLiteral("dspCentroCusto"));
     TQueryDataSet &c = *cds;
     c.AddField(QStringLiteral("CENTRO_CUSTO_ID"), TFieldType::ftFixedChar, 38).SetRequired(true).SetVisible(false);
-    c.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
+    c.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
     c.AddField(QStringLiteral("CONTABIL_CODIGO_INTEGRACAO"), TFieldType::ftString, 10)
         .SetDisplayLabel(QStringLiteral("Código de Integração"));
     c.SetPKField(QStringLiteral("CENTRO_CUSTO_ID"));

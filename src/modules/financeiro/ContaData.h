@@ -16,8 +16,8 @@
 #include "base/DateTime.h"
 
 namespace FinanceiroDireitosContas {
-inline constexpr int AlterarContas = 58;            // "Financeiro - Alterar Contas"
-inline constexpr int VisualizarTodasAsContas = 59;  // "Financeiro - Visualizar Todas as Contas"
+inline constexpr int AlterarContas = 58; // "Financeiro - Alterar Contas"
+inline constexpr int VisualizarTodasAsContas = 59; // "Financeiro - Visualizar Todas as Contas"
 } // namespace FinanceiroDireitosContas
 
 class TDmConta : public TCustomDM

@@ -81,8 +81,8 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
         if (disponivel(index) && role == Qt::CheckStateRole) {
-            const bool ok = TDataSetModel::setData(index, value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"),
-                                                   Qt::EditRole);
+            const bool ok = TDataSetModel::setData(
+                index, value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0"), Qt::EditRole);
             if (ok)
                 emit dataChanged(index, index);
             return ok;
@@ -227,19 +227,21 @@ TDmConta *TFormContaMan::dm() const
 
 QString TFormContaMan::TextoConfirmacaoProtesto(int dias, const QString &rotuloDias)
 {
-    return QStringList{QStringLiteral("Confirmar protesto automático na cobrança registrada?"),
-                       QString(),
-                       QString(),
-                       QString(),
-                       QStringLiteral("Importante:"),
-                       QString(),
-                       QStringLiteral(" - Títulos atrasados a mais de %1 dias em relação ao vencimento serão protestados de "
-                                      "forma automática pelo banco.")
-                           .arg(dias),
-                       QStringLiteral(" - Haverá cobrança adicional para cada título protestado em cartório, consulte seu "
-                                      "gerente para mais informações."),
-                       QString(),
-                       QStringLiteral("Para desativar o protesto automático, mantenha o campo \"%1\" com o valor Zero.").arg(rotuloDias)}
+    return QStringList{
+        QStringLiteral("Confirmar protesto automático na cobrança registrada?"),
+        QString(),
+        QString(),
+        QString(),
+        QStringLiteral("Importante:"),
+        QString(),
+        QStringLiteral(" - Títulos atrasados a mais de %1 dias em relação ao vencimento serão protestados de "
+                       "forma automática pelo banco.")
+            .arg(dias),
+        QStringLiteral(" - Haverá cobrança adicional para cada título protestado em cartório, consulte seu "
+                       "gerente para mais informações."),
+        QString(),
+        QStringLiteral("Para desativar o protesto automático, mantenha o campo \"%1\" com o valor Zero.")
+            .arg(rotuloDias)}
         .join(QStringLiteral("\r\n"));
 }
 
@@ -269,7 +271,8 @@ void TFormContaMan::SetDataModule(TCustomDM *value)
     new TSpinBinding(EditDiasProtesto, DataSource, QStringLiteral("DIAS_PROTESTO"));
     new TSpinBinding(EditUltimaRemessa, DataSource, QStringLiteral("ULTIMONUMEROREMESSA"));
     new TCheckBinding(CheckPermuta, DataSource, QStringLiteral("PERMUTA"));
-    new TCheckBinding(CheckSemConfirmacaoRegistro, DataSource, QStringLiteral("PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO"));
+    new TCheckBinding(CheckSemConfirmacaoRegistro, DataSource,
+                      QStringLiteral("PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO"));
     new TEditBinding(EditContaContabil, DataSource, QStringLiteral("CONTABIL_CONTA"));
     if (TDmConta *conta = dm()) {
         auto *modelo = new TFinContaEmpresaModel(conta->cdsContaPorEmpresa, GridEmpresas);
@@ -290,8 +293,9 @@ void TFormContaMan::FormShow()
     if (!conta)
         return;
     const THomologacao &h = contaHomologacao();
-    ButtonHomologar->setVisible(h.disponivel && h.executar
-                                && h.disponivel(conta->cdsContas->FieldByName(QStringLiteral("CODIGOBANCO")).AsString()));
+    ButtonHomologar->setVisible(
+        h.disponivel && h.executar
+        && h.disponivel(conta->cdsContas->FieldByName(QStringLiteral("CODIGOBANCO")).AsString()));
     const bool armazenada = conta->cdsContas->State() != TDataSetState::dsInsert;
     PageControl->setTabVisible(PageControl->indexOf(TabEmpresas), armazenada);
     if (armazenada)
@@ -520,7 +524,8 @@ void TFormCategContaCon::Excluir()
 
 // ---- cost centres -------------------------------------------------------------------------------
 
-TFormCentroCustoMan::TFormCentroCustoMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+TFormCentroCustoMan::TFormCentroCustoMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormCentroCustoMan"));
     setWindowTitle(QStringLiteral("Centro de Custo"));

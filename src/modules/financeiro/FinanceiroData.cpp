@@ -128,7 +128,8 @@ void TDmFinanceiro::criarLancamentos()
     financeiroCampo(ds, "DOCUMENTO", T::ftString, 10, "Documento");
     financeiroCampo(ds, "NUMERO_BOLETO", T::ftInteger, 0, "Boleto").SetVisible(false);
     financeiroCampo(ds, "PROTESTADO_EM", T::ftTimeStamp, 0, "Protestado").SetTag(15);
-    financeiroCampo(ds, "PAGAMENTO_COMISSAO_CONTATO", T::ftTimeStamp, 0, "Pagamento Comissão Contato").SetVisible(false);
+    financeiroCampo(ds, "PAGAMENTO_COMISSAO_CONTATO", T::ftTimeStamp, 0, "Pagamento Comissão Contato")
+        .SetVisible(false);
     financeiroCampo(ds, "ATUALIZADO_EM", T::ftTimeStamp, 0, "Alterado em").SetVisible(false);
     ds.SetPKField(QStringLiteral("CODIGO"));
     ds.LogAtivo = true;
@@ -138,10 +139,12 @@ void TDmFinanceiro::criarLancamentos()
             fs.push_back(&financeiroF(ds, campo));
         ds.CreateView(QString::fromUtf8(nome), fs, ativa);
     };
-    view("Contas a Receber", {"VENCIMENTO", "LIQUIDADO", "VALORFINAL", "NOMEFANTASIA", "RAZAOSOCIAL", "CONTA_DESCRICAO", "DESCRICAO",
-                              "NF_NUMERO", "NF_NFSC_NUMERO", "NF_EMISSAO", "NUMERO_BOLETO", "RECIBO_NUMERO", "CONTATO_NOME"});
-    view("Contas a Pagar", {"VENCIMENTO", "LIQUIDADO", "VALORFINAL", "NOMEFANTASIA", "CONTA_DESCRICAO", "TIPO_DESCRICAO", "DESCRICAO",
-                            "CATEGORIA_DESCRICAO", "DOCUMENTO", "RECIBO_NUMERO", "CHEQUE_NUMERO"});
+    view("Contas a Receber",
+         {"VENCIMENTO", "LIQUIDADO", "VALORFINAL", "NOMEFANTASIA", "RAZAOSOCIAL", "CONTA_DESCRICAO", "DESCRICAO",
+          "NF_NUMERO", "NF_NFSC_NUMERO", "NF_EMISSAO", "NUMERO_BOLETO", "RECIBO_NUMERO", "CONTATO_NOME"});
+    view("Contas a Pagar",
+         {"VENCIMENTO", "LIQUIDADO", "VALORFINAL", "NOMEFANTASIA", "CONTA_DESCRICAO", "TIPO_DESCRICAO", "DESCRICAO",
+          "CATEGORIA_DESCRICAO", "DOCUMENTO", "RECIBO_NUMERO", "CHEQUE_NUMERO"});
     view("Padrão", {"VENCIMENTO", "LIQUIDADO", "RAZAOSOCIAL", "DESCRICAO", "VALORFINAL"}, true);
     ds.OnNewRecord = [](TDataSet &d) {
         financeiroF(d, "CODIGO").SetAsString(Guid::create());
@@ -174,7 +177,8 @@ void TDmFinanceiro::criarParcelas()
         financeiroF(d, "VALOR_BRUTO").SetAsCurrency(TCurrency());
     };
     p.BeforePost = [](TDataSet &d) {
-        if (financeiroF(d, "VALOR").AsCurrency() < TCurrency() || financeiroF(d, "VALOR_BRUTO").AsCurrency() < TCurrency())
+        if (financeiroF(d, "VALOR").AsCurrency() < TCurrency()
+            || financeiroF(d, "VALOR_BRUTO").AsCurrency() < TCurrency())
             throw EValidationError(QStringLiteral("O valor da parcela deve ser maior que zero."));
     };
 }
@@ -192,15 +196,18 @@ void TDmFinanceiro::criarDespesasReceitas()
     financeiroCampo(a, "TITULOS_PROTESTADOS", T::ftInteger, 0, "Títulos Protestados");
     a.SetPKField(QStringLiteral("EMPRESA_ID"));
 
-    cdsDespesasReceitasPorMes = &AddDataSet(QStringLiteral("cdsDespesasReceitasPorMes"), QStringLiteral("dspDespesasReceitasPorMes"));
+    cdsDespesasReceitasPorMes =
+        &AddDataSet(QStringLiteral("cdsDespesasReceitasPorMes"), QStringLiteral("dspDespesasReceitasPorMes"));
     TQueryDataSet &d = *cdsDespesasReceitasPorMes;
     financeiroCampo(d, "MES", T::ftSmallint, 0, "MES").SetVisible(false);
     financeiroCampo(d, "ANO", T::ftSmallint, 0, "ANO").SetVisible(false);
     financeiroCampo(d, "DESPESAS", T::ftCurrency, 0, "Despesas");
     financeiroCampo(d, "RECEITAS", T::ftCurrency, 0, "Receitas");
-    d.AddField(QStringLiteral("MES_ANO"), T::ftString, 7, TFieldKind::fkCalculated).SetDisplayLabel(QStringLiteral("Mês"));
+    d.AddField(QStringLiteral("MES_ANO"), T::ftString, 7, TFieldKind::fkCalculated)
+        .SetDisplayLabel(QStringLiteral("Mês"));
     d.AddField(QStringLiteral("ANO_MES"), T::ftString, 7, TFieldKind::fkCalculated).SetVisible(false);
-    d.AddField(QStringLiteral("RESULTADO"), T::ftCurrency, 0, TFieldKind::fkCalculated).SetDisplayLabel(QStringLiteral("Resultado"));
+    d.AddField(QStringLiteral("RESULTADO"), T::ftCurrency, 0, TFieldKind::fkCalculated)
+        .SetDisplayLabel(QStringLiteral("Resultado"));
     TField &margem = d.AddField(QStringLiteral("MARGEM"), T::ftFloat, 0, TFieldKind::fkInternalCalc);
     margem.SetDisplayLabel(QStringLiteral("Margem"));
     d.OnCalcFields = [](TDataSet &ds) {
@@ -211,7 +218,8 @@ void TDmFinanceiro::criarDespesasReceitas()
         const TCurrency receitas = financeiroF(ds, "RECEITAS").AsCurrency();
         const TCurrency resultado = receitas - financeiroF(ds, "DESPESAS").AsCurrency();
         financeiroF(ds, "RESULTADO").SetAsCurrency(resultado);
-        financeiroF(ds, "MARGEM").SetAsFloat(receitas > TCurrency() ? resultado.toDouble() / receitas.toDouble() * 100.0 : 0.0);
+        financeiroF(ds, "MARGEM")
+            .SetAsFloat(receitas > TCurrency() ? resultado.toDouble() / receitas.toDouble() * 100.0 : 0.0);
     };
 }
 
@@ -221,12 +229,15 @@ void TDmFinanceiro::CarregarTitulosEmAtraso(const QString &ClienteID)
     const QString nome = QStringLiteral("DiasNotificarClienteEmAtraso");
     TQueryDataSet &ds = *cdsClienteEmAtraso;
     ds.Close();
-    ds.Params().ParamByName(QStringLiteral("PDIAS")).SetValue(TVariant(params.HasParam(nome) ? params.GetParamValue(nome).toInt() : 0));
+    ds.Params()
+        .ParamByName(QStringLiteral("PDIAS"))
+        .SetValue(TVariant(params.HasParam(nome) ? params.GetParamValue(nome).toInt() : 0));
     ds.Params().ParamByName(QStringLiteral("PCLIENTE")).SetValue(TVariant(ClienteID));
     ds.Open();
 }
 
-void TDmFinanceiro::AbrirDespesasReceitasPorMes(const QStringList &Empresas, const QDate &DataInicio, const QDate &DataFim)
+void TDmFinanceiro::AbrirDespesasReceitasPorMes(const QStringList &Empresas, const QDate &DataInicio,
+                                                const QDate &DataFim)
 {
     Q_ASSERT(!Empresas.isEmpty());
     QStringList ids;
@@ -315,7 +326,8 @@ void TDmFinanceiro::cdsLancBeforePost(TDataSet &d)
         && !financeiroF(d, "CHEQUE_ID").OldValue().toString().trimmed().isEmpty()) {
         if (financeiroDiferente(d, "CONTA"))
             throw EValidationError(QStringLiteral("Não é permitido alterar a conta de lançamento com cheque emitido!"));
-        if (financeiroDiferente(d, "VALOR") || financeiroDiferente(d, "DESCONTO") || financeiroDiferente(d, "ACRESCIMO"))
+        if (financeiroDiferente(d, "VALOR") || financeiroDiferente(d, "DESCONTO")
+            || financeiroDiferente(d, "ACRESCIMO"))
             throw EValidationError(QStringLiteral("Não é permitido alterar o valor de lançamento com cheque emitido!"));
     }
     // An entry of no contract bills its whole value; a contract's keeps the gross value it gave.
@@ -350,17 +362,18 @@ void TDmFinanceiro::ValidarCriacaoMaisParcelas()
     // An entry of a contract gets further instalments only through its contract's screen, whose
     // module is in contract mode.
     if (!m_vencimentosDoContrato && !financeiroVazio(l, "CONTRATO") && !p.IsEmpty())
-        throw EValidationError(
-            QStringLiteral("Este lançamento está vinculado a um contrato. A criação de mais parcelas deve ser feita no contrato."));
+        throw EValidationError(QStringLiteral(
+            "Este lançamento está vinculado a um contrato. A criação de mais parcelas deve ser feita no contrato."));
     if (p.IsEmpty() || financeiroF(l, "EMISSAO").IsNull())
         return;
     const QDate emissao = financeiroF(l, "EMISSAO").AsDateTime().date();
     TDataSetHelper::ForEach(p, [&] {
         const QDate vencto = financeiroF(p, "VENCTO").AsDateTime().date();
         if (vencto < emissao)
-            throw EValidationError(QStringLiteral("A data de emissão do lançamento é maior que o vencimento da parcela. | "
-                                                  "A emissão do lançamento (%1) deve ser menor ou igual ao vencimento da parcela (%2).")
-                                       .arg(financeiroF(l, "EMISSAO").DisplayText(), financeiroF(p, "VENCTO").DisplayText()));
+            throw EValidationError(
+                QStringLiteral("A data de emissão do lançamento é maior que o vencimento da parcela. | "
+                               "A emissão do lançamento (%1) deve ser menor ou igual ao vencimento da parcela (%2).")
+                    .arg(financeiroF(l, "EMISSAO").DisplayText(), financeiroF(p, "VENCTO").DisplayText()));
     });
 }
 
@@ -386,10 +399,10 @@ void TDmFinanceiro::CriarLancamentosDasParcelas()
         return;
     ValidarCriacaoMaisParcelas();
     static const QStringList vazios = {
-        QStringLiteral("RECIBO"),        QStringLiteral("RECIBO_NUMERO"),   QStringLiteral("NF_ID"),
-        QStringLiteral("NF_EMISSAO"),    QStringLiteral("NF_NUMERO"),       QStringLiteral("NF_NFSC_NUMERO"),
-        QStringLiteral("LIQUIDADO"),     QStringLiteral("MOVIMENTACAO"),    QStringLiteral("OBSERVACOES"),
-        QStringLiteral("ENVIADO_BANCO"), QStringLiteral("NUMERO_BANCO"),    QStringLiteral("REJEITADO_BANCO"),
+        QStringLiteral("RECIBO"),        QStringLiteral("RECIBO_NUMERO"),     QStringLiteral("NF_ID"),
+        QStringLiteral("NF_EMISSAO"),    QStringLiteral("NF_NUMERO"),         QStringLiteral("NF_NFSC_NUMERO"),
+        QStringLiteral("LIQUIDADO"),     QStringLiteral("MOVIMENTACAO"),      QStringLiteral("OBSERVACOES"),
+        QStringLiteral("ENVIADO_BANCO"), QStringLiteral("NUMERO_BANCO"),      QStringLiteral("REJEITADO_BANCO"),
         QStringLiteral("NUMERO_BOLETO"), QStringLiteral("BOLETO_EMITIDO_EM"), QStringLiteral("BOLETO_IMPRESSO_EM"),
         QStringLiteral("CHEQUE_ID"),     QStringLiteral("CHEQUE_NUMERO")};
     TQueryDataSet &l = *cdsLanc;
@@ -405,7 +418,8 @@ void TDmFinanceiro::CriarLancamentosDasParcelas()
         clone.SetFiltered(false);
         for (clone.First(); !clone.Eof(); clone.Next())
             if (financeiroF(clone, "FINANCEIRO_ID").AsString() == codigo)
-                centros.emplace_back(financeiroF(clone, "CENTRO_CUSTO_ID").AsString(), financeiroF(clone, "VALOR").AsCurrency());
+                centros.emplace_back(financeiroF(clone, "CENTRO_CUSTO_ID").AsString(),
+                                     financeiroF(clone, "VALOR").AsCurrency());
     }
     // Every copy is made from the entry edited, not from the copy before it.
     const TBookmark origem = l.GetBookmark();
@@ -456,10 +470,12 @@ void TDmFinanceiro::LiquidacaoParcial(TCurrency ValorPago, const QDate &Data)
     if (ValorPago <= TCurrency())
         throw EValidationError(QStringLiteral("O valor da liquidação parcial deve ser maior que zero."));
     if (ValorPago >= financeiroF(l, "VALOR").AsCurrency())
-        throw EValidationError(QStringLiteral("O valor da liquidação parcial deve ser menor que o valor do lançamento."));
-    static const char *const copiados[] = {"EMISSAO", "VENCIMENTO", "NOMEFANTASIA", "DESCRICAO", "VALOR", "CONTRATO_NUMERO", "CLIENTE",
-                                           "CATEGORIA", "OBSERVACOES", "TIPO", "MOVIMENTO", "CONTA", "NF_ID", "NF_NUMERO", "RECIBO",
-                                           "RECIBO_NUMERO", "EMPRESA", "CONTRATO", "DOCUMENTO"};
+        throw EValidationError(
+            QStringLiteral("O valor da liquidação parcial deve ser menor que o valor do lançamento."));
+    static const char *const copiados[] = {"EMISSAO",         "VENCIMENTO", "NOMEFANTASIA", "DESCRICAO",   "VALOR",
+                                           "CONTRATO_NUMERO", "CLIENTE",    "CATEGORIA",    "OBSERVACOES", "TIPO",
+                                           "MOVIMENTO",       "CONTA",      "NF_ID",        "NF_NUMERO",   "RECIBO",
+                                           "RECIBO_NUMERO",   "EMPRESA",    "CONTRATO",     "DOCUMENTO"};
     try {
         l.Edit();
         financeiroF(l, "VALOR").SetAsCurrency(financeiroF(l, "VALOR").AsCurrency() - ValorPago);
@@ -574,7 +590,9 @@ void TDmFinanceiro::criarCentrosCusto()
     cdsCentroCusto = &AddDataSet(QStringLiteral("cdsCentroCusto"), QStringLiteral("dspFinanceiroCentroCusto"));
     TQueryDataSet &cc = *cdsCentroCusto;
     using T = TFieldType;
-    financeiroCampo(cc, "FINANCEIRO_CENTRO_CUSTO_ID", T::ftFixedChar, 38, "FINANCEIRO_CENTRO_CUSTO_ID").SetRequired(true).SetVisible(false);
+    financeiroCampo(cc, "FINANCEIRO_CENTRO_CUSTO_ID", T::ftFixedChar, 38, "FINANCEIRO_CENTRO_CUSTO_ID")
+        .SetRequired(true)
+        .SetVisible(false);
     financeiroCampo(cc, "CENTRO_CUSTO_ID", T::ftFixedChar, 38, "Centro de Custo").SetRequired(true).SetVisible(false);
     financeiroCampo(cc, "FINANCEIRO_ID", T::ftFixedChar, 38, "FINANCEIRO_ID").SetRequired(true).SetVisible(false);
     financeiroCampo(cc, "DESCRICAO", T::ftString, 50, "Descrição").SetRequired(true);
@@ -593,7 +611,8 @@ void TDmFinanceiro::criarCentrosCusto()
         if (total.isZero() || financeiroF(d, "VALOR").IsNull())
             financeiroF(d, "PERCENTUAL").Clear();
         else
-            financeiroF(d, "PERCENTUAL").SetAsFloat(double(financeiroF(d, "VALOR").AsCurrency().raw()) * 100.0 / double(total.raw()));
+            financeiroF(d, "PERCENTUAL")
+                .SetAsFloat(double(financeiroF(d, "VALOR").AsCurrency().raw()) * 100.0 / double(total.raw()));
     };
     // The centre's description comes from the cost-centre register.
     financeiroF(cc, "CENTRO_CUSTO_ID").OnChange = [this](TField &f) {
@@ -603,7 +622,7 @@ void TDmFinanceiro::criarCentrosCusto()
         }
         const TVariant descricao = f.IsNull() ? TVariant::null()
                                               : m_centros->cds->Lookup(QStringLiteral("CENTRO_CUSTO_ID"), {f.Value()},
-                                                                        QStringLiteral("DESCRICAO"));
+                                                                       QStringLiteral("DESCRICAO"));
         financeiroF(*cdsCentroCusto, "DESCRICAO").SetValue(descricao);
     };
     // One share per centre and entry, among the shares loaded.
@@ -617,7 +636,8 @@ void TDmFinanceiro::criarCentrosCusto()
         clone.SetFiltered(false);
         for (clone.First(); !clone.Eof(); clone.Next())
             if (financeiroF(clone, "FINANCEIRO_CENTRO_CUSTO_ID").AsString() != id
-                && financeiroF(clone, "FINANCEIRO_ID").AsString() == lanc && financeiroF(clone, "CENTRO_CUSTO_ID").AsString() == centro)
+                && financeiroF(clone, "FINANCEIRO_ID").AsString() == lanc
+                && financeiroF(clone, "CENTRO_CUSTO_ID").AsString() == centro)
                 throw EValidationError(QStringLiteral("Centro de Custo já adicionado."));
     };
     cdsLanc->AddDetail(cc, &financeiroF(cc, "FINANCEIRO_ID"));
@@ -656,7 +676,9 @@ void TDmFinanceiro::ValidarCentroCustoObrigatorio()
     if (movimento.isEmpty())
         return;
     const TParamManager &params = GetParamManager();
-    const auto ligado = [&params](const QString &nome) { return params.HasParam(nome) && params.GetParamValue(nome).toBool(); };
+    const auto ligado = [&params](const QString &nome) {
+        return params.HasParam(nome) && params.GetParamValue(nome).toBool();
+    };
     const bool obrigatorio = (movimento == u"D" && ligado(QStringLiteral("C.CustoObrigatorioPagamento")))
                              || (movimento == u"C" && ligado(QStringLiteral("C.CustoObrigatorioRecebimento")));
     if (!obrigatorio)
@@ -720,7 +742,8 @@ bool TDmFinanceiro::PermitirReenvioAoBanco() const
     TDataSet &l = *cdsLanc;
     if (!financeiroF(l, "REJEITADO_BANCO").IsNull())
         return true;
-    return financeiroF(l, "LIQUIDADO").IsNull() && financeiroVazio(l, "NUMERO_BANCO") && !financeiroF(l, "ENVIADO_BANCO").IsNull();
+    return financeiroF(l, "LIQUIDADO").IsNull() && financeiroVazio(l, "NUMERO_BANCO")
+           && !financeiroF(l, "ENVIADO_BANCO").IsNull();
 }
 
 // ---- loaders -------------------------------------------------------------------------------

@@ -20,11 +20,11 @@
 
 namespace FinanceiroDireitos {
 // Codes of the rights catalogue the entry rules test in the current company.
-inline constexpr int AlterarParcelasContratos = 11;   // "Comercial - Alterar Parcelas Contratos"
-inline constexpr int AlterarLancamentos = 16;         // "Financeiro - Alterar Lançamentos"
-inline constexpr int ExcluirLancamentos = 18;         // "Financeiro - Excluir Lançamentos"
-inline constexpr int AlterarLiquidacao = 83;          // "Financeiro - Alterar Liquidação do Lançamento"
-inline constexpr int AlterarVencimentoEValores = 84;  // "Financeiro - Alterar Vencimento e Valores do Lançamento"
+inline constexpr int AlterarParcelasContratos = 11; // "Comercial - Alterar Parcelas Contratos"
+inline constexpr int AlterarLancamentos = 16; // "Financeiro - Alterar Lançamentos"
+inline constexpr int ExcluirLancamentos = 18; // "Financeiro - Excluir Lançamentos"
+inline constexpr int AlterarLiquidacao = 83; // "Financeiro - Alterar Liquidação do Lançamento"
+inline constexpr int AlterarVencimentoEValores = 84; // "Financeiro - Alterar Vencimento e Valores do Lançamento"
 // The finance module's number.
 inline constexpr int ModuloFinanceiro = 7;
 } // namespace FinanceiroDireitos

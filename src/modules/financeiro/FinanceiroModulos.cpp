@@ -71,8 +71,8 @@ void RegistrarModulosFinanceiro()
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(FinanceiroModuloIDs::Contas))
         return;
-    for (TModule *modulo : std::initializer_list<TModule *>{new TContaModule, new TCategContaModule, new TCentroCustoModule,
-                                                           new TFormaDePagamentoModule})
+    for (TModule *modulo : std::initializer_list<TModule *>{new TContaModule, new TCategContaModule,
+                                                            new TCentroCustoModule, new TFormaDePagamentoModule})
         m.RegisterModule(modulo);
     for (const QMetaObject *classe :
          {&TDmFormaDePagamento::staticMetaObject, &TCategContaDM::staticMetaObject, &TDmContaEmpresa::staticMetaObject,

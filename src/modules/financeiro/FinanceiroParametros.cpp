@@ -16,13 +16,17 @@ void finParametro(TParamManager &m, const char *nome, const QVariant &padrao, TP
 QString FinanceiroTextoCartaCobrancaPadrao()
 {
     return QStringList{
-        QStringLiteral("Assim, solicitamos a quitação dos títulos em questão, evitando seu encaminhamento ao departamento jurídico."),
-        QStringLiteral("No caso de eventual desacordo comercial ou de documentos já quitados, apresentamos nossas escusas e "
-                       "solicitamos seu contato no prazo máximo de 10 (dez) dias a fim de resolver tal pendência."),
-        QStringLiteral("Contando com sua compreensão ao exposto e colocando-nos ao seu inteiro dispor para esclarecer quaisquer "
-                       "dúvidas sobre o assunto."),
-        QStringLiteral("Vimos pelo presente informar que não localizamos em nosso sistema o pagamento dos títulos abaixo "
-                       "discriminados, oriundos de contratos firmados com nossa emissora."),
+        QStringLiteral("Assim, solicitamos a quitação dos títulos em questão, evitando seu encaminhamento ao "
+                       "departamento jurídico."),
+        QStringLiteral(
+            "No caso de eventual desacordo comercial ou de documentos já quitados, apresentamos nossas escusas e "
+            "solicitamos seu contato no prazo máximo de 10 (dez) dias a fim de resolver tal pendência."),
+        QStringLiteral(
+            "Contando com sua compreensão ao exposto e colocando-nos ao seu inteiro dispor para esclarecer quaisquer "
+            "dúvidas sobre o assunto."),
+        QStringLiteral(
+            "Vimos pelo presente informar que não localizamos em nosso sistema o pagamento dos títulos abaixo "
+            "discriminados, oriundos de contratos firmados com nossa emissora."),
     }
         .join(QStringLiteral("\r\n\r\n"));
 }

@@ -8,9 +8,16 @@ TDmFormaDePagamento::TDmFormaDePagamento(QObject *owner) : TCustomDM(owner)
     cds = &AddDataSet(QStringLiteral("cds"), QStringLiteral("dspFormaDePagamento"));
     TQueryDataSet &c = *cds;
     c.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetVisible(false);
-    c.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
-    c.AddField(QStringLiteral("FATURAR"), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QStringLiteral("Faturar"));
-    c.AddField(QStringLiteral("PERMUTA"), TFieldType::ftFixedChar, 1).SetTag(10).SetDisplayLabel(QStringLiteral("Permuta"));
+    c.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
+    c.AddField(QStringLiteral("FATURAR"), TFieldType::ftFixedChar, 1)
+        .SetRequired(true)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Faturar"));
+    c.AddField(QStringLiteral("PERMUTA"), TFieldType::ftFixedChar, 1)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Permuta"));
     c.SetPKField(QStringLiteral("CODIGO"));
     c.setProperty("camposLookup", QStringList{QStringLiteral("DESCRICAO")});
     c.OnNewRecord = [](TDataSet &d) {

@@ -116,7 +116,8 @@ void TFormJuros::SetValor(TCurrency valor)
 void TFormJuros::SetVencimento(const QDate &vencimento)
 {
     m_calculo.Vencimento = vencimento;
-    LabelVencimento->setText(vencimento.isValid() ? vencimento.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("dd/mm/yyyy"));
+    LabelVencimento->setText(vencimento.isValid() ? vencimento.toString(QStringLiteral("dd/MM/yyyy"))
+                                                  : QStringLiteral("dd/mm/yyyy"));
 }
 
 void TFormJuros::SetPagamento(const QDate &pagamento)

@@ -19,8 +19,8 @@ class QLabel;
 
 struct TCalculoJuros
 {
-    TCurrency Multa;       // per cent, once
-    TCurrency JurosAoMes;  // per cent a month, compounded daily over 30 days a month
+    TCurrency Multa; // per cent, once
+    TCurrency JurosAoMes; // per cent a month, compounded daily over 30 days a month
     TCurrency Valor;
     QDate Vencimento;
     QDate Pagamento;

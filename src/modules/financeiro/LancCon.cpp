@@ -57,7 +57,8 @@ void lancConPreencher(QComboBox &combo, TDataSet &ds, const QString &chave, cons
     combo.clear();
     combo.addItem(QString(), QString());
     for (int i = 0; i < ds.RecordCount(); ++i)
-        combo.addItem(ds.ValueAt(i, ds.FieldByName(texto)).toString(), ds.ValueAt(i, ds.FieldByName(chave)).toString().trimmed());
+        combo.addItem(ds.ValueAt(i, ds.FieldByName(texto)).toString(),
+                      ds.ValueAt(i, ds.FieldByName(chave)).toString().trimmed());
     const int indice = combo.findData(atual);
     combo.setCurrentIndex(indice < 0 ? 0 : indice);
 }
@@ -153,9 +154,10 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
     ComboMovimento->addItem(QStringLiteral("Contas a Receber"), QStringLiteral("C"));
     ComboSituacao = lancConCombo(p, "ComboSituacao", 150);
     ComboSituacao->addItems(TLancamentosFiltro::Situacoes());
-    PreencherComboCampos(*ComboData, {&l.FieldByName(QStringLiteral("VENCIMENTO")), &l.FieldByName(QStringLiteral("LIQUIDADO")),
-                                      &l.FieldByName(QStringLiteral("MOVIMENTACAO")), &l.FieldByName(QStringLiteral("EMISSAO")),
-                                      &l.FieldByName(QStringLiteral("NF_EMISSAO")), &l.FieldByName(QStringLiteral("RECIBO_EMISSAO"))});
+    PreencherComboCampos(
+        *ComboData, {&l.FieldByName(QStringLiteral("VENCIMENTO")), &l.FieldByName(QStringLiteral("LIQUIDADO")),
+                     &l.FieldByName(QStringLiteral("MOVIMENTACAO")), &l.FieldByName(QStringLiteral("EMISSAO")),
+                     &l.FieldByName(QStringLiteral("NF_EMISSAO")), &l.FieldByName(QStringLiteral("RECIBO_EMISSAO"))});
     int i = 0;
     const auto filtro = [this, p, &i](const QString &rotulo, QWidget *w) {
         LayoutFiltros->insertWidget(i++, lancConRotulo(p, rotulo, w));
@@ -197,12 +199,15 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
     ActionEmitirCarnes = acao(QStringLiteral("Emitir Carnês"), "ActionEmitirCarnes");
     atalho(ActionEmitirCarnes, Qt::Key_F7);
     ActionTransferencia = acao(QStringLiteral("Transferência entre Contas"), "ActionTransferencia");
-    connect(ActionLiquidacaoParcial, &QAction::triggered, this, [this] { ExecutarNaTela([this] { LiquidacaoParcial(); }); });
+    connect(ActionLiquidacaoParcial, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { LiquidacaoParcial(); }); });
     connect(ActionAbrirPessoa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirPessoa(); }); });
     connect(ActionTransferencia, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Transferencia(); }); });
     connect(ActionAbrirContrato, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirContrato(); }); });
-    connect(ActionEmitirBoletos, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EmitirBoletoCarne(0); }); });
-    connect(ActionEmitirCarnes, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EmitirBoletoCarne(1); }); });
+    connect(ActionEmitirBoletos, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { EmitirBoletoCarne(0); }); });
+    connect(ActionEmitirCarnes, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { EmitirBoletoCarne(1); }); });
     // New entries: the drop-down of "Novo" holds the transfer.
     if (auto *botao = qobject_cast<QToolButton *>(BarraFerramentas->widgetForAction(ActionNovo))) {
         auto *menu = new QMenu(botao);
@@ -294,7 +299,8 @@ void TFormLancamentosCon::preencherListas()
         lancConPreencher(*ComboConta, *m_contas->cdsContaLookup, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
         if (!m_categorias->cdsCategorias->Active())
             m_categorias->OpenLookups();
-        lancConPreencher(*ComboCateg, *m_categorias->cdsCategorias, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+        lancConPreencher(*ComboCateg, *m_categorias->cdsCategorias, QStringLiteral("CODIGO"),
+                         QStringLiteral("DESCRICAO"));
         if (!m_formas->cds->Active())
             m_formas->OpenLookups();
         lancConPreencher(*ComboFormaDePagamento, *m_formas->cds, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
@@ -320,7 +326,8 @@ void TFormLancamentosCon::FiltroPadrao()
 void TFormLancamentosCon::situacaoAlterada()
 {
     if (ComboSituacao->currentIndex() == slLiquidados)
-        ComboData->setCurrentIndex(ComboData->findText(m_dm->cdsLanc->FieldByName(QStringLiteral("LIQUIDADO")).DisplayLabel()));
+        ComboData->setCurrentIndex(
+            ComboData->findText(m_dm->cdsLanc->FieldByName(QStringLiteral("LIQUIDADO")).DisplayLabel()));
     atualizarMovimento();
 }
 
@@ -332,7 +339,8 @@ void TFormLancamentosCon::dataAlterada()
 void TFormLancamentosCon::atualizarMovimento()
 {
     const bool nf = ComboData->count() > 0 && ::CampoSelecionado(*ComboData)->FieldName() == u"NF_EMISSAO";
-    const bool travado = nf || TLancamentosFiltro::MovimentoTravado(TSituacaoLancamento(std::max(0, ComboSituacao->currentIndex())));
+    const bool travado =
+        nf || TLancamentosFiltro::MovimentoTravado(TSituacaoLancamento(std::max(0, ComboSituacao->currentIndex())));
     if (travado)
         ComboMovimento->setCurrentIndex(ComboMovimento->findData(QStringLiteral("C")));
     ComboMovimento->setEnabled(!travado);
@@ -416,7 +424,8 @@ void TFormLancamentosCon::LiquidacaoParcial()
         throw EValidationError(QStringLiteral("Para liquidar o lançamento é necessario selecionar uma conta."));
     QDate dia;
     TCurrency pago;
-    if (!PerguntarLiquidacaoParcial || !PerguntarLiquidacaoParcial(dia, pago, l.FieldByName(QStringLiteral("VALOR")).AsCurrency()))
+    if (!PerguntarLiquidacaoParcial
+        || !PerguntarLiquidacaoParcial(dia, pago, l.FieldByName(QStringLiteral("VALOR")).AsCurrency()))
         return;
     m_dm->LiquidacaoParcial(pago, dia);
     if (l.CanRefresh())
@@ -426,7 +435,8 @@ void TFormLancamentosCon::LiquidacaoParcial()
 void TFormLancamentosCon::AbrirPessoa()
 {
     TQueryDataSet &l = *m_dm->cdsLanc;
-    const QString cliente = l.Active() && !l.IsEmpty() ? l.FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed() : QString();
+    const QString cliente =
+        l.Active() && !l.IsEmpty() ? l.FieldByName(QStringLiteral("CLIENTE")).AsString().trimmed() : QString();
     if (cliente.isEmpty())
         return;
     TModuleManager &m = GetModuleManager();
@@ -441,7 +451,8 @@ void TFormLancamentosCon::AbrirPessoa()
 void TFormLancamentosCon::AbrirContrato()
 {
     TQueryDataSet &l = *m_dm->cdsLanc;
-    const QString contrato = l.Active() && !l.IsEmpty() ? l.FieldByName(QStringLiteral("CONTRATO")).AsString().trimmed() : QString();
+    const QString contrato =
+        l.Active() && !l.IsEmpty() ? l.FieldByName(QStringLiteral("CONTRATO")).AsString().trimmed() : QString();
     if (contrato.isEmpty() || !lancConAbrirContrato())
         return;
     lancConAbrirContrato()(contrato, this);

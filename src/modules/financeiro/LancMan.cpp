@@ -175,7 +175,9 @@ TFormLancMan::TFormLancMan(QWidget *owner, bool destruirAoFechar) : TFormLancMan
     // The base put the due date, the value and the instalments first; the entry's own fields
     // come before them.
     int linha = 0;
-    const auto inserir = [this, &linha](const QString &rotulo, QWidget *w) { LayoutDetalhes->insertRow(linha++, rotulo, w); };
+    const auto inserir = [this, &linha](const QString &rotulo, QWidget *w) {
+        LayoutDetalhes->insertRow(linha++, rotulo, w);
+    };
     inserir(QStringLiteral("Emissão:"), EditEmissao);
     inserir(QStringLiteral("Documento:"), EditDocumento);
     inserir(QStringLiteral("Descrição:"), EditDescricao);
@@ -402,11 +404,13 @@ void TFormLancMan::Validar()
     if (valorAlterado && !lancVazio(l, "CONTRATO"))
         throw EValidationError(QStringLiteral("O valor deste lançamento só pode ser alterado através do contrato!"));
     if (f->AlertarSobreDistanciaEntreVencimentoELiquidacao()
-        && !Confirmar(QStringLiteral("A data de liquidação tem mais de 30 dias de diferença da data de vencimento. Confirma?")))
+        && !Confirmar(
+            QStringLiteral("A data de liquidação tem mais de 30 dias de diferença da data de vencimento. Confirma?")))
         Abort();
     if (!valor.IsNull() && valor.AsCurrency() < TCurrency())
         throw EValidationError(QStringLiteral("O valor precisa ser maior ou igual a zero!"), EditValor);
-    if (f->CriandoOuAlterandoValorParaZero(valor) && !Confirmar(QStringLiteral("Confirma valor ZERO para este lançamento?")))
+    if (f->CriandoOuAlterandoValorParaZero(valor)
+        && !Confirmar(QStringLiteral("Confirma valor ZERO para este lançamento?")))
         Abort();
 }
 
@@ -433,7 +437,8 @@ TFormFinanceiroCentroCustoMan::TFormFinanceiroCentroCustoMan(QWidget *owner, boo
     LayoutDetalhes->addRow(QStringLiteral("Centro de Custo:"), FrameCentroCusto);
     LayoutDetalhes->addRow(QStringLiteral("Valor:"), EditValor);
     LayoutDetalhes->addRow(QStringLiteral("Percentual:"), EditPercentual);
-    connect(EditPercentual, &QDoubleSpinBox::editingFinished, this, [this] { ExecutarNaTela([this] { percentualAlterado(); }); });
+    connect(EditPercentual, &QDoubleSpinBox::editingFinished, this,
+            [this] { ExecutarNaTela([this] { percentualAlterado(); }); });
     connect(EditValor, &QDoubleSpinBox::valueChanged, this, [this] { atualizarPercentual(); });
     resize(420, 220);
 }
@@ -498,7 +503,8 @@ int GerarLancamentosPorCliente(TQueryDataSet &clientes, QWidget *parent)
             return 0;
     }
     if (codigos.size() > 1
-        && !Confirmar(QStringLiteral("Serão gerados %1 lançamentos iguais a esse, um para cada cliente. Confirma?").arg(codigos.size())))
+        && !Confirmar(QStringLiteral("Serão gerados %1 lançamentos iguais a esse, um para cada cliente. Confirma?")
+                          .arg(codigos.size())))
         return 0;
     for (size_t i = 1; i < codigos.size(); ++i) {
         l.First();

@@ -42,8 +42,8 @@ TFramePeriodicidade::TFramePeriodicidade(QWidget *owner) : QWidget(owner)
     ComboPeriodicidade = new QComboBox(this);
     ComboPeriodicidade->setObjectName(QStringLiteral("ComboPeriodicidade"));
     ComboPeriodicidade->addItems({QStringLiteral("Semanal"), QStringLiteral("Quinzenal"), QStringLiteral("Mensal"),
-                                  QStringLiteral("Bimestral"), QStringLiteral("Trimestral"), QStringLiteral("Semestral"),
-                                  QStringLiteral("Anual")});
+                                  QStringLiteral("Bimestral"), QStringLiteral("Trimestral"),
+                                  QStringLiteral("Semestral"), QStringLiteral("Anual")});
     ComboPeriodicidade->setCurrentIndex(int(TPeriodicidade::pMensal));
     ButtonGerarParcelas = new QPushButton(QStringLiteral("Gerar"), this);
     ButtonGerarParcelas->setObjectName(QStringLiteral("ButtonGerarParcelas"));
@@ -136,7 +136,8 @@ TFormLancManBase::TFormLancManBase(QWidget *owner, bool destruirAoFechar) : TFor
     setMinimumWidth(LarguraNormal);
     resize(LarguraNormal, height());
 
-    connect(ButtonMaisParcelas, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { AlternarMaisParcelas(); }); });
+    connect(ButtonMaisParcelas, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { AlternarMaisParcelas(); }); });
     connect(FramePeriodicidade->ButtonGerarParcelas, &QPushButton::clicked, this,
             [this] { ExecutarNaTela([this] { GerarParcelas(); }); });
     // The cost-centre shares.
@@ -161,10 +162,14 @@ TFormLancManBase::TFormLancManBase(QWidget *owner, bool destruirAoFechar) : TFor
     GridCentrosCusto->horizontalHeader()->setStretchLastSection(true);
     lc->addWidget(GridCentrosCusto, 1);
     PageControl->insertTab(1, TabCentrosCusto, QStringLiteral("Centros de Custo"));
-    connect(ActionNovoCentroCusto, &QAction::triggered, this, [this] { ExecutarNaTela([this] { NovoCentroCusto(); }); });
-    connect(ActionEditarCentroCusto, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarCentroCusto(); }); });
-    connect(ActionExcluirCentroCusto, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ExcluirCentroCusto(); }); });
-    connect(GridCentrosCusto, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { EditarCentroCusto(); }); });
+    connect(ActionNovoCentroCusto, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { NovoCentroCusto(); }); });
+    connect(ActionEditarCentroCusto, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { EditarCentroCusto(); }); });
+    connect(ActionExcluirCentroCusto, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { ExcluirCentroCusto(); }); });
+    connect(GridCentrosCusto, &QTableView::doubleClicked, this,
+            [this] { ExecutarNaTela([this] { EditarCentroCusto(); }); });
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) { PaginaMostrada(index); });
     AtualizarAcoesCentroCusto();
 
@@ -196,8 +201,9 @@ void TFormLancManBase::SetDataModule(TCustomDM *value)
     GridCentrosCusto->setModel(m_modeloCentros);
     connect(f->cdsCentroCusto, &TDataSet::dataSetChanged, this, &TFormLancManBase::AtualizarAcoesCentroCusto);
     AtualizarAcoesCentroCusto();
-    FramePeriodicidade->SetDataSet(f->cdsParcelas, CampoValor() == u"VALORBRUTO" ? QStringLiteral("VALOR_BRUTO") : QStringLiteral("VALOR"),
-                                   CampoValor() == u"VALORBRUTO" ? QStringLiteral("Valor Bruto") : QStringLiteral("Valor"));
+    FramePeriodicidade->SetDataSet(
+        f->cdsParcelas, CampoValor() == u"VALORBRUTO" ? QStringLiteral("VALOR_BRUTO") : QStringLiteral("VALOR"),
+        CampoValor() == u"VALORBRUTO" ? QStringLiteral("Valor Bruto") : QStringLiteral("Valor"));
 }
 
 void TFormLancManBase::AlternarMaisParcelas()
@@ -308,11 +314,13 @@ void TFormLancManBase::EditarCentroCusto()
 void TFormLancManBase::ExcluirCentroCusto()
 {
     TDmFinanceiro *f = GetDmFinanceiro();
-    if (!f || !f->cdsCentroCusto->Active() || f->cdsCentroCusto->IsEmpty() || !Confirmar(QStringLiteral("Confirma exclusão?")))
+    if (!f || !f->cdsCentroCusto->Active() || f->cdsCentroCusto->IsEmpty()
+        || !Confirmar(QStringLiteral("Confirma exclusão?")))
         return;
     TQueryDataSet &cc = *f->cdsCentroCusto;
     QList<int> linhas;
-    for (const QModelIndex &i : GridCentrosCusto->selectionModel() ? GridCentrosCusto->selectionModel()->selectedRows() : QModelIndexList())
+    for (const QModelIndex &i :
+         GridCentrosCusto->selectionModel() ? GridCentrosCusto->selectionModel()->selectedRows() : QModelIndexList())
         linhas << i.row();
     if (linhas.isEmpty())
         linhas << std::max(0, cc.RecNo() - 1);

@@ -5,9 +5,11 @@
 
 QStringList TLancamentosFiltro::Situacoes()
 {
-    return {QStringLiteral("[ Todas ]"),        QStringLiteral("Em aberto"),           QStringLiteral("Em atraso"),
-            QStringLiteral("Liquidados"),       QStringLiteral("Não faturado"),        QStringLiteral("Boleto não impresso"),
-            QStringLiteral("Gerar Remessa"),    QStringLiteral("Rejeitados pelo banco"), QStringLiteral("Excluído")};
+    return {QStringLiteral("[ Todas ]"),     QStringLiteral("Em aberto"),
+            QStringLiteral("Em atraso"),     QStringLiteral("Liquidados"),
+            QStringLiteral("Não faturado"),  QStringLiteral("Boleto não impresso"),
+            QStringLiteral("Gerar Remessa"), QStringLiteral("Rejeitados pelo banco"),
+            QStringLiteral("Excluído")};
 }
 
 bool TLancamentosFiltro::MovimentoTravado(TSituacaoLancamento situacao)
@@ -15,7 +17,8 @@ bool TLancamentosFiltro::MovimentoTravado(TSituacaoLancamento situacao)
     return situacao >= slNaoFaturado && situacao <= slRejeitadosPeloBanco;
 }
 
-QList<TCondicaoLancamento> TLancamentosFiltro::Condicoes(TSituacaoLancamento situacao, const QDate &hoje, bool contaEscolhida)
+QList<TCondicaoLancamento> TLancamentosFiltro::Condicoes(TSituacaoLancamento situacao, const QDate &hoje,
+                                                         bool contaEscolhida)
 {
     QList<TCondicaoLancamento> c;
     const auto nulo = [&c](const char *campo) { c.append({QString::fromLatin1(campo), qcIsNull, {}}); };
@@ -45,7 +48,8 @@ QList<TCondicaoLancamento> TLancamentosFiltro::Condicoes(TSituacaoLancamento sit
     case slRejeitadosPeloBanco: naoNulo("REJEITADO_BANCO"); break;
     case slExcluido: break;
     }
-    c.append({QStringLiteral("EXCLUIDO"), qcEqual, TVariant(situacao == slExcluido ? QStringLiteral("1") : QStringLiteral("0"))});
+    c.append({QStringLiteral("EXCLUIDO"), qcEqual,
+              TVariant(situacao == slExcluido ? QStringLiteral("1") : QStringLiteral("0"))});
     return c;
 }
 

@@ -45,5 +45,6 @@ bool MovimentoTravado(TSituacaoLancamento situacao);
 QList<TCondicaoLancamento> Condicoes(TSituacaoLancamento situacao, const QDate &hoje, bool contaEscolhida);
 // Receivables minus payables: the footer of "Valor Final".
 TCurrency Saldo(const QList<QPair<QString, TCurrency>> &movimentoEValor);
-inline const QString MensagemRemessaSemConta = QStringLiteral("Para gerar remessa você deve selecionar apenas uma conta!");
+inline const QString MensagemRemessaSemConta =
+    QStringLiteral("Para gerar remessa você deve selecionar apenas uma conta!");
 } // namespace TLancamentosFiltro

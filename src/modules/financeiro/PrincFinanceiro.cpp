@@ -41,55 +41,70 @@ TFormPrincFinanceiro::TFormPrincFinanceiro(std::shared_ptr<ISessaoPrincipal> ses
     ActionContas = acao("ActionContas", QStringLiteral("Contas"), {}, 0, Contas);
     ActionContatos = acao("ActionContatos", QStringLiteral("Contatos"), {}, 0, finModuloPorClasse("TContatoModule"));
     ActionContratos = acao("ActionContratos", QStringLiteral("Contratos"), QStringLiteral("TFormContratoCon"), 0);
-    ActionLancamentos = acao("ActionLancamentos", QStringLiteral("Lançamentos"), QStringLiteral("TFormLancamentosCon"), 82);
-    ActionFormaDePagamento = acao("ActionFormaDePagamento", QStringLiteral("Formas de Pagamento"), {}, 0, FormasDePagamento);
+    ActionLancamentos =
+        acao("ActionLancamentos", QStringLiteral("Lançamentos"), QStringLiteral("TFormLancamentosCon"), 82);
+    ActionFormaDePagamento =
+        acao("ActionFormaDePagamento", QStringLiteral("Formas de Pagamento"), {}, 0, FormasDePagamento);
     QMenu *cadastros = ObterMenuCategoria(QStringLiteral("&Cadastros"));
-    cadastros->addActions({ActionCategoria, ActionCentroCusto, cheques, cfop, ActionCLiente, ActionContas, ActionContatos,
-                           ActionContratos, ActionLancamentos, ActionFormaDePagamento});
+    cadastros->addActions({ActionCategoria, ActionCentroCusto, cheques, cfop, ActionCLiente, ActionContas,
+                           ActionContatos, ActionContratos, ActionLancamentos, ActionFormaDePagamento});
 
     // Faturamento.
-    QAction *notas = acao("ActionNotaFiscal", QStringLiteral("Notas Fiscais"), QStringLiteral("TFormNotaFiscalCon"), 81);
+    QAction *notas =
+        acao("ActionNotaFiscal", QStringLiteral("Notas Fiscais"), QStringLiteral("TFormNotaFiscalCon"), 81);
     QAction *recibos = acao("ActionRecibo", QStringLiteral("Recibos"), QStringLiteral("TFormReciboCon"), 80);
     ObterMenuCategoria(QStringLiteral("&Faturamento"))->addActions({notas, recibos});
 
     // Consultas.
     QMenu *consultas = ObterMenuCategoria(QStringLiteral("&Consultas"));
-    QAction *vendasResumidas = acao("ActionVendasResumida", QStringLiteral("Vendas Resumidas"), QStringLiteral("TFormVendasResumida"), 68);
+    QAction *vendasResumidas =
+        acao("ActionVendasResumida", QStringLiteral("Vendas Resumidas"), QStringLiteral("TFormVendasResumida"), 68);
     consultas->addAction(vendasResumidas);
-    consultas->addAction(acao("ActionVendasDetalhadas", QStringLiteral("Vendas Detalhadas"), QStringLiteral("TFormVendasDetalhada"), 69));
+    consultas->addAction(acao("ActionVendasDetalhadas", QStringLiteral("Vendas Detalhadas"),
+                              QStringLiteral("TFormVendasDetalhada"), 69));
     if (ActionVendasConsolidadas)
         consultas->addAction(ActionVendasConsolidadas);
     consultas->addSeparator();
-    consultas->addAction(acao("ActionClientesMaiorValor", QStringLiteral("Clientes de Maior Valor"), QStringLiteral("TFormClientesMaiorValor"), 70));
+    consultas->addAction(acao("ActionClientesMaiorValor", QStringLiteral("Clientes de Maior Valor"),
+                              QStringLiteral("TFormClientesMaiorValor"), 70));
     consultas->addSeparator();
-    QAction *comissaoContatos =
-        acao("ActionComissaoContatos", QStringLiteral("Comissão Contatos"), QStringLiteral("TFormComissaoDetalhada"), 71);
-    consultas->addActions(
-        {comissaoContatos,
-         acao("ActionComissaoGerente", QStringLiteral("Comissão Gerentes"), QStringLiteral("TFormComissaoGerenteCon"), 72),
-         acao("ActionComissaoRepresentante", QStringLiteral("Comissão Representantes"), QStringLiteral("TFormComissaoRepresentanteCon"), 73),
-         acao("ActionComissaoAgencia", QStringLiteral("Comissão Agências"), QStringLiteral("TFormComissaoAgenciaCon"), 74)});
+    QAction *comissaoContatos = acao("ActionComissaoContatos", QStringLiteral("Comissão Contatos"),
+                                     QStringLiteral("TFormComissaoDetalhada"), 71);
+    consultas->addActions({comissaoContatos,
+                           acao("ActionComissaoGerente", QStringLiteral("Comissão Gerentes"),
+                                QStringLiteral("TFormComissaoGerenteCon"), 72),
+                           acao("ActionComissaoRepresentante", QStringLiteral("Comissão Representantes"),
+                                QStringLiteral("TFormComissaoRepresentanteCon"), 73),
+                           acao("ActionComissaoAgencia", QStringLiteral("Comissão Agências"),
+                                QStringLiteral("TFormComissaoAgenciaCon"), 74)});
     consultas->addSeparator();
     consultas->addActions(
         {acao("ActionExtratoConta", QStringLiteral("Extrato de Conta"), QStringLiteral("TFormExtratoContaCon"), 75),
-         acao("ActionFechamentoMensal", QStringLiteral("Fechamento Mensal"), QStringLiteral("TFormFechamentoMensal"), 76, {}, {}, true),
-         acao("ActionSinteticoPorCategoria", QStringLiteral("Sintética por Categoria"), QStringLiteral("TFormSinteticoPorCategoriaCon"), 77),
+         acao("ActionFechamentoMensal", QStringLiteral("Fechamento Mensal"), QStringLiteral("TFormFechamentoMensal"),
+              76, {}, {}, true),
+         acao("ActionSinteticoPorCategoria", QStringLiteral("Sintética por Categoria"),
+              QStringLiteral("TFormSinteticoPorCategoriaCon"), 77),
          acao("ActionFluxoCaixa", QStringLiteral("Fluxo de Caixa"), QStringLiteral("TFormFluxoCaixa"), 78),
-         acao("ActionDemonstrativoResultado", QStringLiteral("Demonstrativo Resultado"), QStringLiteral("TFormDemonstrativoResultado"), 79),
+         acao("ActionDemonstrativoResultado", QStringLiteral("Demonstrativo Resultado"),
+              QStringLiteral("TFormDemonstrativoResultado"), 79),
          acao("ActionCentroCustoRelatorio", QStringLiteral("Lançamentos por Centros de Custo"),
               QStringLiteral("TFormCentroCustoRelatorioCon"), 85),
-         acao("ActionRecebimentoPorProduto", QStringLiteral("Recebimento por Produto"), QStringLiteral("TFormRecebimentoPorProdutoCon"), 0,
-              {}, QStringLiteral("Recebimentos por Produto"))});
+         acao("ActionRecebimentoPorProduto", QStringLiteral("Recebimento por Produto"),
+              QStringLiteral("TFormRecebimentoPorProdutoCon"), 0, {}, QStringLiteral("Recebimentos por Produto"))});
     consultas->addSeparator();
-    consultas->addAction(acao("ActionPainelFinanceiro", QStringLiteral("Painel Financeiro"), QStringLiteral("TFormPainelFinanceiro"), 65));
+    consultas->addAction(acao("ActionPainelFinanceiro", QStringLiteral("Painel Financeiro"),
+                              QStringLiteral("TFormPainelFinanceiro"), 65));
 
     // Ferramentas: the configuration and the accounting exports before the base's entries.
-    ActionConfig = acao("ActionConfig", QStringLiteral("Configuração"), QStringLiteral("TFormConfigFinanceiro"), 55, {}, {}, true);
+    ActionConfig =
+        acao("ActionConfig", QStringLiteral("Configuração"), QStringLiteral("TFormConfigFinanceiro"), 55, {}, {}, true);
     auto *exportar = new QMenu(QStringLiteral("Exportar para Sistema Contábil"), this);
     exportar->setObjectName(QStringLiteral("MenuExportarContabil"));
     exportar->addActions(
-        {acao("ActionExportacaoContmaticPhoenix", QStringLiteral("Contmatic Phoenix"), QStringLiteral("TFormContmaticPhoenixCon"), 0),
-         acao("ActionExportacaoDominioSistemas", QStringLiteral("Domínio Sistemas"), QStringLiteral("TFormDominioSistemasCon"), 0),
+        {acao("ActionExportacaoContmaticPhoenix", QStringLiteral("Contmatic Phoenix"),
+              QStringLiteral("TFormContmaticPhoenixCon"), 0),
+         acao("ActionExportacaoDominioSistemas", QStringLiteral("Domínio Sistemas"),
+              QStringLiteral("TFormDominioSistemasCon"), 0),
          acao("ActionExportacaoSapiens", QStringLiteral("Sapiens"), QStringLiteral("TFormSapiensCon"), 0)});
     QAction *primeira = dxBarFerramentas->actions().value(0);
     dxBarFerramentas->insertAction(primeira, ActionConfig);

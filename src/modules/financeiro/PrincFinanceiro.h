@@ -53,8 +53,8 @@ protected:
     bool ModuloNoMenu(const TModule &module) const override;
 
 private:
-    QAction *acao(const char *nome, const QString &caption, const QString &tela, int direito, const QString &modulo = {},
-                  const QString &dica = {}, bool modal = false);
+    QAction *acao(const char *nome, const QString &caption, const QString &tela, int direito,
+                  const QString &modulo = {}, const QString &dica = {}, bool modal = false);
     void abrir(const TAcao &a);
     std::vector<TAcao> m_acoes;
 };

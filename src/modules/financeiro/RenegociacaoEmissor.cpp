@@ -20,7 +20,8 @@ TField &renegociacaoF(TDataSet &ds, const char *nome)
 
 TRenegociacaoEmissor::TRenegociacaoEmissor(TDmFinanceiro &financeiro) : m_financeiro(financeiro)
 {
-    ORBENTA_ASSERT_MSG(financeiro.VencimentosDoContrato(), QStringLiteral("O módulo financeiro não está em modo de contrato."));
+    ORBENTA_ASSERT_MSG(financeiro.VencimentosDoContrato(),
+                       QStringLiteral("O módulo financeiro não está em modo de contrato."));
 }
 
 TCurrency TRenegociacaoEmissor::ObterValorTotal() const
@@ -56,9 +57,11 @@ void TRenegociacaoEmissor::validarLancamentos()
         if (renegociacaoF(l, "MOVIMENTO").AsString() == u"D")
             throw EValidationError(QStringLiteral("Não é permitido renegociar lançamento(s) a pagar."));
         if (renegociacaoF(l, "NF_ID").AsString().trimmed() != nf)
-            throw EValidationError(QStringLiteral("Não é permitido renegociar lançamento(s) vinculado a notas fiscais diferentes."));
+            throw EValidationError(
+                QStringLiteral("Não é permitido renegociar lançamento(s) vinculado a notas fiscais diferentes."));
         if (renegociacaoF(l, "CONTRATO").AsString().trimmed() != contrato)
-            throw EValidationError(QStringLiteral("Não é permitido renegociar lançamento(s) vinculado a contratos diferentes."));
+            throw EValidationError(
+                QStringLiteral("Não é permitido renegociar lançamento(s) vinculado a contratos diferentes."));
     });
 }
 
@@ -79,7 +82,8 @@ void TRenegociacaoEmissor::GerarParcelas()
     DividirParcelas(m_quantidade, parcela, diferenca, m_valorTotal);
     for (int i = 1; i <= m_quantidade; ++i) {
         p.Append();
-        renegociacaoF(p, "VENCTO").SetAsDateTime(TOvbDateUtils::GerarDataPeriodo(m_menorVencimento, m_periodicidade, i));
+        renegociacaoF(p, "VENCTO")
+            .SetAsDateTime(TOvbDateUtils::GerarDataPeriodo(m_menorVencimento, m_periodicidade, i));
         renegociacaoF(p, "VALOR_BRUTO").SetAsCurrency(parcela);
         p.Post();
     }
@@ -110,8 +114,8 @@ void TRenegociacaoEmissor::Renegociar()
 void TRenegociacaoEmissor::incluirNovosLancamentos()
 {
     static const QStringList vazios = {
-        QStringLiteral("RECIBO"),        QStringLiteral("RECIBO_NUMERO"), QStringLiteral("LIQUIDADO"),
-        QStringLiteral("ENVIADO_BANCO"), QStringLiteral("NUMERO_BANCO"),  QStringLiteral("REJEITADO_BANCO"),
+        QStringLiteral("RECIBO"),        QStringLiteral("RECIBO_NUMERO"),     QStringLiteral("LIQUIDADO"),
+        QStringLiteral("ENVIADO_BANCO"), QStringLiteral("NUMERO_BANCO"),      QStringLiteral("REJEITADO_BANCO"),
         QStringLiteral("NUMERO_BOLETO"), QStringLiteral("BOLETO_EMITIDO_EM"), QStringLiteral("BOLETO_IMPRESSO_EM"),
         QStringLiteral("CHEQUE_ID"),     QStringLiteral("CHEQUE_NUMERO")};
     TQueryDataSet &l = *m_financeiro.cdsLanc;

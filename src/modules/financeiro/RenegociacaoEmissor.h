@@ -19,8 +19,14 @@ class TRenegociacaoEmissor
 public:
     explicit TRenegociacaoEmissor(TDmFinanceiro &financeiro);
 
-    static QString ObservacaoInclusao() { return QStringLiteral("Esse lançamento foi incluído devido a renegociação."); }
-    static QString ObservacaoExclusao() { return QStringLiteral("Esse lançamento foi excluído devido a renegociação."); }
+    static QString ObservacaoInclusao()
+    {
+        return QStringLiteral("Esse lançamento foi incluído devido a renegociação.");
+    }
+    static QString ObservacaoExclusao()
+    {
+        return QStringLiteral("Esse lançamento foi excluído devido a renegociação.");
+    }
 
     TDmFinanceiro &Financeiro() const { return m_financeiro; }
     // The gross total and the earliest due date of the visible entries.

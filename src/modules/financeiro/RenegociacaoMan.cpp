@@ -46,7 +46,8 @@ TFormRenegociacao::TFormRenegociacao(QWidget *owner) : TFormBaseDialog(owner)
 TFormRenegociacaoMan::TFormRenegociacaoMan(QWidget *owner) : TFormRenegociacao(owner)
 {
     setObjectName(QStringLiteral("FormRenegociacaoMan"));
-    connect(FramePeriodicidade->ButtonGerarParcelas, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Gerar(); }); });
+    connect(FramePeriodicidade->ButtonGerarParcelas, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { Gerar(); }); });
 }
 
 void TFormRenegociacaoMan::DefinirEmissor(TRenegociacaoEmissor &emissor)
@@ -82,7 +83,8 @@ void TFormRenegociacaoMan::Gerar()
     if (!valor)
         valor = TCurrency::tryParse(texto);
     m_emissor->SetValorTotal(texto.isEmpty() || !valor ? TCurrency() : *valor);
-    m_emissor->SetMenorVencimento(EditVencimento->date().isValid() ? TDateTime::fromDate(EditVencimento->date()) : TDateTime());
+    m_emissor->SetMenorVencimento(EditVencimento->date().isValid() ? TDateTime::fromDate(EditVencimento->date())
+                                                                   : TDateTime());
     m_emissor->GerarParcelas();
 }
 
@@ -91,7 +93,8 @@ void TFormRenegociacaoMan::AtualizarDiferenca()
     if (!m_emissor)
         return;
     TDataSet &p = *m_emissor->Financeiro().cdsParcelas;
-    const TVariant soma = p.Active() ? p.Aggregate(p.FieldByName(QStringLiteral("VALOR_BRUTO")), TSummaryKind::skSum) : TVariant();
+    const TVariant soma =
+        p.Active() ? p.Aggregate(p.FieldByName(QStringLiteral("VALOR_BRUTO")), TSummaryKind::skSum) : TVariant();
     const TCurrency serie = soma.isNullOrUnassigned() ? TCurrency() : soma.toCurrency();
     LabelDiferenca->setText(renegociacaoMoeda(m_emissor->ObterValorTotal() - serie));
 }

@@ -37,7 +37,8 @@ void transfPreencher(QComboBox &combo, TDataSet &ds, const QString &chave, const
     combo.clear();
     combo.addItem(QString(), QString());
     for (int i = 0; i < ds.RecordCount(); ++i)
-        combo.addItem(ds.ValueAt(i, ds.FieldByName(texto)).toString(), ds.ValueAt(i, ds.FieldByName(chave)).toString().trimmed());
+        combo.addItem(ds.ValueAt(i, ds.FieldByName(texto)).toString(),
+                      ds.ValueAt(i, ds.FieldByName(chave)).toString().trimmed());
 }
 
 } // namespace
@@ -85,13 +86,16 @@ TFormTransferenciaEntreContas::TFormTransferenciaEntreContas(QWidget *owner) : T
         const QString empresa = GetParamManager().CompanyID();
         m_contasOrigem = GetLookup().Clonar<TDmContaEmpresaLookup>(this);
         m_contasOrigem->FiltrarContaPorEmpresa(empresa);
-        transfPreencher(*cbContaOrigem, *m_contasOrigem->cdsContaLookup, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+        transfPreencher(*cbContaOrigem, *m_contasOrigem->cdsContaLookup, QStringLiteral("CODIGO"),
+                        QStringLiteral("DESCRICAO"));
         m_contasDestino = GetLookup().Clonar<TDmContaEmpresaLookup>(this);
         m_contasDestino->FiltrarContaPorEmpresa(empresa);
-        transfPreencher(*cbContaDestino, *m_contasDestino->cdsContaLookup, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+        transfPreencher(*cbContaDestino, *m_contasDestino->cdsContaLookup, QStringLiteral("CODIGO"),
+                        QStringLiteral("DESCRICAO"));
         m_categorias = GetLookup().Clonar<TCategContaDM>(this);
         m_categorias->FiltrarCategorias(QStringLiteral("T"), false);
-        transfPreencher(*cbCategoria, *m_categorias->cdsCategorias, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+        transfPreencher(*cbCategoria, *m_categorias->cdsCategorias, QStringLiteral("CODIGO"),
+                        QStringLiteral("DESCRICAO"));
         // A single transfer category is taken by itself.
         if (cbCategoria->count() == 2)
             cbCategoria->setCurrentIndex(1);

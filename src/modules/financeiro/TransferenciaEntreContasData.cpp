@@ -14,8 +14,9 @@ TTransferenciaEntreContasData::TTransferenciaEntreContasData(TDmFinanceiro &dm) 
     PessoaDaEmpresa = [] { return GetDmEmpresa().PessoaID(); };
 }
 
-void TTransferenciaEntreContasData::Executar(const QString &ContaOrigem, const QString &ContaDestino, const QString &Observacao,
-                                             TDateTime Movimentacao, TCurrency Valor, const QString &Tipo, const QString &Categoria)
+void TTransferenciaEntreContasData::Executar(const QString &ContaOrigem, const QString &ContaDestino,
+                                             const QString &Observacao, TDateTime Movimentacao, TCurrency Valor,
+                                             const QString &Tipo, const QString &Categoria)
 {
     if (ContaOrigem.trimmed() == ContaDestino.trimmed())
         throw EValidationError(QStringLiteral("Não é possível transferir para a mesma conta"));

@@ -21,8 +21,8 @@ class TTransferenciaEntreContasData
 public:
     explicit TTransferenciaEntreContasData(TDmFinanceiro &dm);
 
-    void Executar(const QString &ContaOrigem, const QString &ContaDestino, const QString &Observacao, TDateTime Movimentacao,
-                  TCurrency Valor, const QString &Tipo, const QString &Categoria);
+    void Executar(const QString &ContaOrigem, const QString &ContaDestino, const QString &Observacao,
+                  TDateTime Movimentacao, TCurrency Valor, const QString &Tipo, const QString &Categoria);
 
     // The company's own person (the program's company register); tests give theirs.
     std::function<QString()> PessoaDaEmpresa;

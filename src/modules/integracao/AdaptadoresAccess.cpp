@@ -61,7 +61,8 @@ QStringList TImportaIrradiacaoLogs::LerArquivos(const QStringList &arquivos)
         try {
             LerArquivo(caminho, registros);
         } catch (const EError &e) {
-            AvisarArquivo(caminho, QStringLiteral("Erro ao importar arquivo: ") + caminho + QStringLiteral(": ") + e.message());
+            AvisarArquivo(caminho,
+                          QStringLiteral("Erro ao importar arquivo: ") + caminho + QStringLiteral(": ") + e.message());
             continue;
         }
         for (const auto &[codigo, momento] : registros)
@@ -71,7 +72,8 @@ QStringList TImportaIrradiacaoLogs::LerArquivos(const QStringList &arquivos)
     return lidos;
 }
 
-void TImportaIrradiacaoLogs::MoverArquivos(const QStringList &arquivos, const std::function<QString(const QString &)> &pastaDestino)
+void TImportaIrradiacaoLogs::MoverArquivos(const QStringList &arquivos,
+                                           const std::function<QString(const QString &)> &pastaDestino)
 {
     for (const QString &caminho : arquivos) {
         try {

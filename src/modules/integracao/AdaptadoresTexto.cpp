@@ -20,14 +20,15 @@ void RegistrarAdaptadoresTexto()
         if (!m.HasParam(chave))
             m.RegisterParam(chave, padrao, ssCompany, psRemote);
     };
-    for (const char *nome : {"Millenium_CaminhoExportacao", "CaminhoImpFloripa", "EncoDAD_PastaExportacao", "EncoDAD_PastaIrradiacaoOrigem",
-                             "EncoDAD_PastaIrradiacaoDestino", "TVPlay_PastaExportacao", "TVPlay_PastaIrradiacaoOrigem",
-                             "TVPlay_PastaIrradiacaoDestino", "Winkochan_CaminhoExportacao", "Winkochan_CaminhoImportacao",
-                             "Winkochan_CaminhoMusicas", "Winkochan_CaminhoItens", "Winkochan_CaminhoComerciais",
-                             "Winkochan_CaminhoVinhetas", "YoungArtsCaminhoComercial"})
+    for (const char *nome :
+         {"Millenium_CaminhoExportacao", "CaminhoImpFloripa", "EncoDAD_PastaExportacao",
+          "EncoDAD_PastaIrradiacaoOrigem", "EncoDAD_PastaIrradiacaoDestino", "TVPlay_PastaExportacao",
+          "TVPlay_PastaIrradiacaoOrigem", "TVPlay_PastaIrradiacaoDestino", "Winkochan_CaminhoExportacao",
+          "Winkochan_CaminhoImportacao", "Winkochan_CaminhoMusicas", "Winkochan_CaminhoItens",
+          "Winkochan_CaminhoComerciais", "Winkochan_CaminhoVinhetas", "YoungArtsCaminhoComercial"})
         registrar(nome, QString());
-    for (const char *nome : {"EncoDAD_ExportarMusical", "EncoDAD_ExportarComercial", "TVPlay_ExportarMusical", "TVPlay_ExportarComercial",
-                             "Winkochan_ExportarMusical", "Winkochan_ExportarComercial"})
+    for (const char *nome : {"EncoDAD_ExportarMusical", "EncoDAD_ExportarComercial", "TVPlay_ExportarMusical",
+                             "TVPlay_ExportarComercial", "Winkochan_ExportarMusical", "Winkochan_ExportarComercial"})
         registrar(nome, false);
 
     TIntegracaoManager &manager = GetIntegracaoManager();

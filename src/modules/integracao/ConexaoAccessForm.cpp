@@ -51,8 +51,9 @@ void TFormConexaoAccess::DefinirConexao(const QString &conexao)
 
 void TFormConexaoAccess::ProcurarArquivo()
 {
-    const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Banco de dados"), EditArquivo->text(),
-                                                         QStringLiteral("Bancos de dados Access (*.mdb *.MDB);;Todos os arquivos (*)"));
+    const QString arquivo =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Banco de dados"), EditArquivo->text(),
+                                     QStringLiteral("Bancos de dados Access (*.mdb *.MDB);;Todos os arquivos (*)"));
     if (!arquivo.isEmpty())
         EditArquivo->setText(arquivo);
 }

@@ -98,7 +98,8 @@ TFolderListForm::TFolderListForm(QWidget *owner) : TFormBaseDialog(owner)
     linha->addWidget(ButtonRemover);
     LayoutDetalhes->addRow(ListaPastas);
     LayoutDetalhes->addRow(linha);
-    connect(ListaPastas, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { EditPasta->setText(item->text()); });
+    connect(ListaPastas, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { EditPasta->setText(item->text()); });
     connect(ButtonAdicionar, &QPushButton::clicked, this, [this] { Adicionar(); });
     connect(ButtonRemover, &QPushButton::clicked, this, [this] { Remover(); });
     resize(480, 320);

@@ -197,7 +197,8 @@ void TFormExportacaoDialog::Exportar()
     // The run clears the exporter's log; the log handler puts the dialog's lines back, so the
     // stored log starts with the fillers line too.
     m_exp->Executar();
-    TLog::Instance().LogMessage(QStringLiteral("Log exportar programação.\r\n") + m_linhas.join(QStringLiteral("\r\n")));
+    TLog::Instance().LogMessage(QStringLiteral("Log exportar programação.\r\n")
+                                + m_linhas.join(QStringLiteral("\r\n")));
 }
 
 #include "moc_FormExportacao.cpp"

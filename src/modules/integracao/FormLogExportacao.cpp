@@ -98,9 +98,12 @@ void TFormLogExportacao::montarCartoes()
         auto *form = new QFormLayout(cartao);
         const TField &quando = ds.FieldByName(QStringLiteral("DATA_HORA"));
         form->addRow(QStringLiteral("Exportada em"),
-                     new QLabel(quando.IsNull() ? QString() : quando.AsDateTime().toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                     new QLabel(quando.IsNull()
+                                    ? QString()
+                                    : quando.AsDateTime().toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
                                 cartao));
-        form->addRow(QStringLiteral("Exportada por"), new QLabel(ds.FieldByName(QStringLiteral("NOMECOMPLETO")).AsString(), cartao));
+        form->addRow(QStringLiteral("Exportada por"),
+                     new QLabel(ds.FieldByName(QStringLiteral("NOMECOMPLETO")).AsString(), cartao));
         auto *memo = new QPlainTextEdit(ds.FieldByName(QStringLiteral("LOG")).AsString(), cartao);
         memo->setReadOnly(true);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

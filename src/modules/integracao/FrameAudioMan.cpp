@@ -106,7 +106,8 @@ TFrameAudioMan::TFrameAudioMan(QWidget *owner) : QWidget(owner), m_fonte(new TDa
 
     connect(EditArquivoAudio, &TcxFileNameEdit::textChanged, this,
             [this](const QString &t) { ExecutarNaTela([&] { arquivoAlterado(t); }); });
-    connect(ButtonReproduzir, &QToolButton::clicked, this, [this] { ExecutarNaTela([this] { musica().Reproduzir(); }); });
+    connect(ButtonReproduzir, &QToolButton::clicked, this,
+            [this] { ExecutarNaTela([this] { musica().Reproduzir(); }); });
     connect(ButtonGerarNome, &QToolButton::clicked, this,
             [this] { ExecutarNaTela([this] { EditArquivoAudio->SetText(musica().NomeSugerido()); }); });
     connect(ActionSolicitarGravacao, &QAction::triggered, this, [this] {
@@ -185,8 +186,8 @@ void TFrameAudioMan::arquivoAlterado(const QString &texto)
 void TFrameAudioMan::AtualizarAcoes()
 {
     const bool solicitada =
-        m_musica && m_musica->DataSetMusica().Active() &&
-        m_musica->DataSetMusica().FieldByName(QStringLiteral("GRAVADA")).AsString() == QStringLiteral("2");
+        m_musica && m_musica->DataSetMusica().Active()
+        && m_musica->DataSetMusica().FieldByName(QStringLiteral("GRAVADA")).AsString() == QStringLiteral("2");
     ActionSolicitarGravacao->setEnabled(m_musica && !solicitada);
     ActionCancelarSolicitacao->setEnabled(m_musica && solicitada);
     MemoObsGravacao->setEnabled(solicitada);

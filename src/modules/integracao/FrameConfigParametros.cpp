@@ -44,8 +44,8 @@ QCheckBox *TFrameConfigParametros::Marcar(QFormLayout *grupo, const QString &tex
     return check;
 }
 
-TcxDirectoryEdit *TFrameConfigParametros::Pasta(QFormLayout *grupo, const QString &rotulo, const QString &parametro, bool lista,
-                                                const QString &dica)
+TcxDirectoryEdit *TFrameConfigParametros::Pasta(QFormLayout *grupo, const QString &rotulo, const QString &parametro,
+                                                bool lista, const QString &dica)
 {
     auto *edit = new TcxDirectoryEdit(grupo->parentWidget());
     vincular(edit, parametro);
@@ -60,8 +60,8 @@ TcxDirectoryEdit *TFrameConfigParametros::Pasta(QFormLayout *grupo, const QStrin
     return edit;
 }
 
-QLineEdit *TFrameConfigParametros::Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QString &dica,
-                                         bool segredo)
+QLineEdit *TFrameConfigParametros::Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro,
+                                         const QString &dica, bool segredo)
 {
     auto *edit = new QLineEdit(grupo->parentWidget());
     vincular(edit, parametro);
@@ -74,7 +74,8 @@ QLineEdit *TFrameConfigParametros::Texto(QFormLayout *grupo, const QString &rotu
     return edit;
 }
 
-QComboBox *TFrameConfigParametros::Opcoes(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QStringList &opcoes)
+QComboBox *TFrameConfigParametros::Opcoes(QFormLayout *grupo, const QString &rotulo, const QString &parametro,
+                                          const QStringList &opcoes)
 {
     auto *combo = new QComboBox(grupo->parentWidget());
     vincular(combo, parametro);
@@ -109,12 +110,13 @@ void TFrameConfigParametros::vincular(QWidget *controle, const QString &parametr
 void TFrameConfigParametros::GrupoConsulta(const QString &titulo)
 {
     QFormLayout *grupo = Grupo(titulo);
-    Pasta(grupo, QStringLiteral("Comerciais:"), QStringLiteral("CAMINHO_COM"), false, QStringLiteral("Caminho de rede para ouvir os comerciais"));
+    Pasta(grupo, QStringLiteral("Comerciais:"), QStringLiteral("CAMINHO_COM"), false,
+          QStringLiteral("Caminho de rede para ouvir os comerciais"));
     Pasta(grupo, QStringLiteral("Itens de Programas:"), QStringLiteral("CAMINHO_ITENS"), false,
           QStringLiteral("Caminho de rede para ouvir os itens de programas"));
-    Pasta(grupo, QStringLiteral("Músicas:"), QStringLiteral("CAMINHO_MUSICAS"), false, QStringLiteral("Caminho de rede para ouvir as músicas"));
+    Pasta(grupo, QStringLiteral("Músicas:"), QStringLiteral("CAMINHO_MUSICAS"), false,
+          QStringLiteral("Caminho de rede para ouvir as músicas"));
 }
-
 
 QWidget *TFrameConfigParametros::Controle(const QString &parametro) const
 {

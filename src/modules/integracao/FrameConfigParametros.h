@@ -37,7 +37,8 @@ protected:
     QFormLayout *Grupo(const QString &titulo);
     QCheckBox *Marcar(QFormLayout *grupo, const QString &texto, const QString &parametro);
     // A folder, or a comma-separated list of folders (`lista`), with its hint.
-    TcxDirectoryEdit *Pasta(QFormLayout *grupo, const QString &rotulo, const QString &parametro, bool lista, const QString &dica = {});
+    TcxDirectoryEdit *Pasta(QFormLayout *grupo, const QString &rotulo, const QString &parametro, bool lista,
+                            const QString &dica = {});
     // A line of text with its hint; `segredo` hides what is typed (a password in it).
     QLineEdit *Texto(QFormLayout *grupo, const QString &rotulo, const QString &parametro, const QString &dica = {},
                      bool segredo = false);

@@ -38,10 +38,13 @@ TFrameIntegracaoConfig::TFrameIntegracaoConfig(QWidget *owner) : TFrameBaseConfi
     CheckExportarComercial->setObjectName(QStringLiteral("CheckExportarComercial"));
     CheckExportarMusical = new QCheckBox(QStringLiteral("Exportar Programação Musical"), GrupoRaiz);
     CheckExportarMusical->setObjectName(QStringLiteral("CheckExportarMusical"));
-    EditCaminhoComerciais = frameIntegracaoPasta(GrupoRaiz, "EditCaminhoComerciais", QStringLiteral("Arquivos Comerciais"));
-    EditCaminhoItens = frameIntegracaoPasta(GrupoRaiz, "EditCaminhoItens", QStringLiteral("Arquivos Itens de Programas"));
+    EditCaminhoComerciais =
+        frameIntegracaoPasta(GrupoRaiz, "EditCaminhoComerciais", QStringLiteral("Arquivos Comerciais"));
+    EditCaminhoItens =
+        frameIntegracaoPasta(GrupoRaiz, "EditCaminhoItens", QStringLiteral("Arquivos Itens de Programas"));
     EditCaminhoMusicas = frameIntegracaoPasta(GrupoRaiz, "EditCaminhoMusicas", QStringLiteral("Arquivos Músicas"));
-    EditCaminhoExportacao = frameIntegracaoPasta(GrupoRaiz, "EditCaminhoExportacao", QStringLiteral("Exportação Programação"));
+    EditCaminhoExportacao =
+        frameIntegracaoPasta(GrupoRaiz, "EditCaminhoExportacao", QStringLiteral("Exportação Programação"));
     EditCaminhoExportacao->SetDirectoryList(true);
 
     LayoutRaiz->addRow(CheckExportarComercial);

@@ -133,7 +133,10 @@ void TImportaIrradiacao::AvisarArquivo(const QString &caminho, const QString &te
 {
     Rastrear(texto);
     const QFileInfo info(caminho);
-    const QString estado = QStringLiteral("%1|%2|%3|").arg(info.absoluteFilePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    const QString estado = QStringLiteral("%1|%2|%3|")
+                               .arg(info.absoluteFilePath())
+                               .arg(info.size())
+                               .arg(info.lastModified().toMSecsSinceEpoch());
     if (avisoNovo(estado + texto, true))
         m_avisos << texto;
 }
@@ -143,8 +146,9 @@ void TImportaIrradiacao::AvisarIgnorados(const QDir &pasta, const QStringList &m
     // The names are compared as the playout system's Windows would: without regard to case.
     for (const QFileInfo &info : pasta.entryInfoList(QDir::Files, QDir::Name))
         if (!QDir::match(mascaras, info.fileName()))
-            AvisarArquivo(info.absoluteFilePath(), QStringLiteral("Arquivo ignorado, o log de irradiação deste sistema é %1: %2")
-                                                       .arg(mascaras.join(QStringLiteral(", ")), info.absoluteFilePath()));
+            AvisarArquivo(info.absoluteFilePath(),
+                          QStringLiteral("Arquivo ignorado, o log de irradiação deste sistema é %1: %2")
+                              .arg(mascaras.join(QStringLiteral(", ")), info.absoluteFilePath()));
 }
 
 void TImportaIrradiacao::Interromper(const QString &caminho, const QString &texto)
@@ -169,7 +173,8 @@ struct TImportaIrradiacao::TEnvio
         using TComercialService_AsyncProxy::TComercialService_AsyncProxy;
         void Invocar(const QByteArray &registros)
         {
-            beginCall(QStringLiteral("ImportarIrradicao"), TRpcParams().addEncoded(QStringLiteral("Registros"), registros));
+            beginCall(QStringLiteral("ImportarIrradicao"),
+                      TRpcParams().addEncoded(QStringLiteral("Registros"), registros));
         }
     };
 
@@ -220,10 +225,10 @@ void TImportaIrradiacao::Bombear(bool tudo)
                 if (!tudo && m_completos.size() < std::size_t(qMax(1, LotesEmVoo)))
                     return;
                 if (envio.relogio.elapsed() >= LimiteEsperaMs) {
-                    envio.erro = std::make_exception_ptr(
-                        EExpectedError(QStringLiteral("O servidor não respondeu à importação do log de irradiação em %1 s;"
-                                                      " nenhum arquivo foi movido.")
-                                           .arg(LimiteEsperaMs / 1000)));
+                    envio.erro = std::make_exception_ptr(EExpectedError(
+                        QStringLiteral("O servidor não respondeu à importação do log de irradiação em %1 s;"
+                                       " nenhum arquivo foi movido.")
+                            .arg(LimiteEsperaMs / 1000)));
                     return;
                 }
                 Rastrear(QStringLiteral("Aguardando processamento pelo servidor"));
@@ -306,10 +311,10 @@ void TImportaIrradiacao::EnviarRegistros()
 
 TImportaIrradiacaoPasta::TImportaIrradiacaoPasta(QString pasta, QStringList mascaras)
     : m_pastas{std::move(pasta)}, m_mascaras(std::move(mascaras))
-{
-}
+{}
 
-TImportaIrradiacaoPasta::TImportaIrradiacaoPasta(const QStringList &pastas, QStringList mascaras) : m_mascaras(std::move(mascaras))
+TImportaIrradiacaoPasta::TImportaIrradiacaoPasta(const QStringList &pastas, QStringList mascaras)
+    : m_mascaras(std::move(mascaras))
 {
     for (const QString &p : pastas)
         if (!p.trimmed().isEmpty())
@@ -318,14 +323,16 @@ TImportaIrradiacaoPasta::TImportaIrradiacaoPasta(const QStringList &pastas, QStr
 
 bool TImportaIrradiacaoPasta::Adiar(const QFileInfo &arquivo) const
 {
-    return SegundosSemAlteracao > 0 && arquivo.lastModified().secsTo(QDateTime::currentDateTime()) < SegundosSemAlteracao;
+    return SegundosSemAlteracao > 0
+           && arquivo.lastModified().secsTo(QDateTime::currentDateTime()) < SegundosSemAlteracao;
 }
 
 QByteArray TImportaIrradiacaoPasta::LerBytes(const QString &caminho)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
-        throw EArquivoIndisponivel(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, f.errorString()));
+        throw EArquivoIndisponivel(
+            QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, f.errorString()));
     return f.readAll();
 }
 
@@ -352,8 +359,10 @@ void TImportaIrradiacaoPasta::CarregarRegistros()
             LerArquivo(info.absoluteFilePath(), registros);
         } catch (const EArquivoIndisponivel &e) {
             // Locked or not readable now: it stays for the next run.
-            TLog::Instance().LogError(QStringLiteral("Erro ao abrir arquivo ") + info.absoluteFilePath() + QStringLiteral(": ") + e.message());
-            AvisarArquivo(info.absoluteFilePath(), QStringLiteral("Arquivo não lido: ") + info.absoluteFilePath() + QStringLiteral(": ") + e.message());
+            TLog::Instance().LogError(QStringLiteral("Erro ao abrir arquivo ") + info.absoluteFilePath()
+                                      + QStringLiteral(": ") + e.message());
+            AvisarArquivo(info.absoluteFilePath(), QStringLiteral("Arquivo não lido: ") + info.absoluteFilePath()
+                                                       + QStringLiteral(": ") + e.message());
             continue;
         } catch (const EError &e) {
             if (ErroInterrompe) {
@@ -361,8 +370,10 @@ void TImportaIrradiacaoPasta::CarregarRegistros()
                 Interromper(info.absoluteFilePath(), info.absoluteFilePath() + QStringLiteral(": ") + e.message());
             }
             // One bad file never stops the others; it waits in "erros" for a person.
-            TLog::Instance().LogError(QStringLiteral("Log de irradiação inválido, movido para \"erros\": ") + e.message());
-            Avisar(QStringLiteral("Arquivo com erro, movido para \"erros\": ") + info.absoluteFilePath() + QStringLiteral(": ") + e.message());
+            TLog::Instance().LogError(QStringLiteral("Log de irradiação inválido, movido para \"erros\": ")
+                                      + e.message());
+            Avisar(QStringLiteral("Arquivo com erro, movido para \"erros\": ") + info.absoluteFilePath()
+                   + QStringLiteral(": ") + e.message());
             m_comErro << info.absoluteFilePath();
             try {
                 mover(info.absoluteFilePath(), QStringLiteral("erros"));
@@ -445,7 +456,8 @@ std::vector<std::pair<QString, TDateTime>> TImportaIrradiacaoTexto::Ler(const QB
         const std::optional<TDateTime> quando = LerDataHora(QStringView(linha).left(separador).trimmed());
         const QString arquivo = separador < 0 ? QString() : linha.mid(separador + 1).trimmed();
         if (!quando || arquivo.isEmpty())
-            throw EValidationError(QStringLiteral("%1, linha %2: esperado \"dd/mm/aaaa hh:nn:ss;arquivo\".").arg(nome).arg(i + 1));
+            throw EValidationError(
+                QStringLiteral("%1, linha %2: esperado \"dd/mm/aaaa hh:nn:ss;arquivo\".").arg(nome).arg(i + 1));
         registros.emplace_back(arquivo, *quando);
     }
     return registros;

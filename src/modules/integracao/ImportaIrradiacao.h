@@ -181,7 +181,9 @@ ORBENTA_EXCEPTION(EArquivoIndisponivel, EExpectedError)
 class TImportaIrradiacaoTexto : public TImportaIrradiacaoPasta
 {
 public:
-    explicit TImportaIrradiacaoTexto(QString pasta) : TImportaIrradiacaoPasta(std::move(pasta), {QStringLiteral("*.log")}) {}
+    explicit TImportaIrradiacaoTexto(QString pasta)
+        : TImportaIrradiacaoPasta(std::move(pasta), {QStringLiteral("*.log")})
+    {}
     static std::vector<std::pair<QString, TDateTime>> Ler(const QByteArray &bytes, const QString &nome);
     // "dd/mm/yyyy hh:nn:ss" digit by digit into the wall clock; anything else gives nothing.
     static std::optional<TDateTime> LerDataHora(QStringView texto);

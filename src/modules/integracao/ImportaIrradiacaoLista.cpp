@@ -11,9 +11,9 @@
 #include <QFileInfo>
 
 TImportaIrradiacaoLista::TImportaIrradiacaoLista(QString pastaImportar, QString pastaMover, QString mascara)
-    : FPastaImportar(std::move(pastaImportar)), FPastaMoverImportados(std::move(pastaMover)), m_mascara(std::move(mascara))
-{
-}
+    : FPastaImportar(std::move(pastaImportar)), FPastaMoverImportados(std::move(pastaMover)),
+      m_mascara(std::move(mascara))
+{}
 
 QString TImportaIrradiacaoLista::NomeArquivo(const QString &caminho)
 {

@@ -69,7 +69,8 @@ TFormImportacaoMusicasPlayer::TFormImportacaoMusicasPlayer(QWidget *owner) : TFo
     ButtonImportar = new QPushButton(ActionImportar->text(), AreaLayout);
     ButtonImportar->setObjectName(QStringLiteral("ButtonImportar"));
     connect(ButtonImportar, &QPushButton::clicked, ActionImportar, &QAction::trigger);
-    connect(ActionImportar, &QAction::changed, ButtonImportar, [this] { ButtonImportar->setEnabled(ActionImportar->isEnabled()); });
+    connect(ActionImportar, &QAction::changed, ButtonImportar,
+            [this] { ButtonImportar->setEnabled(ActionImportar->isEnabled()); });
     connect(ActionImportar, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Importar(); }); });
 
     auto *contadores = new QFormLayout;
@@ -96,10 +97,12 @@ TFormImportacaoMusicasPlayer::TFormImportacaoMusicasPlayer(QWidget *owner) : TFo
 TFormImportacaoMusicasPlayer::~TFormImportacaoMusicasPlayer() = default;
 
 // The music module registers its song data module.
-static const TSeamDeclaration seamCriadorCatalogo(QStringLiteral("TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo"),
-                                                  [] { return bool(importacaoCriadorCatalogo()); }, {1});
+static const TSeamDeclaration
+    seamCriadorCatalogo(QStringLiteral("TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo"),
+                        [] { return bool(importacaoCriadorCatalogo()); }, {1});
 
-TFormImportacaoMusicasPlayer::TCriadorCatalogo TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(TCriadorCatalogo criador)
+TFormImportacaoMusicasPlayer::TCriadorCatalogo
+TFormImportacaoMusicasPlayer::DefinirCriadorCatalogo(TCriadorCatalogo criador)
 {
     return std::exchange(importacaoCriadorCatalogo(), std::move(criador));
 }
@@ -107,8 +110,9 @@ TFormImportacaoMusicasPlayer::TCriadorCatalogo TFormImportacaoMusicasPlayer::Def
 void TFormImportacaoMusicasPlayer::showEvent(QShowEvent *event)
 {
     // The adapter is asked when shown, as its name may change with the company.
-    LabelTexto->setText(QStringLiteral("Este processo cadastra as músicas encontradas no %1 que não estão no Orbenta Musical")
-                            .arg(GetIntegracaoFactory().NomeSistema()));
+    LabelTexto->setText(
+        QStringLiteral("Este processo cadastra as músicas encontradas no %1 que não estão no Orbenta Musical")
+            .arg(GetIntegracaoFactory().NomeSistema()));
     TFormImportacaoMusicasBase::showEvent(event);
 }
 

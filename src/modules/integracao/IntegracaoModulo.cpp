@@ -50,7 +50,8 @@ void integracaoRotulos()
     TMapeamentoCaminhos::DefinirRotulo(QStringLiteral("CAMINHO_COM"), QStringLiteral("Arquivos Comerciais"));
     TMapeamentoCaminhos::DefinirRotulo(QStringLiteral("CAMINHO_ITENS"), QStringLiteral("Arquivos Itens de Programas"));
     TMapeamentoCaminhos::DefinirRotulo(QStringLiteral("CAMINHO_MUSICAS"), QStringLiteral("Arquivos Músicas"));
-    TMapeamentoCaminhos::DefinirRotulo(QStringLiteral("Quorvel_CaminhoExportacao"), QStringLiteral("Programação > Exportação Programação"));
+    TMapeamentoCaminhos::DefinirRotulo(QStringLiteral("Quorvel_CaminhoExportacao"),
+                                       QStringLiteral("Programação > Exportação Programação"));
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
     TIntegracaoManager &manager = GetIntegracaoManager();

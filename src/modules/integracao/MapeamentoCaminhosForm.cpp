@@ -76,8 +76,8 @@ void TFormMapeamentoCaminhos::Confirmar()
         if (m.Prefixo.isEmpty() && m.Pasta.isEmpty())
             continue;
         // The separators of the stored text may not appear inside a folder.
-        if (m.Prefixo.isEmpty() || m.Pasta.isEmpty() || m.Prefixo.contains(QLatin1Char(';')) ||
-            m.Pasta.contains(QLatin1Char(';')) || m.Prefixo.contains(QLatin1Char('=')))
+        if (m.Prefixo.isEmpty() || m.Pasta.isEmpty() || m.Prefixo.contains(QLatin1Char(';'))
+            || m.Pasta.contains(QLatin1Char(';')) || m.Prefixo.contains(QLatin1Char('=')))
             throw EValidationError(QStringLiteral("Informe as duas pastas da linha %1.").arg(i + 1), Tabela);
         tabela.append(m);
     }

@@ -137,7 +137,8 @@ void TRadioExp::Validar()
     if (!m_data.isValid() && !m_prog)
         throw EValidationError(QStringLiteral("Data e programação não especificadas!"));
     if (!ExportarMusical && !ExportarComercial)
-        throw EValidationError(QStringLiteral("Você precisa selecionar programação Musical e/ou Comercial para exportar!"));
+        throw EValidationError(
+            QStringLiteral("Você precisa selecionar programação Musical e/ou Comercial para exportar!"));
 }
 
 void TRadioExp::CarregarProgramacao()
@@ -210,7 +211,8 @@ void TRadioExp::SalvarArquivos()
                     if (historico && QFileInfo::exists(local)) {
                         const QString copia = NomeArquivoUnico(local);
                         if (!QFile::rename(local, copia))
-                            throw EValidationError(QStringLiteral("Não foi possível renomear %1 para %2").arg(local, copia));
+                            throw EValidationError(
+                                QStringLiteral("Não foi possível renomear %1 para %2").arg(local, copia));
                     }
                     if (texto)
                         TArquivoTextoPlayout::Salvar(local, conteudo);
@@ -227,8 +229,8 @@ void TRadioExp::SalvarArquivos()
                 EscreverLog(QStringLiteral("Erro ao salvar ") + caminho + QStringLiteral(": ") + erro);
             }
         }
-        TLog::Instance().LogMessage(QStringLiteral("Conteúdo do arquivo de exportação: ") + arquivo->Nome + QStringLiteral("\r\n")
-                                    + arquivo->Conteudo.join(QStringLiteral("\r\n")));
+        TLog::Instance().LogMessage(QStringLiteral("Conteúdo do arquivo de exportação: ") + arquivo->Nome
+                                    + QStringLiteral("\r\n") + arquivo->Conteudo.join(QStringLiteral("\r\n")));
     }
     m_salvou = true;
 }
@@ -238,7 +240,8 @@ void TRadioExp::DoAposExecutar()
     const bool terminouComErro = !Log.isEmpty() && Log.last().startsWith(QLatin1String("Erro"));
     if (!m_cancelado && !terminouComErro) {
         if (m_falhasGravacao > 0)
-            EscreverLog(QStringLiteral("Erro: o arquivo não foi salvo em %1 pasta(s) de destino.").arg(m_falhasGravacao));
+            EscreverLog(
+                QStringLiteral("Erro: o arquivo não foi salvo em %1 pasta(s) de destino.").arg(m_falhasGravacao));
         else if (m_salvou)
             EscreverLog(LinhaExportacaoConcluida);
     }

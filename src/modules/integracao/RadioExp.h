@@ -65,11 +65,11 @@ public:
     void SetProg(TProgramacao *prog);
     bool OwnProg() const { return m_ownProg; }
 
-    bool ExportarMusical = true;   // "EXPORTARMUSICAL"
+    bool ExportarMusical = true; // "EXPORTARMUSICAL"
     bool ExportarComercial = true; // "EXPORTARCOMERCIAL"
     int HoraInicio = 0;
     int HoraFim = 23;
-    QString PastasDestino;         // "CAMINHO_EXPORTACAO", comma-separated
+    QString PastasDestino; // "CAMINHO_EXPORTACAO", comma-separated
     // The setting PastasDestino came from: named when one of its folders maps to nothing.
     QString ParametroPastasDestino = QStringLiteral("CAMINHO_EXPORTACAO");
     QString FCaminhoMusicas, FCaminhoItens, FCaminhoComerciais;
@@ -79,9 +79,9 @@ public:
     // What the run takes from outside; the constructor fills them from the program's settings,
     // the current adapter, the schedule store and the export log. Tests replace them.
     std::function<void(TProgramacao &)> CarregarDia;
-    std::function<void(TProgramacao &)> ProgramarCalhaus;   // the automatic fillers
+    std::function<void(TProgramacao &)> ProgramarCalhaus; // the automatic fillers
     std::function<bool()> ManterHistoricoExportacao;
-    std::function<bool()> BloquearSemMusical;                // "ExportacaoSemMusical"
+    std::function<bool()> BloquearSemMusical; // "ExportacaoSemMusical"
     std::function<void(const QDate &, const QString &)> GravarLog;
 
     virtual void Validar();

@@ -13,8 +13,7 @@
 #include <memory>
 #include <utility>
 
-template <class TFactory>
-void RegistrarAdaptador(std::initializer_list<std::pair<const char *, QVariant>> parametros)
+template <class TFactory> void RegistrarAdaptador(std::initializer_list<std::pair<const char *, QVariant>> parametros)
 {
     TParamManager &m = GetParamManager();
     for (const auto &[nome, padrao] : parametros)

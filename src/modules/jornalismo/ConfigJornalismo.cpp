@@ -73,7 +73,8 @@ TConfigJornalismoModule::TConfigJornalismoModule()
 const QList<TSettingDeclaration> &DeclaracoesConfigJornalismo()
 {
     static const QList<TSettingDeclaration> lista = {
-        {QStringLiteral("FonteJornalismoNome"), QStringLiteral("Times New Roman"), TSettingStorage::Remote, TSettingScope::Company, false},
+        {QStringLiteral("FonteJornalismoNome"), QStringLiteral("Times New Roman"), TSettingStorage::Remote,
+         TSettingScope::Company, false},
         {QStringLiteral("FonteJornalismoTamanho"), 12, TSettingStorage::Remote, TSettingScope::Company, false}};
     return lista;
 }

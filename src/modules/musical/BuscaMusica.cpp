@@ -27,11 +27,15 @@ TDmBuscaMusicaMusicalDataClient::TDmBuscaMusicaMusicalDataClient(QObject *owner)
     ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
     ds.AddField(QStringLiteral("INTERPRETE"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Intérprete"));
     ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 50).SetDisplayLabel(QStringLiteral("Música"));
-    ds.AddField(QStringLiteral("DISPONIVEL"), TFieldType::ftString, 1).SetVisible(false).SetDisplayLabel(QStringLiteral("Disponível"));
+    ds.AddField(QStringLiteral("DISPONIVEL"), TFieldType::ftString, 1)
+        .SetVisible(false)
+        .SetDisplayLabel(QStringLiteral("Disponível"));
     ds.AddField(QStringLiteral("ARQUIVO"), TFieldType::ftString, 100).SetDisplayLabel(QStringLiteral("Arquivo"));
-    TField &tempo = ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
+    TField &tempo =
+        ds.AddField(QStringLiteral("TEMPO"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Tempo"));
     MarcarDuracao(tempo, TFormatoDuracao::fdReduzido);
-    ds.AddField(QStringLiteral("ULTIMA_EXECUCAO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Última Execução"));
+    ds.AddField(QStringLiteral("ULTIMA_EXECUCAO"), TFieldType::ftTimeStamp)
+        .SetDisplayLabel(QStringLiteral("Última Execução"));
     ds.SetPKField(QStringLiteral("CODIGO"));
     SetDataSet(cdsBuscarMusica);
 }
@@ -41,7 +45,8 @@ void TDmBuscaMusicaMusicalDataClient::PreencherParametros(TParams &params) const
     const auto texto = [&params](const char *nome, const TVariant &valor) {
         const QString n = QString::fromLatin1(nome);
         TParam *p = params.FindParam(n);
-        (p ? *p : params.CreateParam(valor.kind() == TVariant::Kind::Int ? TFieldType::ftInteger : TFieldType::ftString, n))
+        (p ? *p
+           : params.CreateParam(valor.kind() == TVariant::Kind::Int ? TFieldType::ftInteger : TFieldType::ftString, n))
             .SetValue(valor);
     };
     static const char *const campos[] = {"TODOS", "INTERPRETE", "NOME"};
@@ -72,7 +77,8 @@ void TDmBuscaMusicaMusicalDataClient::Executar()
     ds.ClearConditions();
     PreencherParametros(ds.Params());
     ds.Open();
-    ds.SetIndexFieldNames(FTipoDePesquisa == tpNomeMusica ? QStringLiteral("NOME;INTERPRETE") : QStringLiteral("INTERPRETE;NOME"));
+    ds.SetIndexFieldNames(FTipoDePesquisa == tpNomeMusica ? QStringLiteral("NOME;INTERPRETE")
+                                                          : QStringLiteral("INTERPRETE;NOME"));
     ds.First();
     ds.EnableControls();
 }

@@ -125,8 +125,10 @@ TFrameGradeExecucao::TFrameGradeExecucao(QWidget *parent) : QWidget(parent), m_e
             [this](const QPoint &p) { MenuContexto->popup(StringGrid->viewport()->mapToGlobal(p)); });
     m_inicioLista = gradeParamInt("InicioLista", 7);
     m_fimLista = gradeParamInt("FimLista", 18);
-    TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasAtivadas, this, &TFrameGradeExecucao::requisicoesAtivadas);
-    TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasDesativadas, this, &TFrameGradeExecucao::requisicoesDesativadas);
+    TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasAtivadas, this,
+                                               &TFrameGradeExecucao::requisicoesAtivadas);
+    TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasDesativadas, this,
+                                               &TFrameGradeExecucao::requisicoesDesativadas);
     desenhar({}, {});
 }
 
@@ -163,7 +165,11 @@ void TFrameGradeExecucao::Atualizar(int hora, const QString &codigo, const QStri
 {
     if (codigo.isEmpty() || interprete.isEmpty())
         return;
-    TGradeExecucaoPedido pedido{codigo, interprete, dia, hora, gradeParamInt("GradeExecucaoDiasTras", 3),
+    TGradeExecucaoPedido pedido{codigo,
+                                interprete,
+                                dia,
+                                hora,
+                                gradeParamInt("GradeExecucaoDiasTras", 3),
                                 gradeParamInt("GradeExecucaoDiasFrente", 3)};
     if (m_temPedido && pedido == m_pedido)
         return;
@@ -205,11 +211,14 @@ void TFrameGradeExecucao::consultar()
         }
         // Drawn on the main thread, and only while this is still the newest request of a
         // frame that exists.
-        QMetaObject::invokeMethod(qApp, [estado, numero, pedido, execucoes = std::move(execucoes)] {
-            const auto vivo = estado.lock();
-            if (vivo && vivo->frame && vivo->ultima.load() == numero)
-                vivo->frame->desenhar(pedido, execucoes);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [estado, numero, pedido, execucoes = std::move(execucoes)] {
+                const auto vivo = estado.lock();
+                if (vivo && vivo->frame && vivo->ultima.load() == numero)
+                    vivo->frame->desenhar(pedido, execucoes);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -472,14 +481,18 @@ void TFormBuscMusicaMusical::criarAcoes()
     connect(ActionSelecionar, &QAction::triggered, ButtonSelecionar, &QPushButton::click);
     ActionReproduzir = acao(QStringLiteral("Reproduzir"), QKeySequence(Qt::CTRL | Qt::Key_R), "ActionReproduzir");
     connect(ActionReproduzir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { reproduzir(); }); });
-    ActionReproduzirAutomaticamente = acao(QStringLiteral("Reproduzir Automaticamente"), QKeySequence(), "ActionReproduzirAutomaticamente");
+    ActionReproduzirAutomaticamente =
+        acao(QStringLiteral("Reproduzir Automaticamente"), QKeySequence(), "ActionReproduzirAutomaticamente");
     ActionReproduzirAutomaticamente->setCheckable(true);
-    ActionGradeExecucao = acao(QStringLiteral("Grade de Execução"), QKeySequence(Qt::CTRL | Qt::Key_G), "ActionGradeExecucao");
+    ActionGradeExecucao =
+        acao(QStringLiteral("Grade de Execução"), QKeySequence(Qt::CTRL | Qt::Key_G), "ActionGradeExecucao");
     ActionGradeExecucao->setCheckable(true);
     ActionGradeExecucao->setChecked(true);
     connect(ActionGradeExecucao, &QAction::toggled, this, &TFormBuscMusicaMusical::alternarGradeExecucao);
-    ActionAbrirCadastroMusica = acao(QStringLiteral("Abrir Cadastro da Música"), QKeySequence(), "ActionAbrirCadastroMusica");
-    connect(ActionAbrirCadastroMusica, &QAction::triggered, this, [this] { ExecutarNaTela([this] { abrirCadastroMusica(); }); });
+    ActionAbrirCadastroMusica =
+        acao(QStringLiteral("Abrir Cadastro da Música"), QKeySequence(), "ActionAbrirCadastroMusica");
+    connect(ActionAbrirCadastroMusica, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { abrirCadastroMusica(); }); });
     MenuContexto = new QMenu(this);
     MenuContexto->addAction(ActionSelecionar);
     MenuContexto->addSeparator();
@@ -544,7 +557,8 @@ void TFormBuscMusicaMusical::gravarLayout()
     // A settings file that cannot be written loses the layout, nothing else.
     try {
         TIniFile &ini = GetIni();
-        ini.writeBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), ActionGradeExecucao->isChecked());
+        ini.writeBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"),
+                      ActionGradeExecucao->isChecked());
         ini.writeInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), GradeExecucao->height());
     } catch (const EError &) {
     }
@@ -581,7 +595,8 @@ bool TFormBuscMusicaMusical::Executar(int HoraProgramacao, QString &Codigo, cons
     return !Codigo.isEmpty();
 }
 
-bool TFormBuscMusicaMusical::Executar(int HoraProgramacao, const QString &Perfil, QString &Codigo, const QDate &DataProgramacao)
+bool TFormBuscMusicaMusical::Executar(int HoraProgramacao, const QString &Perfil, QString &Codigo,
+                                      const QDate &DataProgramacao)
 {
     TFormBuscMusicaMusical *form = Instancia();
     form->m_perfil = Perfil;
@@ -633,8 +648,8 @@ void TFormBuscMusicaMusical::AplicarPerfil(const QString &perfil)
     if (!p.Locate(QStringLiteral("CODIGO"), TVariant(perfil)))
         return;
     if (p.FieldByName(QStringLiteral("LISTA_TRABALHO")).AsString() == u"1")
-        throw EValidationError(
-            QStringLiteral("As músicas deste perfil dependem de uma lista de trabalho que só está disponível durante a geração."));
+        throw EValidationError(QStringLiteral(
+            "As músicas deste perfil dependem de uma lista de trabalho que só está disponível durante a geração."));
     const auto valor = [&p](const char *campo) {
         const TField &f = p.FieldByName(QString::fromLatin1(campo));
         return f.IsNull() ? TVariant::null() : f.Value();

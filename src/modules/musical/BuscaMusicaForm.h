@@ -152,7 +152,7 @@ private:
     void lerLayout();
     void gravarLayout();
     TDmBuscaMusicaMusicalDataClient *m_busca = nullptr;
-    TMusicaDM *m_musica = nullptr;   // plays the focused song; made on first use
+    TMusicaDM *m_musica = nullptr; // plays the focused song; made on first use
     TDMPerfilMusical *m_perfis = nullptr;
     QString m_perfil;
     int m_hora = 0;

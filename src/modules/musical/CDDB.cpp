@@ -31,15 +31,16 @@ int cddbSomaDigitos(std::uint32_t n)
 const QList<TSettingDeclaration> &Declaracoes()
 {
     static const QList<TSettingDeclaration> lista = {
-        TSettingDeclaration{QStringLiteral("FREEDB_SERVIDOR"), QStringLiteral("http://gnudb.gnudb.org"), TSettingStorage::Remote,
-                            TSettingScope::Company, false}};
+        TSettingDeclaration{QStringLiteral("FREEDB_SERVIDOR"), QStringLiteral("http://gnudb.gnudb.org"),
+                            TSettingStorage::Remote, TSettingScope::Company, false}};
     return lista;
 }
 
 int TotalCDLength(ICDDrive &drive)
 {
     const int ultima = drive.TotalTrackCount();
-    const TOC leadOut = TOC::FromFrames(drive.TrackPosition(ultima).ToFrames() + drive.TrackLength(ultima).ToFrames() + 1);
+    const TOC leadOut =
+        TOC::FromFrames(drive.TrackPosition(ultima).ToFrames() + drive.TrackLength(ultima).ToFrames() + 1);
     const TOC primeira = drive.TrackPosition(1);
     return int(leadOut.min * 60 + leadOut.sec) - int(primeira.min * 60 + primeira.sec);
 }
@@ -70,12 +71,13 @@ QString ComandoQuery(ICDDrive &drive)
     return cmd + u'+' + QString::number(TotalCDLength(drive));
 }
 
-QString Corpo(const QString &cmd, const QString &usuario, const QString &host, const QString &cliente, const QString &versao)
+QString Corpo(const QString &cmd, const QString &usuario, const QString &host, const QString &cliente,
+              const QString &versao)
 {
     // The greeting's parts are our own settings; they are encoded so that none can add fields.
     const auto enc = [](const QString &s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
-    return QStringLiteral("cmd=") + cmd + QStringLiteral("&hello=") + enc(usuario) + u'+' + enc(host) + u'+' + enc(cliente)
-           + u'+' + enc(versao) + QStringLiteral("&proto=4");
+    return QStringLiteral("cmd=") + cmd + QStringLiteral("&hello=") + enc(usuario) + u'+' + enc(host) + u'+'
+           + enc(cliente) + u'+' + enc(versao) + QStringLiteral("&proto=4");
 }
 
 int Status(const QStringList &resposta)

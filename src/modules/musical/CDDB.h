@@ -39,7 +39,7 @@ public:
     virtual bool Ready() = 0;
     // The operations below raise EError with the drive's message when the disc cannot be read.
     virtual int TotalTrackCount() = 0;
-    virtual TOC TrackPosition(int track) = 0;   // 1-based
+    virtual TOC TrackPosition(int track) = 0; // 1-based
     virtual TOC TrackLength(int track) = 0;
     virtual void Eject() = 0;
 };
@@ -51,7 +51,7 @@ const QList<TSettingDeclaration> &Declaracoes();
 // track 1's position, both in whole seconds.
 int TotalCDLength(ICDDrive &drive);
 std::uint32_t DiscId(ICDDrive &drive);
-QString DiscIdHex(ICDDrive &drive);   // "%08x"
+QString DiscIdHex(ICDDrive &drive); // "%08x"
 // "cddb+query+<id>+<tracks>+<offset>...+<seconds>".
 QString ComandoQuery(ICDDrive &drive);
 // The request body of one command.
@@ -96,7 +96,7 @@ public:
     QString HostName = QStringLiteral("Unknown");
     QString ClientName = QStringLiteral("Unknown");
     QString ClientVersion = QStringLiteral("1.0");
-    QString Server;   // base address, e.g. "http://gnudb.gnudb.org"
+    QString Server; // base address, e.g. "http://gnudb.gnudb.org"
 
     // The CD database client of the look-up dialog, its server from the settings.
     static TCDDBConnect DoPrograma();

@@ -106,7 +106,8 @@ TCDMonitor::TCDMonitor(std::shared_ptr<ICDDrive> drive, QObject *owner) : QObjec
     std::shared_ptr<ICDDrive> d = m_drive;
     QObject::connect(timer, &QTimer::timeout, timer, [this, d, timer] {
         const bool pronto = d->Ready();
-        QMetaObject::invokeMethod(this, [this, pronto] { leitura(pronto); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, pronto] { leitura(pronto); }, Qt::QueuedConnection);
         timer->start();
     });
     QObject::connect(m_thread, &QThread::started, timer, qOverload<>(&QTimer::start));

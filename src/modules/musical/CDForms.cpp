@@ -81,7 +81,9 @@ TFormCDEdit::TFabricaDrive &TFormCDEdit::FabricaDrive()
 
 TFormCDEdit::TConsultaFreeDB &TFormCDEdit::ConsultaFreeDB()
 {
-    static TConsultaFreeDB consulta = [](TCDDBEntry &entry, ICDDrive &drive) { return TFormFreeDB::Executar(entry, drive); };
+    static TConsultaFreeDB consulta = [](TCDDBEntry &entry, ICDDrive &drive) {
+        return TFormFreeDB::Executar(entry, drive);
+    };
     return consulta;
 }
 
@@ -123,23 +125,29 @@ TFormCDEdit::TFormCDEdit(QWidget *owner, bool destruirAoFechar) : TFormBaseEditD
     lm->addWidget(GridMusicas, 1);
     PageControl->insertTab(1, TabMusicas, QStringLiteral("Músicas"));
 
-    const auto acao = [this](const QString &texto, const char *nome, const QString &dica, void (TFormCDEdit::*metodo)()) {
+    const auto acao = [this](const QString &texto, const char *nome, const QString &dica,
+                             void (TFormCDEdit::*metodo)()) {
         auto *a = new QAction(texto, this);
         a->setObjectName(QString::fromLatin1(nome));
         if (!dica.isEmpty())
             a->setToolTip(dica);
-        connect(a, &QAction::triggered, this, [this, metodo] { ExecutarNaTela([this, metodo] { (this->*metodo)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, metodo] { ExecutarNaTela([this, metodo] { (this->*metodo)(); }); });
         return a;
     };
-    ActionNova = acao(QStringLiteral("Nova"), "ActionNova", QStringLiteral("Cadastra nova música"), &TFormCDEdit::NovaMusica);
+    ActionNova =
+        acao(QStringLiteral("Nova"), "ActionNova", QStringLiteral("Cadastra nova música"), &TFormCDEdit::NovaMusica);
     ActionEditar = acao(QStringLiteral("Editar"), "ActionEditar", {}, &TFormCDEdit::EditarMusica);
     ActionExcluir = acao(QStringLiteral("Excluir"), "ActionExcluir", {}, &TFormCDEdit::ExcluirMusica);
     ActionIncluirNoCD = acao(QStringLiteral("&Incluir no CD"), "ActionIncluirNoCD", {}, &TFormCDEdit::IncluirNoCD);
-    ActionRemoverDoCD = acao(QStringLiteral("&Remover do CD"), "ActionRemoverDoCD",
-                             QStringLiteral("Remove a música deste CD sem excluir do cadastro de músicas"), &TFormCDEdit::RemoverDoCD);
-    ActionConsultarFreeDB = acao(QStringLiteral("Consultar &FreeDB"), "ActionConsultarFreeDB", {}, &TFormCDEdit::ConsultarFreeDB);
+    ActionRemoverDoCD =
+        acao(QStringLiteral("&Remover do CD"), "ActionRemoverDoCD",
+             QStringLiteral("Remove a música deste CD sem excluir do cadastro de músicas"), &TFormCDEdit::RemoverDoCD);
+    ActionConsultarFreeDB =
+        acao(QStringLiteral("Consultar &FreeDB"), "ActionConsultarFreeDB", {}, &TFormCDEdit::ConsultarFreeDB);
     ActionImprimir = acao(QStringLiteral("I&mprimir"), "ActionImprimir", {}, &TFormCDEdit::Imprimir);
-    for (QAction *a : {ActionNova, ActionEditar, ActionExcluir, ActionIncluirNoCD, ActionRemoverDoCD, ActionConsultarFreeDB, ActionImprimir})
+    for (QAction *a : {ActionNova, ActionEditar, ActionExcluir, ActionIncluirNoCD, ActionRemoverDoCD,
+                       ActionConsultarFreeDB, ActionImprimir})
         BarraMusicas->addAction(a);
     connect(ButtonFreeDB, &QPushButton::clicked, ActionConsultarFreeDB, &QAction::trigger);
     connect(GridMusicas, &TGridView::recordDoubleClicked, this, [this](int) { ActionEditar->trigger(); });
@@ -250,9 +258,11 @@ void TFormCDEdit::PreencherDaConsulta(const TCDDBEntry &entry)
         ms.Append();
         ms.FieldByName(QStringLiteral("CDS_ID")).SetAsString(cdId());
         ms.FieldByName(QStringLiteral("NOME")).SetAsString(entry.Tracks[i]);
-        ms.FieldByName(QStringLiteral("INTERPRETE")).SetAsString(i < entry.Artists.size() ? entry.Artists[i] : entry.ArtistTitle);
+        ms.FieldByName(QStringLiteral("INTERPRETE"))
+            .SetAsString(i < entry.Artists.size() ? entry.Artists[i] : entry.ArtistTitle);
         ms.FieldByName(QStringLiteral("CODIGOCD")).SetAsString(cdTexto(cd, "CODIGO"));
-        ms.FieldByName(QStringLiteral("FAIXACD")).SetAsString(QStringLiteral("01-%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        ms.FieldByName(QStringLiteral("FAIXACD"))
+            .SetAsString(QStringLiteral("01-%1").arg(i + 1, 2, 10, QLatin1Char('0')));
         for (const char *campo : {"ESTILO", "ORIGEM", "GRAVADORA"})
             cdCopiar(ms, cd, campo);
         ms.Post();
@@ -440,11 +450,13 @@ public:
         const double largura = page.paperWidth() - page.leftMargin - page.rightMargin;
         TReportBand banda = TReportBand::make(btMasterData, QStringLiteral("MasterDataEtiqueta"), 14);
         banda.dataSet = QStringLiteral("Etiquetas");
-        TReportObject numero = TReportObject::memo(QStringLiteral("MemoNumero"), {0, 1, largura, 7}, QStringLiteral("[Etiquetas.\"Numero\"]"));
+        TReportObject numero = TReportObject::memo(QStringLiteral("MemoNumero"), {0, 1, largura, 7},
+                                                   QStringLiteral("[Etiquetas.\"Numero\"]"));
         numero.font.size = 14;
         numero.font.bold = true;
         banda.objects << numero
-                      << TReportObject::memo(QStringLiteral("MemoTexto"), {0, 8, largura, 5}, QStringLiteral("[Etiquetas.\"Texto\"]"));
+                      << TReportObject::memo(QStringLiteral("MemoTexto"), {0, 8, largura, 5},
+                                             QStringLiteral("[Etiquetas.\"Texto\"]"));
         page.bands << banda;
         layout.name = QStringLiteral("Impressão de numeração para CDs");
         DefinirLayoutPadrao(layout);

@@ -140,9 +140,11 @@ void TFormHorasExecMan::FormShow()
     if (!ds || !ds->Active())
         return;
     for (int r = 1; r <= 7; ++r) {
-        const QString horas = ds->FieldByName(QString::fromLatin1(MusicaRegras::CamposHoras[std::size_t(r - 1)])).AsString();
+        const QString horas =
+            ds->FieldByName(QString::fromLatin1(MusicaRegras::CamposHoras[std::size_t(r - 1)])).AsString();
         for (int c = 1; c <= 24; ++c)
-            Grid->item(r, c)->setText(c - 1 < horas.size() && horas.at(c - 1) == u'X' ? QStringLiteral("X") : QString());
+            Grid->item(r, c)->setText(c - 1 < horas.size() && horas.at(c - 1) == u'X' ? QStringLiteral("X")
+                                                                                      : QString());
     }
     ActionPermitir->setEnabled(!SomenteLeitura());
     ActionNaoPermitir->setEnabled(!SomenteLeitura());
@@ -174,7 +176,8 @@ void TFormHorasExecMan::PrepararGravacao()
 
 // ---- music profiles ----
 
-TFormPerfilMusicaMan::TFormPerfilMusicaMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+TFormPerfilMusicaMan::TFormPerfilMusicaMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormPerfilMusicaMan"));
     setWindowTitle(QStringLiteral("Perfil Musical"));
@@ -192,8 +195,9 @@ TFormPerfilMusicaMan::TFormPerfilMusicaMan(QWidget *owner, bool destruirAoFechar
     QStringList anos;
     for (int ano = QDate::currentDate().year(); ano >= 1950; --ano)
         anos << QString::number(ano);
-    const QStringList ritmos = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-                                QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")};
+    const QStringList ritmos = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                                QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")};
     ComboAnoInicio = cadastrosCombo(d, "ComboAnoInicio", anos);
     ComboAnoFim = cadastrosCombo(d, "ComboAnoFim", anos);
     ComboRitmoInicio = cadastrosCombo(d, "ComboRitmoInicio", ritmos);
@@ -211,7 +215,8 @@ TFormPerfilMusicaMan::TFormPerfilMusicaMan(QWidget *owner, bool destruirAoFechar
     auto *consultar = new QPushButton(QStringLiteral("Consultar Músicas"), d);
     consultar->setObjectName(QStringLiteral("ButtonConsultarMusicas"));
     ActionConsultarMusicas = new QAction(QStringLiteral("Consultar Músicas"), this);
-    connect(ActionConsultarMusicas, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ConsultarMusicas(); }); });
+    connect(ActionConsultarMusicas, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { ConsultarMusicas(); }); });
     connect(consultar, &QPushButton::clicked, ActionConsultarMusicas, &QAction::trigger);
     LayoutDetalhes->addRow(QStringLiteral("Descrição:"), EditDescricao);
     LayoutDetalhes->addRow(QStringLiteral("Origem:"), FrameOrigem);
@@ -266,8 +271,8 @@ void TFormPerfilMusicaMan::SetDataModule(TCustomDM *value)
 void TFormPerfilMusicaMan::ConsultarMusicas()
 {
     if (CheckListaTrabalho->isChecked())
-        throw EValidationError(
-            QStringLiteral("As músicas deste perfil serão as músicas da lista de trabalho selecionada durante a geração da programação!"));
+        throw EValidationError(QStringLiteral("As músicas deste perfil serão as músicas da lista de trabalho "
+                                              "selecionada durante a geração da programação!"));
     TDataSet *ds = DataSet();
     const auto texto = [ds](const char *campo) { return ds->FieldByName(QString::fromLatin1(campo)).AsString(); };
     auto *consulta = new TFormMusicaCon(this);
@@ -314,7 +319,8 @@ TFormGrupoMusical::TFormGrupoMusical(QWidget *parent) : TFormBaseConsultaCadastr
 
 // ---- performer groups ----
 
-TFormGrupoInterpreteMan::TFormGrupoInterpreteMan(TGrupoInterpreteDM *dm, QWidget *owner) : TFormOvbExecOkCancel(owner), m_dm(dm)
+TFormGrupoInterpreteMan::TFormGrupoInterpreteMan(TGrupoInterpreteDM *dm, QWidget *owner)
+    : TFormOvbExecOkCancel(owner), m_dm(dm)
 {
     setObjectName(QStringLiteral("TFormGrupoInterpreteMan"));
     setWindowTitle(QStringLiteral("Grupo de Intérpretes"));

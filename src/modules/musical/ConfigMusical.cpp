@@ -34,7 +34,8 @@ TFormConfigMusical::TFonteModelos &fonteModelosMusicais()
         ds.SetProviderName(QStringLiteral("dspModelo"));
         ds.Open();
         for (ds.First(); !ds.Eof(); ds.Next())
-            modelos.append({ds.FieldByName(QStringLiteral("CODIGO")).AsString(), ds.FieldByName(QStringLiteral("DESCRICAO")).AsString()});
+            modelos.append({ds.FieldByName(QStringLiteral("CODIGO")).AsString(),
+                            ds.FieldByName(QStringLiteral("DESCRICAO")).AsString()});
         return modelos;
     };
     return f;
@@ -65,7 +66,8 @@ QWidget *configMusicalAba(QTabWidget *pc, const char *nome, const QString &capti
 }
 
 const char *const kDiasModelo[] = {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"};
-const char *const kCaptionsModelo[] = {"&Domingo:", "&Segunda:", "&Terça:", "&Quarta:", "Q&uinta:", "Se&xta:", "Sá&bado:"};
+const char *const kCaptionsModelo[] = {
+    "&Domingo:", "&Segunda:", "&Terça:", "&Quarta:", "Q&uinta:", "Se&xta:", "Sá&bado:"};
 
 } // namespace
 
@@ -125,9 +127,10 @@ TFormConfigMusical::TFormConfigMusical(QWidget *owner) : TFormBaseDialog(owner)
     ComboIntInterprete = configMusicalHoras(prog, "ComboIntInterprete");
     ComboChoqueHoraDiaAnterior = new QComboBox(prog);
     ComboChoqueHoraDiaAnterior->setObjectName(QStringLiteral("ComboChoqueHoraDiaAnterior"));
-    ComboChoqueHoraDiaAnterior->addItems(
-        {QStringLiteral("Não checar"), QStringLiteral("Não permitir mesma música"), QStringLiteral("Não permitir mesmo interprete")});
-    CheckEvitarChoqueFeminino = configMusicalCheck(prog, "CheckEvitarChoqueFeminino", "&Evitar choque de vocal feminino");
+    ComboChoqueHoraDiaAnterior->addItems({QStringLiteral("Não checar"), QStringLiteral("Não permitir mesma música"),
+                                          QStringLiteral("Não permitir mesmo interprete")});
+    CheckEvitarChoqueFeminino =
+        configMusicalCheck(prog, "CheckEvitarChoqueFeminino", "&Evitar choque de vocal feminino");
     lp->addRow(QStringLiteral("Intervalo mínimo para mesma &música:"), ComboIntMusica);
     lp->addRow(QStringLiteral("Intervalo mínimo para mesmo &interprete:"), ComboIntInterprete);
     lp->addRow(QStringLiteral("C&hecar mesma hora do dia anterior:"), ComboChoqueHoraDiaAnterior);
@@ -156,7 +159,8 @@ TFormConfigMusical::TFormConfigMusical(QWidget *owner) : TFormBaseDialog(owner)
     auto *lo = new QVBoxLayout(ouvintes);
     CheckCadastroMusicaOuvintes = configMusicalCheck(ouvintes, "CheckCadastroMusicaOuvintes",
                                                      "&Permitir cadastro de músicas durante pedido musical");
-    CheckMusicasSeparadas = configMusicalCheck(ouvintes, "CheckMusicasSeparadas", "&Manter as músicas separadas do cadastro principal");
+    CheckMusicasSeparadas =
+        configMusicalCheck(ouvintes, "CheckMusicasSeparadas", "&Manter as músicas separadas do cadastro principal");
     CheckMusicaGravadaPedido = configMusicalCheck(ouvintes, "CheckMusicaGravadaPedido",
                                                   "&Consultar apenas músicas gravadas durante o pedido musical");
     lo->addWidget(CheckCadastroMusicaOuvintes);
@@ -252,18 +256,27 @@ const QList<TSettingDeclaration> &DeclaracoesConfigMusical()
         return TSettingDeclaration{QString::fromLatin1(nome), padrao, TSettingStorage::Remote, escopo, false};
     };
     static const QList<TSettingDeclaration> lista = [&c] {
-        QList<TSettingDeclaration> l = {
-            c("COR_MUSICA_GRAVADA", 0), c("COR_MUSICA_PROGRAMAVEL", 0), c("PlayerRemoto", false, S::UserCompany),
-            c("PrefixoArquivoLocucao", QString()), c("InicioLista", 7), c("FimLista", 18), c("TIPO_CHOQUE_MUSICAL", 0),
-            c("MUSICAL_INT_MUSICA", 4), c("MUSICAL_INT_INTERPRETE", 2), c("CHOQUEHORADIAANT", 1),
-            c("EVITAR_CHOQUE_FEMININO", false), c("MUSICAL_INT_MUSICA_LISTA", 4), c("MUSICAL_INT_INTERP_LISTA", 2)};
+        QList<TSettingDeclaration> l = {c("COR_MUSICA_GRAVADA", 0),
+                                        c("COR_MUSICA_PROGRAMAVEL", 0),
+                                        c("PlayerRemoto", false, S::UserCompany),
+                                        c("PrefixoArquivoLocucao", QString()),
+                                        c("InicioLista", 7),
+                                        c("FimLista", 18),
+                                        c("TIPO_CHOQUE_MUSICAL", 0),
+                                        c("MUSICAL_INT_MUSICA", 4),
+                                        c("MUSICAL_INT_INTERPRETE", 2),
+                                        c("CHOQUEHORADIAANT", 1),
+                                        c("EVITAR_CHOQUE_FEMININO", false),
+                                        c("MUSICAL_INT_MUSICA_LISTA", 4),
+                                        c("MUSICAL_INT_INTERP_LISTA", 2)};
         for (const char *dia : kDiasModelo)
             l.append(TSettingDeclaration{QStringLiteral("ModeloMusical") + QLatin1String(dia), QString(),
                                          TSettingStorage::Remote, S::Company, false});
-        l += QList<TSettingDeclaration>{c("CADASTRO_MUSICA_OUVINTES", QStringLiteral("0")), c("MusicasSeparadasOuvintes", false),
-              c("MusicaGravadaPedidoMusical", false), c("ECAD_CODIGO_EMISSORA", 0),
-              // "CDs" in the music window; one setting for all companies.
-              c("ExibirCD", false, S::Installation)};
+        l += QList<TSettingDeclaration>{c("CADASTRO_MUSICA_OUVINTES", QStringLiteral("0")),
+                                        c("MusicasSeparadasOuvintes", false), c("MusicaGravadaPedidoMusical", false),
+                                        c("ECAD_CODIGO_EMISSORA", 0),
+                                        // "CDs" in the music window; one setting for all companies.
+                                        c("ExibirCD", false, S::Installation)};
         return l;
     }();
     return lista;

@@ -45,12 +45,12 @@ public:
     QCheckBox *CheckEvitarChoqueFeminino = nullptr;
     QComboBox *ComboIntMusicaLista = nullptr;
     QComboBox *ComboIntInterpreteLista = nullptr;
-    QList<QComboBox *> ComboModelos;   // Sunday to Saturday
+    QList<QComboBox *> ComboModelos; // Sunday to Saturday
     QCheckBox *CheckCadastroMusicaOuvintes = nullptr;
     QCheckBox *CheckMusicasSeparadas = nullptr;
     QCheckBox *CheckMusicaGravadaPedido = nullptr;
     QLineEdit *EditCodigoECAD = nullptr;
-    QLineEdit *EditServidorCD = nullptr;   // "FREEDB_SERVIDOR"
+    QLineEdit *EditServidorCD = nullptr; // "FREEDB_SERVIDOR"
 
     const TParametrosDialogo &Parametros() const { return m_parametros; }
 

@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormConfirmaChoque::TFormConfirmaChoque(const QString &interprete, const QString &nome, const std::vector<TChoque> &choques, QWidget *parent)
+TFormConfirmaChoque::TFormConfirmaChoque(const QString &interprete, const QString &nome,
+                                         const std::vector<TChoque> &choques, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormConfirmaChoque"));

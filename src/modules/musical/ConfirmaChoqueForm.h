@@ -15,7 +15,8 @@ class TFormConfirmaChoque : public QDialog
 {
     Q_OBJECT
 public:
-    TFormConfirmaChoque(const QString &interprete, const QString &nome, const std::vector<TChoque> &choques, QWidget *parent = nullptr);
+    TFormConfirmaChoque(const QString &interprete, const QString &nome, const std::vector<TChoque> &choques,
+                        QWidget *parent = nullptr);
     static bool Confirmar(const QString &interprete, const QString &nome, const std::vector<TChoque> &choques);
 
     // The conflicts, one coloured row each.

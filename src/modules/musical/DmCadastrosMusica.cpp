@@ -28,8 +28,8 @@ void musicalAbrir(TQueryDataSet &ds)
 
 } // namespace
 
-TQueryDataSet &TMusicalRegistroDM::CriarRegistro(const QString &nome, const QString &provider, const QString &campo, int tamanho,
-                                                 const QString &rotulo)
+TQueryDataSet &TMusicalRegistroDM::CriarRegistro(const QString &nome, const QString &provider, const QString &campo,
+                                                 int tamanho, const QString &rotulo)
 {
     TQueryDataSet &ds = AddDataSet(nome, provider);
     musicalChaveGuid(ds, QStringLiteral("CODIGO"));
@@ -55,23 +55,23 @@ TDMGrupoMusical::TDMGrupoMusical(QObject *owner) : TMusicalRegistroDM(owner)
 TDmEstilo::TDmEstilo(QObject *owner) : TMusicalRegistroDM(owner)
 {
     setObjectName(QStringLiteral("DmEstilo"));
-    cdsEstilo = &CriarRegistro(QStringLiteral("cdsEstilo"), QStringLiteral("DSPEstilo"), QStringLiteral("DESCRICAO"), 30,
-                               QStringLiteral("Descrição"));
+    cdsEstilo = &CriarRegistro(QStringLiteral("cdsEstilo"), QStringLiteral("DSPEstilo"), QStringLiteral("DESCRICAO"),
+                               30, QStringLiteral("Descrição"));
     cdsEstilo->AddErrorMessage(QStringLiteral("UNQ_ESTILOS_DESCRICAO"), QStringLiteral("Estilo já cadastrado!"));
 }
 
 TDmOrigem::TDmOrigem(QObject *owner) : TMusicalRegistroDM(owner)
 {
     setObjectName(QStringLiteral("DmOrigem"));
-    cdsOrigem = &CriarRegistro(QStringLiteral("cdsOrigem"), QStringLiteral("DSPOrigem"), QStringLiteral("DESCRICAO"), 30,
-                               QStringLiteral("Descrição"));
+    cdsOrigem = &CriarRegistro(QStringLiteral("cdsOrigem"), QStringLiteral("DSPOrigem"), QStringLiteral("DESCRICAO"),
+                               30, QStringLiteral("Descrição"));
 }
 
 TDmGravadora::TDmGravadora(QObject *owner) : TMusicalRegistroDM(owner)
 {
     setObjectName(QStringLiteral("DmGravadora"));
-    cdsGravadora = &CriarRegistro(QStringLiteral("cdsGravadora"), QStringLiteral("dspGravadora"), QStringLiteral("NOME"), 30,
-                                  QStringLiteral("Nome"));
+    cdsGravadora = &CriarRegistro(QStringLiteral("cdsGravadora"), QStringLiteral("dspGravadora"),
+                                  QStringLiteral("NOME"), 30, QStringLiteral("Nome"));
 }
 
 TDMCategCD::TDMCategCD(QObject *owner) : TMusicalRegistroDM(owner)
@@ -84,8 +84,8 @@ TDMCategCD::TDMCategCD(QObject *owner) : TMusicalRegistroDM(owner)
 THorasExecDM::THorasExecDM(QObject *owner) : TMusicalRegistroDM(owner)
 {
     setObjectName(QStringLiteral("HorasExecDM"));
-    cdsHorasExec = &CriarRegistro(QStringLiteral("cdsHorasExec"), QStringLiteral("dspHorasExec"), QStringLiteral("DESCRICAO"),
-                                  30, QStringLiteral("Descrição"));
+    cdsHorasExec = &CriarRegistro(QStringLiteral("cdsHorasExec"), QStringLiteral("dspHorasExec"),
+                                  QStringLiteral("DESCRICAO"), 30, QStringLiteral("Descrição"));
     for (const char *campo : MusicaRegras::CamposHoras)
         cdsHorasExec->AddField(QString::fromLatin1(campo), TFieldType::ftFixedChar, 24).SetVisible(false);
 }
@@ -98,7 +98,8 @@ void THorasExecDM::OpenLookups()
 
 bool THorasExecDM::HoraValida(const QString &codigo, int hora, const QDate &data)
 {
-    if (codigo.isEmpty() || !cdsHorasExec->Active() || !cdsHorasExec->Locate(QStringLiteral("CODIGO"), TVariant(codigo)))
+    if (codigo.isEmpty() || !cdsHorasExec->Active()
+        || !cdsHorasExec->Locate(QStringLiteral("CODIGO"), TVariant(codigo)))
         return true;
     return MusicaRegras::HoraPermitida(cdsHorasExec->FieldByName(MusicaRegras::CampoHorasDoDia(data)).AsString(), hora);
 }
@@ -107,7 +108,9 @@ TDmInterprete::TDmInterprete(QObject *owner) : TCustomDM(owner)
 {
     setObjectName(QStringLiteral("DmInterprete"));
     cds = &AddDataSet(QStringLiteral("cds"), QStringLiteral("dspInterpretesLookup"));
-    cds->AddField(QStringLiteral("INTERPRETE"), TFieldType::ftString, 250).SetInKey(true).SetDisplayLabel(QStringLiteral("Intérprete"));
+    cds->AddField(QStringLiteral("INTERPRETE"), TFieldType::ftString, 250)
+        .SetInKey(true)
+        .SetDisplayLabel(QStringLiteral("Intérprete"));
     cds->SetPKField(QStringLiteral("INTERPRETE"));
     SetDataSet(cds);
     m_lookupItem = {cds, QStringLiteral("INTERPRETE"), {QStringLiteral("INTERPRETE")}, false};
@@ -125,13 +128,20 @@ TDMCD::TDMCD(QObject *owner) : TCustomDM(owner)
     cdsCD = &AddDataSet(QStringLiteral("cdsCD"), QStringLiteral("dspCd"));
     TQueryDataSet &ds = *cdsCD;
     musicalChaveGuid(ds, QStringLiteral("ID"));
-    ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 10).SetRequired(true).SetDisplayLabel(QStringLiteral("Código"));
-    ds.AddField(QStringLiteral("INTERPRETE"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Intérprete"));
-    ds.AddField(QStringLiteral("TITULO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Título"));
+    ds.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 10)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Código"));
+    ds.AddField(QStringLiteral("INTERPRETE"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Intérprete"));
+    ds.AddField(QStringLiteral("TITULO"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Título"));
     ds.AddField(QStringLiteral("CATEGORIA"), TFieldType::ftString, 38).SetVisible(false);
     for (const char *campo : {"ESTILO", "ORIGEM", "GRAVADORA"})
         ds.AddField(QString::fromLatin1(campo), TFieldType::ftString, 38).SetVisible(false);
-    ds.AddField(QStringLiteral("DATACADASTRO"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data Cadastro"));
+    ds.AddField(QStringLiteral("DATACADASTRO"), TFieldType::ftTimeStamp)
+        .SetDisplayLabel(QStringLiteral("Data Cadastro"));
     // The server checks the company of every written CD: without it an edit was refused.
     ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftString, 38).SetVisible(false);
     ds.AddErrorMessage(QStringLiteral("UNQ_CDS"), QStringLiteral("CD já cadastrado!"));
@@ -167,7 +177,9 @@ TDMPerfilMusical::TDMPerfilMusical(QObject *owner) : TCustomDM(owner)
     TQueryDataSet &ds = *cdsPerfilMusica;
     ds.Params().CreateParam(TFieldType::ftString, QStringLiteral("PEMPRESA"));
     musicalChaveGuid(ds, QStringLiteral("CODIGO"));
-    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
+    ds.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
     const auto descricao = [&ds](const char *chave, const char *campo, const char *rotulo) {
         ds.AddField(QString::fromLatin1(chave), TFieldType::ftString, 38).SetVisible(false);
         ds.AddField(QString::fromLatin1(campo), TFieldType::ftString, 30).SetDisplayLabel(QString::fromUtf8(rotulo));
@@ -179,9 +191,18 @@ TDMPerfilMusical::TDMPerfilMusical(QObject *owner) : TCustomDM(owner)
     ds.AddField(QStringLiteral("ANOFIM"), TFieldType::ftString, 4).SetDisplayLabel(QStringLiteral("Ano Fim"));
     ds.AddField(QStringLiteral("RITMOINI"), TFieldType::ftSmallint).SetDisplayLabel(QStringLiteral("Ritmo Início"));
     ds.AddField(QStringLiteral("RITMOFIM"), TFieldType::ftSmallint).SetDisplayLabel(QStringLiteral("Ritmo Fim"));
-    ds.AddField(QStringLiteral("GRAVADAS"), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QStringLiteral("Músicas Gravadas"));
-    ds.AddField(QStringLiteral("LISTA_TRABALHO"), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QStringLiteral("Lista de Trabalho"));
-    ds.AddField(QStringLiteral("IGNORARCHOQUE"), TFieldType::ftFixedChar, 1).SetRequired(true).SetTag(10).SetDisplayLabel(QStringLiteral("Ignorar Choques"));
+    ds.AddField(QStringLiteral("GRAVADAS"), TFieldType::ftFixedChar, 1)
+        .SetRequired(true)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Músicas Gravadas"));
+    ds.AddField(QStringLiteral("LISTA_TRABALHO"), TFieldType::ftFixedChar, 1)
+        .SetRequired(true)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Lista de Trabalho"));
+    ds.AddField(QStringLiteral("IGNORARCHOQUE"), TFieldType::ftFixedChar, 1)
+        .SetRequired(true)
+        .SetTag(10)
+        .SetDisplayLabel(QStringLiteral("Ignorar Choques"));
     ds.AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftString, 38).SetRequired(true).SetVisible(false);
     ds.OnNewRecord = [](TDataSet &d) {
         d.FieldByName(QStringLiteral("CODIGO")).SetAsString(Guid::create());
@@ -191,7 +212,9 @@ TDMPerfilMusical::TDMPerfilMusical(QObject *owner) : TCustomDM(owner)
     };
     // An inverted range selects no song at all; the server refuses it too.
     ds.BeforePost = [](TDataSet &d) {
-        const auto numero = [&d](const char *campo) { return d.FieldByName(QString::fromLatin1(campo)).AsString().trimmed().toInt(); };
+        const auto numero = [&d](const char *campo) {
+            return d.FieldByName(QString::fromLatin1(campo)).AsString().trimmed().toInt();
+        };
         const int anoIni = numero("ANOINI"), anoFim = numero("ANOFIM");
         if (anoIni > 0 && anoFim > 0 && anoIni > anoFim)
             throw EValidationError(QStringLiteral("O Ano Início não pode ser maior que o Ano Fim."));
@@ -201,9 +224,9 @@ TDMPerfilMusical::TDMPerfilMusical(QObject *owner) : TCustomDM(owner)
     };
     ds.CreateView(QStringLiteral("Padrão"),
                   {&ds.FieldByName(QStringLiteral("DESCRICAO")), &ds.FieldByName(QStringLiteral("GRUPO_DESCRICAO")),
-                   &ds.FieldByName(QStringLiteral("ESTILO_DESCRICAO")), &ds.FieldByName(QStringLiteral("ORIGEM_DESCRICAO")),
-                   &ds.FieldByName(QStringLiteral("GRAVADAS")), &ds.FieldByName(QStringLiteral("LISTA_TRABALHO")),
-                   &ds.FieldByName(QStringLiteral("IGNORARCHOQUE"))},
+                   &ds.FieldByName(QStringLiteral("ESTILO_DESCRICAO")),
+                   &ds.FieldByName(QStringLiteral("ORIGEM_DESCRICAO")), &ds.FieldByName(QStringLiteral("GRAVADAS")),
+                   &ds.FieldByName(QStringLiteral("LISTA_TRABALHO")), &ds.FieldByName(QStringLiteral("IGNORARCHOQUE"))},
                   false);
     SetDataSet(cdsPerfilMusica);
 }
@@ -241,8 +264,8 @@ TCondicoesPerfil TDMPerfilMusical::CondicoesCandidatas(const QString &listaTraba
         out.condicoes.push_back({QStringLiteral("ARQUIVO"), qcIsNotNull, QString()});
     if (texto("LISTA_TRABALHO") == u"1") {
         if (listaTrabalhoId.isEmpty())
-            throw EValidationError(
-                QStringLiteral("Este perfil requer uma lista de trabalho só disponível durante a geração da programação!"));
+            throw EValidationError(QStringLiteral(
+                "Este perfil requer uma lista de trabalho só disponível durante a geração da programação!"));
         out.listaTrabalho = listaTrabalhoId;
     }
     out.condicoes.push_back({QStringLiteral("EXCLUIDA"), qcEqual, QStringLiteral("0")});
@@ -254,19 +277,26 @@ TGrupoInterpreteDM::TGrupoInterpreteDM(QObject *owner) : TCustomDM(owner)
     setObjectName(QStringLiteral("GrupoInterpreteDM"));
     cdsGrupoInterprete = &AddDataSet(QStringLiteral("cdsGrupoInterprete"), QStringLiteral("dspGrupoInterprete"));
     TQueryDataSet &ds = *cdsGrupoInterprete;
-    ds.AddField(QStringLiteral("INTERPRETE"), TFieldType::ftString, 50).SetRequired(true).SetInKey(true).SetDisplayLabel(QStringLiteral("Intérprete"));
+    ds.AddField(QStringLiteral("INTERPRETE"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetInKey(true)
+        .SetDisplayLabel(QStringLiteral("Intérprete"));
     ds.AddField(QStringLiteral("GRUPOINTERPRETE_CODIGO"), TFieldType::ftFixedChar, 38)
         .SetRequired(true)
         .SetInKey(true)
         .SetVisible(false)
         .SetDisplayLabel(QStringLiteral("Código"));
-    ds.OnNewRecord = [this](TDataSet &d) { d.FieldByName(QStringLiteral("GRUPOINTERPRETE_CODIGO")).SetAsString(m_grupo); };
+    ds.OnNewRecord = [this](TDataSet &d) {
+        d.FieldByName(QStringLiteral("GRUPOINTERPRETE_CODIGO")).SetAsString(m_grupo);
+    };
     ds.BeforePost = [this](TDataSet &d) {
         const QString nome = d.FieldByName(QStringLiteral("INTERPRETE")).AsString().trimmed();
         auto *shared = GetLookup().Obter<TGrupoInterpreteDM>();
         TQueryDataSet &lista = *shared->cdsGrupoInterprete;
-        if (shared != this && lista.Active() && lista.Locate(QStringLiteral("INTERPRETE"), TVariant(nome), loCaseInsensitive))
-            throw EValidationError(QStringLiteral("Intérprete \"%1\" já cadastrado neste ou em outro grupo!").arg(nome));
+        if (shared != this && lista.Active()
+            && lista.Locate(QStringLiteral("INTERPRETE"), TVariant(nome), loCaseInsensitive))
+            throw EValidationError(
+                QStringLiteral("Intérprete \"%1\" já cadastrado neste ou em outro grupo!").arg(nome));
     };
     ds.AddErrorMessage(QStringLiteral("UNQ_GRUPOS_INTERPRETE_INTERPRETE"),
                        QStringLiteral("Intérprete já cadastrado neste ou em outro grupo!"));
@@ -283,7 +313,8 @@ void TGrupoInterpreteDM::CarregarGrupo(const QString &codigo)
     m_grupo = codigo;
     TQueryDataSet &ds = *cdsGrupoInterprete;
     ds.SetFiltered(false);
-    ds.SetFilter(QStringLiteral("GRUPOINTERPRETE_CODIGO = '%1'").arg(QString(codigo).replace(u'\'', QStringLiteral("''"))));
+    ds.SetFilter(
+        QStringLiteral("GRUPOINTERPRETE_CODIGO = '%1'").arg(QString(codigo).replace(u'\'', QStringLiteral("''"))));
     ds.SetFiltered(true);
 }
 
@@ -322,10 +353,13 @@ const QList<TSettingDeclaration> &DeclaracoesCatalogoMusical()
     };
     // ECAD_URL_CONSULTA: the rights society's repertoire search, "%1" the title and "%2" the
     // performer; empty until the station sets it.
-    static const QList<TSettingDeclaration> lista = {
-        c("PREFIXO_MUSICA", QString()), c("ECAD_URL_CONSULTA", QString()), c("PlayerRemoto", false, TSettingScope::UserCompany),
-        c("ATEND_PROMO_MUSICA", QStringLiteral("1")), c("OuvintesExibirCaixaMensagem", false),
-        c("CADASTRO_MUSICA_OUVINTES", QStringLiteral("0")), c("MusicasSeparadasOuvintes", false),
-        c("MusicaGravadaPedidoMusical", false)};
+    static const QList<TSettingDeclaration> lista = {c("PREFIXO_MUSICA", QString()),
+                                                     c("ECAD_URL_CONSULTA", QString()),
+                                                     c("PlayerRemoto", false, TSettingScope::UserCompany),
+                                                     c("ATEND_PROMO_MUSICA", QStringLiteral("1")),
+                                                     c("OuvintesExibirCaixaMensagem", false),
+                                                     c("CADASTRO_MUSICA_OUVINTES", QStringLiteral("0")),
+                                                     c("MusicasSeparadasOuvintes", false),
+                                                     c("MusicaGravadaPedidoMusical", false)};
     return lista;
 }

@@ -130,8 +130,8 @@ struct TCondicaoMusica
 struct TCondicoesPerfil
 {
     std::vector<TCondicaoMusica> condicoes;
-    QString grupo;          // "PGRUPO"
-    QString listaTrabalho;  // "PLISTA"
+    QString grupo; // "PGRUPO"
+    QString listaTrabalho; // "PLISTA"
 };
 
 class TDMPerfilMusical : public TCustomDM

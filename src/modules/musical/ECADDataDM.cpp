@@ -63,7 +63,9 @@ TECADDataDM::TECADDataDM(QObject *owner) : TCustomDM(owner)
     ecadCampo(ds, "CODIGO_ISWC_OBRA_MUSICAL", TFieldType::ftString, 11, "Código ISWC");
     ecadCampo(ds, "CODIGO_ISRC_FONOGRAMA", TFieldType::ftString, 12, "Código ISRC");
     ecadCampo(ds, "TIPO_ITEM", TFieldType::ftFixedChar, 1, "Tipo").SetVisible(false);
-    ecadCampo(ds, "CANAL", TFieldType::ftFixedChar, 1, "Canal").SetVisible(false).SetOrigin(QStringLiteral("ALOG.CANAL"));
+    ecadCampo(ds, "CANAL", TFieldType::ftFixedChar, 1, "Canal")
+        .SetVisible(false)
+        .SetOrigin(QStringLiteral("ALOG.CANAL"));
     ds.BeforePost = [](TDataSet &d) {
         const QString t = d.FieldByName(QStringLiteral("TIPO_EXECUCAO")).AsString();
         if (t != QLatin1String("M") && t != QLatin1String("V"))

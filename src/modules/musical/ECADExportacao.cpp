@@ -152,9 +152,10 @@ void TECADExportacao::validarEmissora() const
     if (CodigoECAD <= 0)
         throw EValidationError(QStringLiteral("Código ECAD não preenchido."));
     if (RazaoSocial.trimmed().isEmpty())
-        throw EValidationError(QStringLiteral("Razão Social da emissora não preenchido. Ela vem da pessoa da empresa: no "
-                                              "Orbenta Admin, em \"Empresas\", edite a empresa e preencha a Razão Social da pessoa "
-                                              "escolhida em \"Pessoa:\"."));
+        throw EValidationError(
+            QStringLiteral("Razão Social da emissora não preenchido. Ela vem da pessoa da empresa: no "
+                           "Orbenta Admin, em \"Empresas\", edite a empresa e preencha a Razão Social da pessoa "
+                           "escolhida em \"Pessoa:\"."));
     if (m_cnpj.isEmpty())
         throw EValidationError(QStringLiteral("CNPJ da emissora não preenchido."));
     if (Email.trimmed().isEmpty())
@@ -166,10 +167,12 @@ std::vector<TECADMusica> TECADExportacao::MusicasDoDataSet(TDataSet &ds)
     std::vector<TECADMusica> out;
     out.reserve(std::size_t(std::max(ds.RecordCount(), 0)));
     const auto campo = [&ds](const char *nome) -> const TField & { return ds.FieldByName(QString::fromLatin1(nome)); };
-    const TField &musica = campo("MUSICA_ID"), &obra = campo("CODIGO_ECAD_OBRA_MUSICAL"), &fonograma = campo("CODIGO_ECAD_FONOGRAMA"),
-                 &nome = campo("NOME"), &autor = campo("AUTOR"), &interprete = campo("INTERPRETE"), &gravadora = campo("GRAVADORA"),
-                 &iswc = campo("CODIGO_ISWC_OBRA_MUSICAL"), &isrc = campo("CODIGO_ISRC_FONOGRAMA"), &tipo = campo("TIPO_EXECUCAO"),
-                 &data = campo("DATA"), &horario = campo("HORARIO"), &anoCampo = campo("ANO");
+    const TField &musica = campo("MUSICA_ID"), &obra = campo("CODIGO_ECAD_OBRA_MUSICAL"),
+                 &fonograma = campo("CODIGO_ECAD_FONOGRAMA"), &nome = campo("NOME"), &autor = campo("AUTOR"),
+                 &interprete = campo("INTERPRETE"), &gravadora = campo("GRAVADORA"),
+                 &iswc = campo("CODIGO_ISWC_OBRA_MUSICAL"), &isrc = campo("CODIGO_ISRC_FONOGRAMA"),
+                 &tipo = campo("TIPO_EXECUCAO"), &data = campo("DATA"), &horario = campo("HORARIO"),
+                 &anoCampo = campo("ANO");
     for (int i = 0; i < ds.RecordCount(); ++i) {
         const auto texto = [&ds, i](const TField &f) { return ds.ValueAt(i, f).toString(); };
         TECADMusica m;
@@ -183,7 +186,8 @@ std::vector<TECADMusica> TECADExportacao::MusicasDoDataSet(TDataSet &ds)
         m.CodigoISWCDaObraMusical = texto(iswc);
         m.CodigoISRCDoFonograma = texto(isrc);
         m.TipoExecucao = texto(tipo);
-        m.MomentoDaExecucao = TDateTime::compose(ds.ValueAt(i, data).toDateTime().date(), ds.ValueAt(i, horario).toDateTime().time());
+        m.MomentoDaExecucao =
+            TDateTime::compose(ds.ValueAt(i, data).toDateTime().date(), ds.ValueAt(i, horario).toDateTime().time());
         bool ok = false;
         const int ano = texto(anoCampo).trimmed().toInt(&ok);
         m.AnoGravacao = ok ? ano : 0;
@@ -208,7 +212,8 @@ void TECADExportacao::GerarLinhas(QStringList &resultado, const QDate &hoje) con
     const QString codigo = ecadNumero(CodigoECAD, 9);
     QDate dia = Programacao.front().MomentoDaExecucao.date();
     resultado << codigo + ecadTexto(RazaoSocial, 45) + ecadTexto(m_cnpj, 14) + ecadMes(dia) + ecadDia(hoje)
-                     + ecadTexto(Email, 45) + ecadTexto(VersaoAplicacao, 20) + QString(50, u' ') + ecadTexto(CodigoSoftware, 20);
+                     + ecadTexto(Email, 45) + ecadTexto(VersaoAplicacao, 20) + QString(50, u' ')
+                     + ecadTexto(CodigoSoftware, 20);
     resultado << QStringLiteral("PMD0") + ecadDia(dia);
     int musicas = 0;
     for (const TECADMusica &m : Programacao) {

@@ -72,9 +72,11 @@ protected:
         const TField &f = *c->Column(index.column()).field;
         const TVariant v = c->DataSet()->ValueAt(record, f);
         if (f.FieldName() == QLatin1String("HORARIO"))
-            option->text = v.isNullOrUnassigned() ? QString() : v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+            option->text =
+                v.isNullOrUnassigned() ? QString() : v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
         else if (f.FieldName() == QLatin1String("TEMPO"))
-            option->text = TTimeFormat::IntegerToString(v.isNullOrUnassigned() ? std::nullopt : std::optional<std::int64_t>(v.toInt()));
+            option->text = TTimeFormat::IntegerToString(
+                v.isNullOrUnassigned() ? std::nullopt : std::optional<std::int64_t>(v.toInt()));
     }
 };
 
@@ -117,7 +119,8 @@ TFormECADCon::TFormECADCon(QWidget *parent) : TFormBaseConsultaGrid(parent)
     FramePeriodo = new TPeriodoFrame(filtros);
     FramePeriodo->setObjectName(QStringLiteral("FramePeriodo"));
     // Room for "dd/mm/yyyy" in both dates.
-    for (QWidget *edit : {static_cast<QWidget *>(FramePeriodo->EditInicio), static_cast<QWidget *>(FramePeriodo->EditFim)})
+    for (QWidget *edit :
+         {static_cast<QWidget *>(FramePeriodo->EditInicio), static_cast<QWidget *>(FramePeriodo->EditFim)})
         edit->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 70);
     lf->addWidget(FramePeriodo);
     lf->addSpacing(12);
@@ -134,7 +137,8 @@ TFormECADCon::TFormECADCon(QWidget *parent) : TFormBaseConsultaGrid(parent)
     LabelAviso = new QLabel(LayoutControlConteudo);
     LabelAviso->setObjectName(QStringLiteral("LabelAviso"));
     LabelAviso->setWordWrap(true);
-    LabelAviso->setStyleSheet(QStringLiteral("QLabel { background: #fff4c2; color: #8a1f11; padding: 4px; font-weight: bold; }"));
+    LabelAviso->setStyleSheet(
+        QStringLiteral("QLabel { background: #fff4c2; color: #8a1f11; padding: 4px; font-weight: bold; }"));
     LabelAviso->hide();
     LayoutConteudo->insertWidget(0, LabelAviso);
 
@@ -161,15 +165,19 @@ TFormECADCon::TFormECADCon(QWidget *parent) : TFormBaseConsultaGrid(parent)
                                        int(ds.FieldByName(QStringLiteral("HORA")).AsInteger()));
         });
     });
-    connect(ActionMecanica, &QAction::triggered, this, [this] { executar([this] { DefinirTipoExecucao(QStringLiteral("M")); }); });
-    connect(ActionAoVivo, &QAction::triggered, this, [this] { executar([this] { DefinirTipoExecucao(QStringLiteral("V")); }); });
+    connect(ActionMecanica, &QAction::triggered, this,
+            [this] { executar([this] { DefinirTipoExecucao(QStringLiteral("M")); }); });
+    connect(ActionAoVivo, &QAction::triggered, this,
+            [this] { executar([this] { DefinirTipoExecucao(QStringLiteral("V")); }); });
     connect(ActionExportar, &QAction::triggered, this, [this] {
         executar([this] {
-            const QString pasta = PerguntaPasta()(this, QStringLiteral("Selecione a pasta para salvar o arquivo para o ECAD."));
+            const QString pasta =
+                PerguntaPasta()(this, QStringLiteral("Selecione a pasta para salvar o arquivo para o ECAD."));
             if (pasta.isEmpty())
                 return;
             ExecutarComCursorEspera([&] { Exportar(pasta); });
-            MostrarInformacao(QStringLiteral("Exportação realizada com sucesso na pasta:") + QStringLiteral("\r\n") + pasta);
+            MostrarInformacao(QStringLiteral("Exportação realizada com sucesso na pasta:") + QStringLiteral("\r\n")
+                              + pasta);
         });
     });
 

@@ -88,7 +88,9 @@ void TFormFreeDB::confirmar()
     m_entry.Tracks.clear();
     m_entry.Artists.clear();
     for (int i = 0; i < sgFaixas->rowCount(); ++i) {
-        const auto texto = [this, i](int c) { return sgFaixas->item(i, c) ? sgFaixas->item(i, c)->text().trimmed() : QString(); };
+        const auto texto = [this, i](int c) {
+            return sgFaixas->item(i, c) ? sgFaixas->item(i, c)->text().trimmed() : QString();
+        };
         m_entry.Tracks << texto(1).left(100);
         m_entry.Artists << texto(2).left(250);
     }
@@ -97,8 +99,9 @@ void TFormFreeDB::confirmar()
 
 QString TFormFreeDB::MensagemErroConexao()
 {
-    return QStringLiteral("Não foi possível conectar ao servidor! \nVerifique sua conexão com a Internet e tente novamente!\n"
-                          "Se sua conexão estiver funcionando, o problema pode ser no servidor FreeDB, então tente mais tarde!");
+    return QStringLiteral(
+        "Não foi possível conectar ao servidor! \nVerifique sua conexão com a Internet e tente novamente!\n"
+        "Se sua conexão estiver funcionando, o problema pode ser no servidor FreeDB, então tente mais tarde!");
 }
 
 bool TFormFreeDB::Executar(TCDDBEntry &entry, ICDDrive &drive, TCDDBConnect conexao)

@@ -50,22 +50,28 @@ const QStringList &TGradeExecucao::Legenda()
     return legenda;
 }
 
-std::vector<TExecucaoMusica> TGradeExecucaoDM::Abrir(TRpcMessage &message, TRpcChannel &channel, const TGradeExecucaoPedido &pedido)
+std::vector<TExecucaoMusica> TGradeExecucaoDM::Abrir(TRpcMessage &message, TRpcChannel &channel,
+                                                     const TGradeExecucaoPedido &pedido)
 {
     TParams params;
-    params.CreateParam(TFieldType::ftString, QStringLiteral("PINTERPRETE_ORIGINAL")).SetValue(TVariant(pedido.interprete));
+    params.CreateParam(TFieldType::ftString, QStringLiteral("PINTERPRETE_ORIGINAL"))
+        .SetValue(TVariant(pedido.interprete));
     params.CreateParam(TFieldType::ftString, QStringLiteral("PINTERPRETE_FORMATADO"))
         .SetValue(TVariant(MusicaRegras::InterpreteFormatado(pedido.interprete)));
-    params.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAINICIO")).SetValue(TVariant(TDateTime::fromDate(pedido.Inicio())));
-    params.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAFIM")).SetValue(TVariant(TDateTime::fromDate(pedido.Fim())));
+    params.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAINICIO"))
+        .SetValue(TVariant(TDateTime::fromDate(pedido.Inicio())));
+    params.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAFIM"))
+        .SetValue(TVariant(TDateTime::fromDate(pedido.Fim())));
     TRemoteDataSetProvider provider(message, channel);
-    const TColumnStore store = TDataPacket::decode(provider.GetRecords(QStringLiteral("ProviderGradeExecucao"), params, QString()));
+    const TColumnStore store =
+        TDataPacket::decode(provider.GetRecords(QStringLiteral("ProviderGradeExecucao"), params, QString()));
     const int data = store.indexOf(QStringLiteral("DATA"));
     const int hora = store.indexOf(QStringLiteral("HORA"));
     const int musica = store.indexOf(QStringLiteral("MUSICA_ID"));
     std::vector<TExecucaoMusica> out;
     out.reserve(store.rowCount());
     for (std::uint32_t r = 0; r < store.rowCount(); ++r)
-        out.push_back({store.value(data, r).toDateTime().date(), int(store.value(hora, r).toInt()), store.value(musica, r).toString()});
+        out.push_back({store.value(data, r).toDateTime().date(), int(store.value(hora, r).toInt()),
+                       store.value(musica, r).toString()});
     return out;
 }

@@ -23,8 +23,8 @@ struct TGradeExecucaoPedido
 {
     QString musicaId;
     QString interprete;
-    QDate data;       // the schedule's day
-    int hora = 0;     // the schedule's hour
+    QDate data; // the schedule's day
+    int hora = 0; // the schedule's hour
     int diasTras = 3;
     int diasFrente = 3;
 
@@ -45,10 +45,10 @@ struct TGradeExecucao
     struct TLinha
     {
         QDate data;
-        QString rotulo;          // "dd/mm ddd"
+        QString rotulo; // "dd/mm ddd"
         std::vector<QChar> horas; // 24 cells: ' ', 'M', 'I' or '+'
     };
-    std::vector<TLinha> linhas;  // the latest day first
+    std::vector<TLinha> linhas; // the latest day first
 
     static TGradeExecucao Montar(const TGradeExecucaoPedido &pedido, const std::vector<TExecucaoMusica> &execucoes);
     static QString RotuloData(const QDate &data);
@@ -60,5 +60,6 @@ class TGradeExecucaoDM
 public:
     // The plays of the performer's songs between the request's first and last day, ordered by
     // day and hour. Runs on any thread; raises on a failed call.
-    static std::vector<TExecucaoMusica> Abrir(TRpcMessage &message, TRpcChannel &channel, const TGradeExecucaoPedido &pedido);
+    static std::vector<TExecucaoMusica> Abrir(TRpcMessage &message, TRpcChannel &channel,
+                                              const TGradeExecucaoPedido &pedido);
 };

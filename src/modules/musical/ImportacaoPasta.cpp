@@ -45,10 +45,12 @@ void Validar(TLinhaImportacao &linha, bool inserindo)
         linha.Erro = QStringLiteral("Não foi possível obter o nome da música.");
     const QFileInfo info(linha.Arquivo);
     if (info.fileName().size() > TamanhoArquivo)
-        linha.Erro = QStringLiteral("Nome do arquivo muito grande, máximo permitido é de %1 caracteres.").arg(TamanhoArquivo);
+        linha.Erro =
+            QStringLiteral("Nome do arquivo muito grande, máximo permitido é de %1 caracteres.").arg(TamanhoArquivo);
     const QString caminho = linha.Arquivo.left(linha.Arquivo.size() - info.fileName().size());
     if (caminho.size() > TamanhoCaminho)
-        linha.Erro = QStringLiteral("Caminho do arquivo muito grande, máximo permitido é de %1 caracteres.").arg(TamanhoCaminho);
+        linha.Erro =
+            QStringLiteral("Caminho do arquivo muito grande, máximo permitido é de %1 caracteres.").arg(TamanhoCaminho);
     if (!TWin1252Codec::canEncode(linha.Arquivo))
         linha.Erro = QStringLiteral("Arquivo com nome inválido");
     if (inserindo)
@@ -59,14 +61,16 @@ const QStringList &ExtensoesImportadas()
 {
     // The import's four extensions, in their order. The program plays more (".mp2", ".mpg"),
     // but those are not registered from a folder.
-    static const QStringList extensoes{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav"), QStringLiteral("wma")};
+    static const QStringList extensoes{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav"),
+                                       QStringLiteral("wma")};
     return extensoes;
 }
 
 QStringList ListarArquivos(const QString &pasta)
 {
     const QDir dir(pasta);
-    const QFileInfoList entradas = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entradas =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     QStringList out;
     // Each extension's group by name.
     for (const QString &extensao : ExtensoesImportadas()) {
@@ -94,8 +98,9 @@ QHash<QString, QString> Cadastrados(const QStringList &nomes)
         const TField &interprete = musicas.FieldByName(QStringLiteral("INTERPRETE"));
         const TField &nome = musicas.FieldByName(QStringLiteral("NOME"));
         for (int i = 0; i < musicas.RecordCount(); ++i)
-            out.insert(musicas.ValueAt(i, arquivo).toString().toLower(),
-                       musicas.ValueAt(i, interprete).toString() + QStringLiteral(" - ") + musicas.ValueAt(i, nome).toString());
+            out.insert(musicas.ValueAt(i, arquivo).toString().toLower(), musicas.ValueAt(i, interprete).toString()
+                                                                             + QStringLiteral(" - ")
+                                                                             + musicas.ValueAt(i, nome).toString());
     }
     return out;
 }
@@ -104,8 +109,7 @@ QHash<QString, QString> Cadastrados(const QStringList &nomes)
 
 TDmImportacaoMusicasPasta::TDmImportacaoMusicasPasta(QObject *owner)
     : QObject(owner), m_musica(std::make_unique<TMusicaDM>())
-{
-}
+{}
 
 TDmImportacaoMusicasPasta::~TDmImportacaoMusicasPasta() = default;
 
@@ -180,7 +184,8 @@ void TDmImportacaoMusicasPasta::CarregarMusicas(const QString &Pasta)
             if (existente == existentes.constEnd())
                 m_linhas.push_back(lerArquivo(arquivo));
             else
-                m_ignorados.push_back({arquivo, QStringLiteral("Arquivo já cadastrado na música \"%1\".").arg(*existente)});
+                m_ignorados.push_back(
+                    {arquivo, QStringLiteral("Arquivo já cadastrado na música \"%1\".").arg(*existente)});
             ++m_posicao;
             log(QStringLiteral("%1 / %2 carregando informações das músicas.").arg(m_posicao).arg(m_maximo));
         }
@@ -207,8 +212,9 @@ void TDmImportacaoMusicasPasta::ignorarOutrosTipos(const QStringList &listados)
         if (lidos.contains(e.absoluteFilePath()))
             continue;
         const QString sufixo = e.suffix().isEmpty() ? QStringLiteral("sem extensão") : u'.' + e.suffix().toLower();
-        m_ignorados.push_back({e.absoluteFilePath(), QStringLiteral("Tipo de arquivo não importado (%1). Tipos importados: %2.")
-                                                         .arg(sufixo, tipos)});
+        m_ignorados.push_back(
+            {e.absoluteFilePath(),
+             QStringLiteral("Tipo de arquivo não importado (%1). Tipos importados: %2.").arg(sufixo, tipos)});
     }
 }
 
@@ -225,7 +231,8 @@ bool TDmImportacaoMusicasPasta::importarLinha(const TLinhaImportacao &linha, con
         ds.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(linha.Duracao);
         if (!linha.Ano.isEmpty())
             ds.FieldByName(QStringLiteral("ANO")).SetAsString(linha.Ano);
-        ds.FieldByName(QStringLiteral("CAMINHO")).SetAsString(linha.Arquivo.left(linha.Arquivo.size() - info.fileName().size()));
+        ds.FieldByName(QStringLiteral("CAMINHO"))
+            .SetAsString(linha.Arquivo.left(linha.Arquivo.size() - info.fileName().size()));
         ds.FieldByName(QStringLiteral("ARQUIVO")).SetAsString(info.fileName());
         if (!linha.Genero.isEmpty()) {
             if (!m_estilo)
@@ -290,7 +297,8 @@ int TDmImportacaoMusicasPasta::ImportarMusicas(const TMusicaParam *MusicaParam, 
         std::size_t i = 0;
         for (; i < m_linhas.size() && !m_cancelar; ++i) {
             if (escolhida[i] && cadastrados.contains(QFileInfo(m_linhas[i].Arquivo).fileName().toLower())) {
-                TLog::Instance().LogWarning(QStringLiteral("Importação de músicas: %1 já está cadastrada.").arg(m_linhas[i].Arquivo));
+                TLog::Instance().LogWarning(
+                    QStringLiteral("Importação de músicas: %1 já está cadastrada.").arg(m_linhas[i].Arquivo));
             } else if (!(escolhida[i] && importarLinha(m_linhas[i], MusicaParam))) {
                 restantes.push_back(m_linhas[i]);
             }
@@ -305,7 +313,8 @@ int TDmImportacaoMusicasPasta::ImportarMusicas(const TMusicaParam *MusicaParam, 
         m_recusas.clear();
         QSet<QString> recusadas;
         const TDataSet::TReconcileErrorEvent anterior = musicas.OnReconcileError;
-        musicas.OnReconcileError = [this, &recusadas](TDataSet &ds, const EReconcileError &erro, TUpdateKind, TReconcileAction &acao) {
+        musicas.OnReconcileError = [this, &recusadas](TDataSet &ds, const EReconcileError &erro, TUpdateKind,
+                                                      TReconcileAction &acao) {
             m_recusas << erro.message();
             recusadas.insert(ds.FieldByName(QStringLiteral("CODIGO")).AsString());
             TLog::Instance().LogWarning(QStringLiteral("Importação de músicas: %1").arg(erro.message()));

@@ -32,23 +32,23 @@ struct TLinhaImportacao
     bool Importar = true;
     QString Interprete;
     QString Nome;
-    std::int64_t Duracao = 0;   // frames
+    std::int64_t Duracao = 0; // frames
     QString Ano;
     QString Genero;
-    QString Arquivo;            // full path
-    QString Erro;               // empty: importable
+    QString Arquivo; // full path
+    QString Erro; // empty: importable
 };
 
 // A file of the folder that is not offered for import, and why.
 struct TArquivoIgnorado
 {
-    QString Arquivo;   // full path
+    QString Arquivo; // full path
     QString Motivo;
 };
 
 namespace ImportacaoPasta {
-inline constexpr int TamanhoArquivo = 260;   // the song's ARQUIVO
-inline constexpr int TamanhoCaminho = 100;   // the song's CAMINHO
+inline constexpr int TamanhoArquivo = 260; // the song's ARQUIVO
+inline constexpr int TamanhoCaminho = 100; // the song's CAMINHO
 inline constexpr int TamanhoInterprete = 250;
 inline constexpr int TamanhoNome = 100;
 
@@ -109,7 +109,7 @@ private:
     bool importarLinha(const TLinhaImportacao &linha, const TMusicaParam *param);
 
     std::unique_ptr<TMusicaDM> m_musica;
-    TDmEstilo *m_estilo = nullptr;   // a clone of the styles registry, made on the first import
+    TDmEstilo *m_estilo = nullptr; // a clone of the styles registry, made on the first import
     std::vector<TLinhaImportacao> m_linhas;
     std::vector<TArquivoIgnorado> m_ignorados;
     QString m_pasta;

@@ -77,9 +77,10 @@ TFormImportacaoMusicasPasta::TFormImportacaoMusicasPasta(QWidget *owner) : TForm
     CheckIgnorarTags = new QCheckBox(QStringLiteral("Ignorar TAGs dos arquivos."), AreaLayout);
     CheckIgnorarTags->setObjectName(QStringLiteral("CheckIgnorarTags"));
     lo->addWidget(CheckIgnorarTags);
-    auto *texto = new QLabel(QStringLiteral("Você pode alterar as informações das músicas antes de importar. Aqui são mostradas "
-                                            "apenas as músicas que ainda não estão em seu cadastro."),
-                             AreaLayout);
+    auto *texto =
+        new QLabel(QStringLiteral("Você pode alterar as informações das músicas antes de importar. Aqui são mostradas "
+                                  "apenas as músicas que ainda não estão em seu cadastro."),
+                   AreaLayout);
     texto->setWordWrap(true);
     lo->addWidget(texto);
     Grade = new QTableWidget(0, 8, AreaLayout);
@@ -114,7 +115,8 @@ TFormImportacaoMusicasPasta::TFormImportacaoMusicasPasta(QWidget *owner) : TForm
     connect(ButtonCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
     connect(ActionMarcarTodos, &QAction::triggered, this, [this] { marcar(true); });
     connect(ActionDesmarcarTodos, &QAction::triggered, this, [this] { marcar(false); });
-    connect(Grade, &QTableWidget::cellChanged, this, [this](int r, int c) { ExecutarNaTela([=, this] { linhaEditada(r, c); }); });
+    connect(Grade, &QTableWidget::cellChanged, this,
+            [this](int r, int c) { ExecutarNaTela([=, this] { linhaEditada(r, c); }); });
     ButtonCancelar->setEnabled(false);
     ButtonImportar->setEnabled(false);
     pastaAlterada();
@@ -171,8 +173,9 @@ void TFormImportacaoMusicasPasta::mostrarIgnorados()
     for (const TArquivoIgnorado &i : ignorados)
         linhas << QFileInfo(i.Arquivo).fileName() + QStringLiteral(": ") + i.Motivo;
     ListaIgnorados->setPlainText(linhas.join(u'\n'));
-    LabelIgnorados->setText(ignorados.size() == 1 ? QStringLiteral("1 arquivo da pasta não listado:")
-                                                  : QStringLiteral("%1 arquivos da pasta não listados:").arg(ignorados.size()));
+    LabelIgnorados->setText(ignorados.size() == 1
+                                ? QStringLiteral("1 arquivo da pasta não listado:")
+                                : QStringLiteral("%1 arquivos da pasta não listados:").arg(ignorados.size()));
     LabelIgnorados->setVisible(!ignorados.empty());
     ListaIgnorados->setVisible(!ignorados.empty());
 }
@@ -219,7 +222,9 @@ bool TFormImportacaoMusicasPasta::FormCloseQuery()
 {
     if (!m_ocupado)
         return true;
-    ExecutarNaTela([] { throw EValidationError(QStringLiteral("Aguarde, o aplicativo está processando a importação de músicas!")); });
+    ExecutarNaTela([] {
+        throw EValidationError(QStringLiteral("Aguarde, o aplicativo está processando a importação de músicas!"));
+    });
     return false;
 }
 
@@ -289,9 +294,7 @@ void TFormImportacaoMusicasPasta::linhaEditada(int row, int column)
     case colImportar: l.Importar = item->checkState() == Qt::Checked; break;
     case colInterprete: l.Interprete = item->text(); break;
     case colNome: l.Nome = item->text(); break;
-    case colDuracao:
-        try {
-            l.Duracao = TTimeFormat::TimeCodeToFrames(item->text());
+    case colDuracao: try { l.Duracao = TTimeFormat::TimeCodeToFrames(item->text());
         } catch (const EError &) {
             l.Duracao = 0;
         }

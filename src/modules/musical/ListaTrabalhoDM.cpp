@@ -37,8 +37,13 @@ TListaTrabalhoDM::TListaTrabalhoDM(QObject *owner) : TCustomDM(owner)
 {
     cdsListas = &AddDataSet(QStringLiteral("cdsListas"), QStringLiteral("dspListas"));
     // Persistent fields: a new list opened empty, before any search, has them too.
-    cdsListas->AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetInKey(true);
-    cdsListas->AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
+    cdsListas->AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38)
+        .SetRequired(true)
+        .SetVisible(false)
+        .SetInKey(true);
+    cdsListas->AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
     cdsListas->AddField(QStringLiteral("EMPRESA_ID"), TFieldType::ftString, 38).SetRequired(true).SetVisible(false);
     cdsListas->SetPKField(QStringLiteral("CODIGO"));
     cdsMusicasLista = &AddDataSet(QStringLiteral("cdsMusicasLista"), QStringLiteral("dspMusicasLista"));
@@ -94,7 +99,8 @@ void TListaTrabalhoDM::CarregarMusicas(const QString &listaId)
     cdsMusicasLista->Close();
     cdsMusicasLista->SetFiltered(false);
     cdsMusicasLista->ClearConditions();
-    cdsMusicasLista->AddCondition(QStringLiteral("LM.LISTA = '%1'").arg(QString(listaId).replace(u'\'', QStringLiteral("''"))));
+    cdsMusicasLista->AddCondition(
+        QStringLiteral("LM.LISTA = '%1'").arg(QString(listaId).replace(u'\'', QStringLiteral("''"))));
     cdsMusicasLista->Open();
 }
 

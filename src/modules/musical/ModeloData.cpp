@@ -17,7 +17,8 @@ QString modeloHorarioTexto(const std::optional<TDateTime> &h)
 
 QString ModeloParametroDoDia(const QDate &data)
 {
-    static const std::array<const char *, 7> dias = {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"};
+    static const std::array<const char *, 7> dias = {"Domingo", "Segunda", "Terca", "Quarta",
+                                                     "Quinta",  "Sexta",   "Sabado"};
     return QStringLiteral("ModeloMusical") + QLatin1String(dias[std::size_t(data.dayOfWeek() % 7)]);
 }
 
@@ -29,7 +30,8 @@ TDmModelo::TDmModelo(QObject *owner) : TCustomDM(owner)
     cdsModelo->OnNewRecord = [](TDataSet &d) { d.FieldByName(QStringLiteral("CODIGO")).SetAsString(Guid::create()); };
     cdsItenModelo->OnNewRecord = [this](TDataSet &d) {
         d.FieldByName(QStringLiteral("ID")).SetAsString(Guid::create());
-        d.FieldByName(QStringLiteral("CODIGOMODELO")).SetAsString(cdsItenModelo->Params().ParamByName(QStringLiteral("CODMODELO")).Value().toString());
+        d.FieldByName(QStringLiteral("CODIGOMODELO"))
+            .SetAsString(cdsItenModelo->Params().ParamByName(QStringLiteral("CODMODELO")).Value().toString());
     };
     SetDataSet(cdsModelo);
 }
@@ -56,7 +58,8 @@ QString TDmModelo::DiaSemanaModelo(const QDate &data) const
 {
     Q_ASSERT_X(cdsModelo->Active(), "ModeloData", "models not open");
     const QString nome = ModeloParametroDoDia(data);
-    const QString id = GetParamManager().HasParam(nome) ? GetParamManager().GetParamValue(nome).toString().trimmed() : QString();
+    const QString id =
+        GetParamManager().HasParam(nome) ? GetParamManager().GetParamValue(nome).toString().trimmed() : QString();
     if (id.isEmpty())
         return QString();
     TQueryDataSet clone;
@@ -68,34 +71,24 @@ QString ModeloDescItem(const TItemModeloTexto &i)
 {
     const QString h = modeloHorarioTexto(i.horario);
     switch (i.codigo) {
-    case '=':
-        return QStringLiteral("Sincronismo Exato %1").arg(h);
-    case 'A':
-        return QStringLiteral("Sincronismo Aproximado %1").arg(h);
-    case 'B':
-        return QStringLiteral("Break %1").arg(h);
-    case 'C':
-        return i.descricao;
-    case 'H':
-        return QStringLiteral("Hora ") + QString::number(i.hora);
+    case '=': return QStringLiteral("Sincronismo Exato %1").arg(h);
+    case 'A': return QStringLiteral("Sincronismo Aproximado %1").arg(h);
+    case 'B': return QStringLiteral("Break %1").arg(h);
+    case 'C': return i.descricao;
+    case 'H': return QStringLiteral("Hora ") + QString::number(i.hora);
     case 'I':
         if (i.itemId.isEmpty())
             return QStringLiteral("<< Item Excluído >>");
         return !i.dado.isEmpty() ? i.dado : QStringLiteral("%1 - %2").arg(i.itemPrograma, i.itemDescricao);
-    case 'K':
-        return i.descricao + QStringLiteral(" - ") + h;
-    case 'L':
-        return QStringLiteral("Locução: ") + i.descricao;
+    case 'K': return i.descricao + QStringLiteral(" - ") + h;
+    case 'L': return QStringLiteral("Locução: ") + i.descricao;
     case 'M':
         if (i.musicaId.isEmpty())
             return QStringLiteral("<< Música Excluída >>");
         return !i.dado.isEmpty() ? i.dado : QStringLiteral("%1 - %2").arg(i.musicaInterprete, i.musicaNome);
-    case 'O':
-        return QStringLiteral("Música - Pedido do Ouvinte");
-    case 'U':
-        return QStringLiteral("Música - %1").arg(!i.dado.isEmpty() ? i.dado : i.perfilDescricao);
-    default:
-        return QString();
+    case 'O': return QStringLiteral("Música - Pedido do Ouvinte");
+    case 'U': return QStringLiteral("Música - %1").arg(!i.dado.isEmpty() ? i.dado : i.perfilDescricao);
+    default: return QString();
     }
 }
 
@@ -270,7 +263,8 @@ int TDmModelo::InserirLinha(int atual)
     return inserir(atual, {'E', {}, {}, {}, 0});
 }
 
-int TDmModelo::InserirItemPrograma(int atual, const QString &itemId, const QString &programa, int qtd, const QString &descricao)
+int TDmModelo::InserirItemPrograma(int atual, const QString &itemId, const QString &programa, int qtd,
+                                   const QString &descricao)
 {
     return inserir(atual, {'I', itemId, {}, QStringLiteral("%1 - %2").arg(programa, descricao), 0}, qtd);
 }

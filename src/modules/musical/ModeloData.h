@@ -50,7 +50,8 @@ public:
     int InserirLocucao(int atual, const QString &texto);
     int InserirPedidoOuvinte(int atual, int qtd);
     int InserirLinha(int atual);
-    int InserirItemPrograma(int atual, const QString &itemId, const QString &programa, int qtd, const QString &descricao);
+    int InserirItemPrograma(int atual, const QString &itemId, const QString &programa, int qtd,
+                            const QString &descricao);
     int InserirSincronismoAproximado(int atual, const QString &horario);
     int InserirSincronismoExato(int atual, const QString &horario);
     int InserirComandoEspecifico(int atual, const QString &horario, const QString &comando);

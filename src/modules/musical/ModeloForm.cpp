@@ -40,7 +40,10 @@ namespace {
 
 QString modeloFormHorario(int hora, int minuto, int segundo)
 {
-    return QStringLiteral("%1:%2:%3").arg(hora, 2, 10, QLatin1Char('0')).arg(minuto, 2, 10, QLatin1Char('0')).arg(segundo, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3")
+        .arg(hora, 2, 10, QLatin1Char('0'))
+        .arg(minuto, 2, 10, QLatin1Char('0'))
+        .arg(segundo, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -80,7 +83,8 @@ TFormModeloMan::TFormModeloMan(QWidget *owner) : QWidget(owner)
     box->addLayout(linha, 1);
 
     const auto acao = [this](const char *caption, const QKeySequence &atalho, std::function<void()> metodo) {
-        return ProgMusCriarAcao(this, caption, atalho, [this] { atualizarAcoes(); }, metodo);
+        return ProgMusCriarAcao(
+            this, caption, atalho, [this] { atualizarAcoes(); }, metodo);
     };
     ActionMusicaFixa = acao("Música Fixa", QKeySequence(Qt::CTRL | Qt::Key_Insert), [this] {
         TFormPesquisaMusica *p = TFormPesquisaMusica::Instancia();
@@ -146,10 +150,13 @@ TFormModeloMan::TFormModeloMan(QWidget *owner) : QWidget(owner)
         if (!TFormHorario::Executa(h, m, s))
             return;
         const QString t = modeloFormHorario(h, m, s);
-        recarregar(exato ? FModeloDM->InserirSincronismoExato(Focado(), t) : FModeloDM->InserirSincronismoAproximado(Focado(), t));
+        recarregar(exato ? FModeloDM->InserirSincronismoExato(Focado(), t)
+                         : FModeloDM->InserirSincronismoAproximado(Focado(), t));
     };
-    ActionSincronismoAproximado = acao("Sincronismo Aproximado", QKeySequence(Qt::Key_A), [sincronismo] { sincronismo(false); });
-    ActionSincronismoExato = acao("Sincronismo Exato", QKeySequence(Qt::Key_Equal), [sincronismo] { sincronismo(true); });
+    ActionSincronismoAproximado =
+        acao("Sincronismo Aproximado", QKeySequence(Qt::Key_A), [sincronismo] { sincronismo(false); });
+    ActionSincronismoExato =
+        acao("Sincronismo Exato", QKeySequence(Qt::Key_Equal), [sincronismo] { sincronismo(true); });
     ActionSincronismoAproximado->setVisible(GetIntegracaoFactory().SincronismoRelogioAproximado());
     ActionSincronismoExato->setVisible(GetIntegracaoFactory().SincronismoRelogioExato());
     ActionMoverCima = acao("Mover para Cima", QKeySequence(Qt::CTRL | Qt::Key_Up), [this] {
@@ -199,8 +206,11 @@ TFormModeloMan::TFormModeloMan(QWidget *owner) : QWidget(owner)
         }
         irParaHora(h);
     });
-    ActionInformacoes = acao("Informações...", QKeySequence(Qt::Key_F12), [this] { TFormInfoModelo::Executar(m_grade->Linhas()); });
-    ActionImprimir = acao("Imprimir", QKeySequence(), [this] { TProgMusGradeEspelho::Imprimir(*tvItens, this, QStringLiteral("Modelo: ") + m_nome); });
+    ActionInformacoes =
+        acao("Informações...", QKeySequence(Qt::Key_F12), [this] { TFormInfoModelo::Executar(m_grade->Linhas()); });
+    ActionImprimir = acao("Imprimir", QKeySequence(), [this] {
+        TProgMusGradeEspelho::Imprimir(*tvItens, this, QStringLiteral("Modelo: ") + m_nome);
+    });
     connect(tvItens, &QTableView::doubleClicked, ActionEditar, &QAction::trigger);
 
     ToolBar->addActions({ActionMusicaFixa, ActionEspacoMusica});
@@ -211,15 +221,15 @@ TFormModeloMan::TFormModeloMan(QWidget *owner) : QWidget(owner)
     ToolBar->addSeparator();
     ToolBar->addAction(ActionImprimir);
     MenuInserir = new QMenu(QStringLiteral("Inserir"), this);
-    MenuInserir->addActions({ActionMusicaFixa, ActionEspacoMusica, ActionComentario, ActionLocucao, ActionOuvinte, ActionLinha,
-                             ActionPrograma, ActionSincronismoAproximado, ActionSincronismoExato});
+    MenuInserir->addActions({ActionMusicaFixa, ActionEspacoMusica, ActionComentario, ActionLocucao, ActionOuvinte,
+                             ActionLinha, ActionPrograma, ActionSincronismoAproximado, ActionSincronismoExato});
     // The adapter's commands; the submenu goes with this editor's menu.
     GetIntegracaoFactory().AdicionarComandosEspecificos(*MenuInserir, [this](const QString &comando) {
         ExecutarNaTela([this, comando] { InserirComandoEspecifico(comando); });
     });
     tvItens->addAction(MenuInserir->menuAction());
-    tvItens->addActions({ActionBuscaHora, ActionInformacoes, ActionMoverCima, ActionMoverBaixo, ActionEditar, ActionCopiar, ActionColar,
-                         ActionExcluir});
+    tvItens->addActions({ActionBuscaHora, ActionInformacoes, ActionMoverCima, ActionMoverBaixo, ActionEditar,
+                         ActionCopiar, ActionColar, ActionExcluir});
 
     TimerSalvar = new QTimer(this);
     TimerSalvar->setInterval(30000);
@@ -234,7 +244,8 @@ TFormModeloMan::~TFormModeloMan()
     try {
         salvarSePossivel();
     } catch (const std::exception &e) {
-        MostrarAlerta(QStringLiteral("As alterações do modelo %1 não puderam ser gravadas: %2").arg(m_nome, QString::fromLocal8Bit(e.what())));
+        MostrarAlerta(QStringLiteral("As alterações do modelo %1 não puderam ser gravadas: %2")
+                          .arg(m_nome, QString::fromLocal8Bit(e.what())));
     }
 }
 
@@ -367,7 +378,8 @@ void TFormModeloMan::ImportarBreaks(const QString &listaId)
 
 // ---- counts -----------------------------------------------------------------------------------
 
-TFormInfoModelo::TFormInfoModelo(const TProgMusDia *itens, QWidget *parent) : QDialog(parent ? parent : ObterJanelaAtiva()), m_itens(itens)
+TFormInfoModelo::TFormInfoModelo(const TProgMusDia *itens, QWidget *parent)
+    : QDialog(parent ? parent : ObterJanelaAtiva()), m_itens(itens)
 {
     setObjectName(QStringLiteral("TFormInfoModelo"));
     setWindowTitle(QStringLiteral("Informações Modelo"));
@@ -382,8 +394,9 @@ TFormInfoModelo::TFormInfoModelo(const TProgMusDia *itens, QWidget *parent) : QD
     horas->addWidget(new QLabel(QStringLiteral("a"), this));
     horas->addWidget(EditHoraFim);
     form->addRow(QStringLiteral("&Hora:"), horas);
-    const std::pair<char, const char *> rotulos[] = {{'H', "Horas:"},     {'U', "Músicas:"},           {'B', "Breaks:"},
-                                                     {'O', "Ouvintes:"},  {'C', "Comentários:"},       {'I', "Items de Programas:"},
+    const std::pair<char, const char *> rotulos[] = {{'H', "Horas:"},       {'U', "Músicas:"},
+                                                     {'B', "Breaks:"},      {'O', "Ouvintes:"},
+                                                     {'C', "Comentários:"}, {'I', "Items de Programas:"},
                                                      {'L', "Locuções:"}};
     for (const auto &[c, r] : rotulos) {
         auto *l = new QLabel(QStringLiteral("0"), this);
@@ -425,7 +438,8 @@ TFormListaBreakSelecao::TFormListaBreakSelecao(QWidget *owner) : TFormBaseDialog
         item->setData(Qt::UserRole, ds.FieldByName(QStringLiteral("CODIGO")).AsString());
     }
     Lista->sortItems();
-    connect(Lista, &QListWidget::itemClicked, this, [this](QListWidgetItem *i) { FListaID = i->data(Qt::UserRole).toString(); });
+    connect(Lista, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *i) { FListaID = i->data(Qt::UserRole).toString(); });
     connect(Lista, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *i) {
         FListaID = i->data(Qt::UserRole).toString();
         ActionOKExecute();

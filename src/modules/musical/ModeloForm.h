@@ -54,7 +54,8 @@ public:
     QTableWidget *GridHoras = nullptr;
     QToolBar *ToolBar = nullptr;
     QTimer *TimerSalvar = nullptr;
-    QAction *ActionMusicaFixa = nullptr, *ActionEspacoMusica = nullptr, *ActionBreakManual = nullptr, *ActionBreaksAutomatico = nullptr;
+    QAction *ActionMusicaFixa = nullptr, *ActionEspacoMusica = nullptr, *ActionBreakManual = nullptr,
+            *ActionBreaksAutomatico = nullptr;
     QAction *ActionComentario = nullptr, *ActionLocucao = nullptr, *ActionOuvinte = nullptr, *ActionLinha = nullptr;
     QAction *ActionSincronismoAproximado = nullptr, *ActionSincronismoExato = nullptr;
     QAction *ActionMoverCima = nullptr, *ActionMoverBaixo = nullptr, *ActionEditar = nullptr, *ActionExcluir = nullptr;

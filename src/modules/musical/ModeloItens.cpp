@@ -58,20 +58,11 @@ void Inserir(TProgMusDia &itens, int &atual, const TNovoItem &novo, int qtd, con
                 l.descricao = novo.descricao;
                 break;
             case 'C':
-            case 'L':
-                l.descricao = novo.valor;
-                break;
-            case 'I':
-                l.itemId = novo.valor;
-                break;
-            case 'M':
-                l.musicaId = novo.valor;
-                break;
-            case 'U':
-                l.perfil = novo.valor;
-                break;
-            default:
-                break;
+            case 'L': l.descricao = novo.valor; break;
+            case 'I': l.itemId = novo.valor; break;
+            case 'M': l.musicaId = novo.valor; break;
+            case 'U': l.perfil = novo.valor; break;
+            default: break;
             }
             l.descricaoCalc = novo.dado;
             TProgMusValidacao::AntesGravar(l, true, itens, {}, TProgMusRegras{true, {}});

@@ -32,12 +32,13 @@ std::pair<int, int> PosicaoInsercao(const TProgMusDia &itens, int atual);
 // Inserts `qtd` items at the place of `atual`; `atual` then names the last row inserted. A
 // rule the new row breaks (the hour of its time, the same item twice, the synchronisms) raises
 // EValidationError and leaves the items as they were. `dia` gives the date a time is read on.
-void Inserir(TProgMusDia &itens, int &atual, const TNovoItem &novo, int qtd = 1, const QDate &dia = QDate(1899, 12, 30));
+void Inserir(TProgMusDia &itens, int &atual, const TNovoItem &novo, int qtd = 1,
+             const QDate &dia = QDate(1899, 12, 30));
 
 struct TItemCopiado
 {
-    char tipo = 'M';   // "M", "U" or "I"
-    QString codigo;    // the song, profile or program item
+    char tipo = 'M'; // "M", "U" or "I"
+    QString codigo; // the song, profile or program item
     QString descricao; // the row's display text
 };
 

@@ -94,19 +94,50 @@ void musicaEditar(TDataSet &ds)
 const std::vector<std::pair<const char *, const char *>> &TMusicaDM::Rotulos()
 {
     static const std::vector<std::pair<const char *, const char *>> rotulos = {
-        {"CODIGO", "CODIGO"}, {"INTERPRETE", "Intérprete"}, {"NOME", "Música"}, {"ANO", "Ano"}, {"ORIGEM", "ORIGEM"},
-        {"ESTILO", "ESTILO"}, {"GRAVADORA", "GRAVADORA"}, {"CADASTRADO_EM", "Cadastrado em"},
-        {"ATUALIZADO_EM", "Atualizado em"}, {"INFORMACOES", "Informações"}, {"AUTOR", "Autor(es)"}, {"SEXO", "Vocal"},
-        {"CADASTRO_OUVINTES", "CADASTRO_OUVINTES"}, {"CDS_ID", "CDS_ID"}, {"CD_TITULO", "Título CD"},
-        {"CD_INTERPRETE", "Intérprete CD"}, {"CODIGOCD", "Código CD"}, {"FAIXACD", "Faixa CD"}, {"MUSICA_ID", "MUSICA_ID"},
-        {"EMPRESA_ID", "EMPRESA_ID"}, {"TEMPO", "Tempo"}, {"INTRODUCAO", "Introdução"}, {"EOM", "EOM"}, {"FINAL", "Final"},
-        {"RITMO", "Ritmo"}, {"HORASEXEC", "HORASEXEC"}, {"INTERVALO", "Intervalo Mínimo de Execução"},
-        {"DISPONIVEL", "Programável"}, {"CAMINHO", "Caminho"}, {"ARQUIVO", "Arquivo"}, {"KL_CAT_CODIGO", "KL_CAT_CODIGO"},
-        {"GRAVADA", "GRAVADA"}, {"OBS_GRAVACAO", "OBS_GRAVACAO"}, {"DATA_GRAVACAO", "DATA_GRAVACAO"},
-        {"DISPONIVEL_PEDIDO_MUSICAL", "Disponível no Pedido Musical"}, {"ULTIMA_EXECUCAO", "Última Execução"},
-        {"CODIGO_ECAD_OBRA_MUSICAL", "Código ECAD da Obra Musical"}, {"CODIGO_ECAD_FONOGRAMA", "Código ECAD do Fonograma"},
-        {"CODIGO_ISWC_OBRA_MUSICAL", "Código ISWC"}, {"CODIGO_ISRC_FONOGRAMA", "Código ISRC"}, {"EXCLUIDA", "Excluída"},
-        {"ESTILO_DESCRICAO", "Estilo"}, {"ORIGEM_DESCRICAO", "Origem"}, {"GRAVADORA_DESCRICAO", "Gravadora"},
+        {"CODIGO", "CODIGO"},
+        {"INTERPRETE", "Intérprete"},
+        {"NOME", "Música"},
+        {"ANO", "Ano"},
+        {"ORIGEM", "ORIGEM"},
+        {"ESTILO", "ESTILO"},
+        {"GRAVADORA", "GRAVADORA"},
+        {"CADASTRADO_EM", "Cadastrado em"},
+        {"ATUALIZADO_EM", "Atualizado em"},
+        {"INFORMACOES", "Informações"},
+        {"AUTOR", "Autor(es)"},
+        {"SEXO", "Vocal"},
+        {"CADASTRO_OUVINTES", "CADASTRO_OUVINTES"},
+        {"CDS_ID", "CDS_ID"},
+        {"CD_TITULO", "Título CD"},
+        {"CD_INTERPRETE", "Intérprete CD"},
+        {"CODIGOCD", "Código CD"},
+        {"FAIXACD", "Faixa CD"},
+        {"MUSICA_ID", "MUSICA_ID"},
+        {"EMPRESA_ID", "EMPRESA_ID"},
+        {"TEMPO", "Tempo"},
+        {"INTRODUCAO", "Introdução"},
+        {"EOM", "EOM"},
+        {"FINAL", "Final"},
+        {"RITMO", "Ritmo"},
+        {"HORASEXEC", "HORASEXEC"},
+        {"INTERVALO", "Intervalo Mínimo de Execução"},
+        {"DISPONIVEL", "Programável"},
+        {"CAMINHO", "Caminho"},
+        {"ARQUIVO", "Arquivo"},
+        {"KL_CAT_CODIGO", "KL_CAT_CODIGO"},
+        {"GRAVADA", "GRAVADA"},
+        {"OBS_GRAVACAO", "OBS_GRAVACAO"},
+        {"DATA_GRAVACAO", "DATA_GRAVACAO"},
+        {"DISPONIVEL_PEDIDO_MUSICAL", "Disponível no Pedido Musical"},
+        {"ULTIMA_EXECUCAO", "Última Execução"},
+        {"CODIGO_ECAD_OBRA_MUSICAL", "Código ECAD da Obra Musical"},
+        {"CODIGO_ECAD_FONOGRAMA", "Código ECAD do Fonograma"},
+        {"CODIGO_ISWC_OBRA_MUSICAL", "Código ISWC"},
+        {"CODIGO_ISRC_FONOGRAMA", "Código ISRC"},
+        {"EXCLUIDA", "Excluída"},
+        {"ESTILO_DESCRICAO", "Estilo"},
+        {"ORIGEM_DESCRICAO", "Origem"},
+        {"GRAVADORA_DESCRICAO", "Gravadora"},
         {"HORAS_EXECUCAO_DESCRICAO", "Horas de Execução"}};
     return rotulos;
 }
@@ -126,8 +157,10 @@ TMusicaDM::TMusicaDM(QObject *owner) : TCustomDM(owner)
     cdsHistoricoMusica->Params().CreateParam(TFieldType::ftString, QStringLiteral("PEMPRESA"));
     cdsHistoricoMusica->Params().CreateParam(TFieldType::ftString, QStringLiteral("PMUSICA"));
     cdsHistoricoMusica->AddField(QStringLiteral("ID"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
-    cdsHistoricoMusica->AddField(QStringLiteral("DATA"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data"));
-    cdsHistoricoMusica->AddField(QStringLiteral("HORA"), TFieldType::ftSmallint).SetDisplayLabel(QStringLiteral("Hora"));
+    cdsHistoricoMusica->AddField(QStringLiteral("DATA"), TFieldType::ftTimeStamp)
+        .SetDisplayLabel(QStringLiteral("Data"));
+    cdsHistoricoMusica->AddField(QStringLiteral("HORA"), TFieldType::ftSmallint)
+        .SetDisplayLabel(QStringLiteral("Hora"));
 
     cdsPesquisaMusica = &AddDataSet(QStringLiteral("cdsPesquisaMusica"), QStringLiteral("dspPesquisaMusica"));
     TQueryDataSet &p = *cdsPesquisaMusica;
@@ -141,7 +174,8 @@ TMusicaDM::TMusicaDM(QObject *owner) : TCustomDM(owner)
     p.AddField(QStringLiteral("DISPONIVEL_PEDIDO_MUSICAL"), TFieldType::ftFixedChar, 1).SetVisible(false);
     p.SetPKField(QStringLiteral("CODIGO"));
 
-    cdsMusicasRejeitadas = &AddDataSet(QStringLiteral("cdsMusicasRejeitadas"), QStringLiteral("ProviderMusicasRejeitadas"));
+    cdsMusicasRejeitadas =
+        &AddDataSet(QStringLiteral("cdsMusicasRejeitadas"), QStringLiteral("ProviderMusicasRejeitadas"));
     TQueryDataSet &r = *cdsMusicasRejeitadas;
     r.Params().CreateParam(TFieldType::ftString, QStringLiteral("PEMPRESA"));
     r.Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATAHORAINI"));
@@ -149,7 +183,9 @@ TMusicaDM::TMusicaDM(QObject *owner) : TCustomDM(owner)
     r.AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
     r.AddField(QStringLiteral("INTERPRETE"), TFieldType::ftString, 250).SetDisplayLabel(QStringLiteral("Intérprete"));
     r.AddField(QStringLiteral("NOME"), TFieldType::ftString, 100).SetDisplayLabel(QStringLiteral("Nome"));
-    r.AddField(QStringLiteral("QTD"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Rejeições")).SetRequired(true);
+    r.AddField(QStringLiteral("QTD"), TFieldType::ftInteger)
+        .SetDisplayLabel(QStringLiteral("Rejeições"))
+        .SetRequired(true);
     r.SetPKField(QStringLiteral("CODIGO"));
     SetDataSet(cdsMusica);
 }
@@ -210,8 +246,9 @@ void TMusicaDM::criarMusica()
     ds.OnNewRecord = [](TDataSet &d) {
         d.FieldByName(QStringLiteral("CODIGO")).SetAsString(Guid::create());
         d.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(0);
-        for (const auto &[campo, valor] : {std::pair{"DISPONIVEL", "1"}, std::pair{"GRAVADA", "0"}, std::pair{"CADASTRO_OUVINTES", "0"},
-                                           std::pair{"DISPONIVEL_PEDIDO_MUSICAL", "1"}, std::pair{"EXCLUIDA", "0"}})
+        for (const auto &[campo, valor] :
+             {std::pair{"DISPONIVEL", "1"}, std::pair{"GRAVADA", "0"}, std::pair{"CADASTRO_OUVINTES", "0"},
+              std::pair{"DISPONIVEL_PEDIDO_MUSICAL", "1"}, std::pair{"EXCLUIDA", "0"}})
             d.FieldByName(QString::fromLatin1(campo)).SetAsString(QString::fromLatin1(valor));
         d.FieldByName(QStringLiteral("CADASTRADO_EM")).SetAsDateTime(TDateTime::now());
     };
@@ -228,12 +265,19 @@ void TMusicaDM::criarGrupos()
         ds->Params().CreateParam(TFieldType::ftString, QStringLiteral("PMUSICA"));
         ds->Params().CreateParam(TFieldType::ftString, QStringLiteral("PEMPRESA"));
     }
-    cdsGruposMusica->AddField(QStringLiteral("GRUPO"), TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetInKey(true);
-    cdsGruposMusica->AddField(QStringLiteral("MUSICA"), TFieldType::ftString, 38).SetRequired(true).SetVisible(false).SetInKey(true);
+    cdsGruposMusica->AddField(QStringLiteral("GRUPO"), TFieldType::ftString, 38)
+        .SetRequired(true)
+        .SetVisible(false)
+        .SetInKey(true);
+    cdsGruposMusica->AddField(QStringLiteral("MUSICA"), TFieldType::ftString, 38)
+        .SetRequired(true)
+        .SetVisible(false)
+        .SetInKey(true);
     cdsGruposMusica->AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30)
         .SetDisplayLabel(QStringLiteral("Descrição"));
     cdsGruposDisponiveis->AddField(QStringLiteral("CODIGO"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true);
-    cdsGruposDisponiveis->AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30).SetDisplayLabel(QStringLiteral("Descrição"));
+    cdsGruposDisponiveis->AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 30)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
     // The groups a song may join are a list of the screen: its moves are never sent.
     cdsGruposDisponiveis->OfflineMode = true;
 }
@@ -311,8 +355,11 @@ void TMusicaDM::CarregarMusicasPerfil(TDMPerfilMusical &DmPerfil, const QString 
     ds.Close();
     ds.ClearConditions();
     ds.ClearParams();
-    ds.Params().ParamByName(QStringLiteral("PGRUPO")).SetValue(c.grupo.isEmpty() ? TVariant::null() : TVariant(c.grupo));
-    ds.Params().ParamByName(QStringLiteral("PLISTA"))
+    ds.Params()
+        .ParamByName(QStringLiteral("PGRUPO"))
+        .SetValue(c.grupo.isEmpty() ? TVariant::null() : TVariant(c.grupo));
+    ds.Params()
+        .ParamByName(QStringLiteral("PLISTA"))
         .SetValue(c.listaTrabalho.isEmpty() ? TVariant::null() : TVariant(c.listaTrabalho));
     for (const TCondicaoMusica &condicao : c.condicoes) {
         const auto op = TQueryCondition(condicao.operacao);
@@ -326,12 +373,14 @@ void TMusicaDM::CarregarMusicasPerfil(TDMPerfilMusical &DmPerfil, const QString 
 
 void TMusicaDM::CarregarMusicasGravadas()
 {
-    reabrirMusicas({{QStringLiteral("GRAVADA"), QStringLiteral("1")}, {QStringLiteral("EXCLUIDA"), QStringLiteral("0")}});
+    reabrirMusicas(
+        {{QStringLiteral("GRAVADA"), QStringLiteral("1")}, {QStringLiteral("EXCLUIDA"), QStringLiteral("0")}});
 }
 
 void TMusicaDM::CarregarMusicasGravar()
 {
-    reabrirMusicas({{QStringLiteral("GRAVADA"), QStringLiteral("2")}, {QStringLiteral("EXCLUIDA"), QStringLiteral("0")}});
+    reabrirMusicas(
+        {{QStringLiteral("GRAVADA"), QStringLiteral("2")}, {QStringLiteral("EXCLUIDA"), QStringLiteral("0")}});
 }
 
 void TMusicaDM::AbrirMusicasCD(const QString &CdID)
@@ -352,7 +401,8 @@ void TMusicaDM::AdicionarCondicoesMusicasExcluidas()
 
 void TMusicaDM::AdicionarCondicoesPedidoMusical(bool SomenteGravadas)
 {
-    cdsPesquisaMusica->AddCondition(QStringLiteral("DISPONIVEL_PEDIDO_MUSICAL"), qcEqual, TVariant(QStringLiteral("1")), false);
+    cdsPesquisaMusica->AddCondition(QStringLiteral("DISPONIVEL_PEDIDO_MUSICAL"), qcEqual, TVariant(QStringLiteral("1")),
+                                    false);
     if (SomenteGravadas)
         cdsPesquisaMusica->AddCondition(QStringLiteral("ARQUIVO"), qcIsNotNull);
 }
@@ -382,9 +432,11 @@ void TMusicaDM::AdicionarGrupo()
     if (cdsGruposMusica->Locate(QStringLiteral("GRUPO"), TVariant(grupo)))
         throw EValidationError(QStringLiteral("Este grupo já foi adicionando"));
     cdsGruposMusica->Append();
-    cdsGruposMusica->FieldByName(QStringLiteral("MUSICA")).SetAsString(cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString());
+    cdsGruposMusica->FieldByName(QStringLiteral("MUSICA"))
+        .SetAsString(cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString());
     cdsGruposMusica->FieldByName(QStringLiteral("GRUPO")).SetAsString(grupo);
-    cdsGruposMusica->FieldByName(QStringLiteral("DESCRICAO")).SetAsString(disp.FieldByName(QStringLiteral("DESCRICAO")).AsString());
+    cdsGruposMusica->FieldByName(QStringLiteral("DESCRICAO"))
+        .SetAsString(disp.FieldByName(QStringLiteral("DESCRICAO")).AsString());
     cdsGruposMusica->Post();
     disp.Delete();
     disp.MergeChangeLog();
@@ -394,8 +446,10 @@ void TMusicaDM::RemoverGrupo()
 {
     TQueryDataSet &disp = *cdsGruposDisponiveis;
     disp.Append();
-    disp.FieldByName(QStringLiteral("CODIGO")).SetAsString(cdsGruposMusica->FieldByName(QStringLiteral("GRUPO")).AsString());
-    disp.FieldByName(QStringLiteral("DESCRICAO")).SetAsString(cdsGruposMusica->FieldByName(QStringLiteral("DESCRICAO")).AsString());
+    disp.FieldByName(QStringLiteral("CODIGO"))
+        .SetAsString(cdsGruposMusica->FieldByName(QStringLiteral("GRUPO")).AsString());
+    disp.FieldByName(QStringLiteral("DESCRICAO"))
+        .SetAsString(cdsGruposMusica->FieldByName(QStringLiteral("DESCRICAO")).AsString());
     disp.Post();
     disp.MergeChangeLog();
     cdsGruposMusica->Delete();
@@ -452,12 +506,14 @@ QString TMusicaDM::CadastrarMusicaOuvintes(const QString &Interprete, const QStr
         // Without the listeners' group set there is nothing to link.
         if (!grupo.isEmpty()) {
             cdsGruposMusica->Close();
-            cdsGruposMusica->Params().ParamByName(QStringLiteral("PMUSICA"))
+            cdsGruposMusica->Params()
+                .ParamByName(QStringLiteral("PMUSICA"))
                 .SetValue(TVariant(cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString()));
             cdsGruposMusica->OpenEmpty();
             cdsGruposMusica->Append();
             cdsGruposMusica->FieldByName(QStringLiteral("GRUPO")).SetAsString(grupo);
-            cdsGruposMusica->FieldByName(QStringLiteral("MUSICA")).SetAsString(cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString());
+            cdsGruposMusica->FieldByName(QStringLiteral("MUSICA"))
+                .SetAsString(cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString());
             cdsGruposMusica->Post();
         }
         if (ApplyUpdates(0) > 0)
@@ -476,7 +532,8 @@ void TMusicaDM::CancelarGravacaoMusica()
 {
     musicaEditar(*cdsMusica);
     const bool temArquivo = !cdsMusica->FieldByName(QStringLiteral("ARQUIVO")).AsString().isEmpty();
-    cdsMusica->FieldByName(QStringLiteral("GRAVADA")).SetAsString(temArquivo ? QStringLiteral("1") : QStringLiteral("0"));
+    cdsMusica->FieldByName(QStringLiteral("GRAVADA"))
+        .SetAsString(temArquivo ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TMusicaDM::CarregarHistoricoMusica()
@@ -484,7 +541,9 @@ void TMusicaDM::CarregarHistoricoMusica()
     TQueryDataSet &ds = *cdsHistoricoMusica;
     ds.Close();
     ds.Params().ParamByName(QStringLiteral("PEMPRESA")).SetValue(TVariant(musicaParam("EmpresaID")));
-    ds.Params().ParamByName(QStringLiteral("PMUSICA")).SetValue(TVariant(cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString()));
+    ds.Params()
+        .ParamByName(QStringLiteral("PMUSICA"))
+        .SetValue(TVariant(cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString()));
     ds.Open();
 }
 
@@ -495,7 +554,8 @@ TDataSet &TMusicaDM::DataSetMusica()
 
 QString TMusicaDM::NomeSugerido()
 {
-    return MusicaRegras::NomeSugerido(musicaParam("PREFIXO_MUSICA"), TMusicalServidor::GeneratorValue(QStringLiteral("MUSICAS_GEN")));
+    return MusicaRegras::NomeSugerido(musicaParam("PREFIXO_MUSICA"),
+                                      TMusicalServidor::GeneratorValue(QStringLiteral("MUSICAS_GEN")));
 }
 
 void TMusicaParam::AdicionarParametros(TMusicaDM *Musica) const
@@ -503,8 +563,9 @@ void TMusicaParam::AdicionarParametros(TMusicaDM *Musica) const
     ORBENTA_ASSERT(Musica);
     TQueryDataSet &ds = *Musica->cdsMusica;
     ORBENTA_ASSERT(ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert);
-    for (const auto &[campo, valor] : {std::pair{"ORIGEM", &Origem}, std::pair{"ESTILO", &Estilo}, std::pair{"GRAVADORA", &Gravadora},
-                                       std::pair{"HORASEXEC", &HoraExecucao}, std::pair{"SEXO", &Sexo}})
+    for (const auto &[campo, valor] :
+         {std::pair{"ORIGEM", &Origem}, std::pair{"ESTILO", &Estilo}, std::pair{"GRAVADORA", &Gravadora},
+          std::pair{"HORASEXEC", &HoraExecucao}, std::pair{"SEXO", &Sexo}})
         if (!valor->isEmpty())
             ds.FieldByName(QString::fromLatin1(campo)).SetAsString(*valor);
     if (Ritmo != 0)

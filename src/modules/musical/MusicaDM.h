@@ -40,8 +40,8 @@ public:
     int Ritmo = 0;
     int Ano = 0;
     int IntervaloExecucao = 0;
-    QString Programavel;      // "1", "0" or empty: keep
-    QString GruposMusicais;   // group keys joined by ","
+    QString Programavel; // "1", "0" or empty: keep
+    QString GruposMusicais; // group keys joined by ","
     bool RemoverGruposMusicais = false;
 
     // Writes the values that are set into the current song, which must be in edit or insert.

@@ -24,7 +24,8 @@ void AplicarFiltrosMusica(TMusicaDM &dm, const TFiltrosMusica &f)
             ds.AddCondition(QString::fromLatin1(campo), qcEqual, TVariant(valor), false);
     };
     if (f.cadastradasOuvintes)
-        ds.AddCondition(QStringLiteral("CADASTRO_OUVINTES"), qcEqual, TVariant(*f.cadastradasOuvintes ? "1" : "0"), false);
+        ds.AddCondition(QStringLiteral("CADASTRO_OUVINTES"), qcEqual, TVariant(*f.cadastradasOuvintes ? "1" : "0"),
+                        false);
     if (!f.anoInicio.isEmpty())
         ds.AddCondition(QStringLiteral("ANO"), qcMajorOrEqual, TVariant(f.anoInicio), false);
     if (!f.anoFim.isEmpty())
@@ -35,7 +36,9 @@ void AplicarFiltrosMusica(TMusicaDM &dm, const TFiltrosMusica &f)
         ds.AddCondition(QStringLiteral("RITMO"), qcLessOrEqual, TVariant(f.ritmoFim), false);
     igual("GRAVADORA", f.gravadora);
     // The songs of a group: the server's named filter.
-    ds.Params().ParamByName(QStringLiteral("PGRUPO")).SetValue(f.grupo.isEmpty() ? TVariant::null() : TVariant(f.grupo));
+    ds.Params()
+        .ParamByName(QStringLiteral("PGRUPO"))
+        .SetValue(f.grupo.isEmpty() ? TVariant::null() : TVariant(f.grupo));
     igual("ESTILO", f.estilo);
     igual("ORIGEM", f.origem);
     filtroSimNao(f.programaveis, [&ds](bool sim) {

@@ -162,11 +162,8 @@ void TFrameIntervaloMusica::SetIntervalo(int horas)
 // ---- colours ----
 
 TMusicaGridViewStyles::TMusicaGridViewStyles(QString arquivo, QString disponivel, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_arquivo(std::move(arquivo))
-    , m_disponivel(std::move(disponivel))
-{
-}
+    : QStyledItemDelegate(parent), m_arquivo(std::move(arquivo)), m_disponivel(std::move(disponivel))
+{}
 
 void TMusicaGridViewStyles::Aplicar(TGridView &grid, const QString &arquivo, const QString &disponivel)
 {
@@ -183,8 +180,8 @@ void TMusicaGridViewStyles::initStyleOption(QStyleOptionViewItem *option, const 
         return;
     const QString arquivo = ds->ValueAt(record, ds->FieldByName(m_arquivo)).toString();
     const TVariant disponivel = ds->ValueAt(record, ds->FieldByName(m_disponivel));
-    const MusicaRegras::TEstiloMusica estilo =
-        MusicaRegras::EstiloMusica(arquivo, disponivel.isNullOrUnassigned() ? QStringLiteral("0") : disponivel.toString());
+    const MusicaRegras::TEstiloMusica estilo = MusicaRegras::EstiloMusica(
+        arquivo, disponivel.isNullOrUnassigned() ? QStringLiteral("0") : disponivel.toString());
     if (estilo == MusicaRegras::emNormal)
         return;
     const char *cor = estilo == MusicaRegras::emGravada ? "COR_MUSICA_GRAVADA" : "COR_MUSICA_PROGRAMAVEL";
@@ -292,9 +289,11 @@ TFormMusicaMan::TFormMusicaMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     botoes->addStretch();
     lg->addLayout(botoes);
     GridSelecionados = lista("GridSelecionados", QStringLiteral("Selecionados"), lg);
-    connect(ButtonAdicionarGrupo, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { AdicionarGrupo(); }); });
+    connect(ButtonAdicionarGrupo, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { AdicionarGrupo(); }); });
     connect(ButtonRemoverGrupo, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { RemoverGrupo(); }); });
-    connect(GridDisponiveis, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { AdicionarGrupo(); }); });
+    connect(GridDisponiveis, &QTableView::doubleClicked, this,
+            [this] { ExecutarNaTela([this] { AdicionarGrupo(); }); });
     connect(GridSelecionados, &QTableView::doubleClicked, this, [this] { ExecutarNaTela([this] { RemoverGrupo(); }); });
     PageControl->insertTab(1, TabGrupos, QStringLiteral("Grupos"));
 
@@ -318,9 +317,12 @@ TFormMusicaMan::TFormMusicaMan(QWidget *owner, bool destruirAoFechar) : TFormBas
         f->addRow(rotuloIso, linha);
         fi->addRow(box);
     };
-    codigos(QStringLiteral("Obra Musical"), "EditEcadObra", "EditIswc", QStringLiteral("Código ISWC:"), QStringLiteral("Ex: T0390000733"));
-    codigos(QStringLiteral("Fonograma"), "EditEcadFonograma", "EditIsrc", QStringLiteral("Código ISRC:"), QStringLiteral("Ex: BRMCA0200595"));
-    LabelConsultaEcad = new QLabel(QStringLiteral("<a href=\"ecad\">Consultar repertório ECAD para mais informações</a>"), TabInformacoes);
+    codigos(QStringLiteral("Obra Musical"), "EditEcadObra", "EditIswc", QStringLiteral("Código ISWC:"),
+            QStringLiteral("Ex: T0390000733"));
+    codigos(QStringLiteral("Fonograma"), "EditEcadFonograma", "EditIsrc", QStringLiteral("Código ISRC:"),
+            QStringLiteral("Ex: BRMCA0200595"));
+    LabelConsultaEcad = new QLabel(
+        QStringLiteral("<a href=\"ecad\">Consultar repertório ECAD para mais informações</a>"), TabInformacoes);
     LabelConsultaEcad->setObjectName(QStringLiteral("LabelConsultaEcad"));
     connect(LabelConsultaEcad, &QLabel::linkActivated, this, [this] { ExecutarNaTela([this] { ConsultarEcad(); }); });
     fi->addRow(LabelConsultaEcad);
@@ -341,12 +343,14 @@ TFormMusicaMan::TFormMusicaMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     barraHistorico->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ActionImprimirHistorico = barraHistorico->addAction(QStringLiteral("Imprimir"));
     ActionImprimirHistorico->setObjectName(QStringLiteral("ActionImprimirHistorico"));
-    connect(ActionImprimirHistorico, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ImprimirHistorico(); }); });
+    connect(ActionImprimirHistorico, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { ImprimirHistorico(); }); });
     lh->addWidget(barraHistorico);
     auto *gridHistorico = new TGridView(TabHistoricoMusica);
     gridHistorico->setObjectName(QStringLiteral("GridHistorico"));
     lh->addWidget(gridHistorico);
-    PageControl->insertTab(PageControl->count() - (TabHistorico ? 1 : 0), TabHistoricoMusica, QStringLiteral("Histórico"));
+    PageControl->insertTab(PageControl->count() - (TabHistorico ? 1 : 0), TabHistoricoMusica,
+                           QStringLiteral("Histórico"));
     // The listener requests, before the history.
     TabPedidos = new TFramePedidosMusica(PageControl);
     PageControl->insertTab(PageControl->indexOf(TabHistoricoMusica), TabPedidos, QStringLiteral("Pedidos"));
@@ -368,7 +372,8 @@ void TFormMusicaMan::SetDataModule(TCustomDM *value)
     auto *interpretes = GetLookup().Obter<TDmInterprete>();
     interpretes->OpenLookups();
     for (int i = 0; i < interpretes->cds->RecordCount(); ++i)
-        EditInterprete->addItem(interpretes->cds->ValueAt(i, interpretes->cds->FieldByName(QStringLiteral("INTERPRETE"))).toString());
+        EditInterprete->addItem(
+            interpretes->cds->ValueAt(i, interpretes->cds->FieldByName(QStringLiteral("INTERPRETE"))).toString());
     // The list's first performer is no choice: the edit shows the song's own performer (none
     // for a new song), bound once the list is filled.
     EditInterprete->setCurrentIndex(-1);
@@ -395,10 +400,14 @@ void TFormMusicaMan::SetDataModule(TCustomDM *value)
     new TEditBinding(EditCDTitulo, DataSource, QStringLiteral("CD_TITULO"));
     new TEditBinding(EditAutor, DataSource, QStringLiteral("AUTOR"));
     new TMemoBinding(MemoComentarios, DataSource, QStringLiteral("INFORMACOES"));
-    new TEditBinding(findChild<QLineEdit *>(QStringLiteral("EditEcadObra")), DataSource, QStringLiteral("CODIGO_ECAD_OBRA_MUSICAL"));
-    new TEditBinding(findChild<QLineEdit *>(QStringLiteral("EditIswc")), DataSource, QStringLiteral("CODIGO_ISWC_OBRA_MUSICAL"));
-    new TEditBinding(findChild<QLineEdit *>(QStringLiteral("EditEcadFonograma")), DataSource, QStringLiteral("CODIGO_ECAD_FONOGRAMA"));
-    new TEditBinding(findChild<QLineEdit *>(QStringLiteral("EditIsrc")), DataSource, QStringLiteral("CODIGO_ISRC_FONOGRAMA"));
+    new TEditBinding(findChild<QLineEdit *>(QStringLiteral("EditEcadObra")), DataSource,
+                     QStringLiteral("CODIGO_ECAD_OBRA_MUSICAL"));
+    new TEditBinding(findChild<QLineEdit *>(QStringLiteral("EditIswc")), DataSource,
+                     QStringLiteral("CODIGO_ISWC_OBRA_MUSICAL"));
+    new TEditBinding(findChild<QLineEdit *>(QStringLiteral("EditEcadFonograma")), DataSource,
+                     QStringLiteral("CODIGO_ECAD_FONOGRAMA"));
+    new TEditBinding(findChild<QLineEdit *>(QStringLiteral("EditIsrc")), DataSource,
+                     QStringLiteral("CODIGO_ISRC_FONOGRAMA"));
     GridDisponiveis->setModel(new TDataSetModel(dm->cdsGruposDisponiveis, GridDisponiveis));
     GridSelecionados->setModel(new TDataSetModel(dm->cdsGruposMusica, GridSelecionados));
     if (auto *historico = TabHistoricoMusica->findChild<TGridView *>()) {
@@ -455,7 +464,8 @@ void TFormMusicaMan::Validar()
         try {
             faixa = MusicaRegras::FormatarFaixaCD(EditDisco->text(), EditFaixa->text());
         } catch (const EValidationError &e) {
-            throw EValidationError(e.message(), e.message().startsWith(QStringLiteral("Disco")) ? EditDisco : EditFaixa);
+            throw EValidationError(e.message(),
+                                   e.message().startsWith(QStringLiteral("Disco")) ? EditDisco : EditFaixa);
         }
         m.FieldByName(QStringLiteral("FAIXACD")).SetAsString(faixa);
     }
@@ -492,7 +502,8 @@ void TFormMusicaMan::paginaMudou(int index)
         TMusicaDM *dm = Musica();
         if (pagina == TabGrupos) {
             // The links need the stored song: save and stay in edit.
-            if (!SomenteLeitura() && (dm->cdsMusica->State() == TDataSetState::dsInsert || dm->cdsMusica->Modificado())) {
+            if (!SomenteLeitura()
+                && (dm->cdsMusica->State() == TDataSetState::dsInsert || dm->cdsMusica->Modificado())) {
                 m_mudandoPagina = true;
                 const auto fim = qScopeGuard([this] { m_mudandoPagina = false; });
                 GravarEContinuar();
@@ -516,8 +527,8 @@ void TFormMusicaMan::atualizarBotoesGrupo()
 
 void TFormMusicaMan::AdicionarGrupo()
 {
-    const QModelIndexList linhas = GridDisponiveis->selectionModel() ? GridDisponiveis->selectionModel()->selectedRows()
-                                                                     : QModelIndexList();
+    const QModelIndexList linhas =
+        GridDisponiveis->selectionModel() ? GridDisponiveis->selectionModel()->selectedRows() : QModelIndexList();
     if (linhas.isEmpty())
         throw EValidationError(QStringLiteral("Você precisa selecionar um grupo!"));
     TMusicaDM *dm = Musica();
@@ -528,8 +539,8 @@ void TFormMusicaMan::AdicionarGrupo()
 
 void TFormMusicaMan::RemoverGrupo()
 {
-    const QModelIndexList linhas = GridSelecionados->selectionModel() ? GridSelecionados->selectionModel()->selectedRows()
-                                                                      : QModelIndexList();
+    const QModelIndexList linhas =
+        GridSelecionados->selectionModel() ? GridSelecionados->selectionModel()->selectedRows() : QModelIndexList();
     if (linhas.isEmpty())
         throw EValidationError(QStringLiteral("Você precisa selecionar um grupo!"));
     TMusicaDM *dm = Musica();
@@ -541,7 +552,8 @@ void TFormMusicaMan::RemoverGrupo()
 void TFormMusicaMan::ConsultarEcad()
 {
     TQueryDataSet &m = *Musica()->cdsMusica;
-    const QUrl url = MusicaRegras::UrlConsultaEcad(musicaTextoParam("ECAD_URL_CONSULTA"), m.FieldByName(QStringLiteral("NOME")).AsString(),
+    const QUrl url = MusicaRegras::UrlConsultaEcad(musicaTextoParam("ECAD_URL_CONSULTA"),
+                                                   m.FieldByName(QStringLiteral("NOME")).AsString(),
                                                    m.FieldByName(QStringLiteral("INTERPRETE")).AsString());
     TShellUtils::Executar(url.toString(QUrl::FullyEncoded));
 }
@@ -562,7 +574,8 @@ void TFormMusicaMan::abrirCD()
     if (m.State() != TDataSetState::dsEdit && m.State() != TDataSetState::dsInsert)
         m.Edit();
     m.FieldByName(QStringLiteral("CODIGOCD")).SetAsString(cds.cdsCD->FieldByName(QStringLiteral("CODIGO")).AsString());
-    m.FieldByName(QStringLiteral("CD_INTERPRETE")).SetAsString(cds.cdsCD->FieldByName(QStringLiteral("INTERPRETE")).AsString());
+    m.FieldByName(QStringLiteral("CD_INTERPRETE"))
+        .SetAsString(cds.cdsCD->FieldByName(QStringLiteral("INTERPRETE")).AsString());
     m.FieldByName(QStringLiteral("CD_TITULO")).SetAsString(cds.cdsCD->FieldByName(QStringLiteral("TITULO")).AsString());
 }
 
@@ -598,7 +611,8 @@ TFormMusicaEdicaoMultipla::TFormMusicaEdicaoMultipla(QWidget *owner) : TFormBase
     grupos->OpenLookups();
     TQueryDataSet &g = *grupos->cdsGrupoMusical;
     for (int i = 0; i < g.RecordCount(); ++i) {
-        auto *item = new QListWidgetItem(g.ValueAt(i, g.FieldByName(QStringLiteral("DESCRICAO"))).toString(), ListaGrupos);
+        auto *item =
+            new QListWidgetItem(g.ValueAt(i, g.FieldByName(QStringLiteral("DESCRICAO"))).toString(), ListaGrupos);
         item->setData(Qt::UserRole, g.ValueAt(i, g.FieldByName(QStringLiteral("CODIGO"))).toString());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -667,7 +681,8 @@ TFormMusicaCon::TFormMusicaCon(QWidget *parent) : TFormBaseConsultaCadastro(pare
     grade->setContentsMargins(0, 0, 0, 0);
     int coluna = 0;
     int linha = 0;
-    const auto rotulo = [area, grade, &coluna, &linha](const QString &texto, QWidget *buddy, QWidget *segundo = nullptr) {
+    const auto rotulo = [area, grade, &coluna, &linha](const QString &texto, QWidget *buddy,
+                                                       QWidget *segundo = nullptr) {
         auto *label = new QLabel(texto, area);
         label->setBuddy(buddy);
         grade->addWidget(label, linha, coluna);
@@ -738,7 +753,8 @@ void TFormMusicaCon::FiltroPadrao()
     TFormBaseConsultaCadastro::FiltroPadrao();
     for (TLookupComboBox *c : {ComboGravadora, ComboGrupo, ComboEstilo, ComboOrigem})
         c->Limpar();
-    for (QComboBox *c : {ComboAnoInicio, ComboAnoFim, ComboRitmoInicio, ComboRitmoFim, ComboProgramaveis, ComboGravadas})
+    for (QComboBox *c :
+         {ComboAnoInicio, ComboAnoFim, ComboRitmoInicio, ComboRitmoFim, ComboProgramaveis, ComboGravadas})
         c->setCurrentIndex(0);
     CheckOuvintes->setChecked(false);
     CheckExcluidas->setChecked(false);
@@ -791,8 +807,9 @@ bool TFormMusicaCon::EditarSelecionadas()
     return true;
 }
 
-void TFormMusicaCon::AbrirPerfil(const QString &Grupo, const QString &Estilo, const QString &Origem, const QString &AnoIni,
-                                 const QString &AnoFim, int RitmoIni, int RitmoFim, bool Gravadas)
+void TFormMusicaCon::AbrirPerfil(const QString &Grupo, const QString &Estilo, const QString &Origem,
+                                 const QString &AnoIni, const QString &AnoFim, int RitmoIni, int RitmoFim,
+                                 bool Gravadas)
 {
     FiltroPadrao();
     ComboGrupo->SetValor(Grupo.isEmpty() ? TVariant::null() : TVariant(Grupo));

@@ -68,7 +68,8 @@ TEstiloMusica EstiloMusica(const QString &arquivo, const QString &disponivel)
 QUrl UrlConsultaEcad(const QString &modelo, const QString &nome, const QString &interprete)
 {
     if (modelo.trimmed().isEmpty())
-        throw EValidationError(QStringLiteral("Endereço da consulta ao repertório ECAD não configurado (ECAD_URL_CONSULTA)."));
+        throw EValidationError(
+            QStringLiteral("Endereço da consulta ao repertório ECAD não configurado (ECAD_URL_CONSULTA)."));
     // Each argument is percent-encoded whole, so that no title can add a parameter or a path.
     QString texto = modelo.trimmed();
     for (const QString &valor : {nome, interprete}) {
@@ -80,7 +81,8 @@ QUrl UrlConsultaEcad(const QString &modelo, const QString &nome, const QString &
     const QUrl url(texto, QUrl::StrictMode);
     const QString esquema = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (esquema != u"http" && esquema != u"https"))
-        throw EValidationError(QStringLiteral("Endereço da consulta ao repertório ECAD inválido: %1").arg(modelo.trimmed()));
+        throw EValidationError(
+            QStringLiteral("Endereço da consulta ao repertório ECAD inválido: %1").arg(modelo.trimmed()));
     return url;
 }
 

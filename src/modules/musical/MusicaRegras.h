@@ -19,7 +19,7 @@ namespace MusicaRegras {
 
 // The execution-hours field of each weekday, Sunday first.
 inline constexpr std::array<const char *, 7> CamposHoras = {"HORASDOM", "HORASSEG", "HORASTER", "HORASQUA",
-                                                             "HORASQUI", "HORASSEX", "HORASSAB"};
+                                                            "HORASQUI", "HORASSEX", "HORASSAB"};
 // The field of a date's weekday.
 QString CampoHorasDoDia(const QDate &data);
 // True exactly when the character for `hora` (0 to 23; position hora + 1) is "X".
@@ -42,9 +42,18 @@ std::optional<TFaixaCD> LerFaixaCD(const QString &faixaCD);
 QString FormatarFaixaCD(const QString &disco, const QString &faixa);
 
 // The minimum interval between plays is kept in hours and shown as days and hours.
-inline int Intervalo(int dias, int horas) { return dias * 24 + horas; }
-inline int IntervaloDias(int intervalo) { return intervalo / 24; }
-inline int IntervaloHoras(int intervalo) { return intervalo % 24; }
+inline int Intervalo(int dias, int horas)
+{
+    return dias * 24 + horas;
+}
+inline int IntervaloDias(int intervalo)
+{
+    return intervalo / 24;
+}
+inline int IntervaloHoras(int intervalo)
+{
+    return intervalo % 24;
+}
 
 // How a song row is coloured in the song grids: recorded (a file) before schedulable.
 enum TEstiloMusica { emNormal, emGravada, emProgramavel };

@@ -58,7 +58,8 @@ namespace {
 
 using T = TFieldType;
 
-void totaisCampos(TQueryDataSet &ds, std::initializer_list<std::tuple<const char *, TFieldType, int, const char *>> campos)
+void totaisCampos(TQueryDataSet &ds,
+                  std::initializer_list<std::tuple<const char *, TFieldType, int, const char *>> campos)
 {
     for (const auto &[nome, tipo, tamanho, rotulo] : campos) {
         TField &f = ds.AddField(QString::fromLatin1(nome), tipo, tamanho);
@@ -115,8 +116,8 @@ TDmTotais::TDmTotais(QObject *owner) : TCustomDM(owner)
                            {"EXECUCOES", T::ftInteger, 0, "Execuções"}});
         totaisParametros(*ds, ds == cdsForaLista);
     }
-    const auto porAtributo = [this](const char *nome, const char *provider, const char *campo, TFieldType tipo, int tamanho,
-                                    const char *rotulo) {
+    const auto porAtributo = [this](const char *nome, const char *provider, const char *campo, TFieldType tipo,
+                                    int tamanho, const char *rotulo) {
         TQueryDataSet *ds = &AddDataSet(QString::fromLatin1(nome), QString::fromLatin1(provider));
         totaisCampos(*ds, {{campo, tipo, tamanho, rotulo}, {"TOTAL", T::ftInteger, 0, "Total"}});
         totaisParametros(*ds, false);
@@ -138,7 +139,8 @@ std::vector<TQueryDataSet *> TDmTotais::Todos() const
     return {cdsLista, cdsForaLista, cdsMusicas, cdsGravadoras, cdsEstilos, cdsOrigens, cdsRitmo, cdsAnos};
 }
 
-void TDmTotais::Abrir(TQueryDataSet &ds, const QDate &inicio, const QDate &fim, int horaInicio, int horaFim, const QString &lista)
+void TDmTotais::Abrir(TQueryDataSet &ds, const QDate &inicio, const QDate &fim, int horaInicio, int horaFim,
+                      const QString &lista)
 {
     ds.DisableControls();
     try {
@@ -214,7 +216,8 @@ TFormTotais::TFormTotais(QWidget *owner, const QDate &dia) : TFormBase(owner)
             auto *v = new QVBoxLayout(pagina);
             auto *barra = new QToolBar(pagina);
             ActionInserirNaProgramacao = barra->addAction(QStringLiteral("Inserir na Programação"));
-            ActionInserirNaProgramacao->setToolTip(QStringLiteral("Insere música selecionada na posição atual da programação"));
+            ActionInserirNaProgramacao->setToolTip(
+                QStringLiteral("Insere música selecionada na posição atual da programação"));
             v->addWidget(barra);
             auto *divisor = new QSplitter(Qt::Vertical, pagina);
             divisor->addWidget(grid);
@@ -240,8 +243,9 @@ TFormTotais::TFormTotais(QWidget *owner, const QDate &dia) : TFormBase(owner)
         if (!m_editor || record < 0)
             return;
         TQueryDataSet &ds = *m_totais->cdsLista;
-        GradeExecucao->Atualizar(m_editor->Hora(), ds.ValueAt(record, ds.FieldByName(QStringLiteral("MUSICA_ID"))).toString(),
-                                 ds.ValueAt(record, ds.FieldByName(QStringLiteral("INTERPRETE"))).toString(), m_editor->Data());
+        GradeExecucao->Atualizar(
+            m_editor->Hora(), ds.ValueAt(record, ds.FieldByName(QStringLiteral("MUSICA_ID"))).toString(),
+            ds.ValueAt(record, ds.FieldByName(QStringLiteral("INTERPRETE"))).toString(), m_editor->Data());
     });
     connect(lista, &TGridView::recordDoubleClicked, this, [this](int) { InserirNaProgramacao(); });
     connect(ActionInserirNaProgramacao, &QAction::triggered, this, &TFormTotais::InserirNaProgramacao);
@@ -264,7 +268,10 @@ TFormTotais::TFormTotais(QWidget *owner, const QDate &dia) : TFormBase(owner)
 
 TFormTotais::~TFormTotais() = default;
 
-TFormTotais *TFormTotais::Instancia() { return totaisInstancia.data(); }
+TFormTotais *TFormTotais::Instancia()
+{
+    return totaisInstancia.data();
+}
 
 void TFormTotais::Executar(IEditorProgramacaoMusical *editor)
 {
@@ -406,7 +413,10 @@ void TFormNaoGravadas::AposAbrir()
     ActionAbrirCadastro->setEnabled(m_dm->cdsMusicasSemAudio->Active() && !m_dm->cdsMusicasSemAudio->IsEmpty());
 }
 
-QString TFormNaoGravadas::GetTituloRelatorio() { return windowTitle() + Periodo->PeriodoPorExtenso(); }
+QString TFormNaoGravadas::GetTituloRelatorio()
+{
+    return windowTitle() + Periodo->PeriodoPorExtenso();
+}
 
 void TFormNaoGravadas::AbrirRegistro()
 {
@@ -462,10 +472,14 @@ void TFormMusicasRejeitadas::AbrirDataSet()
     // An empty time edit stands for the whole day on its side.
     const QTime inicio = Horario->InicioVazio() ? QTime(0, 0) : Horario->HoraInicio();
     const QTime fim = Horario->FimVazio() ? QTime(23, 59, 59, 999) : Horario->HoraFim();
-    m_dm->AbrirMusicasRejeitadas(TDateTime::compose(Periodo->DataInicio(), inicio), TDateTime::compose(Periodo->DataFim(), fim));
+    m_dm->AbrirMusicasRejeitadas(TDateTime::compose(Periodo->DataInicio(), inicio),
+                                 TDateTime::compose(Periodo->DataFim(), fim));
 }
 
-QString TFormMusicasRejeitadas::GetTituloRelatorio() { return windowTitle() + Periodo->PeriodoPorExtenso(); }
+QString TFormMusicasRejeitadas::GetTituloRelatorio()
+{
+    return windowTitle() + Periodo->PeriodoPorExtenso();
+}
 
 // ---- conflicts table ----------------------------------------------------------------------
 
@@ -474,7 +488,8 @@ TFrameChoques::TFrameChoques(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("TFrameChoques"));
     Tabela = new QTableWidget(0, 4, this);
     Tabela->setObjectName(QStringLiteral("Tabela"));
-    Tabela->setHorizontalHeaderLabels({QStringLiteral("Tipo"), QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Descrição")});
+    Tabela->setHorizontalHeaderLabels(
+        {QStringLiteral("Tipo"), QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Descrição")});
     Tabela->setColumnHidden(0, true);
     Tabela->verticalHeader()->hide();
     Tabela->horizontalHeader()->setStretchLastSection(true);
@@ -492,7 +507,8 @@ void TFrameChoques::MostrarChoques(const std::vector<TChoque> &Choques)
     for (const TChoque &c : Choques) {
         const QColor fundo = QColor::fromRgba(TotaisRegras::CorChoque(c.Tipo));
         const QString textos[] = {QString::number(int(c.Tipo)), QLocale().toString(c.Data.date(), QLocale::ShortFormat),
-                                  QStringLiteral("%1").arg(c.Hora, 2, 10, QLatin1Char('0')), TotaisRegras::TextoChoque(c)};
+                                  QStringLiteral("%1").arg(c.Hora, 2, 10, QLatin1Char('0')),
+                                  TotaisRegras::TextoChoque(c)};
         for (int col = 0; col < 4; ++col) {
             auto *item = new QTableWidgetItem(textos[col]);
             item->setBackground(fundo);
@@ -509,7 +525,8 @@ namespace {
 
 const char impressaoCodigos[] = "HMIBCOL";
 
-TReportObject impressaoMemo(const QString &nome, double x, double w, const QString &texto, const TEstiloGradeMusical &estilo)
+TReportObject impressaoMemo(const QString &nome, double x, double w, const QString &texto,
+                            const TEstiloGradeMusical &estilo)
 {
     TReportObject o = TReportObject::memo(nome, {x, 0, w, 4.5}, texto);
     o.font.size = 8;
@@ -522,7 +539,8 @@ TReportObject impressaoMemo(const QString &nome, double x, double w, const QStri
 
 } // namespace
 
-TDmProgramacaoMusicalReport::TDmProgramacaoMusicalReport(IReportLayoutStore *store, QObject *parent) : TDmNevraReport(store, parent)
+TDmProgramacaoMusicalReport::TDmProgramacaoMusicalReport(IReportLayoutStore *store, QObject *parent)
+    : TDmNevraReport(store, parent)
 {
     DefinirLayoutPadrao(LayoutProgramacao());
     setTitulo(NomeRelatorio);
@@ -550,32 +568,43 @@ TReportLayout TDmProgramacaoMusicalReport::LayoutProgramacao()
         b.master = mestre.name;
         b.masterFields = {QStringLiteral("ID")};
         b.detailFields = {QStringLiteral("ID")};
-        TReportObject fundo = TReportObject::memo(QStringLiteral("MemoBack") + codigo, {0, 0, 718.1 * u, 4.5}, QString());
+        TReportObject fundo =
+            TReportObject::memo(QStringLiteral("MemoBack") + codigo, {0, 0, 718.1 * u, 4.5}, QString());
         if (estilo.fundo.isValid())
             fundo.fillColor = estilo.fundo;
-        const auto campo = [&fonte](const char *nome) { return QStringLiteral("[%1.\"%2\"]").arg(fonte, QString::fromLatin1(nome)); };
+        const auto campo = [&fonte](const char *nome) {
+            return QStringLiteral("[%1.\"%2\"]").arg(fonte, QString::fromLatin1(nome));
+        };
         b.objects << fundo
-                  << impressaoMemo(QStringLiteral("MemoInterprete") + codigo, 0, 211.7 * u, campo("MUSICA_INTERPRETE_PROGRAMA_NOME"), estilo)
-                  << impressaoMemo(QStringLiteral("MemoNome") + codigo, 221.3 * u, 211.7 * u, campo("MUSICA_NOME_ITEM_DESCRICAO"), estilo)
+                  << impressaoMemo(QStringLiteral("MemoInterprete") + codigo, 0, 211.7 * u,
+                                   campo("MUSICA_INTERPRETE_PROGRAMA_NOME"), estilo)
+                  << impressaoMemo(QStringLiteral("MemoNome") + codigo, 221.3 * u, 211.7 * u,
+                                   campo("MUSICA_NOME_ITEM_DESCRICAO"), estilo)
                   << impressaoMemo(QStringLiteral("MemoInfo") + codigo, 435.5 * u, 75.6 * u, campo("TEMPO"), estilo)
-                  << impressaoMemo(QStringLiteral("MemoMusica_CD") + codigo, 510.5 * u, 90.7 * u, campo("MUSICA_CD"), estilo)
-                  << impressaoMemo(QStringLiteral("MemoMusica_Arquivo") + codigo, 604.7 * u, 113.4 * u, campo("ARQUIVO_NOME"), estilo);
+                  << impressaoMemo(QStringLiteral("MemoMusica_CD") + codigo, 510.5 * u, 90.7 * u, campo("MUSICA_CD"),
+                                   estilo)
+                  << impressaoMemo(QStringLiteral("MemoMusica_Arquivo") + codigo, 604.7 * u, 113.4 * u,
+                                   campo("ARQUIVO_NOME"), estilo);
         p.bands << b;
     }
     layout.name = NomeRelatorio;
     return layout;
 }
 
-void TDmProgramacaoMusicalReport::PrepararRelatorio(const TProgMusDia &linhas, const TExtras &extras, int AHoraInicio, int AHoraFim,
-                                                    const QString &itens)
+void TDmProgramacaoMusicalReport::PrepararRelatorio(const TProgMusDia &linhas, const TExtras &extras, int AHoraInicio,
+                                                    int AHoraFim, const QString &itens)
 {
     m_horaInicio = AHoraInicio;
     m_horaFim = AHoraFim;
     m_itens = itens;
     // The colours of the moment: a change in the editor's colours shows in the next print.
     DefinirLayoutPadrao(LayoutProgramacao());
-    const QStringList campos{QStringLiteral("ID"), QStringLiteral("MUSICA_INTERPRETE_PROGRAMA_NOME"), QStringLiteral("MUSICA_NOME_ITEM_DESCRICAO"),
-                             QStringLiteral("TEMPO"), QStringLiteral("MUSICA_CD"), QStringLiteral("ARQUIVO_NOME")};
+    const QStringList campos{QStringLiteral("ID"),
+                             QStringLiteral("MUSICA_INTERPRETE_PROGRAMA_NOME"),
+                             QStringLiteral("MUSICA_NOME_ITEM_DESCRICAO"),
+                             QStringLiteral("TEMPO"),
+                             QStringLiteral("MUSICA_CD"),
+                             QStringLiteral("ARQUIVO_NOME")};
     m_linhas = std::make_unique<TMemoryReportDataSource>(QStringList{QStringLiteral("ID")});
     m_porCodigo.clear();
     for (const char *c = impressaoCodigos; *c; ++c)
@@ -596,7 +625,8 @@ void TDmProgramacaoMusicalReport::PrepararRelatorio(const TProgMusDia &linhas, c
     }
     setDataSource(QStringLiteral("DatasetMusical"), m_linhas.get());
     for (const char *c = impressaoCodigos; *c; ++c)
-        setDataSource(QStringLiteral("DatasetMusical_") + QLatin1Char(*c), m_porCodigo[std::size_t(c - impressaoCodigos)].get());
+        setDataSource(QStringLiteral("DatasetMusical_") + QLatin1Char(*c),
+                      m_porCodigo[std::size_t(c - impressaoCodigos)].get());
 }
 
 TFormImpressaoProgramacaoMusical::TFormImpressaoProgramacaoMusical(QWidget *owner) : TFormBase(owner)
@@ -649,17 +679,21 @@ TFormImpressaoProgramacaoMusical::TFormImpressaoProgramacaoMusical(QWidget *owne
     layout->addLayout(botoes);
     connect(BotaoImprimir, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Imprimir(); }); });
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(RadioButtonPersonalizado, &QRadioButton::toggled, this, &TFormImpressaoProgramacaoMusical::atualizarPersonalizado);
+    connect(RadioButtonPersonalizado, &QRadioButton::toggled, this,
+            &TFormImpressaoProgramacaoMusical::atualizarPersonalizado);
     Visualizar = [this](TDmProgramacaoMusicalReport &r) { r.TCustomDmReport::Visualizar(this); };
 
     bool personalizado = false;
-    const std::pair<QCheckBox *, const char *> chaves[] = {
-        {CheckBoxMusicas, "CheckBoxMusicas"},         {CheckBoxItensDeProgramas, "CheckBoxItensDeProgramas"},
-        {CheckBoxBreaks, "CheckBoxBreaks"},           {CheckBoxComentarios, "CheckBoxComentarios"},
-        {CheckBoxPedidoOuvinte, "CheckBoxPedidoOuvinte"}, {CheckBoxLocucao, "CheckBoxLocucao"}};
+    const std::pair<QCheckBox *, const char *> chaves[] = {{CheckBoxMusicas, "CheckBoxMusicas"},
+                                                           {CheckBoxItensDeProgramas, "CheckBoxItensDeProgramas"},
+                                                           {CheckBoxBreaks, "CheckBoxBreaks"},
+                                                           {CheckBoxComentarios, "CheckBoxComentarios"},
+                                                           {CheckBoxPedidoOuvinte, "CheckBoxPedidoOuvinte"},
+                                                           {CheckBoxLocucao, "CheckBoxLocucao"}};
     try {
         TIniFile &ini = GetIni();
-        personalizado = ini.readBool(QStringLiteral("Imprimir Programacao"), QStringLiteral("RadioButtonPersonalizado"), false);
+        personalizado =
+            ini.readBool(QStringLiteral("Imprimir Programacao"), QStringLiteral("RadioButtonPersonalizado"), false);
         for (const auto &[c, chave] : chaves)
             c->setChecked(ini.readBool(QStringLiteral("ItensPersonalizado"), QString::fromLatin1(chave), true));
     } catch (const std::exception &) {
@@ -674,11 +708,14 @@ TFormImpressaoProgramacaoMusical::~TFormImpressaoProgramacaoMusical()
 {
     try {
         TIniFile &ini = GetIni();
-        ini.writeBool(QStringLiteral("Imprimir Programacao"), QStringLiteral("RadioButtonPersonalizado"), RadioButtonPersonalizado->isChecked());
-        const std::pair<QCheckBox *, const char *> chaves[] = {
-            {CheckBoxMusicas, "CheckBoxMusicas"},         {CheckBoxItensDeProgramas, "CheckBoxItensDeProgramas"},
-            {CheckBoxBreaks, "CheckBoxBreaks"},           {CheckBoxComentarios, "CheckBoxComentarios"},
-            {CheckBoxPedidoOuvinte, "CheckBoxPedidoOuvinte"}, {CheckBoxLocucao, "CheckBoxLocucao"}};
+        ini.writeBool(QStringLiteral("Imprimir Programacao"), QStringLiteral("RadioButtonPersonalizado"),
+                      RadioButtonPersonalizado->isChecked());
+        const std::pair<QCheckBox *, const char *> chaves[] = {{CheckBoxMusicas, "CheckBoxMusicas"},
+                                                               {CheckBoxItensDeProgramas, "CheckBoxItensDeProgramas"},
+                                                               {CheckBoxBreaks, "CheckBoxBreaks"},
+                                                               {CheckBoxComentarios, "CheckBoxComentarios"},
+                                                               {CheckBoxPedidoOuvinte, "CheckBoxPedidoOuvinte"},
+                                                               {CheckBoxLocucao, "CheckBoxLocucao"}};
         for (const auto &[c, chave] : chaves)
             ini.writeBool(QStringLiteral("ItensPersonalizado"), QString::fromLatin1(chave), c->isChecked());
         ini.save();
@@ -690,7 +727,8 @@ TFormImpressaoProgramacaoMusical::~TFormImpressaoProgramacaoMusical()
 void TFormImpressaoProgramacaoMusical::atualizarPersonalizado()
 {
     const bool on = RadioButtonPersonalizado->isChecked();
-    for (QCheckBox *c : {CheckBoxMusicas, CheckBoxItensDeProgramas, CheckBoxBreaks, CheckBoxComentarios, CheckBoxPedidoOuvinte, CheckBoxLocucao})
+    for (QCheckBox *c : {CheckBoxMusicas, CheckBoxItensDeProgramas, CheckBoxBreaks, CheckBoxComentarios,
+                         CheckBoxPedidoOuvinte, CheckBoxLocucao})
         c->setEnabled(on);
 }
 
@@ -733,7 +771,8 @@ void TFormImpressaoProgramacaoMusical::Imprimir()
 
 // ---- work lists ---------------------------------------------------------------------------
 
-TFormListaTrabalhoMan::TFormListaTrabalhoMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+TFormListaTrabalhoMan::TFormListaTrabalhoMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormListaTrabalhoMan"));
     setWindowTitle(QStringLiteral("Lista de Trabalho"));
@@ -753,7 +792,8 @@ TFormListaTrabalhoMan::TFormListaTrabalhoMan(QWidget *owner, bool destruirAoFech
     LayoutDetalhes->addRow(GridMusicasTV);
     connect(ActionNovo, &QAction::triggered, this, [this] { ExecutarNaTela([this] { NovaMusica(); }); });
     connect(ActionEditar, &QAction::triggered, this, [this] { ExecutarNaTela([this] { EditarMusicaAtual(); }); });
-    connect(GridMusicasTV, &TGridView::recordDoubleClicked, this, [this](int) { ExecutarNaTela([this] { EditarMusicaAtual(); }); });
+    connect(GridMusicasTV, &TGridView::recordDoubleClicked, this,
+            [this](int) { ExecutarNaTela([this] { EditarMusicaAtual(); }); });
     connect(ActionExcluir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ExcluirMusicas(); }); });
     connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { ImprimirMusicas(); }); });
     connect(GridMusicasTV, &TGridView::focusedRecordChanged, this, [this](int) { atualizarAcoes(); });
@@ -785,7 +825,8 @@ void TFormListaTrabalhoMan::SetDataModule(TCustomDM *value)
     new TEditBinding(EditNome, DataSource, QStringLiteral("DESCRICAO"));
     if (m_lista) {
         GridMusicasTV->SetDataSet(m_lista->cdsMusicasLista);
-        GridMusicasTV->Controller().CriarColunasDosCampos(GridMusicasTV->objectName(), GridMusicasTV->fontMetrics().horizontalAdvance(u'0'));
+        GridMusicasTV->Controller().CriarColunasDosCampos(GridMusicasTV->objectName(),
+                                                          GridMusicasTV->fontMetrics().horizontalAdvance(u'0'));
         GridMusicasTV->AplicarColunas();
     }
     atualizarAcoes();
@@ -864,7 +905,8 @@ void TFormListaTrabalhoMan::ExcluirMusicas()
 {
     const std::vector<int> linhas = GridMusicasTV->SelectedRecords();
     if (!m_lista || linhas.empty())
-        throw EValidationError(QStringLiteral("Você precisa selecionar um ou mais registros para executar esta operação."));
+        throw EValidationError(
+            QStringLiteral("Você precisa selecionar um ou mais registros para executar esta operação."));
     if (!Confirmar(QStringLiteral("Confirma a exclusão deste(s) registro(s)?")))
         return;
     TQueryDataSet &ds = *m_lista->cdsMusicasLista;
@@ -893,7 +935,8 @@ void TFormListaTrabalhoMan::atualizarAcoes()
     ActionImprimir->setEnabled(linha);
 }
 
-TFormListaTrabalhoMusicaMan::TFormListaTrabalhoMusicaMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+TFormListaTrabalhoMusicaMan::TFormListaTrabalhoMusicaMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormListaTrabalhoMusicaMan"));
     setWindowTitle(QStringLiteral("Música da Lista de Trabalho"));
@@ -943,7 +986,7 @@ void TFormListaTrabalhoMusicaMan::SetDataModule(TCustomDM *value)
     TQueryDataSet &ds = *m_lista->cdsMusicasLista;
     if (ds.Active())
         EditMusica->setText(QStringLiteral("%1 - %2").arg(ds.FieldByName(QStringLiteral("INTERPRETE")).AsString(),
-                                                         ds.FieldByName(QStringLiteral("NOME")).AsString()));
+                                                          ds.FieldByName(QStringLiteral("NOME")).AsString()));
 }
 
 // ---- registration -------------------------------------------------------------------------
@@ -987,7 +1030,8 @@ void RegistrarConsultasMusicais()
     rejeitadas->MenuCategory = QStringLiteral("Consultas");
     rejeitadas->MenuCaption = QStringLiteral("Músicas Rejeitadas");
     rejeitadas->FormClass = &TFormMusicasRejeitadas::staticMetaObject;
-    for (TModule *modulo : std::initializer_list<TModule *>{semAudio, listas, new TImprimirProgramacaoModule, rejeitadas}) {
+    for (TModule *modulo :
+         std::initializer_list<TModule *>{semAudio, listas, new TImprimirProgramacaoModule, rejeitadas}) {
         if (m.FindModule(modulo->ID)) {
             delete modulo;
             continue;

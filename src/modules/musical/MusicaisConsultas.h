@@ -58,7 +58,8 @@ public:
     // The eight in the order of the form's tabs.
     std::vector<TQueryDataSet *> Todos() const;
     // Reloads one set; the list sets need the list.
-    void Abrir(TQueryDataSet &ds, const QDate &inicio, const QDate &fim, int horaInicio, int horaFim, const QString &lista);
+    void Abrir(TQueryDataSet &ds, const QDate &inicio, const QDate &fim, int horaInicio, int horaFim,
+               const QString &lista);
 };
 
 // What the totals need of the schedule editor that opens them.
@@ -191,7 +192,8 @@ public:
     // The CD ("code - track") and the file of a row, by the row's id.
     using TExtras = QHash<QString, std::pair<QString, QString>>;
     // Stores the hours and items and binds the rows that print.
-    void PrepararRelatorio(const TProgMusDia &linhas, const TExtras &extras, int AHoraInicio, int AHoraFim, const QString &itens);
+    void PrepararRelatorio(const TProgMusDia &linhas, const TExtras &extras, int AHoraInicio, int AHoraFim,
+                           const QString &itens);
     int HoraInicio() const { return m_horaInicio; }
     int HoraFim() const { return m_horaFim; }
     const QString &Itens() const { return m_itens; }

@@ -21,7 +21,8 @@
 
 namespace {
 
-void musicalModulo(TEntityModule &m, const QString &id, const char *menu, const char *caption, const QMetaObject &dataModule)
+void musicalModulo(TEntityModule &m, const QString &id, const char *menu, const char *caption,
+                   const QMetaObject &dataModule)
 {
     m.ID = id;
     m.MenuCategory = QString::fromUtf8(menu);
@@ -50,12 +51,14 @@ TGravadoraModule::TGravadoraModule()
 
 TCategCDsModule::TCategCDsModule()
 {
-    musicalModulo(*this, MusicalModuloIDs::CategoriasCD, "&Cadastros", "Categorias de CDs", TDMCategCD::staticMetaObject);
+    musicalModulo(*this, MusicalModuloIDs::CategoriasCD, "&Cadastros", "Categorias de CDs",
+                  TDMCategCD::staticMetaObject);
 }
 
 THorasExecModule::THorasExecModule()
 {
-    musicalModulo(*this, MusicalModuloIDs::HorasExecucao, "&Cadastros", "Horas de Execução", THorasExecDM::staticMetaObject);
+    musicalModulo(*this, MusicalModuloIDs::HorasExecucao, "&Cadastros", "Horas de Execução",
+                  THorasExecDM::staticMetaObject);
     // Reached from the song form's "Horas de Execução:" frame only.
     InMenu = false;
     ManFormClass = &TFormHorasExecMan::staticMetaObject;
@@ -63,13 +66,15 @@ THorasExecModule::THorasExecModule()
 
 TGrupoMusicalModule::TGrupoMusicalModule()
 {
-    musicalModulo(*this, MusicalModuloIDs::GruposMusicais, "Musical", "Grupos Musicais", TDMGrupoMusical::staticMetaObject);
+    musicalModulo(*this, MusicalModuloIDs::GruposMusicais, "Musical", "Grupos Musicais",
+                  TDMGrupoMusical::staticMetaObject);
     FormClass = &TFormGrupoMusical::staticMetaObject;
 }
 
 TPerfilMusicaModule::TPerfilMusicaModule()
 {
-    musicalModulo(*this, MusicalModuloIDs::PerfisMusicais, "Musical", "Perfis Musicais", TDMPerfilMusical::staticMetaObject);
+    musicalModulo(*this, MusicalModuloIDs::PerfisMusicais, "Musical", "Perfis Musicais",
+                  TDMPerfilMusical::staticMetaObject);
     FormClass = &TFormPerfilMusicaCon::staticMetaObject;
     ManFormClass = &TFormPerfilMusicaMan::staticMetaObject;
     InToolbar = true;

@@ -35,7 +35,8 @@ void RegistrarTelasMusical()
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(MusicalModuloIDs::ECAD))
         return;
-    for (TModule *modulo : std::initializer_list<TModule *>{new TECADConModule, new TCDConModule, new TEtiquetaCDModule}) {
+    for (TModule *modulo :
+         std::initializer_list<TModule *>{new TECADConModule, new TCDConModule, new TEtiquetaCDModule}) {
         DefinirModulosMenu(*modulo, {1});
         m.RegisterModule(modulo);
     }

@@ -60,7 +60,8 @@ void TGraficoPedidos::paintEvent(QPaintEvent *)
         p.fillRect(barra, QColor(52, 101, 164));
         p.drawText(QRectF(barra.left() - 20, barra.top() - rotulo, barra.width() + 40, rotulo), Qt::AlignCenter,
                    QString::number(m_dados[i].second));
-        p.drawText(QRectF(area.left() + i * largura, area.bottom() + 2, largura, rotulo), Qt::AlignCenter, m_dados[i].first);
+        p.drawText(QRectF(area.left() + i * largura, area.bottom() + 2, largura, rotulo), Qt::AlignCenter,
+                   m_dados[i].first);
     }
 }
 
@@ -79,7 +80,9 @@ TFramePedidosMusica::TFramePedidosMusica(QWidget *parent) : QWidget(parent)
     m_pedidos->Params().CreateParam(TFieldType::ftFixedChar, QStringLiteral("PEMPRESA"));
     m_pedidos->Params().CreateParam(TFieldType::ftFixedChar, QStringLiteral("PMUSICA"));
     m_pedidos->Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PINICIO"));
-    m_pedidos->AddField(QStringLiteral("DATA"), TFieldType::ftTimeStamp).SetDisplayLabel(QStringLiteral("Data")).SetTag(15);
+    m_pedidos->AddField(QStringLiteral("DATA"), TFieldType::ftTimeStamp)
+        .SetDisplayLabel(QStringLiteral("Data"))
+        .SetTag(15);
     m_pedidos->AddField(QStringLiteral("PEDIDOS"), TFieldType::ftInteger).SetDisplayLabel(QStringLiteral("Pedidos"));
 
     auto *l = new QVBoxLayout(this);
@@ -120,8 +123,9 @@ TFramePedidosMusica::TFramePedidosMusica(QWidget *parent) : QWidget(parent)
             if (!pedidosPerfilOuvinte() || !m_source || !m_source->DataSet())
                 return;
             const TDataSet &m = *m_source->DataSet();
-            pedidosPerfilOuvinte()(m.FieldByName(QStringLiteral("CODIGO")).AsString(), m.FieldByName(QStringLiteral("NOME")).AsString(),
-                                   m.FieldByName(QStringLiteral("INTERPRETE")).AsString(), QDate::currentDate(), InicioPeriodo());
+            pedidosPerfilOuvinte()(
+                m.FieldByName(QStringLiteral("CODIGO")).AsString(), m.FieldByName(QStringLiteral("NOME")).AsString(),
+                m.FieldByName(QStringLiteral("INTERPRETE")).AsString(), QDate::currentDate(), InicioPeriodo());
         });
     });
 }
@@ -158,7 +162,8 @@ void TFramePedidosMusica::CarregarPedidosMusica()
     const TField &dia = ds.FieldByName(QStringLiteral("DATA"));
     const TField &pedidos = ds.FieldByName(QStringLiteral("PEDIDOS"));
     for (int i = 0; i < ds.RecordCount(); ++i)
-        dados.append({ds.ValueAt(i, dia).toDateTime().date().toString(QStringLiteral("dd/MM")), int(ds.ValueAt(i, pedidos).toInt())});
+        dados.append({ds.ValueAt(i, dia).toDateTime().date().toString(QStringLiteral("dd/MM")),
+                      int(ds.ValueAt(i, pedidos).toInt())});
     Grafico->SetDados(std::move(dados));
 }
 

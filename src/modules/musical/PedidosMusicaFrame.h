@@ -61,7 +61,8 @@ public:
 
     // The listener desk's profile of a song's requesters between two days (song id, name,
     // performer, end, start); the button shows only when one is set.
-    using TPerfilOuvinte = std::function<void(const QString &, const QString &, const QString &, const QDate &, const QDate &)>;
+    using TPerfilOuvinte =
+        std::function<void(const QString &, const QString &, const QString &, const QDate &, const QDate &)>;
     static void SetPerfilOuvinte(TPerfilOuvinte perfil);
 
 protected:

@@ -10,7 +10,8 @@ int progMusChoquesInicio(const TProgMusDia &dia, int hora)
 {
     // The first row of the hour or, in a day that lacks that hour, of the next one present: a
     // missing header does not stop the check.
-    const auto it = std::lower_bound(dia.begin(), dia.end(), hora, [](const TProgMusLinha &l, int h) { return l.hora < h; });
+    const auto it =
+        std::lower_bound(dia.begin(), dia.end(), hora, [](const TProgMusLinha &l, int h) { return l.hora < h; });
     return int(it - dia.begin());
 }
 
@@ -24,16 +25,11 @@ std::int64_t progMusChoquesMs(TDateTime t)
 QString ProgMusTextoTipoChoque(TTipoChoque tipo)
 {
     switch (tipo) {
-    case tcInterprete:
-        return QStringLiteral("mesmo intérprete");
-    case tcMusica:
-        return QStringLiteral("mesma música");
-    case tcFeminino:
-        return QStringLiteral("de vocal feminino");
-    case tcIntervalo:
-        return QStringLiteral("intervalo mínimo, execução em");
-    case tcHorasExec:
-        return QStringLiteral("música não permitida nessa faixa horária");
+    case tcInterprete: return QStringLiteral("mesmo intérprete");
+    case tcMusica: return QStringLiteral("mesma música");
+    case tcFeminino: return QStringLiteral("de vocal feminino");
+    case tcIntervalo: return QStringLiteral("intervalo mínimo, execução em");
+    case tcHorasExec: return QStringLiteral("música não permitida nessa faixa horária");
     }
     return QString();
 }
@@ -48,7 +44,8 @@ struct TDmProgMusChoques::TContexto
     QSet<QString> interpretes;
 };
 
-TDmProgMusChoques::TDmProgMusChoques(const TProgMusConfigChoques &config, const std::vector<QStringList> &grupos, QSet<QString> perfisIgnorar)
+TDmProgMusChoques::TDmProgMusChoques(const TProgMusConfigChoques &config, const std::vector<QStringList> &grupos,
+                                     QSet<QString> perfisIgnorar)
     : m_config(config), m_perfisIgnorar(std::move(perfisIgnorar))
 {
     for (const QStringList &g : grupos) {
@@ -90,7 +87,8 @@ const QStringList &TDmProgMusChoques::expandido(const QString &texto) const
     return *it;
 }
 
-void TDmProgMusChoques::adicionar(TTipoChoque tipo, const QDate &data, int hora, const QString &interprete, const QString &nome)
+void TDmProgMusChoques::adicionar(TTipoChoque tipo, const QDate &data, int hora, const QString &interprete,
+                                  const QString &nome)
 {
     m_choques.push_back({TDateTime::fromDate(data), hora, tipo, interprete, nome});
 }
@@ -226,7 +224,9 @@ void TDmProgMusChoques::regraMusicas(TContexto &c)
         else if (n <= c.P)
             testarInterprete(l, data, c);
     };
-    const auto contar = [](const TProgMusLinha &l) { return l.codigo == ProgMusCodigo::Musica || l.codigo == ProgMusCodigo::EspacoMusica; };
+    const auto contar = [](const TProgMusLinha &l) {
+        return l.codigo == ProgMusCodigo::Musica || l.codigo == ProgMusCodigo::EspacoMusica;
+    };
     // Backwards from the row before the slot, into the day before.
     {
         const TProgMusDia *dia = c.hoje.linhas;
@@ -309,16 +309,19 @@ void TDmProgMusChoques::regraIntervalo(TContexto &c)
         if (it->anterior)
             considerar((t - progMusChoquesMs(*it->anterior)) / hora, it->anterior->date(), it->anterior->time().hour());
         if (it->posterior)
-            considerar((progMusChoquesMs(*it->posterior) - t) / hora, it->posterior->date(), it->posterior->time().hour());
+            considerar((progMusChoquesMs(*it->posterior) - t) / hora, it->posterior->date(),
+                       it->posterior->time().hour());
     }
     if (distancia >= 0 && intervalo >= distancia)
         adicionar(tcIntervalo, dataPerto, horaPerto, QString(), QString());
 }
 
-bool TDmProgMusChoques::Chocando(const TProgMusDiaRef &hoje, int indice, const TProgMusDiaRef &ontem, const TProgMusDiaRef &amanha,
-                                 const TProgMusCandidata &musica, bool pararNoPrimeiroChoque)
+bool TDmProgMusChoques::Chocando(const TProgMusDiaRef &hoje, int indice, const TProgMusDiaRef &ontem,
+                                 const TProgMusDiaRef &amanha, const TProgMusCandidata &musica,
+                                 bool pararNoPrimeiroChoque)
 {
-    Q_ASSERT_X(hoje.linhas && indice >= 0 && indice < int(hoje.linhas->size()), "ProgMusChoques", "slot outside the day");
+    Q_ASSERT_X(hoje.linhas && indice >= 0 && indice < int(hoje.linhas->size()), "ProgMusChoques",
+               "slot outside the day");
     m_choques.clear();
     TContexto c;
     c.hoje = hoje;

@@ -36,18 +36,19 @@ struct TChoque
 struct TProgMusCandidata
 {
     QString codigo, interprete, nome, sexo;
-    int intervalo = 0;          // own minimum interval in hours, 0 none
-    QStringList horasExec;      // the seven weekdays' "X" hours, Sunday first; empty: any hour
+    int intervalo = 0; // own minimum interval in hours, 0 none
+    QStringList horasExec; // the seven weekdays' "X" hours, Sunday first; empty: any hour
 };
 
 struct TProgMusConfigChoques
 {
-    int inicioLista = 7, fimLista = 18;                       // "InicioLista", "FimLista"
-    int intervaloInterpreteLista = 2, intervaloMusicaLista = 4; // "MUSICAL_INT_INTERP_LISTA", "MUSICAL_INT_MUSICA_LISTA"
-    int intervaloInterprete = 2, intervaloMusica = 4;          // "MUSICAL_INT_INTERPRETE", "MUSICAL_INT_MUSICA"
-    int mesmaHoraDiaAnterior = 1;                              // "CHOQUEHORADIAANT": 0 none, 1 song, 2 performer
-    bool choqueVocalFeminino = false;                          // "EVITAR_CHOQUE_FEMININO"
-    TTipoIntervaloChoqueMusical tipoIntervalo = tcmHoras;      // "TIPO_CHOQUE_MUSICAL"
+    int inicioLista = 7, fimLista = 18; // "InicioLista", "FimLista"
+    int intervaloInterpreteLista = 2,
+        intervaloMusicaLista = 4; // "MUSICAL_INT_INTERP_LISTA", "MUSICAL_INT_MUSICA_LISTA"
+    int intervaloInterprete = 2, intervaloMusica = 4; // "MUSICAL_INT_INTERPRETE", "MUSICAL_INT_MUSICA"
+    int mesmaHoraDiaAnterior = 1; // "CHOQUEHORADIAANT": 0 none, 1 song, 2 performer
+    bool choqueVocalFeminino = false; // "EVITAR_CHOQUE_FEMININO"
+    TTipoIntervaloChoqueMusical tipoIntervalo = tcmHoras; // "TIPO_CHOQUE_MUSICAL"
     bool utilizarIntervaloLista = false;
 };
 
@@ -68,7 +69,8 @@ class TDmProgMusChoques
 public:
     // `grupos`: each performer group's members. `perfisIgnorar`: profiles whose songs do not
     // count for performer conflicts (IGNORARCHOQUE "1").
-    TDmProgMusChoques(const TProgMusConfigChoques &config, const std::vector<QStringList> &grupos, QSet<QString> perfisIgnorar = {});
+    TDmProgMusChoques(const TProgMusConfigChoques &config, const std::vector<QStringList> &grupos,
+                      QSet<QString> perfisIgnorar = {});
 
     TProgMusConfigChoques &Config() { return m_config; }
     void CarregarIntervaloParaTodasMusicas(QHash<QString, TProgMusExecucoes> execucoes);
@@ -98,8 +100,8 @@ private:
     const QStringList &expandido(const QString &texto) const;
 
     TProgMusConfigChoques m_config;
-    QHash<QString, int> m_grupoDe;          // upper-case performer -> group index
-    std::vector<QStringList> m_membros;     // upper case
+    QHash<QString, int> m_grupoDe; // upper-case performer -> group index
+    std::vector<QStringList> m_membros; // upper case
     QSet<QString> m_perfisIgnorar;
     QHash<QString, TProgMusExecucoes> m_execucoes;
     mutable QHash<QString, QStringList> m_cacheInterpretes; // a row's performer text, expanded

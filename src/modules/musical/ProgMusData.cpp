@@ -101,7 +101,8 @@ TProgMusData::TProgMusData(QObject *owner) : TCustomDM(owner)
         clone.CloneCursor(*cdsMusical, true);
         for (clone.First(); !clone.Eof(); clone.Next())
             dia.push_back(ProgMusLinhaDoRegistro(clone));
-        TProgMusValidacao::AntesGravar(ProgMusLinhaDoRegistro(d), d.State() == TDataSetState::dsInsert, dia, m_data, Regras());
+        TProgMusValidacao::AntesGravar(ProgMusLinhaDoRegistro(d), d.State() == TDataSetState::dsInsert, dia, m_data,
+                                       Regras());
     };
     cdsMusical->BeforeDelete = [this](TDataSet &d) {
         if (!m_calculosDesativados && !m_escrevendo)
@@ -190,8 +191,10 @@ void TProgMusData::escrever(const TProgMusLinha &l)
         cdsMusical->FieldByName(QStringLiteral("HORARIO")).Clear();
     if (l.codigo == ProgMusCodigo::Break)
         cdsMusical->FieldByName(QStringLiteral("TEMPO")).SetAsInteger(l.tempo);
-    cdsMusical->FieldByName(QStringLiteral("AUTOMATICO")).SetAsString(l.automatico ? QStringLiteral("1") : QStringLiteral("0"));
-    cdsMusical->FieldByName(QStringLiteral("LOCUTOR")).SetAsString(l.locutor ? QStringLiteral("1") : QStringLiteral("0"));
+    cdsMusical->FieldByName(QStringLiteral("AUTOMATICO"))
+        .SetAsString(l.automatico ? QStringLiteral("1") : QStringLiteral("0"));
+    cdsMusical->FieldByName(QStringLiteral("LOCUTOR"))
+        .SetAsString(l.locutor ? QStringLiteral("1") : QStringLiteral("0"));
     cdsMusical->Post();
 }
 
@@ -300,7 +303,8 @@ void TProgMusData::RefreshDataTable(const QString &texto)
 {
     QString motivo;
     const bool aceito = ProgMusAceitarEvento(texto, m_data, m_empresaId, GetParamManager().UserID(), &motivo);
-    qCDebug(lcProgMusData, "ProgMusData: Recebido Evento RefreshDataTable(%s) [%s]", qPrintable(texto), qPrintable(motivo));
+    qCDebug(lcProgMusData, "ProgMusData: Recebido Evento RefreshDataTable(%s) [%s]", qPrintable(texto),
+            qPrintable(motivo));
     if (aceito)
         m_precisaAtualizar = true;
 }

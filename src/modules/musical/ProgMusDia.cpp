@@ -49,7 +49,8 @@ int Localizar(const TProgMusDia &dia, int hora, int posicao)
 
 int InicioHora(const TProgMusDia &dia, int hora)
 {
-    const auto it = std::lower_bound(dia.begin(), dia.end(), hora, [](const TProgMusLinha &l, int h) { return l.hora < h; });
+    const auto it =
+        std::lower_bound(dia.begin(), dia.end(), hora, [](const TProgMusLinha &l, int h) { return l.hora < h; });
     return it != dia.end() && it->hora == hora ? int(it - dia.begin()) : -1;
 }
 
@@ -223,11 +224,13 @@ void progMusValidarData(const QDate &data, const TProgMusRegras &regras)
 }
 } // namespace
 
-void AntesGravar(const TProgMusLinha &linha, bool inserindo, const TProgMusDia &dia, const QDate &data, const TProgMusRegras &regras)
+void AntesGravar(const TProgMusLinha &linha, bool inserindo, const TProgMusDia &dia, const QDate &data,
+                 const TProgMusRegras &regras)
 {
     progMusValidarData(data, regras);
     const char c = linha.codigo;
-    if ((c == SincronismoExato || c == SincronismoAproximado || c == Break) && linha.horario && linha.horario->time().hour() != linha.hora)
+    if ((c == SincronismoExato || c == SincronismoAproximado || c == Break) && linha.horario
+        && linha.horario->time().hour() != linha.hora)
         throw EValidationError(QStringLiteral("Você não pode inserir um item com horário %1 na hora %2!")
                                    .arg(progMusDiaHorarioTexto(linha.horario))
                                    .arg(linha.hora));
@@ -271,9 +274,7 @@ void CalcularDiaTodo(TProgMusDia &dia, const TProgMusOpcoesPrevisao &opcoes)
         l.previsao = previsao;
         l.tempoCalc.reset();
         switch (l.codigo) {
-        case EspacoMusica:
-            l.descricaoCalc = QStringLiteral("Música");
-            break;
+        case EspacoMusica: l.descricaoCalc = QStringLiteral("Música"); break;
         case Musica:
             l.descricaoCalc = l.musicaId.isEmpty() ? QStringLiteral("<< Música Excluída >>") : l.interprete;
             l.tempoCalc = l.arquivoTempo;
@@ -288,26 +289,17 @@ void CalcularDiaTodo(TProgMusDia &dia, const TProgMusOpcoesPrevisao &opcoes)
                 l.tempoCalc = l.arquivoTempo;
             break;
         case Comentario:
-        case Linha:
-            l.descricaoCalc = l.descricao;
-            break;
-        case Locucao:
-            l.descricaoCalc = QStringLiteral("Locução - ") + l.descricao;
-            break;
-        case PedidoOuvinte:
-            l.descricaoCalc = QStringLiteral("Música - Pedido do Ouvinte");
-            break;
+        case Linha: l.descricaoCalc = l.descricao; break;
+        case Locucao: l.descricaoCalc = QStringLiteral("Locução - ") + l.descricao; break;
+        case PedidoOuvinte: l.descricaoCalc = QStringLiteral("Música - Pedido do Ouvinte"); break;
         case SincronismoAproximado:
             l.descricaoCalc = QStringLiteral("Sincronismo Aproximado %1").arg(progMusDiaHorarioTexto(l.horario));
             break;
         case SincronismoExato:
             l.descricaoCalc = QStringLiteral("Sincronismo Exato %1").arg(progMusDiaHorarioTexto(l.horario));
             break;
-        case Comando:
-            l.descricaoCalc = l.descricao + u' ' + progMusDiaHorarioTexto(l.horario);
-            break;
-        default:
-            break;
+        case Comando: l.descricaoCalc = l.descricao + u' ' + progMusDiaHorarioTexto(l.horario); break;
+        default: break;
         }
         previsao += l.tempoCalc.value_or(0);
     }
@@ -322,13 +314,17 @@ void CalcularDiaTodo(TProgMusDia &dia, const TProgMusOpcoesPrevisao &opcoes)
             total += dia[j].tempoCalc.value_or(0);
         }
         dia[i].tempoCalc = total;
-        dia[i].descricaoCalc = (musicas == 1 ? QStringLiteral("Hora %1 » %2 música") : QStringLiteral("Hora %1 » %2 músicas")).arg(dia[i].hora).arg(musicas);
+        dia[i].descricaoCalc =
+            (musicas == 1 ? QStringLiteral("Hora %1 » %2 música") : QStringLiteral("Hora %1 » %2 músicas"))
+                .arg(dia[i].hora)
+                .arg(musicas);
     }
 }
 
 } // namespace TProgMusPrevisao
 
-bool ProgMusAceitarEvento(const QString &texto, const QDate &dia, const QString &empresa, const QString &usuario, QString *motivo)
+bool ProgMusAceitarEvento(const QString &texto, const QDate &dia, const QString &empresa, const QString &usuario,
+                          QString *motivo)
 {
     QString provider, data, emp, usu;
     for (const QString &par : texto.split(u',')) {

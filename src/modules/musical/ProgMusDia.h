@@ -44,20 +44,20 @@ struct TProgMusLinha
     char codigo = ProgMusCodigo::Linha;
     QString descricao;
     QString musicaId, itemId, perfil, arquivoId;
-    std::optional<TDateTime> horario;   // "B", "A", "=", "K"
-    std::int64_t tempo = 0;             // planned break duration, frames
-    std::int64_t breakTempo = 0;        // the commercial break's real duration, frames
-    std::int64_t arquivoTempo = 0;      // the song's or item's audio, frames
-    QString interprete;                 // MUSICA_INTERPRETE_PROGRAMA_NOME as joined
-    QString nome;                       // MUSICA_NOME_ITEM_DESCRICAO
-    QString sexo;                       // MUSICA_SEXO
+    std::optional<TDateTime> horario; // "B", "A", "=", "K"
+    std::int64_t tempo = 0; // planned break duration, frames
+    std::int64_t breakTempo = 0; // the commercial break's real duration, frames
+    std::int64_t arquivoTempo = 0; // the song's or item's audio, frames
+    QString interprete; // MUSICA_INTERPRETE_PROGRAMA_NOME as joined
+    QString nome; // MUSICA_NOME_ITEM_DESCRICAO
+    QString sexo; // MUSICA_SEXO
     // Joined for the editor's columns (read only).
     QString arquivoNome, perfilDescricao, cd, autor;
     std::int64_t introducao = 0;
     int ritmo = 0;
     bool automatico = false;
     bool locutor = false;
-    bool alterada = false;              // changed since loaded (what a save sends)
+    bool alterada = false; // changed since loaded (what a save sends)
     // Computed by TProgMusPrevisao.
     std::optional<std::int64_t> tempoCalc;
     std::int64_t previsao = 0;
@@ -97,21 +97,22 @@ void VerificarMesmaHora(char codigo, TDateTime horario, const TProgMusDia &dia);
 
 struct TProgMusRegras
 {
-    bool retroativa = false;    // "ProgramacaoMusicalRetroativa"
+    bool retroativa = false; // "ProgramacaoMusicalRetroativa"
     QDate hoje;
 };
 
 namespace TProgMusValidacao {
 // The checks before a row is posted (`inserindo` a new one): the past-date rule, the hour of
 // a fixed time, the same item twice, and the synchronisms.
-void AntesGravar(const TProgMusLinha &linha, bool inserindo, const TProgMusDia &dia, const QDate &data, const TProgMusRegras &regras);
+void AntesGravar(const TProgMusLinha &linha, bool inserindo, const TProgMusDia &dia, const QDate &data,
+                 const TProgMusRegras &regras);
 // The checks before a delete: the past-date rule and the hour header.
 void AntesExcluir(const TProgMusLinha &linha, const QDate &data, const TProgMusRegras &regras);
 } // namespace TProgMusValidacao
 
 struct TProgMusOpcoesPrevisao
 {
-    bool zerarBlocos = false;   // "MusicalZerarPrevisaoBlocos"
+    bool zerarBlocos = false; // "MusicalZerarPrevisaoBlocos"
     bool alinharBlocos = false; // "MusicalAlinharPrevisaoBlocos"
 };
 
@@ -123,4 +124,5 @@ QString HorarioTexto(const std::optional<TDateTime> &horario); // "hh:nn:ss"
 
 // Whether a change event of the schedule concerns the open day of another user; `motivo`
 // gets the log text ("ACEITO", "Ignorado: Provider diferente" ...).
-bool ProgMusAceitarEvento(const QString &texto, const QDate &dia, const QString &empresa, const QString &usuario, QString *motivo = nullptr);
+bool ProgMusAceitarEvento(const QString &texto, const QDate &dia, const QString &empresa, const QString &usuario,
+                          QString *motivo = nullptr);

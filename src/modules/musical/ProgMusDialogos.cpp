@@ -167,8 +167,8 @@ void TFormProgMusHorarios::Executar(const TProgMusDia &dia, const TProgMusLinha 
     f.exec();
 }
 
-QAction *ProgMusCriarAcao(QWidget *dono, const char *caption, const QKeySequence &atalho, const std::function<void()> &atualizar,
-                          const std::function<void()> &executar)
+QAction *ProgMusCriarAcao(QWidget *dono, const char *caption, const QKeySequence &atalho,
+                          const std::function<void()> &atualizar, const std::function<void()> &executar)
 {
     auto *a = new QAction(QString::fromUtf8(caption), dono);
     if (!atalho.isEmpty()) {
@@ -199,8 +199,9 @@ void ProgMusPrepararRegua(QTableWidget *grade, int largura, int altura, bool cab
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
     grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Grey (128, 128, 128), and that grey lightened half way to white for the selected hour.
-    grade->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(128,128,128); color: white; }"
-                                        " QTableWidget::item:selected { background: rgb(191,191,191); color: black; font-weight: bold; }"));
+    grade->setStyleSheet(QStringLiteral(
+        "QTableWidget { background: rgb(128,128,128); color: white; }"
+        " QTableWidget::item:selected { background: rgb(191,191,191); color: black; font-weight: bold; }"));
     if (cabecalho)
         grade->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Hora")));
     for (int h = 0; h < 24; ++h) {

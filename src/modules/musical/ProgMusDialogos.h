@@ -77,8 +77,8 @@ public:
 // The editors' actions: on `dono` with the shortcut active within it; a trigger first runs
 // `atualizar` (the enabled rules) and then `executar` when the action is still enabled, its
 // failure shown to the user.
-QAction *ProgMusCriarAcao(QWidget *dono, const char *caption, const QKeySequence &atalho, const std::function<void()> &atualizar,
-                          const std::function<void()> &executar);
+QAction *ProgMusCriarAcao(QWidget *dono, const char *caption, const QKeySequence &atalho,
+                          const std::function<void()> &atualizar, const std::function<void()> &executar);
 // The hour ruler of the editors: white on grey, the selected hour bold black on the lighter grey;
 // `cabecalho` adds a first row "Hora".
 void ProgMusPrepararRegua(QTableWidget *grade, int largura, int altura, bool cabecalho);

@@ -20,9 +20,7 @@ void progMusEdicaoPreencher(TProgMusLinha &l, const TProgMusNovaLinha &n)
     l.codigo = n.codigo;
     switch (n.codigo) {
     case SincronismoExato:
-    case SincronismoAproximado:
-        l.horario = n.horario;
-        break;
+    case SincronismoAproximado: l.horario = n.horario; break;
     case Break:
         l.horario = n.horario;
         l.tempo = n.tempo;
@@ -56,8 +54,7 @@ void progMusEdicaoPreencher(TProgMusLinha &l, const TProgMusNovaLinha &n)
         l.perfil = n.perfil;
         l.perfilDescricao = n.perfilDescricao;
         break;
-    default:
-        break;
+    default: break;
     }
     l.alterada = true;
 }
@@ -82,7 +79,8 @@ int HoraInsercao(const TProgMusDia &dia, int focado)
 
 bool PreencheEspaco(const TProgMusDia &dia, int focado, char codigo)
 {
-    return codigo == Musica && focado >= 0 && focado < int(dia.size()) && dia[std::size_t(focado)].codigo == EspacoMusica;
+    return codigo == Musica && focado >= 0 && focado < int(dia.size())
+           && dia[std::size_t(focado)].codigo == EspacoMusica;
 }
 
 int Aplicar(TProgMusDia &dia, int focado, const TProgMusNovaLinha &nova, bool substituir, const QDate &data,
@@ -133,7 +131,8 @@ TProgMusDia DiaParaChoque(const TProgMusDia &dia, int indice)
 bool PodeArrastar(const TProgMusDia &dia, int origem, int destino)
 {
     const int n = int(dia.size());
-    return origem >= 0 && origem < n && destino >= 0 && destino < n && origem != destino && dia[std::size_t(origem)].codigo != Hora;
+    return origem >= 0 && origem < n && destino >= 0 && destino < n && origem != destino
+           && dia[std::size_t(origem)].codigo != Hora;
 }
 
 int Arrastar(TProgMusDia &dia, int origem, int destino)

@@ -22,15 +22,15 @@ ORBENTA_EXCEPTION(EMoverOutraHora, EValidationError)
 struct TProgMusNovaLinha
 {
     char codigo = ProgMusCodigo::Linha;
-    QString descricao;                   // "C", "L"; the command of a "K"
-    std::optional<TDateTime> horario;    // "B", "A", "=", "K"
-    std::int64_t tempo = 0;              // a break's estimated duration, frames
+    QString descricao; // "C", "L"; the command of a "K"
+    std::optional<TDateTime> horario; // "B", "A", "=", "K"
+    std::int64_t tempo = 0; // a break's estimated duration, frames
     // "I": the program item and its audio file; "M": the song.
     QString itemId, musicaId, arquivoId, arquivoNome;
-    QString interprete, nome, sexo;      // "I": program and item descriptions
+    QString interprete, nome, sexo; // "I": program and item descriptions
     std::int64_t arquivoTempo = 0, introducao = 0;
     int ritmo = 0;
-    QString perfil, perfilDescricao;     // "U"
+    QString perfil, perfilDescricao; // "U"
 };
 
 namespace ProgMusEdicao {

@@ -16,7 +16,8 @@
 
 namespace {
 
-std::unique_ptr<TQueryDataSet> progMusFonteLer(const char *provider, const std::function<void(TQueryDataSet &)> &preparar = {})
+std::unique_ptr<TQueryDataSet> progMusFonteLer(const char *provider,
+                                               const std::function<void(TQueryDataSet &)> &preparar = {})
 {
     auto ds = std::make_unique<TQueryDataSet>();
     ds->SetProvider(TCustomDM::DefaultProvider());
@@ -73,7 +74,7 @@ TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std:
         for (ds->First(); !ds->Eof(); ds->Next()) {
             QStringList dias;
             for (const char *campo : MusicaRegras::CamposHoras)
-                dias << ds->FieldByName(QString::fromLatin1(campo)).AsString();   // position = hour: never trimmed
+                dias << ds->FieldByName(QString::fromLatin1(campo)).AsString(); // position = hour: never trimmed
             horas.insert(progMusFonteTexto(*ds, "CODIGO"), dias);
         }
     }
@@ -103,10 +104,11 @@ TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std:
         const auto campo = [&](const char *nome) { return ds->FindField(QString::fromLatin1(nome)); };
         const auto texto = [](const TField *f) { return f && !f->IsNull() ? f->AsString().trimmed() : QString(); };
         const auto inteiro = [](const TField *f) { return f && !f->IsNull() ? int(f->AsInteger()) : 0; };
-        const TField *codigo = campo("CODIGO"),
-                     *interprete = campo("INTERPRETE"), *nome = campo("NOME"), *sexo = campo("SEXO"), *intervalo = campo("INTERVALO"),
-                     *horasExec = campo("HORASEXEC"), *ano = campo("ANO"), *estilo = campo("ESTILO"), *origem = campo("ORIGEM"),
-                     *arquivo = campo("ARQUIVO"), *ritmo = campo("RITMO"), *tempo = campo("TEMPO"), *ultima = campo("ULTIMA_EXECUCAO");
+        const TField *codigo = campo("CODIGO"), *interprete = campo("INTERPRETE"), *nome = campo("NOME"),
+                     *sexo = campo("SEXO"), *intervalo = campo("INTERVALO"), *horasExec = campo("HORASEXEC"),
+                     *ano = campo("ANO"), *estilo = campo("ESTILO"), *origem = campo("ORIGEM"),
+                     *arquivo = campo("ARQUIVO"), *ritmo = campo("RITMO"), *tempo = campo("TEMPO"),
+                     *ultima = campo("ULTIMA_EXECUCAO");
         for (ds->First(); !ds->Eof(); ds->Next()) {
             TProgMusMusica m;
             m.codigo = texto(codigo);
@@ -160,7 +162,8 @@ TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std:
     }
     if (!listaId.isEmpty()) {
         auto ds = progMusFonteLer("dspMusicasLista", [&](TQueryDataSet &d) {
-            d.AddCondition(QStringLiteral("LM.LISTA = '%1'").arg(QString(listaId).replace(u'\'', QStringLiteral("''"))));
+            d.AddCondition(
+                QStringLiteral("LM.LISTA = '%1'").arg(QString(listaId).replace(u'\'', QStringLiteral("''"))));
         });
         for (ds->First(); !ds->Eof(); ds->Next()) {
             TProgMusItemLista i;
@@ -203,7 +206,8 @@ bool TProgMusFonteServidor::Existe(const QDate &d)
     if (const auto it = m_dias.find(d); it != m_dias.end() && it->second.lido)
         return it->second.dm->cdsMusical->Active() && it->second.dm->cdsMusical->RecordCount() > 0;
     const TMusicalServidor::TCanal canal = TMusicalServidor::Canal();
-    return CoMusicalService::Create(*canal.message, *canal.channel)->ExisteProgMusical(TDateTime::fromDate(d), GetParamManager().CompanyID());
+    return CoMusicalService::Create(*canal.message, *canal.channel)
+        ->ExisteProgMusical(TDateTime::fromDate(d), GetParamManager().CompanyID());
 }
 
 QString TProgMusFonteServidor::ModeloDoDia(const QDate &d)
@@ -232,7 +236,9 @@ QHash<QString, TProgMusExecucoes> TProgMusFonteServidor::Execucoes(const QDate &
 {
     QHash<QString, TProgMusExecucoes> out;
     auto ds = progMusFonteLer("dspIntervaloMusica", [&](TQueryDataSet &q) {
-        q.Params().CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA")).SetValue(TVariant(TDateTime::fromDate(d)));
+        q.Params()
+            .CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA"))
+            .SetValue(TVariant(TDateTime::fromDate(d)));
     });
     for (ds->First(); !ds->Eof(); ds->Next()) {
         const QString musica = progMusFonteTexto(*ds, "MUSICA_ID");

@@ -15,7 +15,8 @@ Q_LOGGING_CATEGORY(lcProgMusGerador, "orbenta.musical.geracao", QtWarningMsg)
 
 QString progMusGerDataTexto(const QDate &d)
 {
-    return d.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") + QLocale(QLocale::Portuguese, QLocale::Brazil).dayName(d.dayOfWeek());
+    return d.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ")
+           + QLocale(QLocale::Portuguese, QLocale::Brazil).dayName(d.dayOfWeek());
 }
 
 QString progMusGerDecorrido(qint64 ms)
@@ -32,18 +33,19 @@ int progMusGerAno(const QString &ano)
 
 } // namespace
 
-TProgMusGerador::TProgMusGerador(IProgMusFonte &fonte, std::vector<TProgMusMusica> catalogo, QHash<QString, TProgMusPerfil> perfis,
-                                 std::vector<TProgMusItemLista> lista, const TProgMusConfigChoques &config,
-                                 const std::vector<QStringList> &grupos, std::function<QDateTime()> relogio, QObject *parent)
-    : QObject(parent), m_fonte(fonte), m_catalogo(std::move(catalogo)), m_perfis(std::move(perfis)), m_listaTodas(std::move(lista)),
-      m_choques(config, grupos,
-                [&] {
-                    QSet<QString> ignorar;
-                    for (const TProgMusPerfil &p : m_perfis)
-                        if (p.ignorarChoque)
-                            ignorar.insert(p.codigo);
-                    return ignorar;
-                }()),
+TProgMusGerador::TProgMusGerador(IProgMusFonte &fonte, std::vector<TProgMusMusica> catalogo,
+                                 QHash<QString, TProgMusPerfil> perfis, std::vector<TProgMusItemLista> lista,
+                                 const TProgMusConfigChoques &config, const std::vector<QStringList> &grupos,
+                                 std::function<QDateTime()> relogio, QObject *parent)
+    : QObject(parent), m_fonte(fonte), m_catalogo(std::move(catalogo)), m_perfis(std::move(perfis)),
+      m_listaTodas(std::move(lista)), m_choques(config, grupos,
+                                                [&] {
+                                                    QSet<QString> ignorar;
+                                                    for (const TProgMusPerfil &p : m_perfis)
+                                                        if (p.ignorarChoque)
+                                                            ignorar.insert(p.codigo);
+                                                    return ignorar;
+                                                }()),
       m_relogio(std::move(relogio))
 {
     for (int i = 0; i < int(m_catalogo.size()); ++i)
@@ -202,14 +204,16 @@ void TProgMusGerador::programarData(const QDate &dia)
     m_resultado.programadas += m_programadasDia;
     m_resultado.anteriores += m_anterioresDia;
     m_resultado.naoProgramadas += m_naoProgramadasDia;
-    linha(QStringLiteral("Programação %1 concluída em %2.").arg(progMusGerDataTexto(dia), progMusGerDecorrido(inicio.msecsTo(m_relogio()))));
+    linha(QStringLiteral("Programação %1 concluída em %2.")
+              .arg(progMusGerDataTexto(dia), progMusGerDecorrido(inicio.msecsTo(m_relogio()))));
     linha(QStringLiteral("Músicas programadas agora: %1").arg(m_programadasDia));
     linha(QStringLiteral("Músicas já encontradas na programação: %1").arg(m_anterioresDia));
     linha(QStringLiteral("Músicas não programadas: %1").arg(m_naoProgramadasDia));
     linha(QString(40, u'-'));
 }
 
-QString TProgMusGerador::MusicaEnquadraPerfil(const TProgMusMusica &m, const TProgMusPerfil &perfil, int hora, int posicao) const
+QString TProgMusGerador::MusicaEnquadraPerfil(const TProgMusMusica &m, const TProgMusPerfil &perfil, int hora,
+                                              int posicao) const
 {
     (void)hora;
     (void)posicao;
@@ -233,8 +237,10 @@ QString TProgMusGerador::MusicaEnquadraPerfil(const TProgMusMusica &m, const TPr
         return QStringLiteral("Música não está gravada e perfil \"%1\" exige que esteja!").arg(nome);
     if (perfil.listaTrabalho) {
         if (!m_p.usarLista)
-            return QStringLiteral("Nenhuma lista de trabalho selecionada e perfil \"%1\" exige músicas da lista!").arg(nome);
-        const bool naLista = std::any_of(m_lista.begin(), m_lista.end(), [&](const TProgMusItemLista &i) { return i.musicaId == m.codigo; });
+            return QStringLiteral("Nenhuma lista de trabalho selecionada e perfil \"%1\" exige músicas da lista!")
+                .arg(nome);
+        const bool naLista = std::any_of(m_lista.begin(), m_lista.end(),
+                                         [&](const TProgMusItemLista &i) { return i.musicaId == m.codigo; });
         if (!naLista)
             return QStringLiteral("Música não está na lista de trabalho e perfil \"%1\" exige que esteja!").arg(nome);
     }
@@ -285,7 +291,8 @@ bool TProgMusGerador::sortearMusica(int indice, std::vector<int> &candidatos, co
             break;
         const std::size_t posicao = std::size_t(sorteio.Posicao() - 1);
         const int musica = candidatos[posicao];
-        if (perfil.ignorarChoque || !m_choques.Chocando(hoje, indice, ontem, amanha, m_catalogo[std::size_t(musica)], true)) {
+        if (perfil.ignorarChoque
+            || !m_choques.Chocando(hoje, indice, ontem, amanha, m_catalogo[std::size_t(musica)], true)) {
             gravarMusica(indice, musica);
             // Played now: behind the others for the rest of the pass.
             candidatos.erase(candidatos.begin() + std::ptrdiff_t(posicao));
@@ -302,7 +309,9 @@ void TProgMusGerador::programarPerfis()
     QSet<int> falhas; // hour * 1000 + position
     int i = TProgMusPosicoes::InicioHora(m_hoje, m_p.horaInicio);
     if (i < 0)
-        i = int(std::lower_bound(m_hoje.begin(), m_hoje.end(), m_p.horaInicio, [](const TProgMusLinha &l, int h) { return l.hora < h; }) - m_hoje.begin());
+        i = int(std::lower_bound(m_hoje.begin(), m_hoje.end(), m_p.horaInicio,
+                                 [](const TProgMusLinha &l, int h) { return l.hora < h; })
+                - m_hoje.begin());
     for (; i < int(m_hoje.size()) && m_hoje[std::size_t(i)].hora <= m_p.horaFim && !m_cancelar; ++i) {
         const TProgMusLinha &l = m_hoje[std::size_t(i)];
         const int chave = l.hora * 1000 + l.posicao;
@@ -310,7 +319,8 @@ void TProgMusGerador::programarPerfis()
             continue;
         const auto perfilIt = m_perfis.constFind(l.perfil);
         if (perfilIt == m_perfis.constEnd()) {
-            linha(QStringLiteral("Perfil de música inexistente na hora %1 posição %2. Não será possível programar uma música nesta posição.")
+            linha(QStringLiteral("Perfil de música inexistente na hora %1 posição %2. Não será possível programar uma "
+                                 "música nesta posição.")
                       .arg(l.hora, 2, 10, QLatin1Char('0'))
                       .arg(l.posicao, 2, 10, QLatin1Char('0')));
             falhas.insert(chave);
@@ -319,7 +329,8 @@ void TProgMusGerador::programarPerfis()
         }
         const TProgMusPerfil perfil = *perfilIt;
         if (perfil.listaTrabalho && !m_p.usarLista) {
-            linha(QStringLiteral("Perfil %1 requer lista de trabalho para ser programado. Não será possível programar a música da hora %2 posição %3")
+            linha(QStringLiteral("Perfil %1 requer lista de trabalho para ser programado. Não será possível programar "
+                                 "a música da hora %2 posição %3")
                       .arg(perfil.descricao)
                       .arg(l.hora, 2, 10, QLatin1Char('0'))
                       .arg(l.posicao, 2, 10, QLatin1Char('0')));
@@ -337,10 +348,12 @@ void TProgMusGerador::programarPerfis()
             ++m_naoProgramadasDia;
             continue;
         }
-        linha(QStringLiteral("Programando perfil %1 = %2 músicas disponíveis.").arg(perfil.descricao).arg(lista.size()));
+        linha(
+            QStringLiteral("Programando perfil %1 = %2 músicas disponíveis.").arg(perfil.descricao).arg(lista.size()));
         for (int j = i; j < int(m_hoje.size()) && m_hoje[std::size_t(j)].hora <= m_p.horaFim && !m_cancelar; ++j) {
             const TProgMusLinha &s = m_hoje[std::size_t(j)];
-            if (s.codigo != ProgMusCodigo::EspacoMusica || s.perfil != perfil.codigo || falhas.contains(s.hora * 1000 + s.posicao))
+            if (s.codigo != ProgMusCodigo::EspacoMusica || s.perfil != perfil.codigo
+                || falhas.contains(s.hora * 1000 + s.posicao))
                 continue;
             qCDebug(lcProgMusGerador, "Programando posição %d-%d", s.hora, s.posicao);
             pausa();
@@ -351,7 +364,8 @@ void TProgMusGerador::programarPerfis()
             } else if (m_cancelar) {
                 break;
             } else {
-                linha(QStringLiteral("Impossível programar música na hora %1 devido aos choques").arg(s.hora, 2, 10, QLatin1Char('0')));
+                linha(QStringLiteral("Impossível programar música na hora %1 devido aos choques")
+                          .arg(s.hora, 2, 10, QLatin1Char('0')));
                 falhas.insert(s.hora * 1000 + s.posicao);
                 ++m_naoProgramadasDia;
             }
@@ -375,14 +389,17 @@ bool TProgMusGerador::tentarLista(int indice, int musica, int &placed)
 {
     const TProgMusLinha &l = m_hoje[std::size_t(indice)];
     const TProgMusMusica &m = m_catalogo[std::size_t(musica)];
-    TProgMusResultadoLista r{m_dia, m.codigo, m.interprete + QStringLiteral(" - ") + m.nome, l.hora, l.posicao, QString()};
+    TProgMusResultadoLista r{m_dia,  m.codigo,  m.interprete + QStringLiteral(" - ") + m.nome,
+                             l.hora, l.posicao, QString()};
     m_tentadas.insert(QStringLiteral("%1|%2|%3").arg(m.codigo).arg(l.hora).arg(l.posicao));
     const auto perfil = m_perfis.constFind(l.perfil);
-    QString motivo = perfil == m_perfis.constEnd()
-                         ? QStringLiteral("ERRO: Perfil não encontrado para item na hora %1 posição %2").arg(l.hora).arg(l.posicao)
-                         : MusicaEnquadraPerfil(m, *perfil, l.hora, l.posicao);
+    QString motivo =
+        perfil == m_perfis.constEnd()
+            ? QStringLiteral("ERRO: Perfil não encontrado para item na hora %1 posição %2").arg(l.hora).arg(l.posicao)
+            : MusicaEnquadraPerfil(m, *perfil, l.hora, l.posicao);
     if (motivo.isEmpty()) {
-        const TProgMusDiaRef hoje{&m_hoje, m_dia}, ontem{&m_ontem, m_dia.addDays(-1)}, amanha{&m_amanha, m_dia.addDays(1)};
+        const TProgMusDiaRef hoje{&m_hoje, m_dia}, ontem{&m_ontem, m_dia.addDays(-1)},
+            amanha{&m_amanha, m_dia.addDays(1)};
         if (m_choques.Chocando(hoje, indice, ontem, amanha, m, true))
             motivo = m_choques.ChoquesAsString();
     }
@@ -405,12 +422,14 @@ void TProgMusGerador::programarListaTrabalho()
     }
     const int horasLista = m_p.fimLista - m_p.inicioLista + 1;
     std::vector<TProgMusItemLista> restantes = m_lista;
-    std::stable_sort(restantes.begin(), restantes.end(), [](const auto &a, const auto &b) { return a.execucoes > b.execucoes; });
+    std::stable_sort(restantes.begin(), restantes.end(),
+                     [](const auto &a, const auto &b) { return a.execucoes > b.execucoes; });
     std::vector<int> espacos;
     while (!restantes.empty() && !m_cancelar) {
         pausa();
         int empatadas = 0;
-        while (empatadas < int(restantes.size()) && restantes[std::size_t(empatadas)].execucoes == restantes.front().execucoes)
+        while (empatadas < int(restantes.size())
+               && restantes[std::size_t(empatadas)].execucoes == restantes.front().execucoes)
             ++empatadas;
         const int escolhida = std::uniform_int_distribution<int>(0, empatadas - 1)(m_aleatorio);
         const TProgMusItemLista item = restantes[std::size_t(escolhida)];
@@ -437,7 +456,8 @@ void TProgMusGerador::programarListaTrabalho()
                 QSet<int> horasImpossiveis;
                 bool colocada = false;
                 while (!colocada && horasImpossiveis.size() < p) {
-                    const int h = m_p.inicioLista + (k - 1) * p + std::uniform_int_distribution<int>(0, p - 1)(m_aleatorio);
+                    const int h =
+                        m_p.inicioLista + (k - 1) * p + std::uniform_int_distribution<int>(0, p - 1)(m_aleatorio);
                     if (horasImpossiveis.contains(h))
                         continue;
                     const int f = espacosNaHora(h, espacos);
@@ -464,7 +484,8 @@ void TProgMusGerador::programarListaTrabalho()
                 const TProgMusLinha &l = m_hoje[std::size_t(i)];
                 if (l.codigo != ProgMusCodigo::EspacoMusica)
                     continue;
-                const bool tentada = m_tentadas.contains(QStringLiteral("%1|%2|%3").arg(m.codigo).arg(l.hora).arg(l.posicao));
+                const bool tentada =
+                    m_tentadas.contains(QStringLiteral("%1|%2|%3").arg(m.codigo).arg(l.hora).arg(l.posicao));
                 if (!tentada && tentarLista(i, musica, placed))
                     --n;
             }

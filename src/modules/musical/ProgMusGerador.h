@@ -31,7 +31,7 @@ struct TProgMusMusica : TProgMusCandidata
     QString ano, estilo, origem, arquivo;
     int ritmo = 0;
     std::int64_t tempo = 0;
-    QSet<QString> grupos;                        // music groups (MUSICASGRUPO)
+    QSet<QString> grupos; // music groups (MUSICASGRUPO)
     std::optional<TDateTime> ultimaExecucao;
 };
 
@@ -48,7 +48,7 @@ class IProgMusFonte
 public:
     virtual ~IProgMusFonte() = default;
     virtual bool Existe(const QDate &dia) = 0;
-    virtual QString ModeloDoDia(const QDate &dia) = 0;   // empty: none
+    virtual QString ModeloDoDia(const QDate &dia) = 0; // empty: none
     virtual void Criar(const QDate &dia, const QString &modelo) = 0;
     virtual TProgMusDia Abrir(const QDate &dia) = 0;
     virtual QHash<QString, TProgMusExecucoes> Execucoes(const QDate &dia) = 0;
@@ -60,8 +60,8 @@ struct TProgMusGeracaoParametros
     QDate inicio, fim;
     int horaInicio = 0, horaFim = 23;
     int inicioLista = 7, fimLista = 18;
-    bool usarLista = false;       // a list is chosen
-    bool apenasLista = false;     // "Programar Apenas a Lista" ticked
+    bool usarLista = false; // a list is chosen
+    bool apenasLista = false; // "Programar Apenas a Lista" ticked
     quint32 semente = 0;
 };
 
@@ -84,8 +84,8 @@ struct TProgMusResultadoGeracao
     int dias = 0, programadas = 0, anteriores = 0, naoProgramadas = 0;
     bool cancelado = false;
     bool listaUsada = false;
-    QString erro;                                  // the failure that stopped the run
-    std::vector<TProgMusResultadoLista> lista;     // the work-list attempts ("Resultado Lista")
+    QString erro; // the failure that stopped the run
+    std::vector<TProgMusResultadoLista> lista; // the work-list attempts ("Resultado Lista")
     std::vector<TMusicaNaoProgramada> faltantes;
 };
 
@@ -94,8 +94,9 @@ class TProgMusGerador : public QObject
     Q_OBJECT
 public:
     TProgMusGerador(IProgMusFonte &fonte, std::vector<TProgMusMusica> catalogo, QHash<QString, TProgMusPerfil> perfis,
-                    std::vector<TProgMusItemLista> lista, const TProgMusConfigChoques &config, const std::vector<QStringList> &grupos,
-                    std::function<QDateTime()> relogio, QObject *parent = nullptr);
+                    std::vector<TProgMusItemLista> lista, const TProgMusConfigChoques &config,
+                    const std::vector<QStringList> &grupos, std::function<QDateTime()> relogio,
+                    QObject *parent = nullptr);
 
     // The form's checks before a run; the message, empty when the run may start.
     static QString Validar(const TProgMusGeracaoParametros &p, bool retroativa, const QDate &hoje);
@@ -143,7 +144,7 @@ private:
     TProgMusGeracaoParametros m_p;
     bool m_programarLista = false, m_apenasLista = false;
     bool m_executando = false, m_cancelar = false;
-    bool m_assincrono = false;   // started by Iniciar: pauses for the window's events
+    bool m_assincrono = false; // started by Iniciar: pauses for the window's events
     QElapsedTimer m_desdePausa;
     QDate m_dia;
     QDateTime m_inicioRun;

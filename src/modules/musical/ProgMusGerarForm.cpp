@@ -120,7 +120,8 @@ TFormProgMusGerar::TFormProgMusGerar(QWidget *owner) : TFormBase(owner)
     PageControl->addTab(ListaProgresso, QStringLiteral("Progresso"));
     GradeResultado = new QTreeWidget(this);
     GradeResultado->setObjectName(QStringLiteral("GradeResultado"));
-    GradeResultado->setHeaderLabels({QStringLiteral("Música"), QStringLiteral("Hora"), QStringLiteral("Posição"), QStringLiteral("Motivo")});
+    GradeResultado->setHeaderLabels(
+        {QStringLiteral("Música"), QStringLiteral("Hora"), QStringLiteral("Posição"), QStringLiteral("Motivo")});
     // Its tab shows after a run that used a work list.
     GradeResultado->hide();
     raiz->addWidget(PageControl, 1);
@@ -128,7 +129,8 @@ TFormProgMusGerar::TFormProgMusGerar(QWidget *owner) : TFormBase(owner)
     auto *botoes = new QHBoxLayout;
     CheckAbrirConcluir = new QCheckBox(QStringLiteral("&Abrir ao concluir"), this);
     CheckAbrirConcluir->setObjectName(QStringLiteral("CheckAbrirConcluir"));
-    CheckAbrirConcluir->setChecked(GetIni().readBool(QStringLiteral("Layout"), QStringLiteral("AbrirProgramacao"), false));
+    CheckAbrirConcluir->setChecked(
+        GetIni().readBool(QStringLiteral("Layout"), QStringLiteral("AbrirProgramacao"), false));
     ButtonAbrir = new QPushButton(QStringLiteral("A&brir Programação"), this);
     ButtonAbrir->setObjectName(QStringLiteral("ButtonAbrir"));
     ButtonAbrir->setEnabled(false);
@@ -154,7 +156,8 @@ TFormProgMusGerar::TFormProgMusGerar(QWidget *owner) : TFormBase(owner)
 TFormProgMusGerar::~TFormProgMusGerar()
 {
     try {
-        GetIni().writeBool(QStringLiteral("Layout"), QStringLiteral("AbrirProgramacao"), CheckAbrirConcluir->isChecked());
+        GetIni().writeBool(QStringLiteral("Layout"), QStringLiteral("AbrirProgramacao"),
+                           CheckAbrirConcluir->isChecked());
     } catch (const EError &) {
         // A settings file that cannot be written costs the tick box only.
     }
@@ -205,8 +208,9 @@ void TFormProgMusGerar::ButtonGerarClick()
         return;
     }
     if (p.usarLista && !TProgMusGerador::ProgramarLista(p)
-        && !Confirmar(QStringLiteral("Você especificou uma faixa horária menor que a da lista de trabalho. A lista não será utilizada. "
-                                     "Confirma programação?")))
+        && !Confirmar(QStringLiteral(
+            "Você especificou uma faixa horária menor que a da lista de trabalho. A lista não será utilizada. "
+            "Confirma programação?")))
         return;
     try {
         // The window repaints between the catalogue's pages; no click reaches it meanwhile.
@@ -270,15 +274,18 @@ void TFormProgMusGerar::mostrarResultado()
     for (const TProgMusResultadoLista &l : linhas) {
         QTreeWidgetItem *&g = grupos[{l.data, l.musicaId}];
         if (!g) {
-            g = new QTreeWidgetItem(GradeResultado, {l.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") + l.musica});
+            g = new QTreeWidgetItem(GradeResultado,
+                                    {l.data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") + l.musica});
             g->setFirstColumnSpanned(true);
         }
         new QTreeWidgetItem(g, {QString(), QString::number(l.hora), QString::number(l.posicao), l.motivo});
     }
     for (const TMusicaNaoProgramada &f : m_resultado.faltantes)
         if (!grupos.count({f.Data, f.MusicaID}))
-            new QTreeWidgetItem(GradeResultado, {f.Data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") + f.Musica, QString(),
-                                                 QString(), QStringLiteral("Nenhum espaço foi encontrado para tentar programar esta música!")});
+            new QTreeWidgetItem(GradeResultado,
+                                {f.Data.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") + f.Musica,
+                                 QString(), QString(),
+                                 QStringLiteral("Nenhum espaço foi encontrado para tentar programar esta música!")});
     GradeResultado->collapseAll();
     if (PageControl->indexOf(GradeResultado) < 0)
         PageControl->addTab(GradeResultado, QStringLiteral("Resultado Lista"));

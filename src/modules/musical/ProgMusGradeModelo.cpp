@@ -105,8 +105,13 @@ QVariant TProgMusGradeModelo::headerData(int section, Qt::Orientation orientatio
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const titulos[cColunas] = {"Previsão", "Intérprete / Programa", "Nome / Item", "Tempo", "Perfil", "Hora",
-                                                   "Posição", "Ritmo", "Arquivo", "CD", "Autor", "Introdução", "Automático"};
+    static const char *const titulos[cColunas] = {"Previsão",    "Intérprete / Programa",
+                                                  "Nome / Item", "Tempo",
+                                                  "Perfil",      "Hora",
+                                                  "Posição",     "Ritmo",
+                                                  "Arquivo",     "CD",
+                                                  "Autor",       "Introdução",
+                                                  "Automático"};
     return section >= 0 && section < cColunas ? QString::fromUtf8(titulos[section]) : QVariant();
 }
 
@@ -169,7 +174,8 @@ QMimeData *TProgMusGradeModelo::mimeData(const QModelIndexList &indexes) const
     return m;
 }
 
-bool TProgMusGradeModelo::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int, const QModelIndex &parent) const
+bool TProgMusGradeModelo::canDropMimeData(const QMimeData *data, Qt::DropAction, int row, int,
+                                          const QModelIndex &parent) const
 {
     if (!data || !data->hasFormat(progMusFormMime))
         return false;
@@ -177,7 +183,8 @@ bool TProgMusGradeModelo::canDropMimeData(const QMimeData *data, Qt::DropAction,
     return ProgMusEdicao::PodeArrastar(m_linhas, data->data(progMusFormMime).toInt(), destino);
 }
 
-bool TProgMusGradeModelo::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent)
+bool TProgMusGradeModelo::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                       const QModelIndex &parent)
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
@@ -193,7 +200,8 @@ bool TProgMusGradeModelo::dropMimeData(const QMimeData *data, Qt::DropAction act
 
 // ---- export, print and columns ----------------------------------------------------------------
 
-TProgMusGradeEspelho::TProgMusGradeEspelho(const QTableView &view, QWidget *owner) : QObject(owner), m_dados(std::make_unique<TDataSet>())
+TProgMusGradeEspelho::TProgMusGradeEspelho(const QTableView &view, QWidget *owner)
+    : QObject(owner), m_dados(std::make_unique<TDataSet>())
 {
     const QAbstractItemModel *m = view.model();
     std::vector<int> colunas;
@@ -261,7 +269,8 @@ void ProgMusPersonalizarColunas(QTableView &view, const QList<int> &oferecidas)
             QAction *a = menu.addAction(m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
             a->setCheckable(true);
             a->setChecked(!view.isColumnHidden(c));
-            QObject::connect(a, &QAction::toggled, &view, [&view, c](bool visivel) { view.setColumnHidden(c, !visivel); });
+            QObject::connect(a, &QAction::toggled, &view,
+                             [&view, c](bool visivel) { view.setColumnHidden(c, !visivel); });
         }
         menu.exec(h->mapToGlobal(p));
     });

@@ -49,7 +49,8 @@ namespace {
 bool progMusJanelaExiste(const QString &empresa, const QDate &data)
 {
     const TMusicalServidor::TCanal canal = TMusicalServidor::Canal();
-    return CoMusicalService::Create(*canal.message, *canal.channel)->ExisteProgMusical(TDateTime::fromDate(data), empresa);
+    return CoMusicalService::Create(*canal.message, *canal.channel)
+        ->ExisteProgMusical(TDateTime::fromDate(data), empresa);
 }
 
 bool progMusJanelaRetroativa()
@@ -93,7 +94,8 @@ void AbrirProgMusical(TBaseMainForm &janela, int hora, const QDate &data)
         return;
     }
     if (!progMusJanelaExiste(GetParamManager().CompanyID(), data)) {
-        if (!Confirmar(QStringLiteral("Programação musical de %1 não existe. Deseja criar?").arg(QLocale().toString(data, QLocale::ShortFormat))))
+        if (!Confirmar(QStringLiteral("Programação musical de %1 não existe. Deseja criar?")
+                           .arg(QLocale().toString(data, QLocale::ShortFormat))))
             return;
         TDmModelo modelos;
         modelos.OpenLookups();
@@ -119,7 +121,8 @@ void AbrirProgMusical(TBaseMainForm &janela, int hora, const QDate &data)
 
 void AbrirProgMusical(TBaseMainForm &janela)
 {
-    const TDateTime d = TFormDialogData::ObterData(QStringLiteral("Abrir Programação"), TDateTime::fromDate(QDate::currentDate()));
+    const TDateTime d =
+        TFormDialogData::ObterData(QStringLiteral("Abrir Programação"), TDateTime::fromDate(QDate::currentDate()));
     if (d.value() == TFormDialogData::DataVazia || !d.date().isValid())
         throw EValidationError(QStringLiteral("Data inválida."));
     AbrirProgMusical(janela, -1, d.date());
@@ -183,7 +186,8 @@ void RegistrarTelasProgramacaoMusical()
                 return;
             }
     });
-    TBaseMainForm::RegistrarTela(ProgMusJanela::TelaAbrir, [](TBaseMainForm &j) { ProgMusJanela::AbrirProgMusical(j); });
+    TBaseMainForm::RegistrarTela(ProgMusJanela::TelaAbrir,
+                                 [](TBaseMainForm &j) { ProgMusJanela::AbrirProgMusical(j); });
     TBaseMainForm::RegistrarTela(ProgMusJanela::TelaExcluir, [](TBaseMainForm &j) {
         TFormExcluirProgMusical f(&j);
         f.exec();
@@ -227,7 +231,8 @@ void RegistrarTelasProgramacaoMusical()
 
 // ---- model chooser ----------------------------------------------------------------------------
 
-TFormAbrirModelo::TFormAbrirModelo(QWidget *parent) : QDialog(parent ? parent : ObterJanelaAtiva()), m_dm(std::make_unique<TDmModelo>())
+TFormAbrirModelo::TFormAbrirModelo(QWidget *parent)
+    : QDialog(parent ? parent : ObterJanelaAtiva()), m_dm(std::make_unique<TDmModelo>())
 {
     setObjectName(QStringLiteral("TFormAbrirModelo"));
     setWindowTitle(QStringLiteral("Abrir Modelo"));
@@ -419,9 +424,11 @@ bool TFormExcluirProgMusical::Excluir()
         throw EValidationError(QStringLiteral("Não existe programação nesta data."), EditData);
     if (dia < QDate::currentDate() && !progMusJanelaRetroativa())
         throw EValidationError(QStringLiteral("Você não pode alterar uma programação passada."), EditData);
-    if (!::Confirmar(QStringLiteral("Confirma exclusão da programação de %1?").arg(dia.toString(QStringLiteral("dd/MM/yyyy")))))
+    if (!::Confirmar(
+            QStringLiteral("Confirma exclusão da programação de %1?").arg(dia.toString(QStringLiteral("dd/MM/yyyy")))))
         return false;
-    if (dia == QDate::currentDate() && !::Confirmar(QStringLiteral("Esta programação é de HOJE. Confirma realmente a exclusão?")))
+    if (dia == QDate::currentDate()
+        && !::Confirmar(QStringLiteral("Esta programação é de HOJE. Confirma realmente a exclusão?")))
         return false;
     ExecutarComCursorEspera([&] {
         TProgMusData dm;
@@ -461,7 +468,9 @@ TDmMusicalGradeDias::TDmMusicalGradeDias(QObject *owner) : TCustomDM(owner)
 void TDmMusicalGradeDias::Abrir(const QDate &inicio, const QDate &fim)
 {
     cdsMusicalGradeDias->Close();
-    cdsMusicalGradeDias->Params().ParamByName(QStringLiteral("DATAINICIO")).SetValue(TVariant(TDateTime::fromDate(inicio)));
+    cdsMusicalGradeDias->Params()
+        .ParamByName(QStringLiteral("DATAINICIO"))
+        .SetValue(TVariant(TDateTime::fromDate(inicio)));
     cdsMusicalGradeDias->Params().ParamByName(QStringLiteral("DATAFIM")).SetValue(TVariant(TDateTime::fromDate(fim)));
     cdsMusicalGradeDias->Open();
 }
@@ -487,8 +496,8 @@ bool GradeDiasAceitarEvento(const QString &texto, const QString &empresa, const 
                 dia = TDateTime(double(serial)).date();
         }
     }
-    return provider.compare(u"ProgMusical", Qt::CaseInsensitive) == 0 && empresaEvento.compare(empresa, Qt::CaseInsensitive) == 0 && dia
-           && *dia >= inicio && *dia <= fim;
+    return provider.compare(u"ProgMusical", Qt::CaseInsensitive) == 0
+           && empresaEvento.compare(empresa, Qt::CaseInsensitive) == 0 && dia && *dia >= inicio && *dia <= fim;
 }
 
 TFormMusicalGradeDias::TFormMusicalGradeDias(QWidget *owner) : TFormBase(owner)
@@ -511,7 +520,8 @@ TFormMusicalGradeDias::TFormMusicalGradeDias(QWidget *owner) : TFormBase(owner)
     Grid->setColumnWidth(0, 100);
     Grid->horizontalHeader()->setSectionsMovable(false);
     box->addWidget(Grid);
-    connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int l, int c) { ExecutarNaTela([&] { AbrirCelula(l, c); }); });
+    connect(Grid, &QTableWidget::cellDoubleClicked, this,
+            [this](int l, int c) { ExecutarNaTela([&] { AbrirCelula(l, c); }); });
     TimerAtualizar = new QTimer(this);
     TimerAtualizar->setInterval(2000);
     connect(TimerAtualizar, &QTimer::timeout, this, [this] {
@@ -577,7 +587,8 @@ void TFormMusicalGradeDias::Carregar()
         const QDate d = ds.FieldByName(QStringLiteral("DATA")).AsDateTime().date();
         QHash<int, int> &horas = espacos[d];
         if (ds.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed() == u"U")
-            horas[int(ds.FieldByName(QStringLiteral("HORA")).AsInteger())] += int(ds.FieldByName(QStringLiteral("QUANTIDADE")).AsInteger());
+            horas[int(ds.FieldByName(QStringLiteral("HORA")).AsInteger())] +=
+                int(ds.FieldByName(QStringLiteral("QUANTIDADE")).AsInteger());
     }
     const int dias = int(m_inicio.daysTo(m_fim)) + 1;
     Grid->setRowCount(dias);
@@ -671,8 +682,9 @@ TFormProgMusCopiar::TFormProgMusCopiar(TBaseMainForm *janela, QWidget *parent)
     }
     ComboEmpresaOrigem->setCurrentIndex(ComboEmpresaOrigem->findData(atual));
     ComboEmpresaDestino->setCurrentIndex(ComboEmpresaDestino->findData(atual));
-    connect(ComboEmpresaOrigem, &QComboBox::currentIndexChanged, this,
-            [this](int i) { ComboEmpresaDestino->setCurrentIndex(ComboEmpresaDestino->findData(ComboEmpresaOrigem->itemData(i))); });
+    connect(ComboEmpresaOrigem, &QComboBox::currentIndexChanged, this, [this](int i) {
+        ComboEmpresaDestino->setCurrentIndex(ComboEmpresaDestino->findData(ComboEmpresaOrigem->itemData(i)));
+    });
     DateEditOrigem = new QDateEdit(this);
     DateEditDestino = new QDateEdit(this);
     for (QDateEdit *d : {DateEditOrigem, DateEditDestino}) {
@@ -763,8 +775,9 @@ bool TFormProgMusCopiar::Copiar()
         try {
             const TMusicalServidor::TCanal canal = TMusicalServidor::Canal();
             CoMusicalService::Create(*canal.message, *canal.channel)
-                ->CopiarProgramacao(ComboEmpresaOrigem->currentData().toString(), TDateTime::fromDate(origem), m_horas.inicioOrigem,
-                                    m_horas.fimOrigem, ComboEmpresaDestino->currentData().toString(), TDateTime::fromDate(destino),
+                ->CopiarProgramacao(ComboEmpresaOrigem->currentData().toString(), TDateTime::fromDate(origem),
+                                    m_horas.inicioOrigem, m_horas.fimOrigem,
+                                    ComboEmpresaDestino->currentData().toString(), TDateTime::fromDate(destino),
                                     m_horas.inicioDestino, m_horas.bloco);
         } catch (const EError &e) {
             throw EProgMusCopiar(e.message());

@@ -66,7 +66,8 @@ public:
     explicit TFormAbrirModelo(QWidget *parent = nullptr);
     ~TFormAbrirModelo() override;
     QListWidget *Lista = nullptr;
-    QPushButton *ButtonOK = nullptr, *ButtonNovo = nullptr, *ButtonEditar = nullptr, *ButtonExcluir = nullptr, *ButtonCopiar = nullptr;
+    QPushButton *ButtonOK = nullptr, *ButtonNovo = nullptr, *ButtonEditar = nullptr, *ButtonExcluir = nullptr,
+                *ButtonCopiar = nullptr;
     static bool SelecionarModelo(QString &codigoModelo, QString &nomeModelo);
     void Novo();
     void Editar();
@@ -150,7 +151,7 @@ bool GradeDiasAceitarEvento(const QString &texto, const QString &empresa, const 
 struct TProgMusCopiaHoras
 {
     int inicioOrigem = 0, fimOrigem = 23, inicioDestino = 0;
-    int fimDestino = 23;              // -1: past hour 23
+    int fimDestino = 23; // -1: past hour 23
     bool blocoHabilitado = true;
     bool bloco = true;
     void MudarInicioOrigem(int hora);

@@ -21,7 +21,7 @@ class TProgMusSorteio
 {
 public:
     TProgMusSorteio(int quantidadeMusicas, std::mt19937 &aleatorio);
-    int Posicao() const { return m_posicao; }         // 1..N, or -1
+    int Posicao() const { return m_posicao; } // 1..N, or -1
     int PosicaoFinal() const { return m_posicaoFinal; }
     void RegistrarChoque();
 

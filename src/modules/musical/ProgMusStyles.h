@@ -17,8 +17,8 @@
 
 struct TEstiloGradeMusical
 {
-    QString nome;        // "cxStyleH"
-    QColor fundo;        // invalid: the grid's own
+    QString nome; // "cxStyleH"
+    QColor fundo; // invalid: the grid's own
     QColor texto;
 };
 

@@ -229,8 +229,10 @@ bool TFormProgMusical::salvarAoFechar()
     } catch (const std::exception &e) {
         // The link is gone: say so, rather than let the changes vanish with the tab.
         const auto *err = dynamic_cast<const EError *>(&e);
-        MostrarAlerta(QStringLiteral("As alterações da programação musical de %1 não puderam ser gravadas e foram perdidas: %2")
-                          .arg(m_data.toString(QStringLiteral("dd/MM/yyyy")), err ? err->message() : QString::fromLocal8Bit(e.what())));
+        MostrarAlerta(
+            QStringLiteral("As alterações da programação musical de %1 não puderam ser gravadas e foram perdidas: %2")
+                .arg(m_data.toString(QStringLiteral("dd/MM/yyyy")),
+                     err ? err->message() : QString::fromLocal8Bit(e.what())));
     }
     return false;
 }
@@ -238,7 +240,8 @@ bool TFormProgMusical::salvarAoFechar()
 void TFormProgMusical::criarAcoes()
 {
     const auto acao = [this](const char *caption, const QKeySequence &atalho, std::function<void()> metodo) {
-        return ProgMusCriarAcao(this, caption, atalho, [this] { atualizarAcoes(); }, metodo);
+        return ProgMusCriarAcao(
+            this, caption, atalho, [this] { atualizarAcoes(); }, metodo);
     };
     ActionMusica = acao("Música", QKeySequence(Qt::Key_M), [this] { inserir(Musica); });
     ActionEspaco = acao("Espaço", QKeySequence(Qt::CTRL | Qt::Key_M), [this] { inserir(EspacoMusica); });
@@ -248,15 +251,18 @@ void TFormProgMusical::criarAcoes()
     ActionLinha = acao("Linha", QKeySequence(Qt::Key_E), [this] { inserir(Linha); });
     ActionPrograma = acao("Programa", QKeySequence(Qt::Key_I), [this] { inserir(ItemPrograma); });
     ActionBreak = acao("Break", QKeySequence(Qt::Key_B), [this] { inserir(Break); });
-    ActionSincronismoAproximado = acao("Sincronismo Aproximado", QKeySequence(), [this] { inserir(SincronismoAproximado); });
-    ActionSincronismoExato = acao("Sincronismo Exato", QKeySequence(Qt::Key_Equal), [this] { inserir(SincronismoExato); });
+    ActionSincronismoAproximado =
+        acao("Sincronismo Aproximado", QKeySequence(), [this] { inserir(SincronismoAproximado); });
+    ActionSincronismoExato =
+        acao("Sincronismo Exato", QKeySequence(Qt::Key_Equal), [this] { inserir(SincronismoExato); });
     ActionExcluir = acao("Excluir", QKeySequence(Qt::Key_Delete), [this] { excluir(); });
     ActionMoverCima = acao("Mover para Cima", QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { mover(true); });
     ActionMoverBaixo = acao("Mover para Baixo", QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { mover(false); });
     ActionTrocarPosicao = acao("Trocar Posição", QKeySequence(Qt::Key_X), [this] { trocarPosicao(); });
     ActionEditar = acao("Editar", QKeySequence(), [this] { editar(); });
     ActionAlterarPerfil = acao("Alterar Perfil Música", QKeySequence(Qt::Key_P), [this] { alterarPerfil(); });
-    ActionTrocarMusicaPerfil = acao("Trocar Música do Perfil", QKeySequence(Qt::Key_T), [this] { trocarMusicaPerfil(); });
+    ActionTrocarMusicaPerfil =
+        acao("Trocar Música do Perfil", QKeySequence(Qt::Key_T), [this] { trocarMusicaPerfil(); });
     ActionMusicasPerfil = acao("Músicas do Perfil", QKeySequence(Qt::Key_F), [this] {
         FSelecionarMusicaPerfil = true;
         inserir(Musica);
@@ -272,14 +278,16 @@ void TFormProgMusical::criarAcoes()
         if (f->Editar(Linhas()[std::size_t(i)].musicaId))
             atualizar(taAtualizacaoImediata);
     });
-    ActionTrocarItemPrograma = acao("Trocar Item do Programa", QKeySequence(Qt::Key_T), [this] { trocarItemPrograma(); });
+    ActionTrocarItemPrograma =
+        acao("Trocar Item do Programa", QKeySequence(Qt::Key_T), [this] { trocarItemPrograma(); });
     ActionAbrirCadastroItemPrograma = acao("Abrir Cadastro de Item de Programa", QKeySequence(Qt::Key_Return), [this] {
         if (TItemDeProgramaArquivoModule::Instancia().Editar(Linhas()[std::size_t(Focado())].arquivoId))
             atualizar(taAtualizacaoImediata);
     });
     ActionReproduzir = acao("Reproduzir Áudio", QKeySequence(Qt::Key_R), [this] { reproduzir(); });
     ActionTotais = acao("Totais", QKeySequence(Qt::Key_A), [this] { TFormTotais::Executar(this); });
-    ActionExportar = acao("Exportar", QKeySequence(), [this] { TProgMusGradeEspelho::Exportar(*tvProg, this, windowTitle()); });
+    ActionExportar =
+        acao("Exportar", QKeySequence(), [this] { TProgMusGradeEspelho::Exportar(*tvProg, this, windowTitle()); });
     ActionAtualizar = acao("Atualizar", QKeySequence(Qt::Key_F5), [this] { atualizar(taAtualizacaoProgramada); });
     ActionLocalizar = acao("Localizar...", QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
         FConteudoASerLocalizado.clear();
@@ -288,7 +296,8 @@ void TFormProgMusical::criarAcoes()
     ActionLocalizarProxima = acao("Localizar próxima", QKeySequence(Qt::Key_F3), [this] { localizarProxima(); });
     ActionProximoEspaco = acao("Localizar próximo espaço", QKeySequence(Qt::Key_Space), [this] { proximoEspaco(); });
     ActionBuscaHora = acao("Busca Hora...", QKeySequence(Qt::Key_F4), [this] { buscaHora(); });
-    ActionGradeHoras = acao("Grade de Horas", QKeySequence(), [this] { GridHoras->setVisible(ActionGradeHoras->isChecked()); });
+    ActionGradeHoras =
+        acao("Grade de Horas", QKeySequence(), [this] { GridHoras->setVisible(ActionGradeHoras->isChecked()); });
     ActionGradeHoras->setCheckable(true);
     ActionGradeHoras->setChecked(true);
     ActionGradeExecucao = acao("Grade de Execução", QKeySequence(Qt::Key_G), [this] {
@@ -319,7 +328,8 @@ void TFormProgMusical::criarAcoes()
     ActionSincronismoAproximado->setVisible(aproximado);
     ActionSincronismoExato->setVisible(exato);
 
-    for (QAction *a : {ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha, ActionPrograma, ActionBreak})
+    for (QAction *a : {ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha,
+                       ActionPrograma, ActionBreak})
         ToolBar->addAction(a);
     ToolBar->addSeparator();
     for (QAction *a : {ActionTotais, ActionExcluir, ActionExportar, ActionAlterarFonte})
@@ -334,14 +344,16 @@ void TFormProgMusical::criarAcoes()
     exibir->addActions({ActionCorTexto, ActionCorFundo});
     MenuGrid->addActions({ActionMoverCima, ActionMoverBaixo});
     MenuInserir = MenuGrid->addMenu(QStringLiteral("Inserir"));
-    MenuInserir->addActions({ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha, ActionPrograma,
-                             ActionBreak, ActionSincronismoAproximado, ActionSincronismoExato});
+    MenuInserir->addActions({ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha,
+                             ActionPrograma, ActionBreak, ActionSincronismoAproximado, ActionSincronismoExato});
     // The submenu and its handler belong to this editor's menu: a command never reaches a
     // closed editor.
-    GetIntegracaoFactory().AdicionarComandosEspecificos(*MenuInserir, [this](const QString &comando) { InserirComandoEspecifico(comando); });
+    GetIntegracaoFactory().AdicionarComandosEspecificos(
+        *MenuInserir, [this](const QString &comando) { InserirComandoEspecifico(comando); });
     MenuGrid->addActions({ActionEditar, ActionExcluir, ActionTrocarPosicao, ActionSubstituirMusica});
     MenuGrid->addSeparator();
-    MenuGrid->addActions({ActionAlterarPerfil, ActionTrocarMusicaPerfil, ActionTrocarItemPrograma, ActionMusicasPerfil});
+    MenuGrid->addActions(
+        {ActionAlterarPerfil, ActionTrocarMusicaPerfil, ActionTrocarItemPrograma, ActionMusicasPerfil});
     MenuGrid->addSeparator();
     MenuGrid->addActions({ActionAbrirCadastroMusica, ActionAbrirCadastroItemPrograma, ActionReproduzir, ActionTotais});
     MenuGrid->addSeparator();
@@ -360,8 +372,9 @@ void TFormProgMusical::atualizarAcoes()
     const TProgMusLinha &l = Linhas()[std::size_t(i)];
     const bool rw = !m_somenteLeitura;
     const char c = l.codigo;
-    for (QAction *a : {ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha, ActionPrograma,
-                       ActionBreak, ActionSincronismoAproximado, ActionSincronismoExato, ActionAtualizar})
+    for (QAction *a :
+         {ActionMusica, ActionEspaco, ActionComentario, ActionLocutor, ActionOuvinte, ActionLinha, ActionPrograma,
+          ActionBreak, ActionSincronismoAproximado, ActionSincronismoExato, ActionAtualizar})
         a->setEnabled(rw);
     for (QAction *a : {ActionExcluir, ActionMoverCima, ActionMoverBaixo, ActionTrocarPosicao})
         a->setEnabled(rw && c != ProgMusCodigo::Hora);
@@ -592,19 +605,13 @@ void TFormProgMusical::inserir(char codigo)
     }
     case Comentario:
     case Locucao:
-        ok = TFormInput::Text(QStringLiteral("Descrição"), QStringLiteral("Informe a descrição do item:"), nova.descricao);
+        ok = TFormInput::Text(QStringLiteral("Descrição"), QStringLiteral("Informe a descrição do item:"),
+                              nova.descricao);
         break;
-    case Musica:
-        ok = escolherMusica(focado, nova);
-        break;
-    case EspacoMusica:
-        escolherPerfil(nova.perfil, nova.perfilDescricao, ok);
-        break;
-    case ItemPrograma:
-        ok = escolherItemPrograma(nova);
-        break;
-    default:
-        break;
+    case Musica: ok = escolherMusica(focado, nova); break;
+    case EspacoMusica: escolherPerfil(nova.perfil, nova.perfilDescricao, ok); break;
+    case ItemPrograma: ok = escolherItemPrograma(nova); break;
+    default: break;
     }
     FInserirComandoEspecificoComando.clear();
     if (!ok)
@@ -667,7 +674,8 @@ bool TFormProgMusical::escolherMusica(int focado, TProgMusNovaLinha &nova)
     const TProgMusDia ontem = FProgOntem->Linhas(), amanha = FProgAmanha->Linhas();
     TDmProgMusChoques &c = choques();
     if (indice >= 0
-        && c.Chocando({&dia, m_data}, indice, {&ontem, m_data.addDays(-1)}, {&amanha, m_data.addDays(1)}, candidata, false)
+        && c.Chocando({&dia, m_data}, indice, {&ontem, m_data.addDays(-1)}, {&amanha, m_data.addDays(1)}, candidata,
+                      false)
         && !TFormConfirmaChoque::Confirmar(nova.interprete, nova.nome, c.Choques()))
         return false;
     return true;
@@ -754,7 +762,8 @@ void TFormProgMusical::trocarMusicaPerfil()
             recarregar(linha.id);
             return;
         }
-        MostrarAlerta(QStringLiteral("Todas as músicas disponíveis neste perfil estão em choque com as já programadas!"));
+        MostrarAlerta(
+            QStringLiteral("Todas as músicas disponíveis neste perfil estão em choque com as já programadas!"));
     });
 }
 
@@ -864,7 +873,8 @@ void TFormProgMusical::localizarProxima()
 {
     if (FConteudoASerLocalizado.isEmpty()) {
         QString texto;
-        if (!TFormInput::Text(QStringLiteral("Localizar"), QStringLiteral("Digite parte do nome:"), texto) || texto.trimmed().isEmpty())
+        if (!TFormInput::Text(QStringLiteral("Localizar"), QStringLiteral("Digite parte do nome:"), texto)
+            || texto.trimmed().isEmpty())
             return;
         FConteudoASerLocalizado = texto;
         m_ultimaHoraLocalizada = -1;
@@ -983,7 +993,8 @@ void TFormProgMusical::escolherCor(bool fundo)
         return;
     // Stored as the settings keep colours: red in the low byte.
     const int valor = cor.red() | (cor.green() << 8) | (cor.blue() << 16);
-    GetParamManager().SetParamValue(QStringLiteral("COR_%1_%2").arg(codigo, fundo ? QStringLiteral("BG") : QStringLiteral("FG")), valor);
+    GetParamManager().SetParamValue(
+        QStringLiteral("COR_%1_%2").arg(codigo, fundo ? QStringLiteral("BG") : QStringLiteral("FG")), valor);
     LiberarDmProgMusStyles();
     tvProg->viewport()->update();
 }
@@ -1009,7 +1020,8 @@ void TFormProgMusical::lerLayout()
     f.setPointSize(ini.readInteger(QStringLiteral("Layout"), QStringLiteral("GridProgFontSize"), 10));
     tvProg->setFont(f);
     // The columns the user showed through the header's menu.
-    for (const QString &c : ini.readString(QStringLiteral("Layout"), QStringLiteral("ColunasVisiveis"), QString()).split(u',', Qt::SkipEmptyParts))
+    for (const QString &c : ini.readString(QStringLiteral("Layout"), QStringLiteral("ColunasVisiveis"), QString())
+                                .split(u',', Qt::SkipEmptyParts))
         if (const int i = c.toInt(); i >= TProgMusGradeModelo::cHora && i < TProgMusGradeModelo::cColunas)
             tvProg->setColumnHidden(i, false);
 }
@@ -1084,7 +1096,8 @@ void TFormProgMusical::preencherItensDePrograma()
     std::vector<std::size_t> indices;
     for (std::size_t i = 0; i < linhas.size(); ++i)
         if (linhas[i].codigo == ItemPrograma && !linhas[i].itemId.isEmpty()) {
-            escolhas.push_back({linhas[i].itemId, linhas[i].arquivoId, linhas[i].automatico ? QStringLiteral("1") : QStringLiteral("0")});
+            escolhas.push_back({linhas[i].itemId, linhas[i].arquivoId,
+                                linhas[i].automatico ? QStringLiteral("1") : QStringLiteral("0")});
             indices.push_back(i);
         }
     std::vector<TLinhaItemPrograma *> ponteiros;

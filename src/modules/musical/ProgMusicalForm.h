@@ -49,8 +49,20 @@ class TProgMusGradeModelo : public QAbstractTableModel
     Q_OBJECT
 public:
     enum TColuna {
-        cPrevisao, cInterprete, cNome, cTempo, cPerfil,
-        cHora, cPosicao, cRitmo, cArquivo, cCD, cAutor, cIntroducao, cAutomatico, cColunas
+        cPrevisao,
+        cInterprete,
+        cNome,
+        cTempo,
+        cPerfil,
+        cHora,
+        cPosicao,
+        cRitmo,
+        cArquivo,
+        cCD,
+        cAutor,
+        cIntroducao,
+        cAutomatico,
+        cColunas
     };
     explicit TProgMusGradeModelo(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
     void Definir(TProgMusDia linhas);
@@ -64,8 +76,10 @@ public:
     Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
     QStringList mimeTypes() const override;
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
-    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) const override;
-    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
     // A drop of the row `origem` on the row `destino` (the editor moves it).
     std::function<void(int origem, int destino)> OnSoltar;
 
@@ -136,12 +150,15 @@ public:
     QAction *ActionMusica = nullptr, *ActionEspaco = nullptr, *ActionComentario = nullptr, *ActionLocutor = nullptr;
     QAction *ActionOuvinte = nullptr, *ActionLinha = nullptr, *ActionPrograma = nullptr, *ActionBreak = nullptr;
     QAction *ActionSincronismoAproximado = nullptr, *ActionSincronismoExato = nullptr;
-    QAction *ActionExcluir = nullptr, *ActionMoverCima = nullptr, *ActionMoverBaixo = nullptr, *ActionTrocarPosicao = nullptr;
+    QAction *ActionExcluir = nullptr, *ActionMoverCima = nullptr, *ActionMoverBaixo = nullptr,
+            *ActionTrocarPosicao = nullptr;
     QAction *ActionEditar = nullptr, *ActionAlterarPerfil = nullptr, *ActionTrocarMusicaPerfil = nullptr;
     QAction *ActionMusicasPerfil = nullptr, *ActionSubstituirMusica = nullptr, *ActionAbrirCadastroMusica = nullptr;
     QAction *ActionReproduzir = nullptr, *ActionTotais = nullptr, *ActionExportar = nullptr, *ActionAtualizar = nullptr;
-    QAction *ActionLocalizar = nullptr, *ActionLocalizarProxima = nullptr, *ActionProximoEspaco = nullptr, *ActionBuscaHora = nullptr;
-    QAction *ActionGradeHoras = nullptr, *ActionGradeExecucao = nullptr, *ActionAlinharPrevisao = nullptr, *ActionZerarPrevisao = nullptr;
+    QAction *ActionLocalizar = nullptr, *ActionLocalizarProxima = nullptr, *ActionProximoEspaco = nullptr,
+            *ActionBuscaHora = nullptr;
+    QAction *ActionGradeHoras = nullptr, *ActionGradeExecucao = nullptr, *ActionAlinharPrevisao = nullptr,
+            *ActionZerarPrevisao = nullptr;
     QAction *ActionAlterarFonte = nullptr, *ActionCorTexto = nullptr, *ActionCorFundo = nullptr;
     QAction *ActionTrocarItemPrograma = nullptr, *ActionAbrirCadastroItemPrograma = nullptr;
     QMenu *MenuInserir = nullptr;

@@ -22,7 +22,8 @@ std::uint32_t CorLinhaLista(std::int64_t execucoes, std::int64_t lista);
 // The boxes of "P&ersonalizado:", in the order the print adds their codes.
 struct TItensPersonalizados
 {
-    bool musicas = true, itensDeProgramas = true, breaks = true, comentarios = true, pedidoOuvinte = true, locucao = true;
+    bool musicas = true, itensDeProgramas = true, breaks = true, comentarios = true, pedidoOuvinte = true,
+         locucao = true;
 };
 // "H" always, then "M" with only songs, else the code of each ticked box ("M", "I", "B", "C",
 // "O", "L").

@@ -48,7 +48,8 @@ TFormConfig::TFormConfig(QWidget *owner) : TFormBaseDialog(owner)
     EditRetiradaPremios->setObjectName(QStringLiteral("EditRetiradaPremios"));
     EditRetiradaPremios->setRange(0, 9999);
     auto *texto = new QLabel(
-        QStringLiteral("Quantos dias o ouvinte tem para retirar o prêmio antes do prêmio retornar para o estoque:"), TabDetalhes);
+        QStringLiteral("Quantos dias o ouvinte tem para retirar o prêmio antes do prêmio retornar para o estoque:"),
+        TabDetalhes);
     texto->setWordWrap(true);
     texto->setBuddy(EditRetiradaPremios);
     LayoutDetalhes->addRow(texto);
@@ -57,15 +58,17 @@ TFormConfig::TFormConfig(QWidget *owner) : TFormBaseDialog(owner)
     QWidget *ouvinte = configOuvintesAba(PageControl, "TabOuvinte", QStringLiteral("Ouvinte"));
     CheckRGObrigatorio = configOuvintesCheck(ouvinte, "CheckRGObrigatorio", "Preenchimento obrigatório do RG");
     QWidget *participacoes = configOuvintesAba(PageControl, "TabParticipacoes", QStringLiteral("Participações"));
-    CheckAtendimentoSemPedido = configOuvintesCheck(
-        participacoes, "CheckAtendimentoSemPedido",
-        "Permitir registrar participações sem pedido musical ou participação em promoção");
-    CheckExibirCaixaMensagem = configOuvintesCheck(participacoes, "CheckExibirCaixaMensagem", "Mostrar caixa de mensagem");
+    CheckAtendimentoSemPedido =
+        configOuvintesCheck(participacoes, "CheckAtendimentoSemPedido",
+                            "Permitir registrar participações sem pedido musical ou participação em promoção");
+    CheckExibirCaixaMensagem =
+        configOuvintesCheck(participacoes, "CheckExibirCaixaMensagem", "Mostrar caixa de mensagem");
     QWidget *sorteio = configOuvintesAba(PageControl, "TabSorteio", QStringLiteral("Sorteio"));
-    CheckSortearBloqueados = configOuvintesCheck(
-        sorteio, "CheckSortearBloqueados",
-        "Permitir sorteio automático de ouvintes bloqueados se não houver ouvintes suficientes");
-    CheckBloqueadosManual = configOuvintesCheck(sorteio, "CheckBloqueadosManual", "Permitir premiar manualmente ouvintes bloqueados");
+    CheckSortearBloqueados =
+        configOuvintesCheck(sorteio, "CheckSortearBloqueados",
+                            "Permitir sorteio automático de ouvintes bloqueados se não houver ouvintes suficientes");
+    CheckBloqueadosManual =
+        configOuvintesCheck(sorteio, "CheckBloqueadosManual", "Permitir premiar manualmente ouvintes bloqueados");
 
     TParametrosDialogo &p = m_parametros;
     p.Spin(EditRetiradaPremios, QStringLiteral("RetiradaPremios"));
@@ -111,10 +114,12 @@ const QList<TSettingDeclaration> &DeclaracoesConfigOuvintes()
     const auto c = [](const char *nome, const QVariant &padrao, S escopo = S::Company) {
         return TSettingDeclaration{QString::fromLatin1(nome), padrao, TSettingStorage::Remote, escopo, false};
     };
-    static const QList<TSettingDeclaration> lista = {
-        c("RetiradaPremios", 7), c("OuvinteComCampoRGObrigatorio", false, S::Installation),
-        c("ATEND_PROMO_MUSICA", QStringLiteral("1")), c("OuvintesExibirCaixaMensagem", false),
-        c("OuvintesSortearBloqueados", false), c("PermitirBloqueadosManual", false)};
+    static const QList<TSettingDeclaration> lista = {c("RetiradaPremios", 7),
+                                                     c("OuvinteComCampoRGObrigatorio", false, S::Installation),
+                                                     c("ATEND_PROMO_MUSICA", QStringLiteral("1")),
+                                                     c("OuvintesExibirCaixaMensagem", false),
+                                                     c("OuvintesSortearBloqueados", false),
+                                                     c("PermitirBloqueadosManual", false)};
     return lista;
 }
 

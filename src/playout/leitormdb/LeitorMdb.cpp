@@ -87,8 +87,8 @@ bool LinhaExcluida(MdbHandle *mdb, MdbTableDef *tabela)
 
 // Every value of one row as text, the way --banco hands it over.
 bool LinhaComoTexto(MdbHandle *mdb, MdbTableDef *tabela, std::vector<MdbField> &campos,
-                    const std::vector<std::vector<char>> &valores, const std::vector<int> &tamanhos,
-                    std::string &linha, std::string &erro)
+                    const std::vector<std::vector<char>> &valores, const std::vector<int> &tamanhos, std::string &linha,
+                    std::string &erro)
 {
     const unsigned int colunas = tabela->num_cols;
     std::vector<const MdbField *> porColuna(colunas, nullptr);
@@ -123,32 +123,37 @@ bool LinhaComoTexto(MdbHandle *mdb, MdbTableDef *tabela, std::vector<MdbField> &
         auto fixo = [&](int esperado) { return bytes && n >= esperado; };
         switch (coluna->col_type) {
         case MDB_BYTE:
-            if (!fixo(1)) break;
+            if (!fixo(1))
+                break;
             Campo(linha, std::to_string(int(bytes[0])));
             continue;
         case MDB_INT: {
-            if (!fixo(2)) break;
+            if (!fixo(2))
+                break;
             std::int16_t v;
             std::memcpy(&v, bytes, 2);
             Campo(linha, std::to_string(v));
             continue;
         }
         case MDB_LONGINT: {
-            if (!fixo(4)) break;
+            if (!fixo(4))
+                break;
             std::int32_t v;
             std::memcpy(&v, bytes, 4);
             Campo(linha, std::to_string(v));
             continue;
         }
         case MDB_MONEY: {
-            if (!fixo(8)) break;
+            if (!fixo(8))
+                break;
             std::int64_t v;
             std::memcpy(&v, bytes, 8);
             Campo(linha, std::to_string(v));
             continue;
         }
         case MDB_FLOAT: {
-            if (!fixo(4)) break;
+            if (!fixo(4))
+                break;
             float v;
             std::memcpy(&v, bytes, 4);
             std::snprintf(texto, sizeof texto, "%.9g", double(v));
@@ -157,7 +162,8 @@ bool LinhaComoTexto(MdbHandle *mdb, MdbTableDef *tabela, std::vector<MdbField> &
         }
         case MDB_DOUBLE:
         case MDB_DATETIME: {
-            if (!fixo(8)) break;
+            if (!fixo(8))
+                break;
             double v;
             std::memcpy(&v, bytes, 8);
             std::snprintf(texto, sizeof texto, "%.17g", v);
@@ -197,7 +203,8 @@ int Banco(const char *arquivo)
     MdbHandle *mdb = mdb_open(arquivo, MDB_NOFLAGS);
     if (!mdb)
         return Falha("Não foi possível abrir o banco de dados Access.");
-    struct stat info {};
+    struct stat info
+    {};
     if (stat(arquivo, &info) != 0 || info.st_size % mdb->fmt->pg_size != 0) {
         mdb_close(mdb);
         return Falha("O arquivo está danificado ou incompleto: seu tamanho não é um número inteiro de páginas.");
@@ -207,16 +214,17 @@ int Banco(const char *arquivo)
     Emitir(versao);
     // The catalogue is read from MSysObjects itself, for the object types as Jet stores them.
     MdbTableDef *objetos = nullptr;
-    if (!mdb_read_catalog(mdb, MDB_ANY) || !(objetos = mdb_read_table_by_name(mdb, const_cast<char *>("MSysObjects"), MDB_TABLE)) ||
-        !mdb_read_columns(objetos)) {
+    if (!mdb_read_catalog(mdb, MDB_ANY)
+        || !(objetos = mdb_read_table_by_name(mdb, const_cast<char *>("MSysObjects"), MDB_TABLE))
+        || !mdb_read_columns(objetos)) {
         mdb_close(mdb);
         return Falha("O catálogo do banco de dados Access não pôde ser lido.");
     }
     std::vector<char> nome(MDB_BIND_SIZE + 1), tipo(MDB_BIND_SIZE + 1), flags(MDB_BIND_SIZE + 1);
     int tn = 0, tt = 0, tf = 0;
-    if (mdb_bind_column_by_name(objetos, const_cast<char *>("Name"), nome.data(), &tn) < 0 ||
-        mdb_bind_column_by_name(objetos, const_cast<char *>("Type"), tipo.data(), &tt) < 0 ||
-        mdb_bind_column_by_name(objetos, const_cast<char *>("Flags"), flags.data(), &tf) < 0) {
+    if (mdb_bind_column_by_name(objetos, const_cast<char *>("Name"), nome.data(), &tn) < 0
+        || mdb_bind_column_by_name(objetos, const_cast<char *>("Type"), tipo.data(), &tt) < 0
+        || mdb_bind_column_by_name(objetos, const_cast<char *>("Flags"), flags.data(), &tf) < 0) {
         mdb_free_tabledef(objetos);
         mdb_close(mdb);
         return Falha("O catálogo do banco de dados Access não pôde ser lido.");
@@ -244,7 +252,8 @@ int Banco(const char *arquivo)
         if (mdb_read_columns(relacoes)) {
             std::vector<char> relacao(MDB_BIND_SIZE + 1);
             int rn = 0;
-            const bool comNome = mdb_bind_column_by_name(relacoes, const_cast<char *>("szRelationship"), relacao.data(), &rn) >= 0;
+            const bool comNome =
+                mdb_bind_column_by_name(relacoes, const_cast<char *>("szRelationship"), relacao.data(), &rn) >= 0;
             mdb_rewind_table(relacoes);
             while (mdb_fetch_row(relacoes)) {
                 std::string x = "X";
@@ -292,8 +301,8 @@ int Banco(const char *arquivo)
         }
         for (unsigned int k = 0; tabela->indices && k < tabela->num_idxs; ++k) {
             auto *indice = static_cast<MdbIndex *>(g_ptr_array_index(tabela->indices, k));
-            if (indice->index_type == 1 && indice->num_keys == 1 && indice->key_col_num[0] >= 1 &&
-                unsigned(indice->key_col_num[0]) <= colunas) {
+            if (indice->index_type == 1 && indice->num_keys == 1 && indice->key_col_num[0] >= 1
+                && unsigned(indice->key_col_num[0]) <= colunas) {
                 auto *coluna = static_cast<MdbColumn *>(g_ptr_array_index(tabela->columns, indice->key_col_num[0] - 1));
                 std::string chave = "K";
                 Campo(chave, coluna->name, std::strlen(coluna->name));
@@ -441,16 +450,16 @@ int main(int argc, char **argv)
         for (unsigned int i = 0; i < colunas; ++i) {
             if (nulo[i]) {
                 linha += '~';
-            } else if (tipos[i] == MDB_DATETIME || tipos[i] == MDB_DOUBLE || tipos[i] == MDB_FLOAT || tipos[i] == MDB_MONEY ||
-                       tipos[i] == MDB_BOOL) {
+            } else if (tipos[i] == MDB_DATETIME || tipos[i] == MDB_DOUBLE || tipos[i] == MDB_FLOAT
+                       || tipos[i] == MDB_MONEY || tipos[i] == MDB_BOOL) {
                 if (numeros[i].empty())
                     linha += '~';
                 else
                     Campo(linha, numeros[i]);
             } else {
                 const int n = tamanhos[i] < 0 ? 0 : (tamanhos[i] > MDB_BIND_SIZE ? MDB_BIND_SIZE : tamanhos[i]);
-                Campo(linha, valores[i].data(), std::strlen(valores[i].data()) < size_t(n)
-                                                     ? std::strlen(valores[i].data()) : size_t(n));
+                Campo(linha, valores[i].data(),
+                      std::strlen(valores[i].data()) < size_t(n) ? std::strlen(valores[i].data()) : size_t(n));
             }
         }
         Emitir(linha);

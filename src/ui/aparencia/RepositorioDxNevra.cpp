@@ -36,8 +36,9 @@ QVariant s(const char *texto)
 TDmRepositorioDxNevra::TDmRepositorioDxNevra()
 {
     QList<TItemRepositorio> itens;
-    itens << item("cxEditRepositoryImageComboBoxItemSituacaoPremiado", T::tirImageCombo,
-                  {e(u"[ Todos ]"), e(u"Não entregue", 0), e(u"Entregue", 1), e(u"Vencido", 2), e(u"Cancelado", s("3"))});
+    itens << item(
+        "cxEditRepositoryImageComboBoxItemSituacaoPremiado", T::tirImageCombo,
+        {e(u"[ Todos ]"), e(u"Não entregue", 0), e(u"Entregue", 1), e(u"Vencido", 2), e(u"Cancelado", s("3"))});
     itens << item("cxEditRepositoryMaskItemFrames", T::tirMascaraFrames, {});
     itens << item("cxEditRepositoryImageComboBoxEmpresas", T::tirImageCombo, {}, 20);
     QList<TEntradaRepositorio> ritmo;

@@ -33,9 +33,9 @@ struct TItemRepositorio
 {
     QString nome;
     TTipoItemRepositorio tipo = TTipoItemRepositorio::tirImageCombo;
-    int linhas = 8;            // drop-down rows
-    bool deleteLimpa = false;  // Delete clears the value
-    bool maiusculas = false;   // typed text goes upper case
+    int linhas = 8; // drop-down rows
+    bool deleteLimpa = false; // Delete clears the value
+    bool maiusculas = false; // typed text goes upper case
     QList<TEntradaRepositorio> entradas;
 };
 

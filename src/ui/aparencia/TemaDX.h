@@ -19,7 +19,7 @@ class TTemaDX
 {
 public:
     static void RegisterSettings(TParamManager &manager);
-    static QStringList Skins();          // the skins compiled in, in menu order
+    static QStringList Skins(); // the skins compiled in, in menu order
     static QString SkinPadrao();
     static void SetSkinPadrao(const QString &name);
     // "Tema", else the default skin, else "Nenhum".

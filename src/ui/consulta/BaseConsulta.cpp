@@ -63,7 +63,8 @@ TFormBaseConsulta::TFormBaseConsulta(QWidget *parent) : TFormBase(parent)
         addAction(a);
         return a;
     };
-    ActionPesquisar = action(QStringLiteral("ActionPesquisar"), QStringLiteral("Pesquisar"), QStringLiteral("Executar Pesquisa"));
+    ActionPesquisar =
+        action(QStringLiteral("ActionPesquisar"), QStringLiteral("Pesquisar"), QStringLiteral("Executar Pesquisa"));
     ActionImprimir = action(QStringLiteral("ActionImprimir"), QStringLiteral("Imprimir"), QStringLiteral("Imprimir"));
     ActionImprimir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     ActionExportarExcel = action(QStringLiteral("ActionExportarExcel"), QStringLiteral("Excel"), {});
@@ -216,7 +217,8 @@ bool TFormBaseConsulta::eventFilter(QObject *watched, QEvent *event)
     auto *w = qobject_cast<QWidget *>(watched);
     if (event->type() == QEvent::KeyPress && w && (w == this || isAncestorOf(w))) {
         auto *ke = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods = ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const Qt::KeyboardModifiers mods =
+            ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         // Each key is seen once, by the widget that got it first (not again as it bubbles up).
         // (An event passed on to the parent arrives again at the same address with a parent of
         // its first receiver as the watched object.)
@@ -236,17 +238,12 @@ bool TFormBaseConsulta::eventFilter(QObject *watched, QEvent *event)
                 return true;
             switch (ke->key()) {
             case Qt::Key_Return:
-            case Qt::Key_Enter:
-                QTimer::singleShot(0, this, [this] { executar([this] { TeclaEnter(); }); });
-                break;
-            case Qt::Key_Delete:
-                QTimer::singleShot(0, this, [this] { executar([this] { TeclaDelete(); }); });
-                break;
+            case Qt::Key_Enter: QTimer::singleShot(0, this, [this] { executar([this] { TeclaEnter(); }); }); break;
+            case Qt::Key_Delete: QTimer::singleShot(0, this, [this] { executar([this] { TeclaDelete(); }); }); break;
             case Qt::Key_Escape:
                 QTimer::singleShot(0, this, [this] { executar([this] { TeclaEsc(); }); });
                 return Modal();
-            default:
-                break;
+            default: break;
             }
         }
     }
@@ -295,7 +292,8 @@ void TFormBaseConsulta::LimparFiltros()
             date->Limpar();
         } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
             // The line edit inside a combo box or a date editor belongs to it.
-            if (!qobject_cast<QComboBox *>(edit->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+            if (!qobject_cast<QComboBox *>(edit->parentWidget())
+                && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
                 edit->clear();
         } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
             box->setChecked(false);
@@ -352,8 +350,6 @@ void TFormBaseConsulta::Imprimir()
         print->PrintPreview(titulo);
 }
 
-void TFormBaseConsulta::exportar(int)
-{
-}
+void TFormBaseConsulta::exportar(int) {}
 
 #include "moc_BaseConsulta.cpp"

@@ -68,13 +68,16 @@ TFormBaseConsultaCadastro::TFormBaseConsultaCadastro(QWidget *parent) : TFormBas
     };
     ActionNovo = action(QStringLiteral("ActionNovo"), QStringLiteral("Novo"), QStringLiteral("Novo Registro"));
     ActionNovo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    ActionEditar = action(QStringLiteral("ActionEditar"), QStringLiteral("Editar"), QStringLiteral("Editar Registro Atual"));
+    ActionEditar =
+        action(QStringLiteral("ActionEditar"), QStringLiteral("Editar"), QStringLiteral("Editar Registro Atual"));
     ActionEditar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     ActionExcluir = action(QStringLiteral("ActionExcluir"), QStringLiteral("Excluir"),
                            QStringLiteral("Excluir Registro(s) Selecionado(s) (Delete)"));
-    ActionSelecionar = action(QStringLiteral("ActionSelecionar"), QStringLiteral("Selecionar"), QStringLiteral("Selecionar"));
+    ActionSelecionar =
+        action(QStringLiteral("ActionSelecionar"), QStringLiteral("Selecionar"), QStringLiteral("Selecionar"));
     ActionSelecionar->setVisible(false);
-    ActionRefreshDataSet = action(QStringLiteral("ActionRefreshDataSet"), QStringLiteral("Atualizar"), QStringLiteral("Atualizar"));
+    ActionRefreshDataSet =
+        action(QStringLiteral("ActionRefreshDataSet"), QStringLiteral("Atualizar"), QStringLiteral("Atualizar"));
     ActionRefreshDataSet->setVisible(false);
 
     QAction *first = BarraFerramentas->actions().value(0);
@@ -90,9 +93,7 @@ TFormBaseConsultaCadastro::TFormBaseConsultaCadastro(QWidget *parent) : TFormBas
     connect(ActionExcluir, &QAction::triggered, this, [this] { executar([this] { Excluir(); }); });
     connect(ActionSelecionar, &QAction::triggered, this, [this] { Fechar(mrOk); });
     connect(ActionRefreshDataSet, &QAction::triggered, this, [this] {
-        executar([this] {
-            GridUtils::ExecutarMantendoPosicaoGrid(*Grid, [this] { DataSet()->Refresh(); });
-        });
+        executar([this] { GridUtils::ExecutarMantendoPosicaoGrid(*Grid, [this] { DataSet()->Refresh(); }); });
     });
 }
 
@@ -212,7 +213,8 @@ void TFormBaseConsultaCadastro::Excluir()
 void TFormBaseConsultaCadastro::MarcarRegistrosExcluidos()
 {
     if (Grid->SelectedRecords().empty())
-        throw EValidationError(QStringLiteral("Você precisa selecionar um ou mais registros para executar esta operação."));
+        throw EValidationError(
+            QStringLiteral("Você precisa selecionar um ou mais registros para executar esta operação."));
     ExecutarComCursorEspera([this] {
         GridUtils::ExecutarNasLinhasSelecionadas(*Grid, true, [this] { ViewModel->MarcarComoExcluidos(); });
     });

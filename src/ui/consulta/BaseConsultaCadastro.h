@@ -98,8 +98,7 @@ private:
 
 // Opens a register's edit form on the data module, for a new record or the current one: the
 // body of a register consult's Novo and Editar.
-template <class TForm, class TDM>
-bool AbrirEdicaoCadastro(QWidget *owner, TDM *dm, bool novo)
+template <class TForm, class TDM> bool AbrirEdicaoCadastro(QWidget *owner, TDM *dm, bool novo)
 {
     auto *form = new TForm(owner);
     form->SetDataModule(dm);

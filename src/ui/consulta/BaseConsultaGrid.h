@@ -41,7 +41,11 @@ public:
     void AposAbrir() override;
     void AposPesquisar() override;
     void LimparFiltros() override;
-    virtual bool RegistroCancelado(int record) { Q_UNUSED(record); return false; }
+    virtual bool RegistroCancelado(int record)
+    {
+        Q_UNUSED(record);
+        return false;
+    }
     virtual void VisualizacaoClick(int index);
     virtual void OrdenacaoPadrao();
 

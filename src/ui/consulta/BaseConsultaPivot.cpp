@@ -142,7 +142,8 @@ QString TFormBaseConsultaPivot::ArquivoLayout() const
     QString owner = form ? form->objectName() : objectName();
     if (const QObject *frame = GridLayout::FrameDe(PivotGrid))
         owner += u'_' + frame->objectName();
-    return TPivotLayout::NomeArquivoIniPivot(GridLayout::PastaGrids(), GridLayout::Prefixo(), owner, PivotGrid->objectName());
+    return TPivotLayout::NomeArquivoIniPivot(GridLayout::PastaGrids(), GridLayout::Prefixo(), owner,
+                                             PivotGrid->objectName());
 }
 
 void TFormBaseConsultaPivot::RestaurarLayout()

@@ -24,7 +24,7 @@ public:
     void AdicionarItem(const QString &texto, bool marcado = false);
     bool Marcado(int index) const;
     void SetMarcado(int index, bool marcado);
-    void Limpar();          // unticks every item
+    void Limpar(); // unticks every item
     QString Estados() const; // "100"
     // The captions of the ticked items, as the closed combo shows them.
     QString TextoMarcados() const;
@@ -49,8 +49,7 @@ class TCheckComboHelper : public QObject
 
 public:
     // Builds a helper of class T on the combo (owned by it) and fills the combo.
-    template <class T, class... Args>
-    static T *Criar(TCheckComboBox *combo, Args &&...args)
+    template <class T, class... Args> static T *Criar(TCheckComboBox *combo, Args &&...args)
     {
         T *helper = new T(combo, std::forward<Args>(args)...);
         helper->Inicializar();

@@ -6,8 +6,8 @@
 
 bool TDigitacaoData::Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, const std::function<void()> &processar)
 {
-    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier) || event.text().size() != 1 || !event.text().at(0).isDigit()
-        || edit.isReadOnly())
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier) || event.text().size() != 1
+        || !event.text().at(0).isDigit() || edit.isReadOnly())
         return false;
     if (vazio) {
         edit.setDate(QDate::currentDate());

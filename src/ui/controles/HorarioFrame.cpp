@@ -25,8 +25,14 @@ THorarioFrame::THorarioFrame(QWidget *parent) : QWidget(parent)
     connect(EditFim, &QTimeEdit::timeChanged, this, [this] { m_fimVazio = false; });
 }
 
-QTime THorarioFrame::HoraInicio() const { return m_inicioVazio ? QTime() : EditInicio->time(); }
-QTime THorarioFrame::HoraFim() const { return m_fimVazio ? QTime() : EditFim->time(); }
+QTime THorarioFrame::HoraInicio() const
+{
+    return m_inicioVazio ? QTime() : EditInicio->time();
+}
+QTime THorarioFrame::HoraFim() const
+{
+    return m_fimVazio ? QTime() : EditFim->time();
+}
 
 void THorarioFrame::SetHoraInicio(const QTime &hora)
 {
@@ -40,8 +46,14 @@ void THorarioFrame::SetHoraFim(const QTime &hora)
     m_fimVazio = !hora.isValid();
 }
 
-void THorarioFrame::SetInicioVazio(bool vazio) { m_inicioVazio = vazio; }
-void THorarioFrame::SetFimVazio(bool vazio) { m_fimVazio = vazio; }
+void THorarioFrame::SetInicioVazio(bool vazio)
+{
+    m_inicioVazio = vazio;
+}
+void THorarioFrame::SetFimVazio(bool vazio)
+{
+    m_fimVazio = vazio;
+}
 
 void THorarioFrame::Validar() const
 {

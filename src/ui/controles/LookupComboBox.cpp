@@ -245,7 +245,7 @@ void TLookupComboBox::showPopup()
         g_filtroAberto = {m_list->Filter(), m_list->Filtered()};
         const QString campo = m_list->FindField(QStringLiteral("ATIVO"))   ? QStringLiteral("ATIVO")
                               : m_list->FindField(QStringLiteral("ATIVA")) ? QStringLiteral("ATIVA")
-                                                                            : QString();
+                                                                           : QString();
         if (!campo.isEmpty()) {
             const QString saved = g_filtroAberto.filtrado ? g_filtroAberto.texto : QString();
             const QString filtro = saved.trimmed().isEmpty()
@@ -285,7 +285,8 @@ void TLookupComboBox::hidePopup()
     }
     mostrarValor();
     if (pendente) {
-        const int row = pendente->isNullOrUnassigned() ? (m_model->TemLinhaVazia() ? 0 : -1) : m_model->rowOfKey(*pendente);
+        const int row =
+            pendente->isNullOrUnassigned() ? (m_model->TemLinhaVazia() ? 0 : -1) : m_model->rowOfKey(*pendente);
         if (row >= 0)
             view()->setCurrentIndex(m_model->index(row, 0));
     }
@@ -325,7 +326,8 @@ void TConfiguradorLookupComboBox::Executar(TLookupComboBox &combo, TDataSet &dat
     TConfiguradorLookupComboBox().Configurar(combo, dataSet, opcoes);
 }
 
-void TConfiguradorLookupComboBox::Configurar(TLookupComboBox &combo, TDataSet &dataSet, const TOpcoesConfigurador &opcoes)
+void TConfiguradorLookupComboBox::Configurar(TLookupComboBox &combo, TDataSet &dataSet,
+                                             const TOpcoesConfigurador &opcoes)
 {
     auto *query = qobject_cast<TQueryDataSet *>(&dataSet);
     QString key;

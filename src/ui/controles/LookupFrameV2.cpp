@@ -55,7 +55,8 @@ TFrameLookupV2::~TFrameLookupV2()
 void TFrameLookupV2::SetEntityModuleClass(const QMetaObject &moduleClass)
 {
     auto *module = qobject_cast<TEntityModule *>(&GetModuleManager().GetModule(moduleClass));
-    ORBENTA_ASSERT_MSG(module, QStringLiteral("%1 não é um TEntityModule").arg(QLatin1StringView(moduleClass.className())));
+    ORBENTA_ASSERT_MSG(module,
+                       QStringLiteral("%1 não é um TEntityModule").arg(QLatin1StringView(moduleClass.className())));
     m_module = module;
     atualizarAcoes();
     const QMetaObject *repositorio = module->RepositorioClass ? module->RepositorioClass : module->DataModuleClass;
@@ -106,7 +107,8 @@ void TFrameLookupV2::sincronizar()
         return;
     const TDataSet *ds = m_field->DataSet();
     const TVariant value = ds->Active() && !ds->IsEmpty() ? m_field->Value() : TVariant::null();
-    if (TVariant::compare(value, Combo->Valor(), true) != 0 || value.isNullOrUnassigned() != Combo->Valor().isNullOrUnassigned())
+    if (TVariant::compare(value, Combo->Valor(), true) != 0
+        || value.isNullOrUnassigned() != Combo->Valor().isNullOrUnassigned())
         Combo->SetValor(value);
 }
 

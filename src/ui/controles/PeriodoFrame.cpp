@@ -25,12 +25,30 @@ TPeriodoFrame::TPeriodoFrame(QWidget *parent) : QWidget(parent)
     connect(EditFim, &TEditData::dataAlterada, this, &TPeriodoFrame::dataFimChanged);
 }
 
-QDate TPeriodoFrame::DataInicio() const { return EditInicio->Data(); }
-QDate TPeriodoFrame::DataFim() const { return EditFim->Data(); }
-void TPeriodoFrame::SetDataInicio(const QDate &date) { EditInicio->SetData(date); }
-void TPeriodoFrame::SetDataFim(const QDate &date) { EditFim->SetData(date); }
-bool TPeriodoFrame::InicioVazio() const { return EditInicio->Vazio(); }
-bool TPeriodoFrame::FimVazio() const { return EditFim->Vazio(); }
+QDate TPeriodoFrame::DataInicio() const
+{
+    return EditInicio->Data();
+}
+QDate TPeriodoFrame::DataFim() const
+{
+    return EditFim->Data();
+}
+void TPeriodoFrame::SetDataInicio(const QDate &date)
+{
+    EditInicio->SetData(date);
+}
+void TPeriodoFrame::SetDataFim(const QDate &date)
+{
+    EditFim->SetData(date);
+}
+bool TPeriodoFrame::InicioVazio() const
+{
+    return EditInicio->Vazio();
+}
+bool TPeriodoFrame::FimVazio() const
+{
+    return EditFim->Vazio();
+}
 
 void TPeriodoFrame::inicioAlterado()
 {

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int TagFlag = 10;     // a string field shown as a check box
+constexpr int TagFlag = 10; // a string field shown as a check box
 constexpr int TagSomenteData = 15;
 } // namespace
 
@@ -108,8 +108,7 @@ QWidget *TFormAutoEdit::CriarEditor(TField &field)
         editor = memo;
         break;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
     editor->setObjectName(QStringLiteral("Edit") + field.FieldName());
     return editor;
@@ -198,8 +197,8 @@ void TFormAutoEdit::Dimensionar()
     const int m = fontMetrics().horizontalAdvance(u'm');
     for (QWidget *editor : std::as_const(m_editores)) {
         auto *binding = editor->findChild<TFieldBinding *>(QString(), Qt::FindDirectChildrenOnly);
-        const std::optional<int> largura = binding && binding->Field() ? EffectiveDisplayWidth(*binding->Field())
-                                                                        : std::nullopt;
+        const std::optional<int> largura =
+            binding && binding->Field() ? EffectiveDisplayWidth(*binding->Field()) : std::nullopt;
         int w = 50;
         if (!qobject_cast<QCheckBox *>(editor) && largura)
             w = m * std::min(*largura, 60) + 10;

@@ -21,8 +21,7 @@ public:
     explicit TFormBaseDialog(QWidget *owner = nullptr);
 
     // Makes the dialog without owner, shows it modally, frees it; true on OK.
-    template <class T>
-    static bool Executar()
+    template <class T> static bool Executar()
     {
         T dialog(nullptr);
         return dialog.exec() == mrOk;

@@ -51,16 +51,15 @@ TFormBaseEditDx::TFormBaseEditDx(QWidget *owner, bool destruirAoFechar) : TFormB
     ActionExportarHistoricoHTML->setProperty("category", QStringLiteral("ExportarHistorico"));
     ActionExportarHistoricoHTML->setEnabled(false);
     BarraHistorico = GetExpressBarsFactory().CreateToolBar(TabHistorico, {ActionExportarHistoricoHTML},
-                                                          QStringLiteral("ExportarHistorico"));
+                                                           QStringLiteral("ExportarHistorico"));
     layoutLog->addWidget(BarraHistorico);
     GridLog = new TGridView(TabHistorico);
     GridLog->setObjectName(QStringLiteral("GridLog"));
     GridLog->Controller().SetViewName(GridLog->objectName());
     GridLog->SetSortingAllowed(false);
     layoutLog->addWidget(GridLog);
-    connect(ActionExportarHistoricoHTML, &QAction::triggered, this, [this] {
-        ExecutarNaTela([this] { GridUtils::ExportarGrid(*GridLog, tgeHtml, windowTitle()); });
-    });
+    connect(ActionExportarHistoricoHTML, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { GridUtils::ExportarGrid(*GridLog, tgeHtml, windowTitle()); }); });
     LayoutConteudo->addWidget(PageControl);
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
         if (PageControl->widget(index) == TabHistorico)

@@ -39,7 +39,8 @@ void TFormBaseEdit::construir(bool destruirAoFechar)
     m_viewModel->OnApplyUpdates = [this] { return AplicarAtualizacoes(); };
     m_viewModel->CloseDetails = true;
     ExecutarComCursorEspera([this] {
-        setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+        setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                       | Qt::WindowCloseButtonHint);
         DataSource = new TDataSource(this);
         DataSource->setObjectName(QStringLiteral("DataSource"));
         auto *raiz = new QVBoxLayout(this);
@@ -286,7 +287,8 @@ void TFormBaseEdit::ActionOkExecute()
     // A record shown read-only only closes. One being entered or edited is saved even without
     // the edit right (a new record of a register the user may not change): the save refuses it
     // and tells him why, and the form stays open with what he typed.
-    const bool editando = m_dataSet && (m_dataSet->State() == TDataSetState::dsEdit || m_dataSet->State() == TDataSetState::dsInsert);
+    const bool editando =
+        m_dataSet && (m_dataSet->State() == TDataSetState::dsEdit || m_dataSet->State() == TDataSetState::dsInsert);
     if ((!SomenteLeitura() || editando) && !ExecutarNaTela([this] { Gravar(); }))
         return;
     done(mrOk);
@@ -337,7 +339,8 @@ QString TFormBaseEdit::retrato() const
         for (int i = 0; i < q->DetailsCount(); ++i) {
             const TQueryDataSet &d = q->GetDetail(i);
             if (d.Active())
-                partes << QStringLiteral("%1/%2/%3").arg(d.ChangeCount()).arg(d.RecordCount()).arg(d.Modified() ? 1 : 0);
+                partes
+                    << QStringLiteral("%1/%2/%3").arg(d.ChangeCount()).arg(d.RecordCount()).arg(d.Modified() ? 1 : 0);
         }
     return partes.join(QChar(0x1F));
 }

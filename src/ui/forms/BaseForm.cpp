@@ -30,7 +30,8 @@ TFormBase::TFormBase(QWidget *owner) : QDialog(owner)
 TFormBase::~TFormBase()
 {
     try {
-        TLog::Instance().EnterMethod(objectName().isEmpty() ? QString::fromLatin1(metaObject()->className()) : objectName(),
+        TLog::Instance().EnterMethod(objectName().isEmpty() ? QString::fromLatin1(metaObject()->className())
+                                                            : objectName(),
                                      QStringLiteral("Destroy"));
         if (m_ini)
             m_ini->save(true);

@@ -239,7 +239,8 @@ TVariant TEditBinding::Ler() const
         return TVariant::null();
     if (!m_mascara.isEmpty() && !m_salvarLiterais)
         return TVariant(digitado());
-    const QString texto = m_mascara.isEmpty() ? Edit()->text() : Edit()->displayText().replace(brancoDaMascara(m_mascara), u' ');
+    const QString texto =
+        m_mascara.isEmpty() ? Edit()->text() : Edit()->displayText().replace(brancoDaMascara(m_mascara), u' ');
     if (Field() && !isTextType(Field()->DataType()))
         return coerceFromDisplay(*Field(), texto);
     return TVariant(texto);

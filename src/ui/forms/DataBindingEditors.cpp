@@ -82,8 +82,7 @@ protected:
             if (watched == m_spin)
                 m_entrou = false;
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -98,7 +97,8 @@ bool ehDigito(const QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto *k = static_cast<const QKeyEvent *>(event);
-    return !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && k->text().size() == 1 && k->text().at(0).isDigit();
+    return !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && k->text().size() == 1
+           && k->text().at(0).isDigit();
 }
 
 } // namespace
@@ -244,7 +244,8 @@ bool TDateBinding::eventFilter(QObject *watched, QEvent *event)
 {
     auto *editor = static_cast<QDateTimeEdit *>(Editor());
     // (Never calendarWidget() here: it makes the pop-up, whose events come back here.)
-    if (auto *calendario = qobject_cast<QCalendarWidget *>(watched); calendario && event->type() == QEvent::Show && TextoVazio())
+    if (auto *calendario = qobject_cast<QCalendarWidget *>(watched);
+        calendario && event->type() == QEvent::Show && TextoVazio())
         TDigitacaoData::CalendarioDeVazio(*calendario);
     if (editor && watched == editor && event->type() == QEvent::KeyPress
         && m_digitacao.Digito(*editor, *static_cast<QKeyEvent *>(event), TextoVazio(),

@@ -98,7 +98,8 @@ void THintUtils::TrazerAoControle(QWidget *AControl)
             } else {
                 pilha->setCurrentWidget(w);
             }
-        } else if (auto *caixa = qobject_cast<QToolBox *>(pai->parentWidget() ? pai->parentWidget()->parentWidget() : nullptr)) {
+        } else if (auto *caixa =
+                       qobject_cast<QToolBox *>(pai->parentWidget() ? pai->parentWidget()->parentWidget() : nullptr)) {
             const int i = caixa->indexOf(w);
             if (i >= 0)
                 caixa->setCurrentIndex(i);
@@ -137,8 +138,8 @@ void THintUtils::Mostrar(QWidget *AControl, const QString &Titulo, const QString
 {
     if (AControl && AControl->window()->isVisible())
         TrazerAoControle(AControl);
-    const bool podeFocar = AControl && AControl->isVisible() && AControl->isEnabled()
-                           && AControl->focusPolicy() != Qt::NoFocus;
+    const bool podeFocar =
+        AControl && AControl->isVisible() && AControl->isEnabled() && AControl->focusPolicy() != Qt::NoFocus;
     if (!podeFocar) {
         mostrarEmCaixa(Mensagem, Icone);
         return;

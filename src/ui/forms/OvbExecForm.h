@@ -18,8 +18,7 @@ class TFormOvbExec : public TFormBase
 public:
     explicit TFormOvbExec(QWidget *owner = nullptr);
 
-    template <class T>
-    static bool Executar()
+    template <class T> static bool Executar()
     {
         auto *dialog = new T(nullptr);
         dialog->SetDestruirAoFechar(false);

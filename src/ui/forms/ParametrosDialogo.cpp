@@ -135,10 +135,9 @@ void TParametrosDialogo::Spin(QSpinBox *spin, const QString &setting)
 
 void TParametrosDialogo::Escala(QDoubleSpinBox *spin, const QString &setting, int escala)
 {
-    m_ligacoes.append({setting, [spin, escala](const QVariant &v) { spin->setValue(v.toDouble() / escala); },
-                       [spin, escala](const QVariant &) -> QVariant {
-                           return int(std::lround(spin->value() * escala));
-                       }});
+    m_ligacoes.append(
+        {setting, [spin, escala](const QVariant &v) { spin->setValue(v.toDouble() / escala); },
+         [spin, escala](const QVariant &) -> QVariant { return int(std::lround(spin->value() * escala)); }});
 }
 
 void TParametrosDialogo::Texto(QLineEdit *edit, const QString &setting, bool aparar)

@@ -29,7 +29,7 @@ bool isDateTimeType(TFieldType t)
 struct TKeyColumn
 {
     bool descending = false;
-    bool real = false;          // keys in `reals` (floating-point values)
+    bool real = false; // keys in `reals` (floating-point values)
     std::vector<std::int64_t> keys; // by cursor row; null = INT64_MIN
     std::vector<double> reals;
     std::vector<char> nulls;
@@ -681,35 +681,29 @@ QString TGridDataController::FormatValue(const TField &field, const TVariant &v)
         return {};
     const QLocale locale;
     switch (field.DataType()) {
-    case TFieldType::ftDate:
-        return locale.toString(v.toDateTime().date(), QLocale::ShortFormat);
-    case TFieldType::ftTime:
-        return locale.toString(v.toDateTime().time(), QStringLiteral("HH:mm:ss"));
+    case TFieldType::ftDate: return locale.toString(v.toDateTime().date(), QLocale::ShortFormat);
+    case TFieldType::ftTime: return locale.toString(v.toDateTime().time(), QStringLiteral("HH:mm:ss"));
     case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp: {
         const TDateTime dt = v.toDateTime();
         // A time kept in a date-time field sits on day zero (30/12/1899): the list shows the time.
         if (dt.date() == QDate(1899, 12, 30) && field.Tag() != 15)
-            return locale.toString(dt.time(), dt.time().second() == 0 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+            return locale.toString(dt.time(),
+                                   dt.time().second() == 0 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
         if (dt.msOfDay() == 0 || field.Tag() == 15)
             return locale.toString(dt.date(), QLocale::ShortFormat);
-        return locale.toString(dt.date(), QLocale::ShortFormat) + u' ' + locale.toString(dt.time(), QStringLiteral("HH:mm:ss"));
+        return locale.toString(dt.date(), QLocale::ShortFormat) + u' '
+               + locale.toString(dt.time(), QStringLiteral("HH:mm:ss"));
     }
-    case TFieldType::ftFloat:
-        return locale.toString(v.toDouble(), 'f', 2);
+    case TFieldType::ftFloat: return locale.toString(v.toDouble(), 'f', 2);
     case TFieldType::ftCurrency:
-    case TFieldType::ftFMTBcd:
-        return locale.toString(v.toCurrency().toDouble(), 'f', 2);
-    case TFieldType::ftBoolean:
-        return v.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
+    case TFieldType::ftFMTBcd: return locale.toString(v.toCurrency().toDouble(), 'f', 2);
+    case TFieldType::ftBoolean: return v.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        return QString::number(v.toInt());
-    case TFieldType::ftBlob:
-        return QStringLiteral("(Blob)");
-    default:
-        return v.toString();
+    case TFieldType::ftLargeint: return QString::number(v.toInt());
+    case TFieldType::ftBlob: return QStringLiteral("(Blob)");
+    default: return v.toString();
     }
 }
 
@@ -726,7 +720,8 @@ QString TGridDataController::DisplayText(int record, int column) const
 QString TGridDataController::GroupText(const TGridGroup &group) const
 {
     const TGridColumn &c = m_columns[group.column];
-    const QString value = group.value.isNullOrUnassigned() ? QStringLiteral("(Vazio)") : FormatValue(*c.field, group.value);
+    const QString value =
+        group.value.isNullOrUnassigned() ? QStringLiteral("(Vazio)") : FormatValue(*c.field, group.value);
     return QStringLiteral("%1 : %2 (%3)").arg(c.caption, value).arg(group.recordCount);
 }
 
@@ -762,11 +757,9 @@ TVariant TGridDataController::summarize(int column, int first, int count) const
         }
     }
     switch (kind) {
-    case TSummaryKind::skCount:
-        return TVariant(n);
+    case TSummaryKind::skCount: return TVariant(n);
     case TSummaryKind::skMin:
-    case TSummaryKind::skMax:
-        return best;
+    case TSummaryKind::skMax: return best;
     case TSummaryKind::skSum:
         if (!numeric)
             return TVariant::null();
@@ -806,12 +799,9 @@ QString TGridDataController::TextoSumario(int column) const
     if (!c.summaryFormat.isEmpty() && *c.summary == TSummaryKind::skCount)
         return c.summaryFormat.arg(locale.toString(qlonglong(v.toInt())));
     switch (*c.summary) {
-    case TSummaryKind::skCount:
-        return QStringLiteral("Qtd: %1").arg(locale.toString(qlonglong(v.toInt())));
-    case TSummaryKind::skMin:
-        return QStringLiteral("Mín: %1").arg(FormatValue(*c.field, v));
-    case TSummaryKind::skMax:
-        return QStringLiteral("Máx: %1").arg(FormatValue(*c.field, v));
+    case TSummaryKind::skCount: return QStringLiteral("Qtd: %1").arg(locale.toString(qlonglong(v.toInt())));
+    case TSummaryKind::skMin: return QStringLiteral("Mín: %1").arg(FormatValue(*c.field, v));
+    case TSummaryKind::skMax: return QStringLiteral("Máx: %1").arg(FormatValue(*c.field, v));
     case TSummaryKind::skAverage:
         return v.isNullOrUnassigned() ? QString()
                                       : QStringLiteral("Média: %1").arg(locale.toString(v.toDouble(), 'f', 2));

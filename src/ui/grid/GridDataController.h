@@ -28,19 +28,19 @@ enum class TGridEditorKind : std::uint8_t { geTexto, geCheckBox, geImagem, geMem
 
 struct TGridColumn
 {
-    QString name;             // view name + field name ("GridViewNOME"); "#" column: view name + "RowNumber"
+    QString name; // view name + field name ("GridViewNOME"); "#" column: view name + "RowNumber"
     QString caption;
-    TField *field = nullptr;  // none for the row-number column
+    TField *field = nullptr; // none for the row-number column
     TGridEditorKind editor = TGridEditorKind::geTexto;
     bool visible = true;
     bool customizable = true; // offered in the column customisation
-    int position = 0;         // visual order among all columns
+    int position = 0; // visual order among all columns
     int width = 60;
-    int sortIndex = -1;       // place in the sort order, -1 when not sorted
+    int sortIndex = -1; // place in the sort order, -1 when not sorted
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
-    int groupIndex = -1;      // place among the grouping columns, -1 when not grouped
+    int groupIndex = -1; // place among the grouping columns, -1 when not grouped
     std::optional<TSummaryKind> summary;
-    QString summaryFormat;    // "%1 registro(s)": the footer's text around the value; empty: the grid's
+    QString summaryFormat; // "%1 registro(s)": the footer's text around the value; empty: the grid's
 
     bool isRowNumber() const { return field == nullptr; }
 };
@@ -49,12 +49,12 @@ struct TGridColumn
 // at the last grouping level, its records) and its parent.
 struct TGridGroup
 {
-    int level = 0;              // 0 for the first grouping column
+    int level = 0; // 0 for the first grouping column
     int column = -1;
     TVariant value;
     TGridGroup *parent = nullptr;
     int indexInParent = 0;
-    int firstRecord = 0;        // range in TGridDataController::Records()
+    int firstRecord = 0; // range in TGridDataController::Records()
     int recordCount = 0;
     std::vector<std::unique_ptr<TGridGroup>> groups;
 };

@@ -97,8 +97,9 @@ void ExportarTexto(const TGridDataController &controller, const QString &path)
 void ExportarHtml(const TGridDataController &controller, const QString &path, const QString &titulo)
 {
     const std::vector<int> cols = Colunas(controller);
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n")
-                      .arg(escapeHtml(titulo));
+    QString out =
+        QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n")
+            .arg(escapeHtml(titulo));
     out += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<tr>");
     for (int c : cols)
         out += QStringLiteral("<th>%1</th>").arg(escapeHtml(controller.Column(c).caption));
@@ -191,7 +192,8 @@ void ExportarXlsx(const TGridDataController &controller, const QString &path, co
     QString sheetName = titulo.left(31);
     for (QChar bad : {u'[', u']', u':', u'*', u'?', u'/', u'\\'})
         sheetName.replace(bad, u'_');
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.isEmpty() ? nullptr : sheetName.toUtf8().constData());
+    lxw_worksheet *sheet =
+        workbook_add_worksheet(workbook, sheetName.isEmpty() ? nullptr : sheetName.toUtf8().constData());
     if (!sheet)
         sheet = workbook_add_worksheet(workbook, nullptr);
 

@@ -33,8 +33,8 @@ QString summaryName(const std::optional<TSummaryKind> &kind)
 std::optional<TSummaryKind> summaryFromName(const QString &name)
 {
     static const std::map<QString, TSummaryKind> kinds = {
-        {QStringLiteral("Soma"), TSummaryKind::skSum},         {QStringLiteral("Minimo"), TSummaryKind::skMin},
-        {QStringLiteral("Maximo"), TSummaryKind::skMax},       {QStringLiteral("Contagem"), TSummaryKind::skCount},
+        {QStringLiteral("Soma"), TSummaryKind::skSum},      {QStringLiteral("Minimo"), TSummaryKind::skMin},
+        {QStringLiteral("Maximo"), TSummaryKind::skMax},    {QStringLiteral("Contagem"), TSummaryKind::skCount},
         {QStringLiteral("Media"), TSummaryKind::skAverage},
     };
     const auto it = kinds.find(name);
@@ -111,8 +111,8 @@ QString NomeSeguro(const QString &text)
     out.reserve(text.size());
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-'
-                        || u == u'_';
+        const bool ok =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'-' || u == u'_';
         out += ok ? c : QChar(u'_');
     }
     return out;
@@ -213,7 +213,8 @@ namespace {
 
 QString chaveColuna(const QHeaderView &header, int logical)
 {
-    const QString texto = header.model() ? header.model()->headerData(logical, header.orientation()).toString() : QString();
+    const QString texto =
+        header.model() ? header.model()->headerData(logical, header.orientation()).toString() : QString();
     return NomeSeguro(texto.isEmpty() ? QString::number(logical) : texto);
 }
 
@@ -230,7 +231,8 @@ void StoreHeaderToIni(const QHeaderView &header, TIniFile &ini, const QString &s
             ini.writeInteger(section, chave + QStringLiteral(".Largura"), header.sectionSize(c));
     }
     const int ordem = header.isSortIndicatorShown() ? header.sortIndicatorSection() : -1;
-    ini.writeString(section, QStringLiteral("Ordem"), ordem >= 0 && ordem < header.count() ? chaveColuna(header, ordem) : QString());
+    ini.writeString(section, QStringLiteral("Ordem"),
+                    ordem >= 0 && ordem < header.count() ? chaveColuna(header, ordem) : QString());
     ini.writeBool(section, QStringLiteral("Decrescente"), header.sortIndicatorOrder() == Qt::DescendingOrder);
 }
 
@@ -260,7 +262,7 @@ bool RestoreHeaderFromIni(QHeaderView &header, const TIniFile &ini, const QStrin
     for (int c = 0; c < header.count() && !ordem.isEmpty(); ++c)
         if (chaveColuna(header, c) == ordem) {
             header.setSortIndicator(c, ini.readBool(section, QStringLiteral("Decrescente")) ? Qt::DescendingOrder
-                                                                                             : Qt::AscendingOrder);
+                                                                                            : Qt::AscendingOrder);
             break;
         }
     return lido;

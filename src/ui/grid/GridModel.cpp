@@ -23,9 +23,8 @@ TGridModel::TGridModel(TGridDataController *controller, QObject *parent)
             endResetModel();
         }
     });
-    connect(controller, &TGridDataController::columnsChanged, this, [this] {
-        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
-    });
+    connect(controller, &TGridDataController::columnsChanged, this,
+            [this] { emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1)); });
     if (TDataSet *ds = controller->DataSet())
         connect(ds, &TDataSet::rowChanged, this, [this](int row) {
             const QModelIndex i = IndexOfRecord(row);
@@ -127,8 +126,9 @@ QModelIndex TGridModel::index(int row, int column, const QModelIndex &parent) co
     if (row < 0 || column < 0 || column >= columnCount())
         return {};
     if (parent.isValid() && RecordOf(parent) >= 0)
-        return row == 0 && temDetalhe(parent.siblingAtColumn(0)) ? createIndex(0, column, const_cast<TGridGroup *>(noDetalhe(RecordOf(parent))))
-                                                                 : QModelIndex();
+        return row == 0 && temDetalhe(parent.siblingAtColumn(0))
+                   ? createIndex(0, column, const_cast<TGridGroup *>(noDetalhe(RecordOf(parent))))
+                   : QModelIndex();
     const TGridGroup *node = parent.isValid() ? GroupOf(parent) : &m_controller->Root();
     if (!node)
         return {};
@@ -202,10 +202,8 @@ QVariant TGridModel::groupData(const TGridGroup &group, int column, int role) co
         f.setBold(true);
         return f;
     }
-    case GroupRole:
-        return QVariant::fromValue(static_cast<const void *>(&group));
-    default:
-        return {};
+    case GroupRole: return QVariant::fromValue(static_cast<const void *>(&group));
+    default: return {};
     }
 }
 
@@ -219,8 +217,7 @@ QVariant TGridModel::recordData(int record, int column, int role) const
         if (c.editor == TGridEditorKind::geMemo)
             return m_controller->DisplayText(record, column).section(u'\n', 0, 0);
         return m_controller->DisplayText(record, column);
-    case Qt::EditRole:
-        return m_controller->DisplayText(record, column);
+    case Qt::EditRole: return m_controller->DisplayText(record, column);
     case Qt::CheckStateRole: {
         if (c.editor != TGridEditorKind::geCheckBox)
             return {};
@@ -268,10 +265,8 @@ QVariant TGridModel::recordData(int record, int column, int role) const
         }
         return {};
     }
-    case Qt::BackgroundRole:
-        return EstiloCelula ? EstiloCelula(record, column, role) : QVariant();
-    default:
-        return {};
+    case Qt::BackgroundRole: return EstiloCelula ? EstiloCelula(record, column, role) : QVariant();
+    default: return {};
     }
 }
 

@@ -128,7 +128,7 @@ void TcxGridDBTableStatus::RestoreTopRow()
 void TcxGridDBTableStatus::StoreExpanded()
 {
     std::function<void(const TGridGroup &, std::vector<TVariant>)> walk = [&](const TGridGroup &node,
-                                                                                std::vector<TVariant> path) {
+                                                                              std::vector<TVariant> path) {
         for (const auto &g : node.groups) {
             if (!m_view->GrupoExpandido(*g))
                 continue;
@@ -152,8 +152,9 @@ void TcxGridDBTableStatus::RestoreExpanded()
         for (const TVariant &v : info.GroupPath) {
             const TGridGroup *next = nullptr;
             for (const auto &g : node->groups)
-                if (g->value == v || (isTextType(m_view->Controller().Column(g->column).field->DataType())
-                                      && g->value.toString().compare(v.toString(), Qt::CaseInsensitive) == 0)) {
+                if (g->value == v
+                    || (isTextType(m_view->Controller().Column(g->column).field->DataType())
+                        && g->value.toString().compare(v.toString(), Qt::CaseInsensitive) == 0)) {
                     next = g.get();
                     break;
                 }

@@ -23,8 +23,8 @@ class TGridView;
 
 struct TRecordInfo
 {
-    QString KeyValues;  // the record identifier (key values as text, ";" between them)
-    int ALevel = 0;     // grid level of the row: the number of grouping columns for data rows
+    QString KeyValues; // the record identifier (key values as text, ";" between them)
+    int ALevel = 0; // grid level of the row: the number of grouping columns for data rows
     std::vector<TVariant> GroupPath; // group rows: the values from the top group down
 };
 

@@ -59,8 +59,9 @@ void ExecutarNasLinhasSelecionadas(TGridView &view, bool somenteSelecionadas, co
 {
     auto *ds = qobject_cast<TQueryDataSet *>(view.DataSet());
     ORBENTA_ASSERT_MSG(ds && ds->Active(), QStringLiteral("DataSet da grade não é um TQueryDataSet aberto."));
-    ORBENTA_ASSERT_MSG(ds->PKField() && view.Controller().KeyFieldNames().compare(ds->PKField()->FieldName(),
-                                                                                  Qt::CaseInsensitive) == 0,
+    ORBENTA_ASSERT_MSG(ds->PKField()
+                           && view.Controller().KeyFieldNames().compare(ds->PKField()->FieldName(), Qt::CaseInsensitive)
+                                  == 0,
                        QStringLiteral("KeyFieldNames da grade difere da chave primária do DataSet."));
     const QStringList keys = ListarChavesDasLinhas(view, somenteSelecionadas);
     const QString previousIndexName = ds->IndexName();

@@ -31,8 +31,7 @@ void ExecutarNasLinhasSelecionadas(TGridView &view, bool somenteSelecionadas, co
 
 // Runs `proc` (typically a reload) and restores the focused and selected records, the expanded
 // groups and the top row by the given key fields.
-void ExecutarMantendoPosicaoGrid(TGridView &view, const std::function<void()> &proc,
-                                 const QString &keyFieldNames = {});
+void ExecutarMantendoPosicaoGrid(TGridView &view, const std::function<void()> &proc, const QString &keyFieldNames = {});
 
 // A save dialog titled "Exportar" that asks before overwriting; false when cancelled.
 bool EscolherArquivoExportacao(QWidget *parent, TGridExportKind kind, QString &arquivo);

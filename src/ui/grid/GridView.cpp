@@ -28,10 +28,7 @@
 class TGridFooter : public QWidget
 {
 public:
-    TGridFooter(TGridView *grid) : QWidget(grid), m_grid(grid)
-    {
-        setFixedHeight(fontMetrics().height() + 8);
-    }
+    TGridFooter(TGridView *grid) : QWidget(grid), m_grid(grid) { setFixedHeight(fontMetrics().height() + 8); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -69,8 +66,7 @@ class TGridCellDelegate : public QStyledItemDelegate
 public:
     TGridCellDelegate(const TGridDataController &controller, bool gridLines, QObject *parent)
         : QStyledItemDelegate(parent), m_controller(controller), m_gridLines(gridLines)
-    {
-    }
+    {}
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -95,7 +91,7 @@ private:
     {
         return !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
                : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                        : QPalette::Inactive;
+                                                       : QPalette::Inactive;
     }
 
     static QStyle *styleOf(const QStyleOptionViewItem &option)
@@ -120,7 +116,8 @@ private:
         const int column = index.column();
         // Only a grouped grid has group rows.
         const bool grouped = !m_controller.Root().groups.empty();
-        if (column < 0 || column >= m_controller.ColumnCount() || (grouped && index.data(TGridModel::IsGroupRole).toBool())) {
+        if (column < 0 || column >= m_controller.ColumnCount()
+            || (grouped && index.data(TGridModel::IsGroupRole).toBool())) {
             QStyledItemDelegate::paint(p, option, index);
             return;
         }
@@ -167,7 +164,8 @@ private:
         QString shown = text;
         int width = 0;
         // A text that surely fits is not measured (the widest glyph times its length).
-        const bool fits = !(align & (Qt::AlignRight | Qt::AlignHCenter)) && qsizetype(fm.maxWidth()) * text.size() <= r.width();
+        const bool fits =
+            !(align & (Qt::AlignRight | Qt::AlignHCenter)) && qsizetype(fm.maxWidth()) * text.size() <= r.width();
         if (!fits) {
             width = fm.horizontalAdvance(text);
             if (width > r.width()) {
@@ -203,8 +201,9 @@ private:
         if (!value.isValid())
             return;
         const auto checkState = static_cast<Qt::CheckState>(value.toInt());
-        QStyle::State state = option.state & ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
-        state |= checkState == Qt::Checked          ? QStyle::State_On
+        QStyle::State state =
+            option.state & ~(QStyle::State_HasFocus | QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+        state |= checkState == Qt::Checked            ? QStyle::State_On
                  : checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
                                                       : QStyle::State_Off;
         QStyle *style = styleOf(option);
@@ -260,7 +259,7 @@ private:
         TCheckKey key;
         QPoint offset;
         QPixmapCache::Key pixmap; // in the program's pixmap cache
-        bool empty = false;       // the style gives no indicator
+        bool empty = false; // the style gives no indicator
     };
 
     // Shared by the grids of the program (painting happens in the GUI thread only), the
@@ -309,8 +308,13 @@ protected:
                                 .arg(height())
                                 .arg(uint(opt.state))
                                 .arg(opt.palette.cacheKey())
-                                .arg(QStringLiteral("%1,%2,%3,%4,%5,%6").arg(opt.minimum).arg(opt.maximum)
-                                         .arg(opt.sliderPosition).arg(opt.sliderValue).arg(opt.pageStep).arg(opt.singleStep))
+                                .arg(QStringLiteral("%1,%2,%3,%4,%5,%6")
+                                         .arg(opt.minimum)
+                                         .arg(opt.maximum)
+                                         .arg(opt.sliderPosition)
+                                         .arg(opt.sliderValue)
+                                         .arg(opt.pageStep)
+                                         .arg(opt.singleStep))
                                 .arg(int(opt.upsideDown) * 2 + int(opt.direction == Qt::RightToLeft))
                                 .arg(dpr)
                                 .arg(int(opt.orientation));
@@ -435,19 +439,22 @@ protected:
         for (QModelIndex pai = grupo.parent(); pai.isValid(); pai = pai.parent())
             ++nivel;
         const bool selecionada = selectionModel() && selectionModel()->isRowSelected(grupo.row(), grupo.parent());
-        const QPalette::ColorGroup cores = isEnabled() ? (hasFocus() ? QPalette::Active : QPalette::Inactive) : QPalette::Disabled;
+        const QPalette::ColorGroup cores =
+            isEnabled() ? (hasFocus() ? QPalette::Active : QPalette::Inactive) : QPalette::Disabled;
         const QRect linha(0, option.rect.top(), viewport()->width(), option.rect.height());
         p->fillRect(linha, option.palette.brush(cores, selecionada ? QPalette::Highlight : QPalette::AlternateBase));
         const int recuo = indentation() * (nivel + 1);
-        drawBranches(p, QRect(indentation() * nivel - horizontalOffset(), linha.top(), indentation(), linha.height()), grupo);
+        drawBranches(p, QRect(indentation() * nivel - horizontalOffset(), linha.top(), indentation(), linha.height()),
+                     grupo);
         QFont fonte = option.font;
         fonte.setBold(true);
         p->save();
         p->setFont(fonte);
         p->setPen(option.palette.color(cores, selecionada ? QPalette::HighlightedText : QPalette::Text));
         const QRect texto = linha.adjusted(recuo - horizontalOffset() + 4, 0, -4, 0);
-        p->drawText(texto, int(Qt::AlignLeft | Qt::AlignVCenter),
-                    QFontMetrics(fonte).elidedText(grupo.data(Qt::DisplayRole).toString(), Qt::ElideRight, texto.width()));
+        p->drawText(
+            texto, int(Qt::AlignLeft | Qt::AlignVCenter),
+            QFontMetrics(fonte).elidedText(grupo.data(Qt::DisplayRole).toString(), Qt::ElideRight, texto.width()));
         p->restore();
     }
 };
@@ -494,7 +501,8 @@ void TGridView::escolherVista()
     const bool arvore = m_controller.Agrupado() || m_criarDetalhe;
     if (arvore)
         criarArvore();
-    QAbstractItemView *want = arvore ? static_cast<QAbstractItemView *>(m_tree) : static_cast<QAbstractItemView *>(m_table);
+    QAbstractItemView *want =
+        arvore ? static_cast<QAbstractItemView *>(m_tree) : static_cast<QAbstractItemView *>(m_table);
     if (want == m_view)
         return;
     QAbstractItemView *old = m_view;
@@ -576,7 +584,8 @@ void TGridView::AplicarColunas()
 
 void TGridView::headerClicked(int section)
 {
-    if (!m_sortingAllowed || section < 0 || section >= m_controller.ColumnCount() || !m_controller.Column(section).field)
+    if (!m_sortingAllowed || section < 0 || section >= m_controller.ColumnCount()
+        || !m_controller.Column(section).field)
         return;
     const TGridColumn &c = m_controller.Column(section);
     const bool add = QApplication::keyboardModifiers() & Qt::ShiftModifier;
@@ -606,7 +615,8 @@ void TGridView::headerMenu(const QPoint &pos)
         });
         menu.addSeparator();
         if (c.groupIndex < 0)
-            menu.addAction(QStringLiteral("Agrupar por esta coluna"), this, [this, section] { m_controller.Agrupar(section); });
+            menu.addAction(QStringLiteral("Agrupar por esta coluna"), this,
+                           [this, section] { m_controller.Agrupar(section); });
         else
             menu.addAction(QStringLiteral("Desagrupar"), this, [this, section] { m_controller.Desagrupar(section); });
         if (!m_controller.GroupColumns().empty())
@@ -623,14 +633,18 @@ void TGridView::headerMenu(const QPoint &pos)
                 break;
         }
         for (const TVariant &v : values) {
-            const QString text = v.isNullOrUnassigned() ? QStringLiteral("(Vazio)") : m_controller.FormatValue(*c.field, v);
+            const QString text =
+                v.isNullOrUnassigned() ? QStringLiteral("(Vazio)") : m_controller.FormatValue(*c.field, v);
             filter->addAction(text, this, [this, section, v] { m_controller.AdicionarFiltro(section, {v}); });
         }
         QMenu *summary = menu.addMenu(QStringLiteral("Sumário"));
         const std::pair<QString, std::optional<TSummaryKind>> kinds[] = {
-            {QStringLiteral("Nenhum"), std::nullopt},        {QStringLiteral("Soma"), TSummaryKind::skSum},
-            {QStringLiteral("Mínimo"), TSummaryKind::skMin}, {QStringLiteral("Máximo"), TSummaryKind::skMax},
-            {QStringLiteral("Contagem"), TSummaryKind::skCount}, {QStringLiteral("Média"), TSummaryKind::skAverage},
+            {QStringLiteral("Nenhum"), std::nullopt},
+            {QStringLiteral("Soma"), TSummaryKind::skSum},
+            {QStringLiteral("Mínimo"), TSummaryKind::skMin},
+            {QStringLiteral("Máximo"), TSummaryKind::skMax},
+            {QStringLiteral("Contagem"), TSummaryKind::skCount},
+            {QStringLiteral("Média"), TSummaryKind::skAverage},
         };
         for (const auto &[caption, kind] : kinds)
             summary->addAction(caption, this, [this, section, summaryKind = kind] {
@@ -817,7 +831,8 @@ void TGridView::FocarPrimeiraLinha()
 {
     const QModelIndex first = m_model->index(0, 0);
     if (first.isValid())
-        m_view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_view->selectionModel()->setCurrentIndex(first,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 std::vector<int> TGridView::SelectedRecords() const
@@ -843,8 +858,9 @@ void TGridView::SelecionarRegistros(const std::vector<int> &records, bool clear)
         if (i.isValid())
             selection.select(i, i.siblingAtColumn(m_model->columnCount() - 1));
     }
-    m_view->selectionModel()->select(selection, (clear ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
-                                                    | QItemSelectionModel::Rows);
+    m_view->selectionModel()->select(selection,
+                                     (clear ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
+                                         | QItemSelectionModel::Rows);
 }
 
 void TGridView::LimparSelecao()

@@ -51,13 +51,13 @@ public:
     void AplicarColunas();
 
     // ---- rows ----
-    int FocusedRecord() const;     // the data set's cursor row, -1 on a group row or none
+    int FocusedRecord() const; // the data set's cursor row, -1 on a group row or none
     void SetFocusedRecord(int record);
     void FocarPrimeiraLinha();
     std::vector<int> SelectedRecords() const; // data rows only, in grid order
     void SelecionarRegistros(const std::vector<int> &records, bool clear = true);
     void LimparSelecao();
-    int RowCount() const;                    // data rows that pass the filter
+    int RowCount() const; // data rows that pass the filter
     void ExpandirTodos();
     void RecolherTodos();
     // Expanded group rows as value paths from the top group (texts of the values).

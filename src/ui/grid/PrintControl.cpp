@@ -19,8 +19,10 @@ PrintControl::TFabricaPivot &fabricaPivot()
 } // namespace
 
 // The report engine's print preview, registered by the program.
-static const TSeamDeclaration seamFabricaGrid(QStringLiteral("PrintControl::SetFabricaGrid"), [] { return bool(fabricaGrid()); });
-static const TSeamDeclaration seamFabricaPivot(QStringLiteral("PrintControl::SetFabricaPivot"), [] { return bool(fabricaPivot()); });
+static const TSeamDeclaration seamFabricaGrid(QStringLiteral("PrintControl::SetFabricaGrid"),
+                                              [] { return bool(fabricaGrid()); });
+static const TSeamDeclaration seamFabricaPivot(QStringLiteral("PrintControl::SetFabricaPivot"),
+                                               [] { return bool(fabricaPivot()); });
 
 void PrintControl::SetFabricaGrid(TFabricaGrid fabrica)
 {

@@ -116,9 +116,11 @@ TFormEnviarEmail::TFormEnviarEmail(QWidget *owner) : TFormBaseDialog(owner)
     m_dataSet->CreateDataSet();
 
     montarTela();
-    SetRemetenteNome(primeiroNaoVazio({QStringLiteral("SMTP_REMETENTE_NOME_USUARIO"), QStringLiteral("SMTP_REMETENTE_NOME")}));
-    EditEndereco->setText(primeiroNaoVazio({QStringLiteral("SMTP_REMETENTE_USUARIO"), QStringLiteral("SMTP_USUARIO_USUARIO"),
-                                            QStringLiteral("SMTP_REMETENTE"), QStringLiteral("SMTP_USUARIO")}));
+    SetRemetenteNome(
+        primeiroNaoVazio({QStringLiteral("SMTP_REMETENTE_NOME_USUARIO"), QStringLiteral("SMTP_REMETENTE_NOME")}));
+    EditEndereco->setText(
+        primeiroNaoVazio({QStringLiteral("SMTP_REMETENTE_USUARIO"), QStringLiteral("SMTP_USUARIO_USUARIO"),
+                          QStringLiteral("SMTP_REMETENTE"), QStringLiteral("SMTP_USUARIO")}));
     PageControlCorpo->setTabVisible(AbaTexto, false);
     PageControl->setCurrentIndex(0);
     PageControlCorpo->setCurrentIndex(AbaEditar);
@@ -128,7 +130,8 @@ TFormEnviarEmail::TFormEnviarEmail(QWidget *owner) : TFormBaseDialog(owner)
     carregarEditor();
 }
 
-TFormEnviarEmail::TFormEnviarEmail(QWidget *owner, TDataSet &dataSet, const QString &nomeField, const QString &emailField)
+TFormEnviarEmail::TFormEnviarEmail(QWidget *owner, TDataSet &dataSet, const QString &nomeField,
+                                   const QString &emailField)
     : TFormEnviarEmail(owner)
 {
     CarregarDataSet(dataSet, nomeField, emailField);
@@ -196,7 +199,8 @@ void TFormEnviarEmail::montarTela()
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const auto acao = [this](const QString &caption, void (TFormEnviarEmail::*metodo)()) {
         QAction *a = ToolBar->addAction(caption);
-        connect(a, &QAction::triggered, this, [this, metodo] { ExecutarNaTela([this, metodo] { (this->*metodo)(); }); });
+        connect(a, &QAction::triggered, this,
+                [this, metodo] { ExecutarNaTela([this, metodo] { (this->*metodo)(); }); });
         return a;
     };
     ActionEnviar = acao(QStringLiteral("Enviar"), &TFormEnviarEmail::ActionEnviarExecute);
@@ -254,7 +258,8 @@ void TFormEnviarEmail::montarTela()
 
     GridAnexos = new QTableWidget(0, 3, pagina);
     GridAnexos->setObjectName(QStringLiteral("GridAnexos"));
-    GridAnexos->setHorizontalHeaderLabels({QStringLiteral("Arquivo"), QStringLiteral("Tamanho"), QStringLiteral("Caminho")});
+    GridAnexos->setHorizontalHeaderLabels(
+        {QStringLiteral("Arquivo"), QStringLiteral("Tamanho"), QStringLiteral("Caminho")});
     GridAnexos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridAnexos->horizontalHeader()->setStretchLastSection(true);
     GridAnexos->setMaximumHeight(110);
@@ -409,7 +414,8 @@ void TFormEnviarEmail::Confirmar()
         throw EValidationError(QStringLiteral("Informe o nome do remetente."), EditNome);
     if (!EmailsValidos(EditEndereco->text().trimmed()))
         throw EValidationError(QStringLiteral("E-mail do remetente é inválido."), EditEndereco);
-    if (EditAssunto->text().trimmed().isEmpty() && !::Confirmar(QStringLiteral("Deseja enviar este e-mail sem assunto?")))
+    if (EditAssunto->text().trimmed().isEmpty()
+        && !::Confirmar(QStringLiteral("Deseja enviar este e-mail sem assunto?")))
         Abort();
     lerEditor();
     if (!m_textoIndividual && corpoVazio(MemoHTML->toPlainText())
@@ -427,13 +433,14 @@ void TFormEnviarEmail::ActionEnviarExecute()
         const QString pergunta =
             n <= LimiteConfirmacaoSimples
                 ? QStringLiteral("A mensagem será enviada para %1 pessoa(s). Confirma?").arg(n)
-                : QStringLiteral("Esta mensagem tem %1 destinatários.\r\n\r\n"
-                                 "Todos os e-mails serão enviados para seu servidor de e-mails. Alguns servidores possuem "
-                                 "limites para a quantidade de e-mails enviados. Pode ocorrer de alguns e-mails não serem "
-                                 "entregues para seus destinatários ou que o servidor desconecte o Velmora antes do término "
-                                 "do envio.\r\n"
-                                 "Se isso ocorrer, entre em contato com seu provedor de e-mails para verificar se existe "
-                                 "algum limite.\r\n\r\nConfirma o envio?")
+                : QStringLiteral(
+                      "Esta mensagem tem %1 destinatários.\r\n\r\n"
+                      "Todos os e-mails serão enviados para seu servidor de e-mails. Alguns servidores possuem "
+                      "limites para a quantidade de e-mails enviados. Pode ocorrer de alguns e-mails não serem "
+                      "entregues para seus destinatários ou que o servidor desconecte o Velmora antes do término "
+                      "do envio.\r\n"
+                      "Se isso ocorrer, entre em contato com seu provedor de e-mails para verificar se existe "
+                      "algum limite.\r\n\r\nConfirma o envio?")
                       .arg(n);
         if (!::Confirmar(pergunta))
             return;
@@ -474,8 +481,8 @@ void TFormEnviarEmail::iniciarEnvio()
     email->setTextoIndividual(m_textoIndividual);
     m_enviado = false;
     connect(email, &TEmail::log, this, [this](const QString &linha) {
-        MemoLog->appendPlainText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(": ")
-                                 + linha);
+        MemoLog->appendPlainText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                                 + QStringLiteral(": ") + linha);
     });
     connect(email, &TEmail::progresso, this, [this, email](int enviados, int falhas) {
         LabelProgresso->setText(QStringLiteral("Enviados %1, Falhas ao enviar %2").arg(enviados).arg(falhas));
@@ -484,7 +491,8 @@ void TFormEnviarEmail::iniciarEnvio()
             email->cancel();
     });
     connect(email, &TEmail::enviado, this, &TFormEnviarEmail::removerEnviado);
-    connect(email, &TEmail::erro, this, [this](const QString &mensagem) { MemoLog->appendPlainText(QStringLiteral("Erro: ") + mensagem); });
+    connect(email, &TEmail::erro, this,
+            [this](const QString &mensagem) { MemoLog->appendPlainText(QStringLiteral("Erro: ") + mensagem); });
     connect(email, &TEmail::finished, this, [this] { fimDoEnvio(true); });
 
     m_cancelar = false;
@@ -499,7 +507,8 @@ void TFormEnviarEmail::iniciarEnvio()
             email->Anexar(GridAnexos->item(i, 2)->text());
         email->Destinatarios().Clear();
         for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next())
-            email->Destinatarios().Enderecos.Add(m_dataSet->FieldByName(EMAIL).AsString(), m_dataSet->FieldByName(NOME).AsString(),
+            email->Destinatarios().Enderecos.Add(m_dataSet->FieldByName(EMAIL).AsString(),
+                                                 m_dataSet->FieldByName(NOME).AsString(),
                                                  m_dataSet->FieldByName(TEXTO).AsString());
         if (m_copiaRemetente)
             email->Destinatarios().CopiaOculta.Add(EditEndereco->text().trimmed(), EditNome->text().trimmed());
@@ -558,10 +567,12 @@ void TFormEnviarEmail::ActionCancelarEnvioExecute()
 void TFormEnviarEmail::ActionSalvarExecute()
 {
     lerEditor();
-    const QString arquivo = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar"), {}, QStringLiteral("Arquivos html (*.html)"));
+    const QString arquivo =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Salvar"), {}, QStringLiteral("Arquivos html (*.html)"));
     if (arquivo.isEmpty())
         return;
-    const QString nome = arquivo.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ? arquivo : arquivo + QStringLiteral(".html");
+    const QString nome =
+        arquivo.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ? arquivo : arquivo + QStringLiteral(".html");
     QSaveFile f(nome);
     if (!f.open(QIODevice::WriteOnly) || f.write(MemoHTML->toPlainText().toUtf8()) < 0 || !f.commit())
         throw EValidationError(QStringLiteral("Não foi possível salvar o arquivo!\n") + f.errorString());
@@ -578,7 +589,8 @@ void TFormEnviarEmail::AbrirArquivo(const QString &arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
-        throw EValidationError(QStringLiteral("Erro ao abrir o arquivo. Verifique se ele não está aberto por outro programa."));
+        throw EValidationError(
+            QStringLiteral("Erro ao abrir o arquivo. Verifique se ele não está aberto por outro programa."));
     MemoHTML->setPlainText(QString::fromUtf8(f.readAll()));
     PageControlCorpo->setCurrentIndex(AbaEditar);
     carregarEditor();
@@ -595,7 +607,8 @@ void TFormEnviarEmail::ActionAbrirArquivoExecute()
 void TFormEnviarEmail::ActionAbrirEnderecoWebExecute()
 {
     QString endereco;
-    if (!TFormInput::Text(QStringLiteral("Abrir endereço web"), QStringLiteral("Informe o endereço web que deseja abrir"), endereco))
+    if (!TFormInput::Text(QStringLiteral("Abrir endereço web"),
+                          QStringLiteral("Informe o endereço web que deseja abrir"), endereco))
         return;
     // The page is shown as a document: QTextEdit renders HTML and never runs its scripts.
     MemoHTML->setPlainText(TInternetUtils::ObterConteudoURL(endereco.trimmed()));

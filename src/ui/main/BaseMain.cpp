@@ -117,8 +117,7 @@ QVariant parametro(const QString &nome)
 }
 
 // Runs a slot's work, handing a failure to the program-wide handling.
-template <class F>
-void naTela(F &&f)
+template <class F> void naTela(F &&f)
 {
     ExecutarNaTela(std::forward<F>(f));
 }
@@ -180,7 +179,8 @@ QList<int> ModulosMenu(const TModule &module)
 // The session's dialogs behind "Alterar senha" and "Sobre", set by the program's start-up.
 static const TSeamDeclaration seamAcaoTrocarSenha(QStringLiteral("TBaseMainForm::SetAcaoTrocarSenha"),
                                                   [] { return bool(acaoTrocarSenha()); });
-static const TSeamDeclaration seamAcaoSobre(QStringLiteral("TBaseMainForm::SetAcaoSobre"), [] { return bool(acaoSobre()); });
+static const TSeamDeclaration seamAcaoSobre(QStringLiteral("TBaseMainForm::SetAcaoSobre"),
+                                            [] { return bool(acaoSobre()); });
 
 void TBaseMainForm::SetAcaoTrocarSenha(TAcaoJanela acao)
 {
@@ -326,7 +326,8 @@ void TBaseMainForm::criarAcoes()
     acao(ActionLogExportacao, "ActionLogExportacao", consulta, QStringLiteral("Log Exportação"));
     acao(ActionSobre, "ActionSobre", ajuda, QStringLiteral("Sobre"));
     acao(ActionImportarMusicas, "ActionImportarMusicas", ferramentas, QStringLiteral("Importar Músicas"));
-    acao(ActionPalistoParticipacao, "ActionPalistoParticipacao", QStringLiteral("Participações"), QStringLiteral("Importar..."));
+    acao(ActionPalistoParticipacao, "ActionPalistoParticipacao", QStringLiteral("Participações"),
+         QStringLiteral("Importar..."));
     ActionPalistoParticipacao->setToolTip(QStringLiteral("Importa as participações on-lines."));
     acao(ActionVendasConsolidadas, "ActionVendasConsolidadas", consulta, QStringLiteral("Vendas Consolidadas"));
     acao(ActionHelpCenter, "ActionHelpCenter", ajuda, QStringLiteral("Help Center"));
@@ -345,9 +346,7 @@ void TBaseMainForm::criarAcoes()
             MostrarInformacao(QStringLiteral("Senha esquecida com sucesso!"));
         });
     });
-    connect(ActionNovidades, &QAction::triggered, this, [this] {
-        naTela([this] { mostrarNovidades(this); });
-    });
+    connect(ActionNovidades, &QAction::triggered, this, [this] { naTela([this] { mostrarNovidades(this); }); });
     connect(ActionSobre, &QAction::triggered, this, [this] {
         naTela([this] {
             if (acaoSobre())
@@ -370,9 +369,7 @@ void TBaseMainForm::criarAcoes()
     // The export log, the listener participations and the consolidated sales are screens of
     // later subsystems, opened through what they register.
     const auto tela = [this](QAction *a, const QString &nome) {
-        connect(a, &QAction::triggered, this, [this, nome] {
-            naTela([this, &nome] { AbrirTela(nome); });
-        });
+        connect(a, &QAction::triggered, this, [this, nome] { naTela([this, &nome] { AbrirTela(nome); }); });
     };
     tela(ActionLogExportacao, QStringLiteral("TFormLogExportacao"));
     tela(ActionPalistoParticipacao, QStringLiteral("TFormPalistoParticipacaoImportador"));
@@ -611,7 +608,8 @@ void TBaseMainForm::AbrirModulo(TVisualModule &module)
                 form = qobject_cast<QWidget *>(obj);
                 if (!form) {
                     delete obj;
-                    throw EError(QStringLiteral("Classe de formulário inválida: ") + QString::fromLatin1(module.FormClass->className()));
+                    throw EError(QStringLiteral("Classe de formulário inválida: ")
+                                 + QString::fromLatin1(module.FormClass->className()));
                 }
             }
         });
@@ -709,14 +707,20 @@ bool TBaseMainForm::IniciarImportacaoIrradiacao(bool aPedido)
         return false;
     m_importando = true;
     auto *thread = new TImportaIrradiacaoThread(std::move(importador));
-    connect(thread, &TImportaIrradiacaoThread::Avisos, this, &TBaseMainForm::AdicionarLogImportacao, Qt::QueuedConnection);
+    connect(thread, &TImportaIrradiacaoThread::Avisos, this, &TBaseMainForm::AdicionarLogImportacao,
+            Qt::QueuedConnection);
     connect(thread, &QThread::finished, this, [this] { m_importando = false; });
     // A run the user asked for says how it ended, even when its reason was said before.
     if (aPedido)
-        connect(thread, &TImportaIrradiacaoThread::Terminada, this, [this](const QString &erro) {
-            AdicionarLogImportacao({erro.isEmpty() ? QStringLiteral("Importação do comprovante de irradiação concluída.")
-                                                   : QStringLiteral("Importação do comprovante de irradiação não concluída: ") + erro});
-        }, Qt::QueuedConnection);
+        connect(
+            thread, &TImportaIrradiacaoThread::Terminada, this,
+            [this](const QString &erro) {
+                AdicionarLogImportacao(
+                    {erro.isEmpty()
+                         ? QStringLiteral("Importação do comprovante de irradiação concluída.")
+                         : QStringLiteral("Importação do comprovante de irradiação não concluída: ") + erro});
+            },
+            Qt::QueuedConnection);
     thread->start();
     return true;
 }

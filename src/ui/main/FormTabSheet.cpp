@@ -102,7 +102,8 @@ QWidget *AbrirFormEmAba(const QMetaObject *formClass, QTabWidget *pageControl)
             form = qobject_cast<QWidget *>(obj);
             if (!form) {
                 delete obj;
-                throw EError(QStringLiteral("Classe de formulário inválida: ") + QString::fromLatin1(formClass->className()));
+                throw EError(QStringLiteral("Classe de formulário inválida: ")
+                             + QString::fromLatin1(formClass->className()));
             }
         });
     } catch (...) {

@@ -40,7 +40,8 @@ THelpCenter::TTemConexao &sonda()
 bool THelpCenter::Validar(const TSettingsSource &settings)
 {
     const QUrl base(settings(QStringLiteral("PalistoAPIURL")).toString().trimmed());
-    const bool enderecoValido = base.isValid() && (base.scheme() == QLatin1String("https") || base.scheme() == QLatin1String("http"))
+    const bool enderecoValido = base.isValid()
+                                && (base.scheme() == QLatin1String("https") || base.scheme() == QLatin1String("http"))
                                 && !base.host().isEmpty();
     const bool token = !settings(QStringLiteral("PalistoAPIKey")).toString().trimmed().isEmpty();
     return enderecoValido && token && sonda()();
@@ -48,7 +49,8 @@ bool THelpCenter::Validar(const TSettingsSource &settings)
 
 namespace {
 
-QUrl helpCenterEndereco(const QString &baseAddress, const std::optional<QString> &token, const THelpCenterUsuario &usuario)
+QUrl helpCenterEndereco(const QString &baseAddress, const std::optional<QString> &token,
+                        const THelpCenterUsuario &usuario)
 {
     QUrl url(baseAddress.trimmed());
     QString path = url.path();
@@ -63,7 +65,8 @@ QUrl helpCenterEndereco(const QString &baseAddress, const std::optional<QString>
     QStringList itens;
     if (token)
         itens << par("access_token", *token);
-    itens << par("user_email", usuario.email) << par("user_name", usuario.nomeCompleto) << par("station_id", usuario.estacaoId);
+    itens << par("user_email", usuario.email) << par("user_name", usuario.nomeCompleto)
+          << par("station_id", usuario.estacaoId);
     url.setQuery(itens.join(u'&'), QUrl::StrictMode);
     return url;
 }
@@ -80,7 +83,8 @@ QUrl THelpCenter::URLSessao(const QString &baseAddress, const QString &accessTok
     return helpCenterEndereco(baseAddress, accessToken.trimmed(), usuario);
 }
 
-QString THelpCenter::PastaArquivosUsuario(const QString &appDataFolder, const QString &empresaId, const QString &usuarioId)
+QString THelpCenter::PastaArquivosUsuario(const QString &appDataFolder, const QString &empresaId,
+                                          const QString &usuarioId)
 {
     // The ids are braced GUIDs; anything else in them is kept out of the path.
     const auto limpo = [](QString s) {

@@ -76,9 +76,11 @@ void RegistrarHelpCenterCon()
         const auto valor = [&params](const QString &nome) {
             return params.HasParam(nome) ? params.GetParamValue(nome).toString() : QString();
         };
-        const QUrl endereco = THelpCenter::URLSessao(valor(QStringLiteral("PalistoAPIURL")), valor(QStringLiteral("PalistoAPIKey")),
-                                                     principal.UsuarioHelpCenter());
-        const QString pasta = THelpCenter::PastaArquivosUsuario(params.AppDataFolder(), params.CompanyID(), params.UserID());
+        const QUrl endereco =
+            THelpCenter::URLSessao(valor(QStringLiteral("PalistoAPIURL")), valor(QStringLiteral("PalistoAPIKey")),
+                                   principal.UsuarioHelpCenter());
+        const QString pasta =
+            THelpCenter::PastaArquivosUsuario(params.AppDataFolder(), params.CompanyID(), params.UserID());
         principal.AdicionarForm(new TFormHelpCenterCon(endereco, pasta));
     });
 }

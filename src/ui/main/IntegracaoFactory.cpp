@@ -80,8 +80,8 @@ void TIntegracaoFactory::ValidarArquivo(const QString &nomeArquivo) const
     const std::unique_ptr<TValidadorArquivo> validador = atual.CriarValidadorArquivo();
     QStringList problemas;
     if (!validador->ValidarNomeArquivo(nomeArquivo, problemas)) {
-        throw EValidationError(atual.DisplayLabelCampoArquivo() + QStringLiteral(" inválido: \r\n\r\n") +
-                               problemas.join(QStringLiteral("\r\n")));
+        throw EValidationError(atual.DisplayLabelCampoArquivo() + QStringLiteral(" inválido: \r\n\r\n")
+                               + problemas.join(QStringLiteral("\r\n")));
     }
 }
 

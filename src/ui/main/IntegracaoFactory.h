@@ -129,7 +129,8 @@ public:
     // The adapter's own commands in the "Inserir" menu of the music schedule and model editors:
     // a chosen command reaches `inserir` with its text. The submenu belongs to `menuInserir`, so
     // it goes with the editor that owns the menu. The base adds nothing.
-    virtual void AdicionarComandosEspecificos(QMenu &menuInserir, std::function<void(const QString &comando)> inserir) const
+    virtual void AdicionarComandosEspecificos(QMenu &menuInserir,
+                                              std::function<void(const QString &comando)> inserir) const
     {
         Q_UNUSED(menuInserir);
         Q_UNUSED(inserir);
@@ -175,7 +176,10 @@ public:
     const QMetaObject *FrameConfigPadrao() const { return m_frameConfigPadrao; }
     void DefinirFormImportacaoMusicaPadrao(const QMetaObject *formClass) { m_formImportacaoPadrao = formClass; }
     const QMetaObject *FormImportacaoMusicaPadrao() const { return m_formImportacaoPadrao; }
-    void DefinirFrameAudioManPadrao(std::function<QWidget *(QWidget *owner)> criar) { m_frameAudioPadrao = std::move(criar); }
+    void DefinirFrameAudioManPadrao(std::function<QWidget *(QWidget *owner)> criar)
+    {
+        m_frameAudioPadrao = std::move(criar);
+    }
     // The export dialog every adapter with an ID opens (the playout module's).
     void DefinirFormExportacaoPadrao(const QMetaObject *formClass) { m_formExportacaoPadrao = formClass; }
     const QMetaObject *FormExportacaoPadrao() const { return m_formExportacaoPadrao; }

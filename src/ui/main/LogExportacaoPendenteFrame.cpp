@@ -52,7 +52,8 @@ TFrameLogExportacaoPendenteFrame::TFrameLogExportacaoPendenteFrame(QWidget *owne
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Grid->horizontalHeader()->setSectionsMovable(false);
     Grid->horizontalHeader()->setMinimumSectionSize(30);
-    Grid->setFixedHeight(Grid->horizontalHeader()->sizeHint().height() + Grid->verticalHeader()->defaultSectionSize() + 4);
+    Grid->setFixedHeight(Grid->horizontalHeader()->sizeHint().height() + Grid->verticalHeader()->defaultSectionSize()
+                         + 4);
     layout->addWidget(Grid);
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int coluna) {
         if (coluna > 0)
@@ -141,7 +142,8 @@ void TFrameLogExportacaoPendenteFrame::reconstruirLinha()
         celula->setBackground(corDaSituacao(situacao, paleta));
         celula->setForeground(paleta.color(QPalette::WindowText));
         Grid->setItem(0, d + 1, celula);
-        Grid->setHorizontalHeaderItem(d + 1, new QTableWidgetItem(local.toString(dia, QStringLiteral("ddd dd/MM/yyyy"))));
+        Grid->setHorizontalHeaderItem(d + 1,
+                                      new QTableWidgetItem(local.toString(dia, QStringLiteral("ddd dd/MM/yyyy"))));
     }
     Grid->setUpdatesEnabled(true);
 }

@@ -46,7 +46,8 @@ constexpr TConsulta Consultas[] = {
     {"ActionClientesMaiorValor", "Clientes de Maior Valor", "TFormClientesMaiorValor", true},
     {"ActionClienteSituacao", "Clientes por Situação", "TFormClienteSituacaoCon", false},
     {"ActionPainelFinanceiro", "Painel Financeiro", "TFormPainelFinanceiro", true},
-    {"ActionRessarcimentoHorarioPolitico", "Ressarcimento de IR - Horário Político", "TFormRessarcimentoHorarioPolitico", true},
+    {"ActionRessarcimentoHorarioPolitico", "Ressarcimento de IR - Horário Político",
+     "TFormRessarcimentoHorarioPolitico", true},
 };
 
 } // namespace
@@ -69,20 +70,24 @@ void TFormPrincipal::criarAcoesComercial()
     ActionCidades = acao(cadastros, "ActionCidades", QStringLiteral("Cidades"), {}, TelaCidades);
     ActionCalhaus = acao(cadastros, "ActionCalhaus", QStringLiteral("Calhaus"), {}, TelaCalhaus);
     ActionListasBreak = acao(cadastros, "ActionListasBreaks", QStringLiteral("Listas de Breaks"), {}, TelaListasBreak);
-    ActionLocutores = acao(cadastros, "ActionLocutores", QStringLiteral("Locutores / Apresentadores"), {}, TelaLocutores);
-    ActionVinheta = acao(cadastros, "ActionVinheta", QStringLiteral("Vinhetas"), QKeySequence(Qt::CTRL | Qt::Key_I), TelaVinhetas);
+    ActionLocutores =
+        acao(cadastros, "ActionLocutores", QStringLiteral("Locutores / Apresentadores"), {}, TelaLocutores);
+    ActionVinheta =
+        acao(cadastros, "ActionVinheta", QStringLiteral("Vinhetas"), QKeySequence(Qt::CTRL | Qt::Key_I), TelaVinhetas);
     ActionRamos = acao(cadastros, "ActionRamos", QStringLiteral("Ramos de Atividade"), {}, TelaRamos);
 
     QMenu *programacao = ObterMenuCategoria(QStringLiteral("&Programação"));
-    ActionAbrirProgramacao = acao(programacao, "ActionAbrirProgramacao", QStringLiteral("Abrir..."), QKeySequence(Qt::Key_F12),
-                                  TelaAbrirProgramacao);
-    ActionImprimir = acao(programacao, "ActionImprimir", QStringLiteral("Imprimir..."), QKeySequence(Qt::CTRL | Qt::Key_P), TelaImprimir);
-    ActionConferir = acao(programacao, "ActionConferir", QStringLiteral("Verificar Irradiação..."), QKeySequence(Qt::Key_F9),
-                          TelaConferir, [this] { Conferir(); });
-    ActionImportarIrradiacao = acao(programacao, "ActionImportarIrradiacao", QStringLiteral("Importar Comprovante de Irradiação"), {},
-                                    QString(), [this] { ImportarIrradiacao(); });
-    ActionExportar = acao(programacao, "ActionExportar", QStringLiteral("Exportar..."), QKeySequence(Qt::Key_F7), QString(),
-                          [this] { Exportar(); });
+    ActionAbrirProgramacao = acao(programacao, "ActionAbrirProgramacao", QStringLiteral("Abrir..."),
+                                  QKeySequence(Qt::Key_F12), TelaAbrirProgramacao);
+    ActionImprimir = acao(programacao, "ActionImprimir", QStringLiteral("Imprimir..."),
+                          QKeySequence(Qt::CTRL | Qt::Key_P), TelaImprimir);
+    ActionConferir = acao(programacao, "ActionConferir", QStringLiteral("Verificar Irradiação..."),
+                          QKeySequence(Qt::Key_F9), TelaConferir, [this] { Conferir(); });
+    ActionImportarIrradiacao =
+        acao(programacao, "ActionImportarIrradiacao", QStringLiteral("Importar Comprovante de Irradiação"), {},
+             QString(), [this] { ImportarIrradiacao(); });
+    ActionExportar = acao(programacao, "ActionExportar", QStringLiteral("Exportar..."), QKeySequence(Qt::Key_F7),
+                          QString(), [this] { Exportar(); });
     programacao->addSeparator();
     // "Comercial - Gerar Programação" before the generator opens.
     ActionGerarProgramacao = acao(programacao, "ActionGerarProgramacao", QStringLiteral("Gerar..."),
@@ -121,7 +126,8 @@ void TFormPrincipal::ConfigurarAcoes()
     SetAcaoVisivel(ActionExcluir, gerar && registrada(ActionExcluir));
     SetAcaoVisivel(ActionImprimir, !gerar && registrada(ActionImprimir));
     SetAcaoVisivel(ActionListasBreak, !gerar && registrada(ActionListasBreak));
-    for (QAction *a : {ActionAbrirProgramacao, ActionConferir, ActionVinheta, ActionCalhaus, ActionCidades, ActionLocutores, ActionRamos})
+    for (QAction *a : {ActionAbrirProgramacao, ActionConferir, ActionVinheta, ActionCalhaus, ActionCidades,
+                       ActionLocutores, ActionRamos})
         SetAcaoVisivel(a, registrada(a));
     for (QAction *a : std::as_const(AcoesConsultas))
         SetAcaoVisivel(a, registrada(a));
@@ -151,7 +157,8 @@ void TFormPrincipal::ImportarIrradiacao()
     if (ImportandoComprovanteIrradiacao())
         throw EValidationError(QStringLiteral("Aguarde, o aplicativo já está importando logs de irradiação!"));
     if (!IniciarImportacaoIrradiacao(true))
-        throw EValidationError(QStringLiteral("O sistema de automação configurado não importa comprovante de irradiação."));
+        throw EValidationError(
+            QStringLiteral("O sistema de automação configurado não importa comprovante de irradiação."));
     // The import log (its status-bar button) shows the start, what the run found, and its end.
     AdicionarLogImportacao({QStringLiteral("Importação do comprovante de irradiação iniciada.")});
 }

@@ -66,16 +66,19 @@ TFormPrincMusical::TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, Q
     setObjectName(QStringLiteral("TFormPrincMusical"));
     CriarFrameExportacaoPendente();
     QMenu *programacao = ObterMenuCategoria(QStringLiteral("Programação"));
-    const auto acao = [this, programacao](const char *caption, const char *tela, const QKeySequence &atalho, const char *dica) {
+    const auto acao = [this, programacao](const char *caption, const char *tela, const QKeySequence &atalho,
+                                          const char *dica) {
         auto *a = new QAction(QString::fromUtf8(caption), this);
         a->setShortcut(atalho);
         a->setToolTip(QString::fromUtf8(dica));
         programacao->addAction(a);
         m_telas.insert(a, QString::fromLatin1(tela));
-        connect(a, &QAction::triggered, this, [this, a] { ExecutarNaTela([this, a] { AbrirTela(m_telas.value(a)); }); });
+        connect(a, &QAction::triggered, this,
+                [this, a] { ExecutarNaTela([this, a] { AbrirTela(m_telas.value(a)); }); });
         return a;
     };
-    ActionAbrirProgramacao = acao("Abrir", "TFormProgMusicalAbrir", QKeySequence(Qt::CTRL | Qt::Key_A), "Abrir programação");
+    ActionAbrirProgramacao =
+        acao("Abrir", "TFormProgMusicalAbrir", QKeySequence(Qt::CTRL | Qt::Key_A), "Abrir programação");
     ActionCopiarProgramacao = acao("Copiar", "TFormProgMusCopiar", QKeySequence(), "Copiar programação");
     ActionExcluirProgramacao = acao("Excluir", "TFormExcluirProgMusical", QKeySequence(), "Excluir programação");
     ActionExportarProgramacao = acao("Exportar...", "TFormProgMusicalExportar", QKeySequence(Qt::Key_F7), "");
@@ -84,7 +87,8 @@ TFormPrincMusical::TFormPrincMusical(std::shared_ptr<ISessaoPrincipal> sessao, Q
     ActionModelos->setToolTip(QStringLiteral("Modelos"));
     ObterMenuCategoria(QStringLiteral("&Cadastros"))->addAction(ActionModelos);
     m_telas.insert(ActionModelos, QStringLiteral("TFormModeloMan"));
-    connect(ActionModelos, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirTela(QStringLiteral("TFormModeloMan")); }); });
+    connect(ActionModelos, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { AbrirTela(QStringLiteral("TFormModeloMan")); }); });
     dxBarManagerToolbar->insertAction(dxBarManagerToolbar->actions().value(0), ActionAbrirProgramacao);
     // The song import of the current playout adapter, at the top of "Ferramentas".
     dxBarFerramentas->insertAction(dxBarFerramentas->actions().value(0), ActionImportarMusicas);
@@ -99,12 +103,14 @@ void TFormPrincMusical::ConfigurarAcoes()
     }
     for (auto it = m_telas.cbegin(); it != m_telas.cend(); ++it)
         SetAcaoVisivel(it.key(), TelaRegistrada(it.value())
-                                     && (it.key() != ActionCopiarProgramacao || Sessao().VerificarAutorizacao(DireitoCopiaProgramacao)));
+                                     && (it.key() != ActionCopiarProgramacao
+                                         || Sessao().VerificarAutorizacao(DireitoCopiaProgramacao)));
     SetAcaoVisivel(ActionImportarMusicas, GetIntegracaoFactory().FormClassImportacaoMusica() != nullptr);
     // "CDs" only where the station keeps its CDs ("ExibirCD", off by default).
     if (QAction *cds = AcaoModulo(IdModuloCDs)) {
         const TParamManager &p = GetParamManager();
-        SetAcaoVisivel(cds, cds->isVisible() && p.HasParam(QStringLiteral("ExibirCD")) && p.GetParamValue(QStringLiteral("ExibirCD")).toBool());
+        SetAcaoVisivel(cds, cds->isVisible() && p.HasParam(QStringLiteral("ExibirCD"))
+                                && p.GetParamValue(QStringLiteral("ExibirCD")).toBool());
     }
     OcultarMenusVazios();
 }
@@ -118,7 +124,8 @@ void TFormPrincMusical::ordenarMenuETools()
         QList<QAction *> nomeadas;
         for (const QString &titulo : ordem) {
             const QList<QAction *> acoes = alvo->actions();
-            const auto it = std::find_if(acoes.begin(), acoes.end(), [&](QAction *a) { return !a->isSeparator() && a->text() == titulo; });
+            const auto it = std::find_if(acoes.begin(), acoes.end(),
+                                         [&](QAction *a) { return !a->isSeparator() && a->text() == titulo; });
             if (it != acoes.end())
                 nomeadas << *it;
         }
@@ -135,13 +142,14 @@ void TFormPrincMusical::ordenarMenuETools()
     if (QMenu *programacao = MenuCategoria(QStringLiteral("Programação")))
         ordenar(programacao,
                 {QStringLiteral("Gerar"), QStringLiteral("Abrir"), QStringLiteral("Copiar"), QStringLiteral("Excluir"),
-                 QStringLiteral("Imprimir"), QStringLiteral("ECAD"), QStringLiteral("Exportar..."), QStringLiteral("Painel")},
+                 QStringLiteral("Imprimir"), QStringLiteral("ECAD"), QStringLiteral("Exportar..."),
+                 QStringLiteral("Painel")},
                 -1);
     if (!dxBarManagerToolbar->actions().contains(ActionModelos))
         dxBarManagerToolbar->addAction(ActionModelos);
     ordenar(dxBarManagerToolbar,
-            {QStringLiteral("Abrir"), QStringLiteral("Gerar"), QStringLiteral("Músicas"), QStringLiteral("Listas de Trabalho"),
-             QStringLiteral("Perfis Musicais"), QStringLiteral("Modelos")},
+            {QStringLiteral("Abrir"), QStringLiteral("Gerar"), QStringLiteral("Músicas"),
+             QStringLiteral("Listas de Trabalho"), QStringLiteral("Perfis Musicais"), QStringLiteral("Modelos")},
             2);
 }
 

@@ -123,16 +123,16 @@ private:
     bool m_ordenado = false;
 };
 
-#define ORBENTA_FORM_PRINC(Classe, Caption)                                                            \
-    class Classe : public TFormPrincModulo                                                             \
-    {                                                                                                  \
-        Q_OBJECT                                                                                       \
-    public:                                                                                            \
-        explicit Classe(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr)            \
-            : TFormPrincModulo(QStringLiteral(Caption), std::move(sessao), owner)                      \
-        {                                                                                              \
-            setObjectName(QStringLiteral(#Classe));                                                    \
-        }                                                                                              \
+#define ORBENTA_FORM_PRINC(Classe, Caption)                                                                            \
+    class Classe : public TFormPrincModulo                                                                             \
+    {                                                                                                                  \
+        Q_OBJECT                                                                                                       \
+    public:                                                                                                            \
+        explicit Classe(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr)                            \
+            : TFormPrincModulo(QStringLiteral(Caption), std::move(sessao), owner)                                      \
+        {                                                                                                              \
+            setObjectName(QStringLiteral(#Classe));                                                                    \
+        }                                                                                                              \
     };
 
 ORBENTA_FORM_PRINC(TFormPrincOuvintes, "Ouvintes")

@@ -143,10 +143,13 @@ QString TSessaoPrincipal::EstacaoId() const
     const TSettingsSource settings = [&params](const QString &key) {
         return params.HasParam(key) ? params.GetParamValue(key) : QVariant();
     };
-    const TSettingsSink sink = [&params](const QString &key, const QVariant &value) { params.SetParamValue(key, value); };
+    const TSettingsSink sink = [&params](const QString &key, const QVariant &value) {
+        params.SetParamValue(key, value);
+    };
     // The station id needs no prefix; only a company without one makes (and stores) it.
-    const QString prefixo = empresa.palistoStationId.trimmed().isEmpty() && params.HasParam(QStringLiteral("IntercomID"))
-                                ? TIntercomHelper::Prefixo(settings, sink)
-                                : QString();
+    const QString prefixo =
+        empresa.palistoStationId.trimmed().isEmpty() && params.HasParam(QStringLiteral("IntercomID"))
+            ? TIntercomHelper::Prefixo(settings, sink)
+            : QString();
     return TIntercomHelper::CompanyID(prefixo, empresa);
 }

@@ -71,7 +71,8 @@ int main(int argc, char **argv)
             if (!pedido)
                 pedido = TInstantaneoChoques::Tirar(prog);
             if (entregue) {
-                resolvidos += int(Resolver(prog, entregue->Ramo).size() + Resolver(prog, entregue->Apresentador).size());
+                resolvidos +=
+                    int(Resolver(prog, entregue->Ramo).size() + Resolver(prog, entregue->Apresentador).size());
                 entregue.reset();
             }
         }

@@ -32,16 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             registros = TEncoDADImportacaoCarregador::Carregar(dia.isValid() ? dia : QDate(2025, 3, 15), bytes, nome);
             break;
         }
-        case 2:
-            registros = TPlayboxImportacao::Ler(bytes, QStringLiteral("fuzz.log"));
-            break;
+        case 2: registros = TPlayboxImportacao::Ler(bytes, QStringLiteral("fuzz.log")); break;
         case 3:
             registros = TPlaylistImportacaoCarregador(QDate(2026, 12, 17), data[0] & 8)
                             .Carregar(TArquivoTextoPlayout::Decodificar(bytes), QStringLiteral("fuzz.csv"));
             break;
-        case 4:
-            registros = TImportaIrradiacaoKLAudio::Ler(bytes, QStringLiteral("fuzz.xml"));
-            break;
+        case 4: registros = TImportaIrradiacaoKLAudio::Ler(bytes, QStringLiteral("fuzz.xml")); break;
         default: {
             QStringList avisos;
             registros = TFloripaSpotWareImportaIrradiacao::Ler(bytes, QStringLiteral("fuzz.txt"), &avisos);

@@ -12,8 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     try {
-        const auto registros =
-            TImportaIrradiacaoTexto::Ler(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), QStringLiteral("fuzz.log"));
+        const auto registros = TImportaIrradiacaoTexto::Ler(
+            QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), QStringLiteral("fuzz.log"));
         for (const auto &[arquivo, quando] : registros)
             if (arquivo.isEmpty() || !quando.date().isValid() || !quando.time().isValid())
                 __builtin_trap();

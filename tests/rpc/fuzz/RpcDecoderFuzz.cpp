@@ -14,11 +14,26 @@ void touch(const TRpcPacket &packet)
 {
     // Reading every parameter as every type exercises the typed accessors on hostile values.
     for (const auto &param : packet.params.items()) {
-        try { (void)RpcValue::toString(param.value(), param.name); } catch (const ERpcProtocolError &) {}
-        try { (void)RpcValue::toInteger(param.value(), param.name); } catch (const ERpcProtocolError &) {}
-        try { (void)RpcValue::toDateTime(param.value(), param.name); } catch (const ERpcProtocolError &) {}
-        try { (void)RpcValue::toCurrency(param.value(), param.name); } catch (const ERpcProtocolError &) {}
-        try { (void)RpcValue::toBinary(param.value(), param.name); } catch (const ERpcProtocolError &) {}
+        try {
+            (void)RpcValue::toString(param.value(), param.name);
+        } catch (const ERpcProtocolError &) {
+        }
+        try {
+            (void)RpcValue::toInteger(param.value(), param.name);
+        } catch (const ERpcProtocolError &) {
+        }
+        try {
+            (void)RpcValue::toDateTime(param.value(), param.name);
+        } catch (const ERpcProtocolError &) {
+        }
+        try {
+            (void)RpcValue::toCurrency(param.value(), param.name);
+        } catch (const ERpcProtocolError &) {
+        }
+        try {
+            (void)RpcValue::toBinary(param.value(), param.name);
+        } catch (const ERpcProtocolError &) {
+        }
     }
 }
 

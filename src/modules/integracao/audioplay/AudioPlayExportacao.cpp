@@ -21,7 +21,8 @@ TAudioPlayExportacao::TAudioPlayExportacao(QObject *owner) : TRadioExp(owner)
     setObjectName(QStringLiteral("AudioPlayExportacao"));
 }
 
-QStringList TAudioPlayExportacao::PlaylistMusical(const TProgramacao &prog, const std::function<void(const QString &)> &log)
+QStringList TAudioPlayExportacao::PlaylistMusical(const TProgramacao &prog,
+                                                  const std::function<void(const QString &)> &log)
 {
     QStringList linhas;
     QString bloco;
@@ -84,13 +85,9 @@ void TAudioPlayExportacao::DoExecutar()
 
 TAudioPlayImportaIrradiacao::TAudioPlayImportaIrradiacao()
     : TAudioPlayImportaIrradiacao(TRadioExp::Parametro(QStringLiteral("AP_IRRADIACAO")).toString())
-{
-}
+{}
 
-TAudioPlayImportaIrradiacao::TAudioPlayImportaIrradiacao(QString caminho)
-    : FCaminho(caminho.trimmed())
-{
-}
+TAudioPlayImportaIrradiacao::TAudioPlayImportaIrradiacao(QString caminho) : FCaminho(caminho.trimmed()) {}
 
 void TAudioPlayImportaIrradiacao::CarregarRegistros()
 {
@@ -108,7 +105,8 @@ void TAudioPlayImportaIrradiacao::CarregarRegistros()
         if (t.Nulo(i, QStringLiteral("dia")) || t.Nulo(i, QStringLiteral("hora")))
             continue;
         AdicionarRegistro(t.Texto(i, QStringLiteral("Codigo")),
-                          TDateTime::compose(t.DataHora(i, QStringLiteral("dia")).date(), t.DataHora(i, QStringLiteral("hora")).time()));
+                          TDateTime::compose(t.DataHora(i, QStringLiteral("dia")).date(),
+                                             t.DataHora(i, QStringLiteral("hora")).time()));
     }
 }
 

@@ -7,8 +7,8 @@
 bool TAudioVaultComandosEspeciais::Adicionar(QMenu &menuInserir, std::function<void(const QString &comando)> inserir)
 {
     const QString id = GetIntegracaoFactory().ID();
-    if (id.compare(TAudioVaultFactoryEVR::IdEVR, Qt::CaseInsensitive) != 0 &&
-        id.compare(TAudioVaultFactoryScheduler::IdScheduler, Qt::CaseInsensitive) != 0)
+    if (id.compare(TAudioVaultFactoryEVR::IdEVR, Qt::CaseInsensitive) != 0
+        && id.compare(TAudioVaultFactoryScheduler::IdScheduler, Qt::CaseInsensitive) != 0)
         return false;
     menuInserir.addSeparator();
     QMenu *sub = menuInserir.addMenu(QStringLiteral("Comandos AudioVault"));

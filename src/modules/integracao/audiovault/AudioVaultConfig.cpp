@@ -31,7 +31,8 @@ TFrameAudioVaultConfig::TFrameAudioVaultConfig(QWidget *owner) : TFrameConfigPar
     QLineEdit *banco = Texto(consulta, QStringLiteral("Banco de dados:"), QStringLiteral("AV_AVAirMDB"),
                              QStringLiteral("String de conexão para o banco de dados (MS Access e SQL Server)"), true);
     // The button of the field: the connection editor on the current text, its result written back.
-    QAction *editar = banco->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    QAction *editar =
+        banco->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     editar->setObjectName(QStringLiteral("ActionEditarConexao"));
     editar->setToolTip(QStringLiteral("Montar a string de conexão"));
     connect(editar, &QAction::triggered, this, [this, banco] {

@@ -89,8 +89,8 @@ QList<TCatalogoLido> &catalogosLidos()
 bool TAudioVaultUtils::ConexaoSqlServer(const QString &conexao)
 {
     const QString c = conexao.toLower();
-    return c.contains(QLatin1String("sqloledb")) || c.contains(QLatin1String("sqlncli")) || c.contains(QLatin1String("msoledbsql")) ||
-           c.contains(QLatin1String("initial catalog"));
+    return c.contains(QLatin1String("sqloledb")) || c.contains(QLatin1String("sqlncli"))
+           || c.contains(QLatin1String("msoledbsql")) || c.contains(QLatin1String("initial catalog"));
 }
 
 namespace {
@@ -181,26 +181,25 @@ QString TEventoEVR::UniqueID() const
 QString TEventoEVR::Linha() const
 {
     using TAudioVaultUtils::HoraMinutoSegundo;
-    return Comando + QLatin1Char('|') + HoraMinutoSegundo(HorarioMs) + QLatin1Char('|') + CampoAV(Descricao, 52) +
-           QLatin1Char('|') + HoraMinutoSegundo(TempoSegundos * 1000) + QStringLiteral("| 0|") +
-           CampoAV(Arquivo, 13) + QLatin1Char('|') +
-           QStringLiteral("   0|   0|00|00:00:00|00:00:00:00|00:00:00:00|  0|      |") + QString(40, QLatin1Char(' ')) +
-           QStringLiteral("|   |") + UniqueID();
+    return Comando + QLatin1Char('|') + HoraMinutoSegundo(HorarioMs) + QLatin1Char('|') + CampoAV(Descricao, 52)
+           + QLatin1Char('|') + HoraMinutoSegundo(TempoSegundos * 1000) + QStringLiteral("| 0|") + CampoAV(Arquivo, 13)
+           + QLatin1Char('|') + QStringLiteral("   0|   0|00|00:00:00|00:00:00:00|00:00:00:00|  0|      |")
+           + QString(40, QLatin1Char(' ')) + QStringLiteral("|   |") + UniqueID();
 }
 
 QString TEventoScheduler::Linha() const
 {
     const bool comMinSeg = !Midia.isEmpty() && Midia != QLatin1String("LMS");
-    QString linha = QString(TipoEvento) + TAudioVaultUtils::HoraMinutoSegundo(HorarioMs) +
-                    CampoAV(comMinSeg ? MinSegCmd : QString(), 5);
+    QString linha = QString(TipoEvento) + TAudioVaultUtils::HoraMinutoSegundo(HorarioMs)
+                    + CampoAV(comMinSeg ? MinSegCmd : QString(), 5);
     if (TipoEvento == QLatin1Char('$'))
         linha += CampoAV(Arquivo, 8) + CampoAV(UniqueId(), 9);
     else
         linha += CampoAV(Arquivo, 13) + CampoAV(Midia, 4);
-    linha += CampoAV(Titulo, 20) + CampoAV(ClienteInterprete, 20) +
-             CampoAV(TTimeFormat::FramesToStringMMSS(TempoFrames), 5) +
-             CampoAV(Introducao == 0 ? QString() : QString::number(Introducao), 2) + CampoAV(Finalizacao, 1) +
-             CampoAV(QString(Acao), 1);
+    linha += CampoAV(Titulo, 20) + CampoAV(ClienteInterprete, 20)
+             + CampoAV(TTimeFormat::FramesToStringMMSS(TempoFrames), 5)
+             + CampoAV(Introducao == 0 ? QString() : QString::number(Introducao), 2) + CampoAV(Finalizacao, 1)
+             + CampoAV(QString(Acao), 1);
     return linha;
 }
 

@@ -154,8 +154,8 @@ void TAudioVaultGeradorEVR::Insercao(const TInsercao &ins)
 void TAudioVaultGeradorEVR::ItemPrograma(const QString &programa, const QString &descricao, const QString &arquivo,
                                          std::int64_t tempo)
 {
-    Adicionar(arquivo.isEmpty() ? QStringLiteral("SMS") : QStringLiteral("PLY"), programa + QStringLiteral(" - ") + descricao,
-              arquivo, tempo);
+    Adicionar(arquivo.isEmpty() ? QStringLiteral("SMS") : QStringLiteral("PLY"),
+              programa + QStringLiteral(" - ") + descricao, arquivo, tempo);
 }
 
 void TAudioVaultGeradorEVR::Comentario(const QString &texto)
@@ -165,8 +165,8 @@ void TAudioVaultGeradorEVR::Comentario(const QString &texto)
 
 void TAudioVaultGeradorEVR::Sincronismo(std::int64_t horarioMs, bool exato)
 {
-    Adicionar(QStringLiteral("UPD"), TAudioVaultUtils::HoraMinutoSegundo(horarioMs) +
-                                         (exato ? QStringLiteral(" FGM") : QStringLiteral(" GTL")));
+    Adicionar(QStringLiteral("UPD"), TAudioVaultUtils::HoraMinutoSegundo(horarioMs)
+                                         + (exato ? QStringLiteral(" FGM") : QStringLiteral(" GTL")));
 }
 
 void TAudioVaultGeradorEVR::Locucao(const QString &arquivo)
@@ -180,10 +180,10 @@ void TAudioVaultGeradorEVR::Comando(const QStringList &partes, std::int64_t hora
     if (comando == QLatin1String("RMO"))
         Adicionar(comando, QStringLiteral("Ind. Mom. ") + partes.value(1), partes.value(1));
     else if (comando == QLatin1String("STR"))
-        Adicionar(QStringLiteral("UPD"), TCamposFixos::Formatar(QStringLiteral("%-9.9s%-4.4s%-17.17s%-17.17s"),
-                                                                {TAudioVaultUtils::HoraMinutoSegundo(horarioMs),
-                                                                 QStringLiteral("STR"), QStringLiteral("Start"),
-                                                                 QStringLiteral("Start")}));
+        Adicionar(QStringLiteral("UPD"),
+                  TCamposFixos::Formatar(QStringLiteral("%-9.9s%-4.4s%-17.17s%-17.17s"),
+                                         {TAudioVaultUtils::HoraMinutoSegundo(horarioMs), QStringLiteral("STR"),
+                                          QStringLiteral("Start"), QStringLiteral("Start")}));
     else if (comando == QLatin1String("STP"))
         Adicionar(comando, QStringLiteral("Stop"));
     else
@@ -266,8 +266,8 @@ void TAudioVaultGeradorScheduler::Insercao(const TInsercao &ins)
     }
 }
 
-void TAudioVaultGeradorScheduler::ItemPrograma(const QString &programa, const QString &descricao, const QString &arquivo,
-                                               std::int64_t tempo)
+void TAudioVaultGeradorScheduler::ItemPrograma(const QString &programa, const QString &descricao,
+                                               const QString &arquivo, std::int64_t tempo)
 {
     TEventoScheduler &e = Adicionar(QLatin1Char('~'), arquivo.isEmpty() ? QStringLiteral("LMS") : QString(), tempo);
     e.ClienteInterprete = programa;
@@ -367,7 +367,8 @@ void TAudioVaultExportacaoScheduler::DoExecutar()
             EscreverLog(QStringLiteral("Carregando programação existente: ") + caminho);
             QFile arquivo(caminho);
             if (!arquivo.open(QIODevice::ReadOnly))
-                EscreverLog(QStringLiteral("ERRO ao carregar ") + caminho + QStringLiteral(": ") + arquivo.errorString());
+                EscreverLog(QStringLiteral("ERRO ao carregar ") + caminho + QStringLiteral(": ")
+                            + arquivo.errorString());
             else
                 FPlaylist = TArquivoTextoPlayout::Decodificar(arquivo.readAll());
             break;
@@ -402,8 +403,8 @@ void TAudioVaultFactoryBase::ValidarComTamanho(const QString &nomeArquivo, int t
 {
     QStringList problemas;
     if (!Validador(tamanhoMaximo)->ValidarNomeArquivo(nomeArquivo, problemas))
-        throw EValidationError(DisplayLabelCampoArquivo() + QStringLiteral(" inválido: \r\n\r\n") +
-                               problemas.join(QStringLiteral("\r\n")));
+        throw EValidationError(DisplayLabelCampoArquivo() + QStringLiteral(" inválido: \r\n\r\n")
+                               + problemas.join(QStringLiteral("\r\n")));
 }
 
 void TAudioVaultFactoryBase::ValidarComercial(const QString &nomeArquivo) const

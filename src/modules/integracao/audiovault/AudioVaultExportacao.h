@@ -154,7 +154,8 @@ public:
     std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override;
     std::unique_ptr<TArquivoPlayer> CriarArquivoPlayer() const override;
     // "Comandos AudioVault" (TAudioVaultComandosEspeciais).
-    void AdicionarComandosEspecificos(QMenu &menuInserir, std::function<void(const QString &comando)> inserir) const override;
+    void AdicionarComandosEspecificos(QMenu &menuInserir,
+                                      std::function<void(const QString &comando)> inserir) const override;
 
     // The validator for names of that maximum length.
     static std::unique_ptr<TValidadorArquivo> Validador(int tamanhoMaximo);

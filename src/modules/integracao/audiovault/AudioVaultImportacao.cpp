@@ -18,8 +18,7 @@ TImportaIrradiacaoAudioVault::TImportaIrradiacaoAudioVault()
                                    TRadioExp::Parametro(QStringLiteral("AVPASTAMOVERLOG"), QString()).toString(),
                                    TRadioExp::Parametro(QStringLiteral("AV_ConverterUTCParaGMT"), false).toBool(),
                                    TRadioExp::Parametro(QStringLiteral("AV_ImportarItensParciais"), false).toBool())
-{
-}
+{}
 
 TImportaIrradiacaoAudioVault::TImportaIrradiacaoAudioVault(QString pastaImportar, QString pastaMover, bool utc,
                                                            bool parciais)
@@ -65,8 +64,7 @@ void TImportaIrradiacaoAudioVault::CarregarRegistros()
             case TAudioVaultUtils::TNomeHistorico::Invalido:
                 Rastrear(QStringLiteral("Convertendo nome arquivo para data: ") + nome);
                 break;
-            case TAudioVaultUtils::TNomeHistorico::SemData:
-                break;
+            case TAudioVaultUtils::TNomeHistorico::SemData: break;
             }
         }
     }
@@ -84,7 +82,8 @@ void TImportaIrradiacaoAudioVault::CarregarRegistros()
             Rastrear(QStringLiteral("Arquivo processado: %1 - registros: %2").arg(caminho).arg(linhas));
             FArquivosMover << caminho;
         } catch (const EError &e) {
-            AvisarArquivo(caminho, QStringLiteral("Erro ao importar arquivo: ") + caminho + QStringLiteral(" - ") + e.message());
+            AvisarArquivo(caminho,
+                          QStringLiteral("Erro ao importar arquivo: ") + caminho + QStringLiteral(" - ") + e.message());
         }
     }
     for (const TRegistroIrradiacao &r : registros)

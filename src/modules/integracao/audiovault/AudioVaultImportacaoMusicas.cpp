@@ -46,7 +46,8 @@ void TFormAudioVaultImportacaoMusicas::CarregarMusicasPlayer()
     const TTabelaAccess files = TAudioVaultUtils::LerCatalogo(FConexao, QStringLiteral("FILES"));
     for (const char *coluna : {"FILE", "CLIENTID", "DESCRIPTION", "AUDIOLENGTH", "INTRO", "CAT"})
         if (!files.PossuiColuna(QString::fromLatin1(coluna)))
-            throw EExpectedError(QStringLiteral("O catálogo do AudioVAULT não tem a coluna %1.").arg(QString::fromLatin1(coluna)));
+            throw EExpectedError(
+                QStringLiteral("O catálogo do AudioVAULT não tem a coluna %1.").arg(QString::fromLatin1(coluna)));
     const QString categoria = EditCategoria->text();
     const auto preenchido = [&files](int i, const QString &coluna) {
         return !files.Nulo(i, coluna) && !files.Texto(i, coluna).isEmpty();
@@ -55,21 +56,23 @@ void TFormAudioVaultImportacaoMusicas::CarregarMusicasPlayer()
     FDataSet.CreateDataSet();
     for (int i = 0; i < files.Linhas(); ++i) {
         // Jet compares texts without letter case, as the catalogue's own query did.
-        if (!preenchido(i, QStringLiteral("CLIENTID")) || !preenchido(i, QStringLiteral("DESCRIPTION")) ||
-            files.Nulo(i, QStringLiteral("FILE")) || files.Texto(i, QStringLiteral("FILE")).size() > 13 ||
-            files.Nulo(i, QStringLiteral("CAT")) ||
-            files.Texto(i, QStringLiteral("CAT")).compare(categoria, Qt::CaseInsensitive) != 0)
+        if (!preenchido(i, QStringLiteral("CLIENTID")) || !preenchido(i, QStringLiteral("DESCRIPTION"))
+            || files.Nulo(i, QStringLiteral("FILE")) || files.Texto(i, QStringLiteral("FILE")).size() > 13
+            || files.Nulo(i, QStringLiteral("CAT"))
+            || files.Texto(i, QStringLiteral("CAT")).compare(categoria, Qt::CaseInsensitive) != 0)
             continue;
         FDataSet.Append();
         FDataSet.FieldByName(QStringLiteral("FILE")).SetAsString(files.Texto(i, QStringLiteral("FILE")));
         FDataSet.FieldByName(QStringLiteral("CLIENTID")).SetAsString(files.Texto(i, QStringLiteral("CLIENTID")));
         FDataSet.FieldByName(QStringLiteral("DESCRIPTION")).SetAsString(files.Texto(i, QStringLiteral("DESCRIPTION")));
-        FDataSet.FieldByName(QStringLiteral("AUDIOLENGTH")).SetAsInteger(files.Inteiro(i, QStringLiteral("AUDIOLENGTH")));
+        FDataSet.FieldByName(QStringLiteral("AUDIOLENGTH"))
+            .SetAsInteger(files.Inteiro(i, QStringLiteral("AUDIOLENGTH")));
         FDataSet.FieldByName(QStringLiteral("INTRO")).SetAsInteger(files.Inteiro(i, QStringLiteral("INTRO")));
         FDataSet.Post();
     }
     FDataSet.First();
-    TLog::Instance().LogMessage(QStringLiteral("Importação de Músicas - %1 registros no AudioVAULT").arg(FDataSet.RecordCount()));
+    TLog::Instance().LogMessage(
+        QStringLiteral("Importação de Músicas - %1 registros no AudioVAULT").arg(FDataSet.RecordCount()));
 }
 
 void TFormAudioVaultImportacaoMusicas::PreencherMusica()
@@ -79,7 +82,8 @@ void TFormAudioVaultImportacaoMusicas::PreencherMusica()
     c.FieldByName(QStringLiteral("INTERPRETE")).SetAsString(LerCampo(QStringLiteral("CLIENTID")));
     c.FieldByName(QStringLiteral("NOME")).SetAsString(LerCampo(QStringLiteral("DESCRIPTION")));
     c.FieldByName(QStringLiteral("TEMPO"))
-        .SetAsInteger(TTimeFormat::MilisecondsToFrames(FDataSet.FieldByName(QStringLiteral("AUDIOLENGTH")).AsInteger()));
+        .SetAsInteger(
+            TTimeFormat::MilisecondsToFrames(FDataSet.FieldByName(QStringLiteral("AUDIOLENGTH")).AsInteger()));
     c.FieldByName(QStringLiteral("INTRODUCAO")).SetAsInteger(FDataSet.FieldByName(QStringLiteral("INTRO")).AsInteger());
 }
 

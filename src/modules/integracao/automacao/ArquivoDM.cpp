@@ -33,8 +33,9 @@ const TBibliotecaColuna bibliotecaColunas[] = {
     {"INATIVO_DESDE", TFieldType::ftTimeStamp, 0, ""},
 };
 
-const QString bibliotecaSelect = QStringLiteral("SELECT ARQUIVO_ID, CATEGORIA, ARTISTA_CLIENTE, TITULO, LOCAL, CODIGO, DURACAO, INTRODUCAO,"
-                                             " EOM, ULTIMA_MODIFICACAO_REGISTRO, ULTIMA_MODIFICACAO_ARQUIVO, INATIVO_DESDE FROM ARQUIVO");
+const QString bibliotecaSelect =
+    QStringLiteral("SELECT ARQUIVO_ID, CATEGORIA, ARTISTA_CLIENTE, TITULO, LOCAL, CODIGO, DURACAO, INTRODUCAO,"
+                   " EOM, ULTIMA_MODIFICACAO_REGISTRO, ULTIMA_MODIFICACAO_ARQUIVO, INATIVO_DESDE FROM ARQUIVO");
 
 TVariant bibliotecaValor(const QVariant &v, TFieldType tipo)
 {
@@ -87,14 +88,16 @@ void TDmArquivo::CarregarBiblioteca(const QString &texto, const QString &categor
         cdsArquivo.Close();
         return;
     }
-    QString sql = QStringLiteral("SELECT FIRST (?) ") + bibliotecaSelect.mid(7) + QStringLiteral(" WHERE (INATIVO_DESDE IS NULL)");
+    QString sql = QStringLiteral("SELECT FIRST (?) ") + bibliotecaSelect.mid(7)
+                  + QStringLiteral(" WHERE (INATIVO_DESDE IS NULL)");
     QVariantList valores{qMax(0, maxRegistros)};
     if (!cat.isEmpty()) {
         sql += QStringLiteral(" AND (CATEGORIA = ?)");
         valores << cat;
     }
     for (const QString &palavra : t.split(u' ', Qt::SkipEmptyParts)) {
-        sql += QStringLiteral(" AND ( (ARTISTA_CLIENTE CONTAINING ?) OR (TITULO CONTAINING ?) OR (CODIGO CONTAINING ?) )");
+        sql +=
+            QStringLiteral(" AND ( (ARTISTA_CLIENTE CONTAINING ?) OR (TITULO CONTAINING ?) OR (CODIGO CONTAINING ?) )");
         valores << palavra << palavra << palavra;
     }
     abrir(sql + QStringLiteral(" ORDER BY ARTISTA_CLIENTE, TITULO"), valores);
@@ -154,11 +157,13 @@ void TDmArquivo::atualizarLinha(const QString &sets, const QVariantList &valores
         throw EValidationError(QStringLiteral("Nenhum arquivo da biblioteca selecionado."));
     const QString id = cdsArquivo.FieldByName(QStringLiteral("ARQUIVO_ID")).AsString();
     TSQLConnectionHelper(m_conexao).ExecuteNonQuery(
-        QStringLiteral("UPDATE ARQUIVO SET ") + sets + QStringLiteral(", ULTIMA_MODIFICACAO_REGISTRO = CURRENT_TIMESTAMP WHERE ARQUIVO_ID = ?"),
+        QStringLiteral("UPDATE ARQUIVO SET ") + sets
+            + QStringLiteral(", ULTIMA_MODIFICACAO_REGISTRO = CURRENT_TIMESTAMP WHERE ARQUIVO_ID = ?"),
         QVariantList(valores) << id);
 }
 
-void TDmArquivo::GravarMetadata(const QString &artistaCliente, const QString &titulo, std::int64_t eomMs, std::int64_t introducaoMs)
+void TDmArquivo::GravarMetadata(const QString &artistaCliente, const QString &titulo, std::int64_t eomMs,
+                                std::int64_t introducaoMs)
 {
     atualizarLinha(QStringLiteral("ARTISTA_CLIENTE = ?, TITULO = ?, EOM = ?, INTRODUCAO = ?"),
                    {artistaCliente.left(100), titulo.left(100), qlonglong(eomMs), qlonglong(introducaoMs)});
@@ -172,7 +177,8 @@ void TDmArquivo::GravarMetadata(const QString &artistaCliente, const QString &ti
 
 void TDmArquivo::AtualizarArquivoComMesmoCodigo(std::int64_t duracaoMs, const QDateTime &ultimaModificacaoArquivo)
 {
-    const bool mesma = cdsArquivo.Active() && cdsArquivo.FieldByName(QStringLiteral("DURACAO")).AsInteger() == duracaoMs;
+    const bool mesma =
+        cdsArquivo.Active() && cdsArquivo.FieldByName(QStringLiteral("DURACAO")).AsInteger() == duracaoMs;
     atualizarLinha(mesma ? QStringLiteral("DURACAO = ?, ULTIMA_MODIFICACAO_ARQUIVO = ?")
                          : QStringLiteral("DURACAO = ?, ULTIMA_MODIFICACAO_ARQUIVO = ?, EOM = 0"),
                    {qlonglong(duracaoMs), ultimaModificacaoArquivo});

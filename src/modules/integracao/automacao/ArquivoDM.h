@@ -43,7 +43,8 @@ public:
     int CarregarVersaoBanco();
 
     // The current row's metadata written back (EOM and intro in milliseconds).
-    void GravarMetadata(const QString &artistaCliente, const QString &titulo, std::int64_t eomMs, std::int64_t introducaoMs);
+    void GravarMetadata(const QString &artistaCliente, const QString &titulo, std::int64_t eomMs,
+                        std::int64_t introducaoMs);
     // DURACAO and the file's time of the current row; EOM stays when the length did not change.
     void AtualizarArquivoComMesmoCodigo(std::int64_t duracaoMs, const QDateTime &ultimaModificacaoArquivo);
     void MarcarRegistroComoInativo();

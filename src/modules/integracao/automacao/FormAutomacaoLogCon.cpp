@@ -51,12 +51,15 @@ TFormAutomacaoLogCon::TFormAutomacaoLogCon(QWidget *parent) : TFormBaseConsultaG
     // The grid shows the action and the channel by their names.
     cdsLog->AddField(QStringLiteral("ACAO"), TFieldType::ftFixedChar, 1).SetVisible(false);
     cdsLog->AddField(QStringLiteral("CANAL"), TFieldType::ftFixedChar, 1).SetVisible(false);
-    cdsLog->AddField(QStringLiteral("ACAO_TEXTO"), TFieldType::ftString, 20, TFieldKind::fkCalculated).SetDisplayLabel(QStringLiteral("Ação"));
+    cdsLog->AddField(QStringLiteral("ACAO_TEXTO"), TFieldType::ftString, 20, TFieldKind::fkCalculated)
+        .SetDisplayLabel(QStringLiteral("Ação"));
     cdsLog->AddField(QStringLiteral("CANAL_TEXTO"), TFieldType::ftString, 20, TFieldKind::fkCalculated)
         .SetDisplayLabel(QStringLiteral("Canal"));
     cdsLog->OnCalcFields = [](TDataSet &ds) {
-        ds.FieldByName(QStringLiteral("ACAO_TEXTO")).SetAsString(TextoAcao(ds.FieldByName(QStringLiteral("ACAO")).AsString()));
-        ds.FieldByName(QStringLiteral("CANAL_TEXTO")).SetAsString(TextoCanal(ds.FieldByName(QStringLiteral("CANAL")).AsString()));
+        ds.FieldByName(QStringLiteral("ACAO_TEXTO"))
+            .SetAsString(TextoAcao(ds.FieldByName(QStringLiteral("ACAO")).AsString()));
+        ds.FieldByName(QStringLiteral("CANAL_TEXTO"))
+            .SetAsString(TextoCanal(ds.FieldByName(QStringLiteral("CANAL")).AsString()));
     };
     SetDataSet(cdsLog);
 
@@ -111,9 +114,11 @@ void TFormAutomacaoLogCon::AplicarFiltros()
 {
     TFormBaseConsultaGrid::AplicarFiltros();
     if (logConInformada(EditInicio))
-        cdsLog->AddCondition(QStringLiteral("HORARIO"), qcMajorOrEqual, TVariant(TDateTime::fromDateTime(EditInicio->dateTime())));
+        cdsLog->AddCondition(QStringLiteral("HORARIO"), qcMajorOrEqual,
+                             TVariant(TDateTime::fromDateTime(EditInicio->dateTime())));
     if (logConInformada(EditFim))
-        cdsLog->AddCondition(QStringLiteral("HORARIO"), qcLessOrEqual, TVariant(TDateTime::fromDateTime(EditFim->dateTime())));
+        cdsLog->AddCondition(QStringLiteral("HORARIO"), qcLessOrEqual,
+                             TVariant(TDateTime::fromDateTime(EditFim->dateTime())));
 }
 
 void TFormAutomacaoLogCon::LimparFiltros()

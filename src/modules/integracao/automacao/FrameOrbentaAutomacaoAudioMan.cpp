@@ -25,6 +25,7 @@ TFrameOrbentaAutomacaoAudioMan::TFrameOrbentaAutomacaoAudioMan(QWidget *owner)
 void TFrameOrbentaAutomacaoAudioMan::SetDataModule(QObject *dataModule)
 {
     TFrameAudioMan::SetDataModule(dataModule);
-    if (auto *musica = dynamic_cast<IMusicaAudio *>(dataModule); musica && m_fonteEOM->DataSet() != &musica->DataSetMusica())
+    if (auto *musica = dynamic_cast<IMusicaAudio *>(dataModule);
+        musica && m_fonteEOM->DataSet() != &musica->DataSetMusica())
         m_fonteEOM->SetDataSet(&musica->DataSetMusica());
 }

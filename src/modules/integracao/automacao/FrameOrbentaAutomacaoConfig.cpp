@@ -26,7 +26,7 @@ namespace P = OrbentaAutomacaoParametros;
 
 namespace {
 
-template<class W> W *frameAutomacaoControle(W *w, const char *nome)
+template <class W> W *frameAutomacaoControle(W *w, const char *nome)
 {
     w->setObjectName(QLatin1String(nome));
     return w;
@@ -44,14 +44,14 @@ TFrameOrbentaAutomacaoConfig::TFrameOrbentaAutomacaoConfig(QWidget *owner)
 
     auto *programacao = new QGroupBox(QStringLiteral("Programação"), this);
     auto *lp = new QFormLayout(programacao);
-    CheckExportarComercial = frameAutomacaoControle(new QCheckBox(QStringLiteral("Exportar Programação Comercial"), programacao),
-                                                    "CheckExportarComercial");
-    CheckStopLocal = frameAutomacaoControle(new QCheckBox(QStringLiteral("Adicionar STOP no final de cada Break Local"), programacao),
-                                            "CheckStopLocal");
-    CheckStopRede = frameAutomacaoControle(new QCheckBox(QStringLiteral("Adicionar STOP no final de cada Break Rede"), programacao),
-                                           "CheckStopRede");
-    CheckExportarMusical = frameAutomacaoControle(new QCheckBox(QStringLiteral("Exportar Programação Musical"), programacao),
-                                                  "CheckExportarMusical");
+    CheckExportarComercial = frameAutomacaoControle(
+        new QCheckBox(QStringLiteral("Exportar Programação Comercial"), programacao), "CheckExportarComercial");
+    CheckStopLocal = frameAutomacaoControle(
+        new QCheckBox(QStringLiteral("Adicionar STOP no final de cada Break Local"), programacao), "CheckStopLocal");
+    CheckStopRede = frameAutomacaoControle(
+        new QCheckBox(QStringLiteral("Adicionar STOP no final de cada Break Rede"), programacao), "CheckStopRede");
+    CheckExportarMusical = frameAutomacaoControle(
+        new QCheckBox(QStringLiteral("Exportar Programação Musical"), programacao), "CheckExportarMusical");
     EditCaminhoExportacao = frameAutomacaoControle(new TcxDirectoryEdit(programacao), "EditCaminhoExportacao");
     EditCaminhoExportacao->SetCaption(QStringLiteral("Exportação Programação"));
     EditCaminhoExportacao->SetDirectoryList(true);
@@ -67,8 +67,8 @@ TFrameOrbentaAutomacaoConfig::TFrameOrbentaAutomacaoConfig(QWidget *owner)
 
     auto *comprovante = new QGroupBox(QStringLiteral("Comprovante de Irradiação"), this);
     auto *lc = new QVBoxLayout(comprovante);
-    CheckCanalAuxiliar = frameAutomacaoControle(new QCheckBox(QStringLiteral("Incluir reproduções dos canais auxiliares"), comprovante),
-                                                "CheckCanalAuxiliar");
+    CheckCanalAuxiliar = frameAutomacaoControle(
+        new QCheckBox(QStringLiteral("Incluir reproduções dos canais auxiliares"), comprovante), "CheckCanalAuxiliar");
     lc->addWidget(CheckCanalAuxiliar);
 
     auto *maquinas = new QGroupBox(QStringLiteral("Máquinas do Ar"), this);
@@ -94,7 +94,8 @@ TFrameOrbentaAutomacaoConfig::TFrameOrbentaAutomacaoConfig(QWidget *owner)
     auto *campos = new QFormLayout;
     EditEndereco = frameAutomacaoControle(new QLineEdit(maquinas), "EditEndereco");
     EditEndereco->setPlaceholderText(QStringLiteral("servidor ou servidor/porta"));
-    CheckBiblioteca = frameAutomacaoControle(new QCheckBox(QStringLiteral("Biblioteca de Áudio"), maquinas), "CheckBiblioteca");
+    CheckBiblioteca =
+        frameAutomacaoControle(new QCheckBox(QStringLiteral("Biblioteca de Áudio"), maquinas), "CheckBiblioteca");
     EditUsuario = frameAutomacaoControle(new QLineEdit(maquinas), "EditUsuario");
     EditSenha = frameAutomacaoControle(new QLineEdit(maquinas), "EditSenha");
     EditSenha->setEchoMode(QLineEdit::Password);
@@ -112,7 +113,8 @@ TFrameOrbentaAutomacaoConfig::TFrameOrbentaAutomacaoConfig(QWidget *owner)
     lt->setContentsMargins(0, 0, 0, 0);
     EditToken = frameAutomacaoControle(new QLineEdit(token), "EditToken");
     EditToken->setReadOnly(true);
-    ButtonGerarToken = frameAutomacaoControle(new QPushButton(QStringLiteral("Gerar Token"), token), "ButtonGerarToken");
+    ButtonGerarToken =
+        frameAutomacaoControle(new QPushButton(QStringLiteral("Gerar Token"), token), "ButtonGerarToken");
     lt->addWidget(new QLabel(QStringLiteral("Access Token:"), token));
     lt->addWidget(EditToken, 1);
     lt->addWidget(ButtonGerarToken);
@@ -158,7 +160,8 @@ TFrameOrbentaAutomacaoConfig::TFrameOrbentaAutomacaoConfig(QWidget *owner)
     connect(ButtonRemover, &QToolButton::clicked, this, [this] { Remover(); });
     connect(ButtonTestar, &QPushButton::clicked, this, [this] { TestarConexao(); });
     connect(ButtonGerarToken, &QPushButton::clicked, this, [this] { GerarToken(); });
-    connect(ListaServidores, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { Selecionar(ListaServidores->row(item)); });
+    connect(ListaServidores, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { Selecionar(ListaServidores->row(item)); });
     habilitar();
 }
 
@@ -220,7 +223,8 @@ void TFrameOrbentaAutomacaoConfig::mostrar()
 void TFrameOrbentaAutomacaoConfig::habilitar()
 {
     const bool com = m_servidores->Selecionado() != nullptr;
-    for (QWidget *w : std::initializer_list<QWidget *>{EditEndereco, CheckBiblioteca, EditUsuario, EditSenha, ButtonTestar, ButtonRemover})
+    for (QWidget *w : std::initializer_list<QWidget *>{EditEndereco, CheckBiblioteca, EditUsuario, EditSenha,
+                                                       ButtonTestar, ButtonRemover})
         w->setEnabled(com);
 }
 
@@ -277,7 +281,8 @@ void TFrameOrbentaAutomacaoConfig::TestarConexao()
     }
     QApplication::restoreOverrideCursor();
     if (erro.isEmpty())
-        MostrarInformacao(QStringLiteral("Teste de conexão com o servidor '%1' realizado com sucesso.").arg(s->Identificacao()));
+        MostrarInformacao(
+            QStringLiteral("Teste de conexão com o servidor '%1' realizado com sucesso.").arg(s->Identificacao()));
     else
         MostrarErro(QStringLiteral("Teste de conexão com o servidor '%1' falhou.\r\n").arg(s->Identificacao()) + erro);
 }
@@ -285,8 +290,9 @@ void TFrameOrbentaAutomacaoConfig::TestarConexao()
 void TFrameOrbentaAutomacaoConfig::GerarToken(const std::function<bool(const QString &)> &confirmar)
 {
     if (!EditToken->text().isEmpty() && !m_tokenGerado) {
-        const QString pergunta = QStringLiteral("Deseja gerar um novo Token de Acesso?\r\n\r\nAo alterar o Token, o Orbenta Automação perderá a "
-                                                "conexão com o servidor, impossbilitando a atualização dos metadados.");
+        const QString pergunta = QStringLiteral(
+            "Deseja gerar um novo Token de Acesso?\r\n\r\nAo alterar o Token, o Orbenta Automação perderá a "
+            "conexão com o servidor, impossbilitando a atualização dos metadados.");
         if (!(confirmar ? confirmar(pergunta) : Confirmar(pergunta)))
             return;
     }

@@ -80,8 +80,12 @@ QString TExportacaoItem::Linha() const
                              .arg(t / 60 % 60, 2, 10, QLatin1Char('0'))
                              .arg(t % 60, 2, 10, QLatin1Char('0'));
     const auto aspas = [](const QString &s) { return u'"' + s + u'"'; };
-    return QStringList{hora, aspas(Codigo), aspas(pgmSemAspas(MusicaDescricao)), aspas(pgmSemAspas(ClienteArtista)),
-                       aspas(TestemunhalID), aspas(OrigemBloco)}
+    return QStringList{hora,
+                       aspas(Codigo),
+                       aspas(pgmSemAspas(MusicaDescricao)),
+                       aspas(pgmSemAspas(ClienteArtista)),
+                       aspas(TestemunhalID),
+                       aspas(OrigemBloco)}
         .join(u',');
 }
 
@@ -93,7 +97,7 @@ void TOrbentaAutomacaoGerador::Gerar(const TProgramacao &programacao, QStringLis
     int horaAtual = 0;
     bool ancorado = true;
     const auto linha = [&resultado, &t](const QString &codigo, const QString &descricao, const QString &cliente,
-                                         const QString &testemunhal, const QString &origem) {
+                                        const QString &testemunhal, const QString &origem) {
         resultado << TExportacaoItem{t, codigo, descricao, cliente, testemunhal, origem}.Linha();
     };
     const QString c = QStringLiteral("C");
@@ -120,7 +124,8 @@ void TOrbentaAutomacaoGerador::Gerar(const TProgramacao &programacao, QStringLis
                 continue;
             const bool gravada = bk->ExisteInsercaoGravada();
             if (gravada && bk->Rede())
-                linha(TAutomacaoUtils::FecharCanalRede, TAutomacaoUtils::Descricao(TAutomacaoUtils::FecharCanalRede), {}, {}, c);
+                linha(TAutomacaoUtils::FecharCanalRede, TAutomacaoUtils::Descricao(TAutomacaoUtils::FecharCanalRede),
+                      {}, {}, c);
             for (const TInsercao *ins : bk->Insercoes()) {
                 // The placeholder of a break no vignette fitted is not aired.
                 if (ins->Titulo == TituloNenhumaVinhetaValida)
@@ -132,7 +137,8 @@ void TOrbentaAutomacaoGerador::Gerar(const TProgramacao &programacao, QStringLis
             }
             if (gravada) {
                 if (bk->Rede())
-                    linha(TAutomacaoUtils::AbrirCanalRede, TAutomacaoUtils::Descricao(TAutomacaoUtils::AbrirCanalRede), {}, {}, c);
+                    linha(TAutomacaoUtils::AbrirCanalRede, TAutomacaoUtils::Descricao(TAutomacaoUtils::AbrirCanalRede),
+                          {}, {}, c);
                 if (bk->Rede() ? StopNoFinalBreakRede : StopNoFinalBreakLocal)
                     linha(TAutomacaoUtils::Stop, TAutomacaoUtils::Descricao(TAutomacaoUtils::Stop), {}, {}, c);
             }
@@ -148,13 +154,14 @@ void TOrbentaAutomacaoGerador::Gerar(const TProgramacao &programacao, QStringLis
             linha(pgmOuAsterisco(p->Arquivo), p->Descricao, p->Programa, {}, m);
         } else if (const auto *k = dynamic_cast<const TComentario *>(item.Item)) {
             linha(TAutomacaoUtils::OutroComando,
-                  k->Descricao.trimmed().isEmpty() ? QStringLiteral("<< Nenhum Comentário >>") : k->Descricao, {}, {}, m);
+                  k->Descricao.trimmed().isEmpty() ? QStringLiteral("<< Nenhum Comentário >>") : k->Descricao, {}, {},
+                  m);
         } else if (const auto *l = dynamic_cast<const TLocucao *>(item.Item)) {
             linha(pgmOuAsterisco(l->Arquivo), l->Descricao, QStringLiteral("Locução"), {}, m);
         } else if (const auto *y = dynamic_cast<const TSincronismo *>(item.Item)) {
             t = y->Horario.ToSeconds();
             linha(dynamic_cast<const TSincronismoExato *>(y) ? TAutomacaoUtils::SincronismoExato
-                                                              : TAutomacaoUtils::SincronismoAproximado,
+                                                             : TAutomacaoUtils::SincronismoAproximado,
                   {}, {}, {}, c);
             ancorado = true;
         }
@@ -242,8 +249,10 @@ TOrbentaAutomacaoExportacao::TOrbentaAutomacaoExportacao(QObject *owner)
         ds.AddCondition(QStringLiteral("CODIGO"), qcIn, TVariant(itens.join(u',')));
         ds.Open();
         for (ds.First(); !ds.Eof(); ds.Next())
-            textos.push_back({ds.FieldByName(QStringLiteral("CODIGO")).AsString(), ds.FieldByName(QStringLiteral("CLIENTE")).AsString(),
-                              ds.FieldByName(QStringLiteral("DESCRICAO")).AsString(), ds.FieldByName(QStringLiteral("TEXTO")).AsString()});
+            textos.push_back({ds.FieldByName(QStringLiteral("CODIGO")).AsString(),
+                              ds.FieldByName(QStringLiteral("CLIENTE")).AsString(),
+                              ds.FieldByName(QStringLiteral("DESCRICAO")).AsString(),
+                              ds.FieldByName(QStringLiteral("TEXTO")).AsString()});
         return textos;
     };
 }
@@ -378,7 +387,8 @@ void TOrbentaAutomacaoExportacao::exportarTestemunhais()
         if (p.trimmed().isEmpty())
             continue;
         try {
-            exportador.Exportar(textos, TMapeamentoCaminhos::CaminhoDoParametro(ComDelimitador(p.trimmed()) + dia, ParametroPastasDestino));
+            exportador.Exportar(textos, TMapeamentoCaminhos::CaminhoDoParametro(ComDelimitador(p.trimmed()) + dia,
+                                                                                ParametroPastasDestino));
         } catch (const EExpectedError &e) {
             EscreverLog(QStringLiteral("Erro ao salvar testemunhal: ") + e.message());
         }

@@ -104,7 +104,8 @@ void TFormOrbentaAutomacaoImportacaoMusicas::PreencherMusica()
     c.FieldByName(QStringLiteral("INTERPRETE")).SetAsString(LerCampo(QStringLiteral("ARTISTA_CLIENTE")));
     c.FieldByName(QStringLiteral("NOME")).SetAsString(LerCampo(QStringLiteral("TITULO")));
     c.FieldByName(QStringLiteral("TEMPO"))
-        .SetAsInteger(OrbentaAutomacaoTempo::MsParaFrames(m_dm->cdsArquivo.FieldByName(QStringLiteral("DURACAO")).AsInteger()));
+        .SetAsInteger(
+            OrbentaAutomacaoTempo::MsParaFrames(m_dm->cdsArquivo.FieldByName(QStringLiteral("DURACAO")).AsInteger()));
 }
 
 void TFormOrbentaAutomacaoImportacaoMusicas::FinalizarImportacao()

@@ -23,7 +23,9 @@ namespace {
 class TImportarLogAutomacaoProxy : public TRpcProxy
 {
 public:
-    TImportarLogAutomacaoProxy(TRpcMessage &message, TRpcChannel &channel) : TRpcProxy(message, channel, NevraLibrary::LibraryName) {}
+    TImportarLogAutomacaoProxy(TRpcMessage &message, TRpcChannel &channel)
+        : TRpcProxy(message, channel, NevraLibrary::LibraryName)
+    {}
     QString interfaceName() const override { return QStringLiteral("MusicalService"); }
     TRpcParams Importar(const QCborArray &registros) const
     {
@@ -37,8 +39,7 @@ public:
 
 TOrbentaAutomacaoImportaIrradiacao::TOrbentaAutomacaoImportaIrradiacao()
     : FEmpresaID(GetParamManager().CompanyID()), FServidores(std::make_unique<TServidoresIrradiacao>())
-{
-}
+{}
 
 TOrbentaAutomacaoImportaIrradiacao::~TOrbentaAutomacaoImportaIrradiacao() = default;
 
@@ -65,16 +66,19 @@ void TOrbentaAutomacaoImportaIrradiacao::CarregarRegistros()
             s.Conexao = std::make_unique<TConexaoAutomacao>();
             s.ConfigurarConexao(*s.Conexao);
             const std::unique_ptr<QSqlQuery> q =
-                TSQLConnectionHelper(*s.Conexao).ExecuteQuery(QStringLiteral("SELECT LOG_ID, HORARIO, ARQUIVO, ACAO, CANAL FROM LOG"));
+                TSQLConnectionHelper(*s.Conexao)
+                    .ExecuteQuery(QStringLiteral("SELECT LOG_ID, HORARIO, ARQUIVO, ACAO, CANAL FROM LOG"));
             while (q->next())
                 // ACAO and CANAL are CHAR(1): the driver gives them with the padding of the
                 // connection's character set.
-                s.Registros.push_back({q->value(0).toString().trimmed(), q->value(1).toDateTime(), q->value(2).toString().trimmed(),
-                                       q->value(3).toString().trimmed(), q->value(4).toString().trimmed()});
+                s.Registros.push_back({q->value(0).toString().trimmed(), q->value(1).toDateTime(),
+                                       q->value(2).toString().trimmed(), q->value(3).toString().trimmed(),
+                                       q->value(4).toString().trimmed()});
             Rastrear(QStringLiteral("%1 registros lidos de \"%2\"").arg(s.Registros.size()).arg(s.Nome()));
         } catch (const EError &e) {
             s.Registros.clear();
-            TLog::Instance().LogException(QStringLiteral("Erro ao conectar no Orbenta Automação \"%1\"").arg(s.Nome()), e);
+            TLog::Instance().LogException(QStringLiteral("Erro ao conectar no Orbenta Automação \"%1\"").arg(s.Nome()),
+                                          e);
             Avisar(QStringLiteral("Erro ao conectar no Orbenta Automação \"%1\": %2").arg(s.Nome(), e.message()));
         }
     }
@@ -146,7 +150,8 @@ void TOrbentaAutomacaoImportaIrradiacao::MoverArquivosProcessados()
                         marcas << QStringLiteral("?");
                         ids << s.Registros[i].ID;
                     }
-                    h.ExecuteNonQuery(QStringLiteral("DELETE FROM LOG WHERE LOG_ID IN (") + marcas.join(u',') + u')', ids);
+                    h.ExecuteNonQuery(QStringLiteral("DELETE FROM LOG WHERE LOG_ID IN (") + marcas.join(u',') + u')',
+                                      ids);
                 }
                 if (!db.commit())
                     throw EExpectedError(db.lastError().text());

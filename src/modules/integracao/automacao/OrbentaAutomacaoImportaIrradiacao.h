@@ -20,7 +20,7 @@ struct TLogAutomacao
     QString ID;
     QDateTime Horario;
     QString Arquivo;
-    QString Acao;  // ">" played, "+" added, "~" moved, "-" removed
+    QString Acao; // ">" played, "+" added, "~" moved, "-" removed
     QString Canal; // "P" main playlist, "A" auxiliary, "D" quick-fire
 };
 

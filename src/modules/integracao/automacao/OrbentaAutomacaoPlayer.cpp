@@ -32,7 +32,8 @@ void TOrbentaAutomacaoArquivoPlayer::conectar() const
     const TServidoresAutomacao servidores;
     const TServidorAutomacao *biblioteca = servidores.ServidorBibliotecaAudio();
     if (!biblioteca)
-        throw EValidationError(QStringLiteral("Servidor de Biblioteca de Áudio do Orbenta Automação não está configurado."));
+        throw EValidationError(
+            QStringLiteral("Servidor de Biblioteca de Áudio do Orbenta Automação não está configurado."));
     biblioteca->ConfigurarConexao(conexao);
     m_servidor = biblioteca->Nome();
     try {
@@ -55,7 +56,9 @@ bool TOrbentaAutomacaoArquivoPlayer::Localizar() const
     if (FDmArquivo->CarregarArquivoPeloCodigo(codigo))
         return true;
     throw EValidationError(
-        QStringLiteral("Áudio não registrado no Orbenta Automação|Arquivo “%1” não foi localizado na biblioteca de áudios.").arg(codigo));
+        QStringLiteral(
+            "Áudio não registrado no Orbenta Automação|Arquivo “%1” não foi localizado na biblioteca de áudios.")
+            .arg(codigo));
 }
 
 std::int64_t TOrbentaAutomacaoArquivoPlayer::ObterDuracao() const
@@ -63,7 +66,8 @@ std::int64_t TOrbentaAutomacaoArquivoPlayer::ObterDuracao() const
     const TPlayerDesconectar fim{*FDmArquivo};
     if (!Localizar())
         return 0;
-    return OrbentaAutomacaoTempo::MsParaFrames(FDmArquivo->cdsArquivo.FieldByName(QStringLiteral("DURACAO")).AsInteger());
+    return OrbentaAutomacaoTempo::MsParaFrames(
+        FDmArquivo->cdsArquivo.FieldByName(QStringLiteral("DURACAO")).AsInteger());
 }
 
 QString TOrbentaAutomacaoArquivoPlayer::GetFileName() const

@@ -39,7 +39,8 @@ QString automacaoDecodificar(const QString &campo)
     return QUrl::fromPercentEncoding(campo.mid(1).toLatin1());
 }
 
-void automacaoRegistrar(TParamManager &m, const QString &nome, const QVariant &padrao, TParamEncryption cifra = peEncryptionOff)
+void automacaoRegistrar(TParamManager &m, const QString &nome, const QVariant &padrao,
+                        TParamEncryption cifra = peEncryptionOff)
 {
     if (!m.HasParam(nome))
         m.RegisterParam(nome, padrao, ssCompany, psRemote, cifra);
@@ -99,7 +100,8 @@ void TConexaoAutomacao::ConfigurarDoArquivo(const QString &arquivo)
     ini.beginGroup(QStringLiteral("Dados"));
     for (const char *obrigatorio : {"DriverName", "Database"})
         if (ini.value(QString::fromLatin1(obrigatorio)).toString().trimmed().isEmpty())
-            throw EExpectedError(QStringLiteral("Parâmetro de conexão (%1) não informado!").arg(QString::fromLatin1(obrigatorio)));
+            throw EExpectedError(
+                QStringLiteral("Parâmetro de conexão (%1) não informado!").arg(QString::fromLatin1(obrigatorio)));
     Fechar();
     m_db.setHostName(QString());
     m_db.setDatabaseName(ini.value(QStringLiteral("Database")).toString().trimmed());
@@ -158,7 +160,8 @@ void TConexaoAutomacao::Abrir()
         ConfigurarDoArquivo();
     if (!m_db.open()) {
         const QString erro = m_db.lastError().text();
-        throw EExpectedError(erro.trimmed().isEmpty() ? QStringLiteral("Falha ao conectar em %1.").arg(Parametro()) : erro);
+        throw EExpectedError(erro.trimmed().isEmpty() ? QStringLiteral("Falha ao conectar em %1.").arg(Parametro())
+                                                      : erro);
     }
     TLog::Instance().LogDebug(QStringLiteral("Orbenta Automacao SQLConnection conectada: ") + Parametro());
     m_contada = true;
@@ -222,7 +225,8 @@ void TServidorAutomacao::FromString(const QString &texto)
 
 QString TServidorAutomacao::BancoDeDados() const
 {
-    return m_porta != 0 ? QStringLiteral("%1/%2:Automacao").arg(m_nome).arg(m_porta) : QStringLiteral("%1:Automacao").arg(m_nome);
+    return m_porta != 0 ? QStringLiteral("%1/%2:Automacao").arg(m_nome).arg(m_porta)
+                        : QStringLiteral("%1:Automacao").arg(m_nome);
 }
 
 void TServidorAutomacao::ConfigurarConexao(TConexaoAutomacao &conexao) const
@@ -274,7 +278,8 @@ TServidoresAutomacao::~TServidoresAutomacao() = default;
 
 TServidorAutomacao *TServidoresAutomacao::Selecionado() const
 {
-    return SelecionadoIndex >= 0 && SelecionadoIndex < int(Itens.size()) ? Itens[std::size_t(SelecionadoIndex)].get() : nullptr;
+    return SelecionadoIndex >= 0 && SelecionadoIndex < int(Itens.size()) ? Itens[std::size_t(SelecionadoIndex)].get()
+                                                                         : nullptr;
 }
 
 TServidorAutomacao *TServidoresAutomacao::ServidorBibliotecaAudio() const

@@ -29,8 +29,10 @@ QString digiradioDois(std::int64_t n)
 
 QString digiradioFim(int falhas)
 {
-    return falhas == 0 ? QStringLiteral("Exportação concluída!")
-                       : QStringLiteral("Erro: %1 etapa(s) da exportação falharam; os arquivos anteriores foram mantidos.").arg(falhas);
+    return falhas == 0
+               ? QStringLiteral("Exportação concluída!")
+               : QStringLiteral("Erro: %1 etapa(s) da exportação falharam; os arquivos anteriores foram mantidos.")
+                     .arg(falhas);
 }
 
 // The day's database in the temporary folder; the failure logged in the adapter's words.
@@ -40,8 +42,12 @@ bool criar(const QString &tipo, const QString &temp, const TTabelaAccessDef &def
     QString erro;
     switch (DigiradioArquivos::CriarBancoDoDia(temp, def, linhas, erro)) {
     case DigiradioArquivos::TEtapaBanco::Nenhuma: return true;
-    case DigiradioArquivos::TEtapaBanco::Criar: log(QStringLiteral("ERRO: Não foi possível criar arquivo de exportação") + erro); break;
-    case DigiradioArquivos::TEtapaBanco::Preencher: log(QStringLiteral("Erro ao criar Playlist %1: %2: %3").arg(tipo, temp, erro)); break;
+    case DigiradioArquivos::TEtapaBanco::Criar:
+        log(QStringLiteral("ERRO: Não foi possível criar arquivo de exportação") + erro);
+        break;
+    case DigiradioArquivos::TEtapaBanco::Preencher:
+        log(QStringLiteral("Erro ao criar Playlist %1: %2: %3").arg(tipo, temp, erro));
+        break;
     }
     return false;
 }
@@ -67,7 +73,8 @@ void DigiradioArquivos::SubstituirArquivo(const QString &origem, const QString &
     std::filesystem::rename(copia.toStdString(), alvo.toStdString(), erro);
     if (erro) {
         QFile::remove(copia);
-        throw EError(QStringLiteral("Não foi possível substituir %1: %2").arg(alvo, QString::fromStdString(erro.message())));
+        throw EError(
+            QStringLiteral("Não foi possível substituir %1: %2").arg(alvo, QString::fromStdString(erro.message())));
     }
 }
 
@@ -116,7 +123,8 @@ TTabelaAccessDef TDigiradioTabela::Definicao()
 
 void TDigiradioTabela::NovoBloco(int hora, int minuto)
 {
-    QVariantList linha{QString::asprintf("%.3d", int(Linhas.size()) + 1), QStringLiteral("N"), digiradioDois(hora), digiradioDois(minuto)};
+    QVariantList linha{QString::asprintf("%.3d", int(Linhas.size()) + 1), QStringLiteral("N"), digiradioDois(hora),
+                       digiradioDois(minuto)};
     for (int n = 0; n < 60; ++n)
         linha.append(QVariant());
     Linhas.append(linha);
@@ -184,7 +192,8 @@ TDigiradioExportacao::TDigiradioExportacao(QObject *owner) : TRadioExp(owner)
     setObjectName(QStringLiteral("DigiradioExportacao"));
 }
 
-void TDigiradioExportacao::exportar(const QString &tipo, const QString &temp, const QString &final, const QList<QVariantList> &linhas)
+void TDigiradioExportacao::exportar(const QString &tipo, const QString &temp, const QString &final,
+                                    const QList<QVariantList> &linhas)
 {
     if (!criar(tipo, temp, TDigiradioTabela::Definicao(), linhas, [this](const QString &t) { EscreverLog(t); })) {
         ++Falhas;
@@ -213,14 +222,18 @@ void TDigiradioExportacao::DoExecutar()
     const QString temp = digiradioTemp(PastaTemporaria);
     FArquivoTempComercial = QDir(temp).filePath(QStringLiteral("C") + nome);
     FArquivoTempMusical = QDir(temp).filePath(QStringLiteral("M") + nome);
-    const auto final = [&nome](const QString &pasta) { return pasta.trimmed().isEmpty() ? QString() : ComDelimitador(pasta.trimmed()) + nome; };
+    const auto final = [&nome](const QString &pasta) {
+        return pasta.trimmed().isEmpty() ? QString() : ComDelimitador(pasta.trimmed()) + nome;
+    };
     FArquivoComercial = final(Parametro(QStringLiteral("DIGIRADIOCOMERCIAL")).toString());
     FArquivoMusical = final(Parametro(QStringLiteral("DIGIRADIOMUSICAL")).toString());
     const auto log = [this](const QString &t) { EscreverLog(t); };
     if (ExportarComercial)
-        exportar(QStringLiteral("Comercial"), FArquivoTempComercial, FArquivoComercial, TDigiradioTabela::Comercial(*Prog(), log));
+        exportar(QStringLiteral("Comercial"), FArquivoTempComercial, FArquivoComercial,
+                 TDigiradioTabela::Comercial(*Prog(), log));
     if (ExportarMusical)
-        exportar(QStringLiteral("Musical"), FArquivoTempMusical, FArquivoMusical, TDigiradioTabela::Musical(*Prog(), log));
+        exportar(QStringLiteral("Musical"), FArquivoTempMusical, FArquivoMusical,
+                 TDigiradioTabela::Musical(*Prog(), log));
     EscreverLog(digiradioFim(Falhas));
 }
 
@@ -257,10 +270,14 @@ struct TOnAirLinhas
     {
         const int n = int(linhas.size()) + 1;
         linhas.append({n, QString(), codigo, descricao, digiradioDois(TTimeFormat::ExtractHora(frames)),
-                       digiradioDois(TTimeFormat::ExtractMinuto(frames)), digiradioDois(TTimeFormat::ExtractSegundo(frames)),
-                       QStringLiteral("00"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QString::asprintf("%.3d", n)});
+                       digiradioDois(TTimeFormat::ExtractMinuto(frames)),
+                       digiradioDois(TTimeFormat::ExtractSegundo(frames)), QStringLiteral("00"), QStringLiteral("0"),
+                       QStringLiteral("0"), QStringLiteral("0"), QString::asprintf("%.3d", n)});
     }
-    void intervalo(const TCustomBreak &bk) { linha(QStringLiteral("Break"), QStringLiteral("Programa:"), bk.Horario()); }
+    void intervalo(const TCustomBreak &bk)
+    {
+        linha(QStringLiteral("Break"), QStringLiteral("Programa:"), bk.Horario());
+    }
     void item(const QString &arquivo, std::int64_t tempo, const QString &descricao)
     {
         if (arquivo.isEmpty())
@@ -275,7 +292,8 @@ struct TOnAirLinhas
 
 } // namespace
 
-QList<QVariantList> TDigiradioOnAirExportacao::Comercial(const TProgramacao &prog, const std::function<void(const QString &)> &log)
+QList<QVariantList> TDigiradioOnAirExportacao::Comercial(const TProgramacao &prog,
+                                                         const std::function<void(const QString &)> &log)
 {
     TOnAirLinhas t{{}, log};
     for (const TItemMus *item : prog.Items())
@@ -288,7 +306,8 @@ QList<QVariantList> TDigiradioOnAirExportacao::Comercial(const TProgramacao &pro
     return t.linhas;
 }
 
-QList<QVariantList> TDigiradioOnAirExportacao::Musical(const TProgramacao &prog, const std::function<void(const QString &)> &log)
+QList<QVariantList> TDigiradioOnAirExportacao::Musical(const TProgramacao &prog,
+                                                       const std::function<void(const QString &)> &log)
 {
     TOnAirLinhas t{{}, log};
     for (const TItemMus *item : prog.Items()) {
@@ -323,8 +342,11 @@ void TDigiradioOnAirExportacao::LerParametros()
     TRadioExp::LerParametros();
     ExportarComercial = Parametro(QStringLiteral("DigRdioOnAir_ExportarComercial"), true).toBool();
     ExportarMusical = Parametro(QStringLiteral("DigRdioOnAir_ExportarMusical"), true).toBool();
-    PastasComercial = Parametro(QStringLiteral("DigRdioOnAir_CaminhoComercial")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-    PastasMusical = Parametro(QStringLiteral("DigRdioOnAir_CaminhoMusical")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    PastasComercial = Parametro(QStringLiteral("DigRdioOnAir_CaminhoComercial"))
+                          .toString()
+                          .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    PastasMusical =
+        Parametro(QStringLiteral("DigRdioOnAir_CaminhoMusical")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 void TDigiradioOnAirExportacao::exportar(const QString &tipo, const QString &temp, const QStringList &pastas,
@@ -359,9 +381,11 @@ void TDigiradioOnAirExportacao::DoExecutar()
     const QDir temp(digiradioTemp(PastaTemporaria));
     const auto log = [this](const QString &t) { EscreverLog(t); };
     if (ExportarComercial)
-        exportar(QStringLiteral("Comercial"), temp.filePath(NomeComercial(Prog()->Data())), PastasComercial, Comercial(*Prog(), log));
+        exportar(QStringLiteral("Comercial"), temp.filePath(NomeComercial(Prog()->Data())), PastasComercial,
+                 Comercial(*Prog(), log));
     if (ExportarMusical)
-        exportar(QStringLiteral("Musical"), temp.filePath(NomeMusical(Prog()->Data())), PastasMusical, Musical(*Prog(), log));
+        exportar(QStringLiteral("Musical"), temp.filePath(NomeMusical(Prog()->Data())), PastasMusical,
+                 Musical(*Prog(), log));
     EscreverLog(digiradioFim(Falhas));
 }
 
@@ -384,7 +408,8 @@ TFrameDigiradioOnAirConfig::TFrameDigiradioOnAirConfig(QWidget *owner) : TFrameC
 {
     setObjectName(QStringLiteral("FrameDigiradioOnAirConfig"));
     QFormLayout *programacao = Grupo(QStringLiteral("Programação"));
-    Marcar(programacao, QStringLiteral("Exportar Programação Comercial"), QStringLiteral("DigRdioOnAir_ExportarComercial"));
+    Marcar(programacao, QStringLiteral("Exportar Programação Comercial"),
+           QStringLiteral("DigRdioOnAir_ExportarComercial"));
     Pasta(programacao, QStringLiteral("Comercial:"), QStringLiteral("DigRdioOnAir_CaminhoComercial"), true,
           QStringLiteral("Caminho de rede para salvar a programação comercial"));
     Marcar(programacao, QStringLiteral("Exportar Programação Musical"), QStringLiteral("DigRdioOnAir_ExportarMusical"));

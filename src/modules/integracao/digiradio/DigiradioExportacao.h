@@ -33,7 +33,8 @@ void SubstituirArquivo(const QString &origem, const QString &pasta, const QStrin
 enum class TEtapaBanco { Nenhuma, Criar, Preencher };
 // The day's database built anew (a file left at that path is removed first): created with its
 // table, then filled. Answers the step that failed, with its message in `erro`.
-TEtapaBanco CriarBancoDoDia(const QString &arquivo, const TTabelaAccessDef &def, const QList<QVariantList> &linhas, QString &erro);
+TEtapaBanco CriarBancoDoDia(const QString &arquivo, const TTabelaAccessDef &def, const QList<QVariantList> &linhas,
+                            QString &erro);
 } // namespace DigiradioArquivos
 
 // The rows of one PLAYPROG table.
@@ -103,7 +104,8 @@ protected:
     void DoExecutar() override;
 
 private:
-    void exportar(const QString &tipo, const QString &temp, const QStringList &pastas, const QList<QVariantList> &linhas);
+    void exportar(const QString &tipo, const QString &temp, const QStringList &pastas,
+                  const QList<QVariantList> &linhas);
 };
 
 class TFrameConfigDigiradio : public TFrameConfigParametros

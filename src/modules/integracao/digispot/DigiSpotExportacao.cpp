@@ -60,7 +60,8 @@ void TDigiSpotExportacao::LerParametros()
     TRadioExp::LerParametros();
     ExportarDigiSpot = Parametro(QStringLiteral("DigiSpot_ExportarComercial"), false).toBool();
     BancoVSpot = Parametro(QStringLiteral("DigiSpot_BancoDadosVSpot")).toString().trimmed();
-    PastasCopia = Parametro(QStringLiteral("DigiSpot_CaminhoComercial")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    PastasCopia =
+        Parametro(QStringLiteral("DigiSpot_CaminhoComercial")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 TTabelaAccessDef TDigiSpotExportacao::Definicao()
@@ -89,8 +90,9 @@ QList<QVariantList> TDigiSpotExportacao::Linhas(const TProgramacao &prog, TDigiS
     const auto intervalo = [&](const QString &hora) {
         ++OrdemSpot;
         ++NumeroBloco;
-        linhas.append({OrdemSpot, QVariant(), QStringLiteral("Break"), QStringLiteral("Break: %1 - %2").arg(hora, data), QStringLiteral("00"),
-                       QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("0"), QString::asprintf("%.3d", NumeroBloco)});
+        linhas.append({OrdemSpot, QVariant(), QStringLiteral("Break"), QStringLiteral("Break: %1 - %2").arg(hora, data),
+                       QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("00"), QStringLiteral("0"),
+                       QString::asprintf("%.3d", NumeroBloco)});
     };
     const auto spot = [&](const QString &codigo, const QString &texto) {
         if (codigo.isEmpty())
@@ -102,8 +104,8 @@ QList<QVariantList> TDigiSpotExportacao::Linhas(const TProgramacao &prog, TDigiS
             EscreverLog(QStringLiteral("ERRO: ") + e.message());
             return;
         }
-        linhas.append({OrdemSpot, QVariant(), codigo, texto.left(60), dois(catalogo.Hora()), dois(catalogo.Minuto()), dois(catalogo.Segundo()),
-                       dois(catalogo.Dcm()), QVariant()});
+        linhas.append({OrdemSpot, QVariant(), codigo, texto.left(60), dois(catalogo.Hora()), dois(catalogo.Minuto()),
+                       dois(catalogo.Segundo()), dois(catalogo.Dcm()), QVariant()});
     };
     for (const TItemMus *item : prog.Items()) {
         if (const auto *com = dynamic_cast<const TBreakCom *>(item->Item)) {
@@ -145,7 +147,8 @@ void TDigiSpotExportacao::exportar()
     case DigiradioArquivos::TEtapaBanco::Nenhuma: break;
     case DigiradioArquivos::TEtapaBanco::Criar:
         ++Falhas;
-        EscreverLog(QStringLiteral("ERRO: Não foi possível criar arquivo: ") + CaminhoArquivoTemp + QStringLiteral(": ") + erro);
+        EscreverLog(QStringLiteral("ERRO: Não foi possível criar arquivo: ") + CaminhoArquivoTemp + QStringLiteral(": ")
+                    + erro);
         return;
     case DigiradioArquivos::TEtapaBanco::Preencher:
         ++Falhas;
@@ -163,7 +166,8 @@ void TDigiSpotExportacao::exportar()
             EscreverLog(QStringLiteral("Copiando arquivos para: ") + alvo);
         } catch (const EError &e) {
             ++Falhas;
-            EscreverLog(QStringLiteral("ERRO: Não foi possível copiar arquivo: ") + pasta + QStringLiteral(": ") + e.message());
+            EscreverLog(QStringLiteral("ERRO: Não foi possível copiar arquivo: ") + pasta + QStringLiteral(": ")
+                        + e.message());
         }
     }
     if (copias == 0) {
@@ -191,16 +195,17 @@ void TDigiSpotExportacao::DoExecutar()
 // --- import -----------------------------------------------------------------------------------
 
 TDigiSpotImportacao::TDigiSpotImportacao()
-    : TDigiSpotImportacao(TRadioExp::Parametro(QStringLiteral("DigiSpot_ComprovanteOrigem")).toString().split(QLatin1Char(',')),
-                          TRadioExp::Parametro(QStringLiteral("DigiSpot_ComprovanteDestino")).toString())
-{
-}
+    : TDigiSpotImportacao(
+        TRadioExp::Parametro(QStringLiteral("DigiSpot_ComprovanteOrigem")).toString().split(QLatin1Char(',')),
+        TRadioExp::Parametro(QStringLiteral("DigiSpot_ComprovanteDestino")).toString())
+{}
 
 TDigiSpotImportacao::TDigiSpotImportacao(const QStringList &origem, const QString &destino)
     : TImportaIrradiacaoLogs(PastasLocais(origem), {QStringLiteral("*.mdb")}), FPastaOrigem(PastasLocais(origem)),
-      FPastaDestino(destino.trimmed().isEmpty() ? QString() : TRadioExp::ComDelimitador(TMapeamentoCaminhos::CaminhoLocal(destino.trimmed())))
-{
-}
+      FPastaDestino(destino.trimmed().isEmpty()
+                        ? QString()
+                        : TRadioExp::ComDelimitador(TMapeamentoCaminhos::CaminhoLocal(destino.trimmed())))
+{}
 
 std::vector<std::pair<QString, TDateTime>> TDigiSpotImportacao::Ler(const TTabelaAccess &t, const QString &nome)
 {
@@ -241,7 +246,8 @@ void TDigiSpotImportacao::CarregarRegistros()
     if (FListaArquivos.isEmpty())
         return;
     if (FPastaDestino.isEmpty() || !QDir().mkpath(FPastaDestino)) {
-        TLog::Instance().LogError(QStringLiteral("Pasta para mover os comprovantes de irradiação não existe: %1").arg(FPastaDestino));
+        TLog::Instance().LogError(
+            QStringLiteral("Pasta para mover os comprovantes de irradiação não existe: %1").arg(FPastaDestino));
         Avisar(QStringLiteral("Pasta para mover os comprovantes de irradiação não existe: %1").arg(FPastaDestino));
         return;
     }

@@ -58,10 +58,10 @@ public:
     // The rows of the day's table; spots missing from the catalogue are logged and left out.
     QList<QVariantList> Linhas(const TProgramacao &prog, TDigiSpot &catalogo);
 
-    bool ExportarDigiSpot = false;  // "DigiSpot_ExportarComercial"
-    QString BancoVSpot;             // "DigiSpot_BancoDadosVSpot"
-    QStringList PastasCopia;        // "DigiSpot_CaminhoComercial"
-    QString PastaTemporaria;        // the system's unless a test says otherwise
+    bool ExportarDigiSpot = false; // "DigiSpot_ExportarComercial"
+    QString BancoVSpot; // "DigiSpot_BancoDadosVSpot"
+    QStringList PastasCopia; // "DigiSpot_CaminhoComercial"
+    QString PastaTemporaria; // the system's unless a test says otherwise
     int NumeroBloco = 0;
     int OrdemSpot = 0;
     QString CaminhoArquivoTemp;
@@ -113,7 +113,10 @@ public:
     QString ID() const override { return IdDigiSpot; }
     QString NomeSistema() const override { return QStringLiteral("DigiSpot TV"); }
     TRadioExp *CriarExportacao(QObject *owner) const override { return new TDigiSpotExportacao(owner); }
-    std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override { return std::make_unique<TDigiSpotImportacao>(); }
+    std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override
+    {
+        return std::make_unique<TDigiSpotImportacao>();
+    }
     std::unique_ptr<TValidadorArquivo> CriarValidadorArquivo() const override;
     const QMetaObject *FrameClassConfig() const override { return &TFrameDigiSpotConfig::staticMetaObject; }
 };

@@ -59,11 +59,13 @@ QList<QVariantMap> TEcoPlayerExportacao::LinhasMusical(const TProgramacao &prog)
             bloco = TTimeFormat::HoraMinutoComPontos(bk->Horario());
             posicao = 0;
             const auto *com = dynamic_cast<const TBreakCom *>(bk);
-            linhas.append({{QStringLiteral("HORA"), bloco.left(2)},
-                           {QStringLiteral("BREAK"), bloco},
-                           {QStringLiteral("POSICAO"), 9999},
-                           {QStringLiteral("TEMPO"), com ? TTimeFormat::HoraMinutoSegundoComPontos(com->TempoOcupado().Total) : QStringLiteral("00:00")},
-                           {QStringLiteral("FLAG"), QStringLiteral("C")}});
+            linhas.append(
+                {{QStringLiteral("HORA"), bloco.left(2)},
+                 {QStringLiteral("BREAK"), bloco},
+                 {QStringLiteral("POSICAO"), 9999},
+                 {QStringLiteral("TEMPO"),
+                  com ? TTimeFormat::HoraMinutoSegundoComPontos(com->TempoOcupado().Total) : QStringLiteral("00:00")},
+                 {QStringLiteral("FLAG"), QStringLiteral("C")}});
         } else if (const auto *m = dynamic_cast<const TMusica *>(item->Item)) {
             linha(m->FNome, m->FInterprete, m->FTempo, ComDelimitador(FCaminhoMusicas) + m->FArquivo);
         } else if (const auto *p = dynamic_cast<const TItemPrograma *>(item->Item)) {
@@ -103,20 +105,22 @@ QList<QVariantList> TEcoPlayerExportacao::NaOrdem(const QStringList &colunas, co
     return ordenadas;
 }
 
-void TEcoPlayerExportacao::gravar(const QString &tipo, const QString &banco, const QString &tabela, const QList<QVariantMap> &linhas)
+void TEcoPlayerExportacao::gravar(const QString &tipo, const QString &banco, const QString &tabela,
+                                  const QList<QVariantMap> &linhas)
 {
     EscreverLog(QStringLiteral("Exportando programação %1...").arg(tipo.toLower()));
     // The day's rows cannot be taken away: the database is missing, in use by EcoPlayer, or its
     // path maps to nothing. The table is left alone.
     QString arquivo;
     try {
-        arquivo = TMapeamentoCaminhos::CaminhoDoParametro(banco, tipo == QLatin1String("Musical") ? QStringLiteral("ECOMUSICAL")
-                                                                                                   : QStringLiteral("ECOCOMERCIAL"));
+        arquivo = TMapeamentoCaminhos::CaminhoDoParametro(
+            banco, tipo == QLatin1String("Musical") ? QStringLiteral("ECOMUSICAL") : QStringLiteral("ECOCOMERCIAL"));
         TAccessEscritor::VerificarLivre(arquivo);
     } catch (const EError &e) {
         ++Falhas;
-        EscreverLog(tipo == QLatin1String("Musical") ? QStringLiteral("ERRO: Não foi possível excluir registros anteriores da programação Musical!")
-                                                     : QStringLiteral("Não foi possível excluir registros anteriores da programação Comercial!"));
+        EscreverLog(tipo == QLatin1String("Musical")
+                        ? QStringLiteral("ERRO: Não foi possível excluir registros anteriores da programação Musical!")
+                        : QStringLiteral("Não foi possível excluir registros anteriores da programação Comercial!"));
         EscreverLog(e.message());
         return;
     }
@@ -136,7 +140,9 @@ void TEcoPlayerExportacao::gravar(const QString &tipo, const QString &banco, con
         TAccessEscritor::SubstituirLinhas(arquivo, tabela, NaOrdem(colunas, linhas));
     } catch (const EError &e) {
         ++Falhas;
-        EscreverLog(QStringLiteral("ERRO: Não foi possível gravar a programação %1; a programação anterior foi mantida. %2").arg(tipo, e.message()));
+        EscreverLog(
+            QStringLiteral("ERRO: Não foi possível gravar a programação %1; a programação anterior foi mantida. %2")
+                .arg(tipo, e.message()));
     }
 }
 
@@ -156,13 +162,9 @@ void TEcoPlayerExportacao::DoExecutar()
 
 TEcoPlayerImportaIrradiacao::TEcoPlayerImportaIrradiacao()
     : TEcoPlayerImportaIrradiacao(TRadioExp::Parametro(QStringLiteral("EcoPlayer_Anexo")).toString())
-{
-}
+{}
 
-TEcoPlayerImportaIrradiacao::TEcoPlayerImportaIrradiacao(QString banco)
-    : FBanco(banco.trimmed())
-{
-}
+TEcoPlayerImportaIrradiacao::TEcoPlayerImportaIrradiacao(QString banco) : FBanco(banco.trimmed()) {}
 
 void TEcoPlayerImportaIrradiacao::CarregarRegistros()
 {
@@ -188,14 +190,17 @@ void TEcoPlayerImportaIrradiacao::CarregarRegistros()
             FLidas << t.Valores[i];
             const QString coluna = !t.Nulo(i, QStringLiteral("HoraIni"))   ? QStringLiteral("HoraIni")
                                    : !t.Nulo(i, QStringLiteral("HoraFim")) ? QStringLiteral("HoraFim")
-                                                                            : QString();
+                                                                           : QString();
             if (coluna.isEmpty() || t.Nulo(i, QStringLiteral("Codigo")))
                 continue;
-            AdicionarRegistro(t.Texto(i, QStringLiteral("Codigo")),
-                              TDateTime::compose(t.DataHora(i, QStringLiteral("Data")).date(), t.DataHora(i, coluna).time()));
+            AdicionarRegistro(
+                t.Texto(i, QStringLiteral("Codigo")),
+                TDateTime::compose(t.DataHora(i, QStringLiteral("Data")).date(), t.DataHora(i, coluna).time()));
         } catch (const EError &e) {
             TLog::Instance().LogError(QStringLiteral("Registro %1: %2").arg(i + 1).arg(e.message()));
-            AvisarArquivo(FBanco, QStringLiteral("EcoPlayer, registro %1 do comprovante ignorado: %2").arg(i + 1).arg(e.message()));
+            AvisarArquivo(
+                FBanco,
+                QStringLiteral("EcoPlayer, registro %1 do comprovante ignorado: %2").arg(i + 1).arg(e.message()));
         }
     }
 }
@@ -225,5 +230,6 @@ TFrameConfigEcoPlayer::TFrameConfigEcoPlayer(QWidget *owner) : TFrameConfigParam
 
 void RegistrarEcoPlayer()
 {
-    RegistrarAdaptador<TEcoPlayerFactory>({{"ECOMUSICAL", QString()}, {"ECOCOMERCIAL", QString()}, {"EcoPlayer_Anexo", QString()}});
+    RegistrarAdaptador<TEcoPlayerFactory>(
+        {{"ECOMUSICAL", QString()}, {"ECOCOMERCIAL", QString()}, {"EcoPlayer_Anexo", QString()}});
 }

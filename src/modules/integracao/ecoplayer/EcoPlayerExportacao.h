@@ -35,8 +35,8 @@ public:
     // The rows in the order of the table's columns (columns not named stay null).
     static QList<QVariantList> NaOrdem(const QStringList &colunas, const QList<QVariantMap> &linhas);
 
-    QString BancoMusical;    // "ECOMUSICAL"
-    QString BancoComercial;  // "ECOCOMERCIAL"
+    QString BancoMusical; // "ECOMUSICAL"
+    QString BancoComercial; // "ECOCOMERCIAL"
     int Falhas = 0;
 
 protected:

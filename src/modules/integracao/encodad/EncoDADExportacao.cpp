@@ -169,8 +169,8 @@ QTime encoHora(const QString &texto)
 
 } // namespace
 
-std::vector<std::pair<QString, TDateTime>> TEncoDADImportacaoCarregador::Carregar(const QDate &dia, const QByteArray &conteudo,
-                                                                                 const QString &nome)
+std::vector<std::pair<QString, TDateTime>>
+TEncoDADImportacaoCarregador::Carregar(const QDate &dia, const QByteArray &conteudo, const QString &nome)
 {
     std::vector<std::pair<QString, TDateTime>> registros;
     const QStringList linhas = TArquivoTextoPlayout::Decodificar(conteudo);
@@ -194,13 +194,14 @@ std::vector<std::pair<QString, TDateTime>> TEncoDADImportacaoCarregador::Carrega
 }
 
 TEncoDADImportacao::TEncoDADImportacao()
-    : TEncoDADImportacao(TRadioExp::Parametro(QStringLiteral("EncoDAD_PastaIrradiacaoOrigem"), QString()).toString().split(u','),
-                         TRadioExp::Parametro(QStringLiteral("EncoDAD_PastaIrradiacaoDestino"), QString()).toString())
-{
-}
+    : TEncoDADImportacao(
+        TRadioExp::Parametro(QStringLiteral("EncoDAD_PastaIrradiacaoOrigem"), QString()).toString().split(u','),
+        TRadioExp::Parametro(QStringLiteral("EncoDAD_PastaIrradiacaoDestino"), QString()).toString())
+{}
 
 TEncoDADImportacao::TEncoDADImportacao(const QStringList &origem, QString destino)
-    : TImportaIrradiacaoPasta(PastasLocais(origem), {QStringLiteral("*.PLY")}), m_destino(PastasLocais({destino}).value(0))
+    : TImportaIrradiacaoPasta(PastasLocais(origem), {QStringLiteral("*.PLY")}),
+      m_destino(PastasLocais({destino}).value(0))
 {
     SegundosSemAlteracao = SegundosLogEmUso;
 }

@@ -61,7 +61,8 @@ public:
     // The records of a log of that day. Blank lines are skipped and so is a last line that is
     // not a record (the system's closing line); any other line that is not "cut|time" raises
     // EValidationError naming the file and the line. Double quotes around a field are dropped.
-    static std::vector<std::pair<QString, TDateTime>> Carregar(const QDate &dia, const QByteArray &conteudo, const QString &nome);
+    static std::vector<std::pair<QString, TDateTime>> Carregar(const QDate &dia, const QByteArray &conteudo,
+                                                               const QString &nome);
 };
 
 class TEncoDADImportacao : public TImportaIrradiacaoPasta

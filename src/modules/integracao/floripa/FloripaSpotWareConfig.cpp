@@ -9,6 +9,7 @@ TFrameConfigFloripaSpotWare::TFrameConfigFloripaSpotWare(QWidget *owner) : TFram
     Pasta(programacao, QStringLiteral("Exportar para:"), QStringLiteral("CAMINHO_EXPORTACAO"), true,
           QStringLiteral("Caminho de rede para salvar a programação"));
     GrupoConsulta(QStringLiteral("Consultar Vídeos"));
-    Pasta(Grupo(QStringLiteral("Comprovante de Exibição")), QStringLiteral("Importar de:"), QStringLiteral("CaminhoImpFloripa"), true,
+    Pasta(Grupo(QStringLiteral("Comprovante de Exibição")), QStringLiteral("Importar de:"),
+          QStringLiteral("CaminhoImpFloripa"), true,
           QStringLiteral("Caminho de rede para ler os registros de exibição"));
 }

@@ -44,9 +44,9 @@ void TFloripaSpotWareExportacao::DoExecutar()
 }
 
 TFloripaSpotWareImportaIrradiacao::TFloripaSpotWareImportaIrradiacao()
-    : TFloripaSpotWareImportaIrradiacao(TRadioExp::Parametro(QStringLiteral("CaminhoImpFloripa"), QString()).toString().split(u','))
-{
-}
+    : TFloripaSpotWareImportaIrradiacao(
+        TRadioExp::Parametro(QStringLiteral("CaminhoImpFloripa"), QString()).toString().split(u','))
+{}
 
 TFloripaSpotWareImportaIrradiacao::TFloripaSpotWareImportaIrradiacao(const QStringList &pastas)
     : TImportaIrradiacaoPasta(PastasLocais(pastas), {QStringLiteral("*.txt")})
@@ -54,8 +54,8 @@ TFloripaSpotWareImportaIrradiacao::TFloripaSpotWareImportaIrradiacao(const QStri
     SegundosSemAlteracao = SegundosLogEmUso;
 }
 
-std::vector<std::pair<QString, TDateTime>> TFloripaSpotWareImportaIrradiacao::Ler(const QByteArray &bytes, const QString &nome,
-                                                                                  QStringList *avisos)
+std::vector<std::pair<QString, TDateTime>>
+TFloripaSpotWareImportaIrradiacao::Ler(const QByteArray &bytes, const QString &nome, QStringList *avisos)
 {
     std::vector<std::pair<QString, TDateTime>> registros;
     const QStringList linhas = TArquivoTextoPlayout::Decodificar(bytes);
@@ -71,9 +71,13 @@ std::vector<std::pair<QString, TDateTime>> TFloripaSpotWareImportaIrradiacao::Le
         const std::optional<TDateTime> quando = LerDataHoraPlayout(dataHora);
         if (material.isEmpty() || !quando) {
             if (avisos)
-                *avisos << QStringLiteral("%1, linha %2: %3").arg(nome).arg(i + 1)
-                               .arg(linha.size() < 109 ? QStringLiteral("linha curta (%1 caracteres), sem código do material").arg(linha.size())
-                                                       : QStringLiteral("data e hora ou código do material inválidos"));
+                *avisos << QStringLiteral("%1, linha %2: %3")
+                               .arg(nome)
+                               .arg(i + 1)
+                               .arg(linha.size() < 109
+                                        ? QStringLiteral("linha curta (%1 caracteres), sem código do material")
+                                              .arg(linha.size())
+                                        : QStringLiteral("data e hora ou código do material inválidos"));
             continue;
         }
         registros.emplace_back(material, *quando);
@@ -83,7 +87,8 @@ std::vector<std::pair<QString, TDateTime>> TFloripaSpotWareImportaIrradiacao::Le
     return registros;
 }
 
-void TFloripaSpotWareImportaIrradiacao::LerArquivo(const QString &caminho, std::vector<std::pair<QString, TDateTime>> &registros)
+void TFloripaSpotWareImportaIrradiacao::LerArquivo(const QString &caminho,
+                                                   std::vector<std::pair<QString, TDateTime>> &registros)
 {
     QStringList avisos;
     registros = Ler(LerBytes(caminho), QFileInfo(caminho).fileName(), &avisos);

@@ -41,7 +41,8 @@ public:
     // One log's exhibitions. A line that is not one (short, no code, no valid moment) is
     // reported in `avisos` with the file and line and skipped; a log with lines but not one
     // exhibition raises EValidationError.
-    static std::vector<std::pair<QString, TDateTime>> Ler(const QByteArray &bytes, const QString &nome, QStringList *avisos = nullptr);
+    static std::vector<std::pair<QString, TDateTime>> Ler(const QByteArray &bytes, const QString &nome,
+                                                          QStringList *avisos = nullptr);
 
 protected:
     void LerArquivo(const QString &caminho, std::vector<std::pair<QString, TDateTime>> &registros) override;

@@ -22,15 +22,18 @@
 
 namespace {
 
-const QString infoAudioMusicasSql = QStringLiteral(
-    "SELECT   DESCRICAO_EVENTO NOME,   INTERPRETE_EVENTO INTERPRETE,   NOME_ARQUIVO ARQUIVO,   TEMPO_EVENTO TEMPO FROM   "
-    "RETORNA_EVENTOS_EXTERNO WHERE   INTERPRETE_EVENTO IS NOT NULL AND   DESCRICAO_EVENTO IS NOT NULL AND   NOME_ARQUIVO IS NOT "
-    "NULL AND   EXCLUIDO_EVENTO = 'N'");
+const QString infoAudioMusicasSql = QStringLiteral("SELECT   DESCRICAO_EVENTO NOME,   INTERPRETE_EVENTO INTERPRETE,   "
+                                                   "NOME_ARQUIVO ARQUIVO,   TEMPO_EVENTO TEMPO FROM   "
+                                                   "RETORNA_EVENTOS_EXTERNO WHERE   INTERPRETE_EVENTO IS NOT NULL AND  "
+                                                   " DESCRICAO_EVENTO IS NOT NULL AND   NOME_ARQUIVO IS NOT "
+                                                   "NULL AND   EXCLUIDO_EVENTO = 'N'");
 
 const QString infoAudio9MusicasSql = QStringLiteral(
     "SELECT EVENTO.CODIGO, EVENTOCOMPLEMENTO.INTERPRETESLOCUTORES, EVENTO.NOME, EVENTOCOMPLEMENTO.COMPOSITORES, "
-    "EVENTOMUSICA.ANOLANCAMENTO AS ANOLANCAMENTO, EVENTO.TEMPOMILISSEGUNDO, EVENTOTEMPO.TEMPOINTRODUCAO FROM EVENTO INNER JOIN "
-    "EVENTOMUSICA ON EVENTO.ID = EVENTOMUSICA.EVENTOID LEFT JOIN EVENTOTEMPO ON EVENTO.ID = EVENTOTEMPO.EVENTOID LEFT JOIN "
+    "EVENTOMUSICA.ANOLANCAMENTO AS ANOLANCAMENTO, EVENTO.TEMPOMILISSEGUNDO, EVENTOTEMPO.TEMPOINTRODUCAO FROM EVENTO "
+    "INNER JOIN "
+    "EVENTOMUSICA ON EVENTO.ID = EVENTOMUSICA.EVENTOID LEFT JOIN EVENTOTEMPO ON EVENTO.ID = EVENTOTEMPO.EVENTOID LEFT "
+    "JOIN "
     "EVENTOCOMPLEMENTO ON EVENTO.ID = EVENTOCOMPLEMENTO.ID WHERE EVENTO.ATIVO = 1 AND EVENTO.LIBERADO = 0");
 
 std::int64_t msParaFrames(const TDataSet &ds, const char *campo)
@@ -51,7 +54,8 @@ TFrameInfoAudioConfig::TFrameInfoAudioConfig(QWidget *owner) : TFrameConfigParam
     QFormLayout *comprovante = Grupo(QStringLiteral("Comprovante de Irradiação"));
     Pasta(comprovante, QStringLiteral("Caminhos:"), LogIrradiacao, true);
     QFormLayout *banco = Grupo(QStringLiteral("Banco de Dados - Firebird"));
-    EditBanco = Texto(banco, QStringLiteral("Banco de Dados:"), Banco, QStringLiteral("servidor:caminho_banco_de_dados"));
+    EditBanco =
+        Texto(banco, QStringLiteral("Banco de Dados:"), Banco, QStringLiteral("servidor:caminho_banco_de_dados"));
     EditUsuario = Texto(banco, QStringLiteral("Usuário:"), Usuario);
     EditSenha = Texto(banco, QStringLiteral("Senha:"), Senha, QString(), true);
     ButtonTestar = new QPushButton(QStringLiteral("Testar Conexão"), this);
@@ -87,7 +91,8 @@ TFrameInfoAudio9Config::TFrameInfoAudio9Config(QWidget *owner) : TFrameConfigPar
     Marcar(programacao, QStringLiteral("Exportar Programação Musical"), QStringLiteral("EXPORTARMUSICAL"));
     Pasta(programacao, QStringLiteral("Caminho:"), QStringLiteral("CAMINHO_EXPORTACAO"), true);
     QFormLayout *banco = Grupo(QStringLiteral("Banco de Dados - MSSQL"));
-    Texto(banco, QStringLiteral("Conexão:"), Banco9, QStringLiteral("String de conexão para o banco de dados (SQL Server)"), true);
+    Texto(banco, QStringLiteral("Conexão:"), Banco9,
+          QStringLiteral("String de conexão para o banco de dados (SQL Server)"), true);
     QFormLayout *formato = Grupo(QStringLiteral("Formato do Arquivo:"));
     Texto(formato, QStringLiteral("Comercial:"), ArquivoComercial);
     Texto(formato, QStringLiteral("Musical:"), ArquivoMusical);
@@ -146,7 +151,8 @@ void TFormInforAudioImportacaoMusicas::PreencherMusica()
 
 // --- InfoAudio 9 ------------------------------------------------------------------------------
 
-TFormInfor9AudioImportacaoMusicas::TFormInfor9AudioImportacaoMusicas(QWidget *owner) : TFormImportacaoMusicasPlayer(owner)
+TFormInfor9AudioImportacaoMusicas::TFormInfor9AudioImportacaoMusicas(QWidget *owner)
+    : TFormImportacaoMusicasPlayer(owner)
 {
     setObjectName(QStringLiteral("FormInfor9AudioImportacaoMusicas"));
     setWindowTitle(QStringLiteral("Importação de Músicas InfoAudio 9"));
@@ -174,8 +180,10 @@ void TFormInfor9AudioImportacaoMusicas::PreencherMusica()
     c.FieldByName(QStringLiteral("INTERPRETE")).SetAsString(LerCampo(QStringLiteral("INTERPRETESLOCUTORES")));
     c.FieldByName(QStringLiteral("NOME")).SetAsString(LerCampo(QStringLiteral("NOME")));
     c.FieldByName(QStringLiteral("TEMPO")).SetAsInteger(msParaFrames(Biblioteca, "TEMPOMILISSEGUNDO"));
-    c.FieldByName(QStringLiteral("ANO")).SetAsString(Biblioteca.FieldByName(QStringLiteral("ANOLANCAMENTO")).AsString());
-    c.FieldByName(QStringLiteral("AUTOR")).SetAsString(Biblioteca.FieldByName(QStringLiteral("COMPOSITORES")).AsString());
+    c.FieldByName(QStringLiteral("ANO"))
+        .SetAsString(Biblioteca.FieldByName(QStringLiteral("ANOLANCAMENTO")).AsString());
+    c.FieldByName(QStringLiteral("AUTOR"))
+        .SetAsString(Biblioteca.FieldByName(QStringLiteral("COMPOSITORES")).AsString());
     if (!Biblioteca.FieldByName(QStringLiteral("TEMPOINTRODUCAO")).IsNull()) {
         // Whole seconds of the introduction, kept in frames as the catalogue keeps its times.
         const std::int64_t segundos = TTimeFormat::FramesToSeconds(msParaFrames(Biblioteca, "TEMPOINTRODUCAO"));

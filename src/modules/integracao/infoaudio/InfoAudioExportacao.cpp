@@ -68,7 +68,9 @@ void TInfoAudioExportacaoGerador::GerarMusical(QStringList &resultado)
     FResultado = &resultado;
     cabecalho();
     const std::vector<TItemMus *> &itens = FProg.Items();
-    const auto ehBreak = [&itens](std::size_t i) { return dynamic_cast<const TCustomBreak *>(itens[i]->Item) != nullptr; };
+    const auto ehBreak = [&itens](std::size_t i) {
+        return dynamic_cast<const TCustomBreak *>(itens[i]->Item) != nullptr;
+    };
     for (std::size_t i = 0; i < itens.size(); ++i) {
         const TObservavel *obj = itens[i]->Item;
         std::int64_t horario = 0;

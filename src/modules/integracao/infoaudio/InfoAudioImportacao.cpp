@@ -24,13 +24,15 @@ QDate TInfoAudioImportacaoCarregador::DiaDoArquivo(const QString &nome)
 }
 
 void TInfoAudioImportacaoCarregador::Carregar(const QByteArray &conteudo, const QString &nome,
-                                              std::vector<std::pair<QString, TDateTime>> &registros, QStringList *recusas)
+                                              std::vector<std::pair<QString, TDateTime>> &registros,
+                                              QStringList *recusas)
 {
     const QDate dia = DiaDoArquivo(nome);
     if (!dia.isValid()) {
-        const QString aviso = QStringLiteral("Arquivo \"%1\" inválido, não é possível extrair a data do mesmo para importação dos "
-                                             "logs de irradiação do InforAudio.")
-                                  .arg(nome);
+        const QString aviso =
+            QStringLiteral("Arquivo \"%1\" inválido, não é possível extrair a data do mesmo para importação dos "
+                           "logs de irradiação do InforAudio.")
+                .arg(nome);
         TLog::Instance().LogWarning(aviso);
         if (recusas)
             recusas->append(aviso);
@@ -56,13 +58,11 @@ void TInfoAudioImportacaoCarregador::Carregar(const QByteArray &conteudo, const 
 
 TInfoAudioImportacao::TInfoAudioImportacao()
     : TInfoAudioImportacao(TRadioExp::Parametro(InfoAudioParametros::LogIrradiacao).toString().split(QLatin1Char(',')))
-{
-}
+{}
 
 TInfoAudioImportacao::TInfoAudioImportacao(const QStringList &pastas)
     : TImportaIrradiacaoLogs(pastas, {QStringLiteral("*.log")}), FPastaImportar(pastas)
-{
-}
+{}
 
 QList<QDate> TInfoAudioImportacao::DiasImportar(const QDate &hoje)
 {
@@ -84,9 +84,11 @@ void TInfoAudioImportacao::CarregarRegistros()
 {
     FListaArquivos.clear();
     const QList<QDate> dias = DiasImportar(Hoje());
-    for (const QString &pasta : TMapeamentoCaminhos::PastasDoParametro(FPastaImportar, InfoAudioParametros::LogIrradiacao))
+    for (const QString &pasta :
+         TMapeamentoCaminhos::PastasDoParametro(FPastaImportar, InfoAudioParametros::LogIrradiacao))
         for (const QDate &dia : dias) {
-            const QString caminho = QDir(pasta).filePath(dia.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".log"));
+            const QString caminho =
+                QDir(pasta).filePath(dia.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".log"));
             if (QFileInfo(caminho).isFile())
                 FListaArquivos << caminho;
         }

@@ -16,8 +16,8 @@ public:
     // The records of one log. A name without a day gives none (a warning in the program's log);
     // a MOVED line whose time does not read, or without a code, is logged and skipped.
     // `recusas` (when given) gets the same warnings, for the import log.
-    static void Carregar(const QByteArray &conteudo, const QString &nome, std::vector<std::pair<QString, TDateTime>> &registros,
-                         QStringList *recusas = nullptr);
+    static void Carregar(const QByteArray &conteudo, const QString &nome,
+                         std::vector<std::pair<QString, TDateTime>> &registros, QStringList *recusas = nullptr);
 };
 
 class TInfoAudioImportacao : public TImportaIrradiacaoLogs

@@ -20,11 +20,13 @@
 namespace {
 
 const QString infoAudioEventoSql = QStringLiteral(
-    "SELECT LISTA_EVENTO.STRCAMINHO_LISTAEVENTO FROM EVENTO LEFT OUTER JOIN LISTA_EVENTO ON EVENTO.INTCODIGO_LISTAEVENTO = "
+    "SELECT LISTA_EVENTO.STRCAMINHO_LISTAEVENTO FROM EVENTO LEFT OUTER JOIN LISTA_EVENTO ON "
+    "EVENTO.INTCODIGO_LISTAEVENTO = "
     "LISTA_EVENTO.INTCODIGO_LISTAEVENTO WHERE   EVENTO.CHREXCLUIR_EVENTO = 'N' AND   EVENTO.STRNOMEARQUIVO_EVENTO = ?");
 
 const QString infoAudio9EventoSql = QStringLiteral(
-    "SELECT   EVENTO.ARQUIVONOME,   EVENTO.TEMPOMILISSEGUNDO,   LISTAEVENTO.CAMINHO FROM   EVENTO INNER JOIN LISTAEVENTO ON "
+    "SELECT   EVENTO.ARQUIVONOME,   EVENTO.TEMPOMILISSEGUNDO,   LISTAEVENTO.CAMINHO FROM   EVENTO INNER JOIN "
+    "LISTAEVENTO ON "
     "LISTAEVENTO.ID = EVENTO.LISTAEVENTOID WHERE   EVENTO.ATIVO = 1 AND   EVENTO.LIBERADO = 0 AND   EVENTO.CODIGO = ?");
 
 // The parts of a connection string, names in lower case, blanks around names and values
@@ -57,8 +59,8 @@ QString parteConexao(const QString &conexao, std::initializer_list<const char *>
 // An ODBC value: in braces (a "}" doubled) when it holds a separator, a brace or blanks at its ends.
 QString valorOdbc(const QString &valor)
 {
-    if (!valor.contains(QLatin1Char(';')) && !valor.contains(QLatin1Char('{')) && !valor.contains(QLatin1Char('}')) &&
-        valor.trimmed() == valor)
+    if (!valor.contains(QLatin1Char(';')) && !valor.contains(QLatin1Char('{')) && !valor.contains(QLatin1Char('}'))
+        && valor.trimmed() == valor)
         return valor;
     return QLatin1Char('{') + QString(valor).replace(QStringLiteral("}"), QStringLiteral("}}")) + QLatin1Char('}');
 }
@@ -71,8 +73,7 @@ TInfoAudioArquivoPlayer::TInfoAudioArquivoPlayer()
     : TInfoAudioArquivoPlayer(TRadioExp::Parametro(InfoAudioParametros::Banco).toString(),
                               TRadioExp::Parametro(InfoAudioParametros::Usuario).toString(),
                               TRadioExp::Parametro(InfoAudioParametros::Senha).toString())
-{
-}
+{}
 
 TInfoAudioArquivoPlayer::TInfoAudioArquivoPlayer(const QString &banco, const QString &usuario, const QString &senha)
     : FServidorInfoAudio(ServidorDoBanco(banco)), FInfoAudioSQLConnection(std::make_unique<TConexaoAutomacao>())
@@ -185,7 +186,8 @@ QString TConexaoInfoAudio9::ConexaoOdbc(const QString &conexaoAdo)
 QList<QSqlRecord> TConexaoInfoAudio9::Consultar(const QString &sql, const QVariantList &valores) const
 {
     const auto erro = [this](const QString &mensagem) {
-        const QString texto = QStringLiteral("Erro ao conectar no %1 (%2): %3").arg(Sistema, TAccessBanco::MascararConexao(m_ado), mensagem);
+        const QString texto = QStringLiteral("Erro ao conectar no %1 (%2): %3")
+                                  .arg(Sistema, TAccessBanco::MascararConexao(m_ado), mensagem);
         TLog::Instance().LogError(texto);
         return EExpectedError(texto);
     };
@@ -226,10 +228,11 @@ QList<QSqlRecord> TConexaoInfoAudio9::Consultar(const QString &sql, const QVaria
 
 TInfoAudio9ArquivoPlayer::TInfoAudio9ArquivoPlayer()
     : TInfoAudio9ArquivoPlayer(TRadioExp::Parametro(InfoAudioParametros::Banco9).toString())
-{
-}
+{}
 
-TInfoAudio9ArquivoPlayer::TInfoAudio9ArquivoPlayer(const QString &conexaoAdo) : FADO(std::make_unique<TConexaoInfoAudio9>(conexaoAdo)) {}
+TInfoAudio9ArquivoPlayer::TInfoAudio9ArquivoPlayer(const QString &conexaoAdo)
+    : FADO(std::make_unique<TConexaoInfoAudio9>(conexaoAdo))
+{}
 
 std::optional<QSqlRecord> TInfoAudio9ArquivoPlayer::evento() const
 {
@@ -247,7 +250,7 @@ QString TInfoAudio9ArquivoPlayer::GetFileName() const
     if (!r)
         return {};
     const QString pasta = TInfoAudioArquivoPlayer::PastaUNC(TConexaoInfoAudio9::Servidor(FADO->ConexaoAdo()),
-                                                           r->value(QStringLiteral("CAMINHO")).toString());
+                                                            r->value(QStringLiteral("CAMINHO")).toString());
     return TMapeamentoCaminhos::CaminhoLocal(pasta + r->value(QStringLiteral("ARQUIVONOME")).toString());
 }
 

@@ -137,14 +137,16 @@ void TFormKLAudioExportacaoMan::ExportarKL()
 {
     if (!EditData->Data().isValid())
         throw EValidationError(QStringLiteral("Data inválida."));
-    if (!RbNaoMudar->isChecked() && !RadioButtonWav->isChecked() && !RadioButtonMp3->isChecked() && !RadioButtonOutra->isChecked())
+    if (!RbNaoMudar->isChecked() && !RadioButtonWav->isChecked() && !RadioButtonMp3->isChecked()
+        && !RadioButtonOutra->isChecked())
         throw EValidationError(QStringLiteral("Você precisa selecionar uma extensão!"));
     if (RadioButtonOutra->isChecked() && EditExt->text().trimmed().isEmpty())
         throw EValidationError(QStringLiteral("Especifique a extensão que deseja!"));
     auto *exp = qobject_cast<TKLAudioExportacao *>(RadioExp());
     if (!exp)
         throw EValidationError(QStringLiteral("Sistema de automação não configurado!"));
-    QStringList preparacao{QStringLiteral("Abrindo arquivos..."), QStringLiteral("Verificando músicas sem arquivos...")};
+    QStringList preparacao{QStringLiteral("Abrindo arquivos..."),
+                           QStringLiteral("Verificando músicas sem arquivos...")};
     int linhas = 0;
     const QStringList semArquivo = SongsSemArquivo(EditData->Data(), linhas);
     Progresso->setMaximum(linhas);

@@ -49,7 +49,8 @@ TFrameAudioManKL::TFrameAudioManKL(QWidget *owner) : TFrameAudioMan(owner)
         principal->insertWidget(0, grupo);
     connect(LookupCategoria, &TLookupComboBox::valorAlterado, this, [this](const TVariant &) { AtualizarCaminho(); });
     connect(ButtonNovaCategoria, &QToolButton::clicked, this, [this] { ExecutarNaTela([this] { NovaCategoria(); }); });
-    connect(ButtonEditarCategoria, &QToolButton::clicked, this, [this] { ExecutarNaTela([this] { EditarCategoria(); }); });
+    connect(ButtonEditarCategoria, &QToolButton::clicked, this,
+            [this] { ExecutarNaTela([this] { EditarCategoria(); }); });
 }
 
 TFrameAudioManKL::~TFrameAudioManKL() = default;
@@ -106,7 +107,8 @@ void TFrameAudioManKL::NovaCategoria()
 void TFrameAudioManKL::EditarCategoria()
 {
     const TVariant codigo = LookupCategoria->Valor();
-    if (!m_categorias || codigo.isNullOrUnassigned() || !m_categorias->cdsKLCategoria->Locate(QStringLiteral("KL_CAT_CODIGO"), codigo))
+    if (!m_categorias || codigo.isNullOrUnassigned()
+        || !m_categorias->cdsKLCategoria->Locate(QStringLiteral("KL_CAT_CODIGO"), codigo))
         return;
     if (klModuloCategorias().Editar(m_categorias, true)) {
         LookupCategoria->SetListSource(m_categorias->cdsKLCategoria);

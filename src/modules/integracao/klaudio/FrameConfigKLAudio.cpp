@@ -6,8 +6,10 @@ TFrameConfigKLAudio::TFrameConfigKLAudio(QWidget *owner) : TFrameConfigParametro
     QFormLayout *prog = Grupo(QStringLiteral("Programação"));
     Marcar(prog, QStringLiteral("Exportar Programação Comercial"), QStringLiteral("EXPORTARCOMERCIAL"));
     Marcar(prog, QStringLiteral("Exportar Programação Musical"), QStringLiteral("EXPORTARMUSICAL"));
-    Pasta(prog, QStringLiteral("Exportar para:"), QStringLiteral("CAMINHO_EXPORTACAO"), true, QStringLiteral("Caminho de rede para salvar a programação"));
-    Marcar(prog, QStringLiteral("Incluir acionamento de satélite no início e fim dos breaks comerciais"), QStringLiteral("KL_SAT"));
+    Pasta(prog, QStringLiteral("Exportar para:"), QStringLiteral("CAMINHO_EXPORTACAO"), true,
+          QStringLiteral("Caminho de rede para salvar a programação"));
+    Marcar(prog, QStringLiteral("Incluir acionamento de satélite no início e fim dos breaks comerciais"),
+           QStringLiteral("KL_SAT"));
     GrupoConsulta(QStringLiteral("Consultar Áudios"));
     QFormLayout *comprovante = Grupo(QStringLiteral("Comprovante de Irradiação"));
     Pasta(comprovante, QStringLiteral("Origem:"), QStringLiteral("KLImportacao"), false,

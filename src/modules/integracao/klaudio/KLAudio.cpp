@@ -32,13 +32,21 @@ TDMKLCategoria::TDMKLCategoria(QObject *owner) : TCustomDM(owner)
     setObjectName(QStringLiteral("DMKLCategoria"));
     cdsKLCategoria = &AddDataSet(QStringLiteral("cdsKLCategoria"), QStringLiteral("dspKLCategoria"));
     TQueryDataSet &ds = *cdsKLCategoria;
-    ds.AddField(QStringLiteral("KL_CAT_CODIGO"), TFieldType::ftString, 38).SetVisible(false).SetInKey(true).SetRequired(true);
-    ds.AddField(QStringLiteral("KL_CAT_DESCRICAO"), TFieldType::ftString, 50).SetRequired(true).SetDisplayLabel(QStringLiteral("Descrição"));
+    ds.AddField(QStringLiteral("KL_CAT_CODIGO"), TFieldType::ftString, 38)
+        .SetVisible(false)
+        .SetInKey(true)
+        .SetRequired(true);
+    ds.AddField(QStringLiteral("KL_CAT_DESCRICAO"), TFieldType::ftString, 50)
+        .SetRequired(true)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
     ds.AddField(QStringLiteral("KL_CAT_CAMINHO"), TFieldType::ftString, 100).SetDisplayLabel(QStringLiteral("Caminho"));
     ds.SetPKField(QStringLiteral("KL_CAT_CODIGO"));
     ds.OnNewRecord = [](TDataSet &d) { d.FieldByName(QStringLiteral("KL_CAT_CODIGO")).SetAsString(Guid::create()); };
     SetDataSet(cdsKLCategoria);
-    m_lookupItem = {cdsKLCategoria, QStringLiteral("KL_CAT_CODIGO"), {QStringLiteral("KL_CAT_DESCRICAO"), QStringLiteral("KL_CAT_CAMINHO")}, true};
+    m_lookupItem = {cdsKLCategoria,
+                    QStringLiteral("KL_CAT_CODIGO"),
+                    {QStringLiteral("KL_CAT_DESCRICAO"), QStringLiteral("KL_CAT_CAMINHO")},
+                    true};
 }
 
 void TDMKLCategoria::OpenLookups()
@@ -60,11 +68,17 @@ TDMExportacaoKL::TDMExportacaoKL(QObject *owner) : TCustomDM(owner)
     setObjectName(QStringLiteral("DMExportacaoKL"));
     cdsExportacao = &AddDataSet(QStringLiteral("cdsExportacao"), QStringLiteral("ProviderExportacaoKL"));
     TQueryDataSet &ds = *cdsExportacao;
-    const std::tuple<const char *, TFieldType, int> campos[] = {
-        {"HORA", TFieldType::ftSmallint, 0},        {"CODIGO", TFieldType::ftFixedChar, 1},   {"DESCRICAO", TFieldType::ftString, 50},
-        {"INTERPRETE", TFieldType::ftString, 250},  {"NOME", TFieldType::ftString, 100},      {"TEMPO", TFieldType::ftInteger, 0},
-        {"AUTOR", TFieldType::ftString, 250},       {"ARQUIVO", TFieldType::ftString, 260},   {"KL_CAT_DESCRICAO", TFieldType::ftString, 50},
-        {"KL_CAT_CAMINHO", TFieldType::ftString, 100}, {"ESTILO", TFieldType::ftString, 30}};
+    const std::tuple<const char *, TFieldType, int> campos[] = {{"HORA", TFieldType::ftSmallint, 0},
+                                                                {"CODIGO", TFieldType::ftFixedChar, 1},
+                                                                {"DESCRICAO", TFieldType::ftString, 50},
+                                                                {"INTERPRETE", TFieldType::ftString, 250},
+                                                                {"NOME", TFieldType::ftString, 100},
+                                                                {"TEMPO", TFieldType::ftInteger, 0},
+                                                                {"AUTOR", TFieldType::ftString, 250},
+                                                                {"ARQUIVO", TFieldType::ftString, 260},
+                                                                {"KL_CAT_DESCRICAO", TFieldType::ftString, 50},
+                                                                {"KL_CAT_CAMINHO", TFieldType::ftString, 100},
+                                                                {"ESTILO", TFieldType::ftString, 30}};
     for (const auto &[nome, tipo, tamanho] : campos)
         ds.AddField(QString::fromLatin1(nome), tipo, tamanho);
     ds.Params().CreateParam(TFieldType::ftString, QStringLiteral("PEMPRESA"));
@@ -85,10 +99,11 @@ QStringList TDMExportacaoKL::SongsSemArquivo()
     QStringList linhas;
     TQueryDataSet &ds = *cdsExportacao;
     for (ds.First(); !ds.Eof(); ds.Next())
-        if (ds.FieldByName(QStringLiteral("CODIGO")).AsString() == u"M" && ds.FieldByName(QStringLiteral("ARQUIVO")).AsString().isEmpty())
-            linhas << QStringLiteral(" - Sem Arquivo: Hora ") + ds.FieldByName(QStringLiteral("HORA")).AsString() + QStringLiteral(" - ") +
-                          ds.FieldByName(QStringLiteral("INTERPRETE")).AsString() + QStringLiteral(" - ") +
-                          ds.FieldByName(QStringLiteral("NOME")).AsString();
+        if (ds.FieldByName(QStringLiteral("CODIGO")).AsString() == u"M"
+            && ds.FieldByName(QStringLiteral("ARQUIVO")).AsString().isEmpty())
+            linhas << QStringLiteral(" - Sem Arquivo: Hora ") + ds.FieldByName(QStringLiteral("HORA")).AsString()
+                          + QStringLiteral(" - ") + ds.FieldByName(QStringLiteral("INTERPRETE")).AsString()
+                          + QStringLiteral(" - ") + ds.FieldByName(QStringLiteral("NOME")).AsString();
     return linhas;
 }
 
@@ -117,13 +132,14 @@ QString TKLAudioArquivoPlayer::GetFileName() const
     return TArquivoPlayer::GetFileName();
 }
 
-TImportaIrradiacaoKLAudio::TImportaIrradiacaoKLAudio(QString path, QString logs) : Path(std::move(path)), Logs(std::move(logs)) {}
+TImportaIrradiacaoKLAudio::TImportaIrradiacaoKLAudio(QString path, QString logs)
+    : Path(std::move(path)), Logs(std::move(logs))
+{}
 
 TImportaIrradiacaoKLAudio::TImportaIrradiacaoKLAudio()
     : TImportaIrradiacaoKLAudio(GetParamManager().GetParamValue(QStringLiteral("KLImportacao")).toString(),
                                 GetParamManager().GetParamValue(QStringLiteral("KLMoverLogs")).toString())
-{
-}
+{}
 
 TImportaIrradiacaoKLAudio::TRegistros TImportaIrradiacaoKLAudio::Ler(const QByteArray &bytes, const QString &nome)
 {
@@ -152,10 +168,11 @@ TImportaIrradiacaoKLAudio::TRegistros TImportaIrradiacaoKLAudio::Ler(const QByte
         const QDate d = t.size() == 14 ? QDate(n(0, 4), n(4, 2), n(6, 2)) : QDate();
         const QTime h = t.size() == 14 ? QTime(n(8, 2), n(10, 2), n(12, 2), 999) : QTime();
         if (!d.isValid() || !h.isValid())
-            throw EKLHorarioInvalido(QStringLiteral("%1, linha %2: horário de execução inválido: \"%3\" (esperado aaaammddhhnnss).")
-                                       .arg(nome)
-                                       .arg(TKLXmlLeitura::Linha(m))
-                                       .arg(t));
+            throw EKLHorarioInvalido(
+                QStringLiteral("%1, linha %2: horário de execução inválido: \"%3\" (esperado aaaammddhhnnss).")
+                    .arg(nome)
+                    .arg(TKLXmlLeitura::Linha(m))
+                    .arg(t));
         registros.emplace_back(codigo, TDateTime::compose(d, h));
     }
     return registros;
@@ -179,7 +196,8 @@ void TImportaIrradiacaoKLAudio::CarregarRegistros()
         // Today's folder is still being written.
         if (!digitos || !dia.isValid() || dia >= Hoje)
             continue;
-        for (const QFileInfo &xml : QDir(info.absoluteFilePath()).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+        for (const QFileInfo &xml :
+             QDir(info.absoluteFilePath()).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
             FArquivos << xml.absoluteFilePath();
         FPastas << info.absoluteFilePath();
     }
@@ -195,7 +213,8 @@ void TImportaIrradiacaoKLAudio::CarregarRegistros()
             const TRegistros registros = Ler(f.readAll(), arquivo);
             todos.insert(todos.end(), registros.begin(), registros.end());
         } catch (const EKLHorarioInvalido &e) {
-            TLog::Instance().LogError(QStringLiteral("Log de irradiação do KL Áudio com horário inválido: ") + e.message());
+            TLog::Instance().LogError(QStringLiteral("Log de irradiação do KL Áudio com horário inválido: ")
+                                      + e.message());
             Interromper(arquivo, e.message());
         } catch (const EError &e) {
             // A log that does not parse never stops the others; it is kept in its day's zip.
@@ -244,6 +263,8 @@ void RegistrarKLAudio()
     GetLookup().Registrar(TDMKLCategoria::staticMetaObject);
     if (!GetModuleManager().FindModule(TKLCategoriaModule::IdModulo))
         GetModuleManager().RegisterModule(new TKLCategoriaModule);
-    RegistrarAdaptador<TKLAudioFactory>(
-        {{"KL_SAT", false}, {"KLImportacao", QString()}, {"KLMoverLogs", QString()}, {"KL_ExportacaoExtensao", QString()}});
+    RegistrarAdaptador<TKLAudioFactory>({{"KL_SAT", false},
+                                         {"KLImportacao", QString()},
+                                         {"KLMoverLogs", QString()},
+                                         {"KL_ExportacaoExtensao", QString()}});
 }

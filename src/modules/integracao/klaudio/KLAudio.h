@@ -109,7 +109,10 @@ public:
     static inline const QString IdKLAudio = QStringLiteral("{5C7CB7A8-7B17-4ED8-BB7C-0A862BFB4A27}");
     QString ID() const override { return IdKLAudio; }
     QString NomeSistema() const override { return QStringLiteral("KL Áudio"); }
-    std::unique_ptr<TArquivoPlayer> CriarArquivoPlayer() const override { return std::make_unique<TKLAudioArquivoPlayer>(); }
+    std::unique_ptr<TArquivoPlayer> CriarArquivoPlayer() const override
+    {
+        return std::make_unique<TKLAudioArquivoPlayer>();
+    }
     TRadioExp *CriarExportacao(QObject *owner) const override;
     std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override
     {

@@ -119,8 +119,10 @@ void TKLAudioExportacao::blocoComercial(const TBreakCom &bk)
         // Nothing to play: a live insertion, a vignette placeholder.
         if (arquivo.isEmpty())
             continue;
-        const bool vinheta = ins->Tipo() == tiVinhetaIntra || ins->Tipo() == tiVinhetaAbre || ins->Tipo() == tiVinhetaFecha;
-        const QString caminho = (vinheta ? FCaminhoItens : ComDelimitador(FCaminhoComerciais)) + trocarExtensao(arquivo);
+        const bool vinheta =
+            ins->Tipo() == tiVinhetaIntra || ins->Tipo() == tiVinhetaAbre || ins->Tipo() == tiVinhetaFecha;
+        const QString caminho =
+            (vinheta ? FCaminhoItens : ComDelimitador(FCaminhoComerciais)) + trocarExtensao(arquivo);
         const QString titulo = ins->Titulo.isEmpty() ? ins->MaterialDescricao : ins->Titulo;
         const std::int64_t tempo = klMilissegundos(ins->Tempo);
         total += tempo;

@@ -135,7 +135,8 @@ TKLXmlLeitura::TKLXmlLeitura(const QByteArray &bytes, const QString &nome)
     ctx->_private = nullptr;
     // No DTD loaded, no entity substituted, no network; errors are reported here, not printed.
     const int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    m_doc = xmlCtxtReadMemory(ctx.get(), bytes.constData(), int(qMin<qsizetype>(bytes.size(), INT_MAX)), nullptr, nullptr, opcoes);
+    m_doc = xmlCtxtReadMemory(ctx.get(), bytes.constData(), int(qMin<qsizetype>(bytes.size(), INT_MAX)), nullptr,
+                              nullptr, opcoes);
     if (ctx->_private) {
         xmlFreeDoc(m_doc);
         m_doc = nullptr;
@@ -143,7 +144,8 @@ TKLXmlLeitura::TKLXmlLeitura(const QByteArray &bytes, const QString &nome)
     }
     if (!m_doc || !ctx->wellFormed || !xmlDocGetRootElement(m_doc)) {
         const xmlError *erro = xmlCtxtGetLastError(ctx.get());
-        const QString porque = erro && erro->message ? QString::fromUtf8(erro->message).trimmed() : QStringLiteral("XML inválido");
+        const QString porque =
+            erro && erro->message ? QString::fromUtf8(erro->message).trimmed() : QStringLiteral("XML inválido");
         const int linha = erro ? erro->line : 0;
         xmlFreeDoc(m_doc);
         m_doc = nullptr;

@@ -12,7 +12,8 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-TFormKLCategoriaMan::TFormKLCategoriaMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+TFormKLCategoriaMan::TFormKLCategoriaMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormKLCategoriaMan"));
     setWindowTitle(QStringLiteral("Categoria KL Áudio"));
@@ -40,7 +41,8 @@ void TFormKLCategoriaMan::Validar()
     const QString caminho = EditCaminho->text().trimmed();
     if (QFileInfo(TMapeamentoCaminhos::CaminhoLocal(caminho)).isDir())
         return;
-    if (!Perguntar(QStringLiteral("Este caminho é inválido ou não está acessível no momento. Deseja usá-lo mesmo assim?")))
+    if (!Perguntar(
+            QStringLiteral("Este caminho é inválido ou não está acessível no momento. Deseja usá-lo mesmo assim?")))
         Abort();
 }
 

@@ -12,8 +12,9 @@ QString TM3UExportacao::NomeArquivo(const QDate &dia)
     return dia.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".m3u");
 }
 
-QStringList TM3UExportacao::Playlist(const TProgramacao &prog, bool musical, bool comercial, const QString &caminhoMusicas,
-                                     const QString &caminhoItens, const QString &caminhoComerciais)
+QStringList TM3UExportacao::Playlist(const TProgramacao &prog, bool musical, bool comercial,
+                                     const QString &caminhoMusicas, const QString &caminhoItens,
+                                     const QString &caminhoComerciais)
 {
     const QString musicas = ComDelimitador(caminhoMusicas);
     const QString itens = ComDelimitador(caminhoItens);
@@ -41,7 +42,8 @@ QStringList TM3UExportacao::Playlist(const TProgramacao &prog, bool musical, boo
             if (const auto *bk = dynamic_cast<const TBreakCom *>(item->Item))
                 for (const TInsercao *ins : bk->Insercoes())
                     if (!ins->Arquivo.trimmed().isEmpty())
-                        entrada(ins->ClienteNome + QStringLiteral(" - ") + (ins->Titulo.isEmpty() ? ins->MaterialDescricao : ins->Titulo),
+                        entrada(ins->ClienteNome + QStringLiteral(" - ")
+                                    + (ins->Titulo.isEmpty() ? ins->MaterialDescricao : ins->Titulo),
                                 comerciais + ins->Arquivo.trimmed());
     }
     return linhas;
@@ -52,7 +54,8 @@ void TM3UExportacao::DoExecutar()
     TRadioExp::DoExecutar();
     auto arquivo = std::make_unique<TArquivoExportacao>();
     arquivo->Nome = NomeArquivo(Prog()->Data());
-    arquivo->Conteudo = Playlist(*Prog(), ExportarMusical, ExportarComercial, FCaminhoMusicas, FCaminhoItens, FCaminhoComerciais);
+    arquivo->Conteudo =
+        Playlist(*Prog(), ExportarMusical, ExportarComercial, FCaminhoMusicas, FCaminhoItens, FCaminhoComerciais);
     FArquivosExportacaoLista.push_back(std::move(arquivo));
     SalvarArquivos();
 }

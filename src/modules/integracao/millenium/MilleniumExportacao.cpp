@@ -33,8 +33,9 @@ QStringList TMilleniumExportacao::Playlist(const TProgramacao &prog)
     std::int64_t bloco = 0;
     const auto linha = [&](const char *tag, const QString &audio, const QString &arquivo, std::int64_t tempo) {
         const qint64 ms = TTimeFormat::FramesToSeconds(tempo) * 1000;
-        linhas << TCamposFixos::Formatar(formato, {data, TTimeFormat::HoraMinutoComPontos(bloco), QString::fromLatin1(tag),
-                                                   QStringLiteral("<Auto>"), audio, arquivo, ms});
+        linhas << TCamposFixos::Formatar(formato,
+                                         {data, TTimeFormat::HoraMinutoComPontos(bloco), QString::fromLatin1(tag),
+                                          QStringLiteral("<Auto>"), audio, arquivo, ms});
     };
     for (const TItemMus *item : prog.Items()) {
         if (TTimeFormat::ExtractHora(bloco) != item->Hora)

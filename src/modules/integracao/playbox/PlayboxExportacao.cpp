@@ -49,7 +49,8 @@ void TPlayboxExportacaoGerador::Gerar(const TProgramacao &prog, QStringList &res
 void TPlayboxExportacaoGerador::AdicionarLinha(std::int64_t posicao, const QString &arquivo, const QString &nome)
 {
     // The extension is compared as written: "SPOT1.MXF" with ".mxf" becomes "SPOT1.MXF.mxf".
-    const QString midia = FCaminhoDoVideo + arquivo + (arquivo.endsWith(FExtensaoDoVideo) ? QString() : FExtensaoDoVideo);
+    const QString midia =
+        FCaminhoDoVideo + arquivo + (arquivo.endsWith(FExtensaoDoVideo) ? QString() : FExtensaoDoVideo);
     FResultado->append(TTimeFormat::HoraMinutoSegundoComPontos(posicao) + u'\t' + nome + u'\t' + midia);
 }
 
@@ -128,8 +129,7 @@ TPlayboxImportacao::TPlayboxImportacao(QString pastaImportar, QString pastaMover
 TPlayboxImportacao::TPlayboxImportacao()
     : TPlayboxImportacao(TRadioExp::Parametro(QStringLiteral("Playbox_CaminhoImpIrradiacao")).toString(),
                          TRadioExp::Parametro(QStringLiteral("Playbox_CaminhoMoverIrradiacao")).toString())
-{
-}
+{}
 
 TImportaIrradiacaoLista::TRegistros TPlayboxImportacao::Ler(const QByteArray &bytes, const QString &nome)
 {
@@ -188,4 +188,3 @@ void RegistrarPlaybox()
                                          {"Playbox_CaminhoImpIrradiacao", QString()},
                                          {"Playbox_CaminhoMoverIrradiacao", QString()}});
 }
-

@@ -101,7 +101,10 @@ public:
     QString ID() const override { return IdPlaybox; }
     QString NomeSistema() const override { return QStringLiteral("Playbox"); }
     TRadioExp *CriarExportacao(QObject *owner) const override { return new TPlayboxExportacao(owner); }
-    std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override { return std::make_unique<TPlayboxImportacao>(); }
+    std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override
+    {
+        return std::make_unique<TPlayboxImportacao>();
+    }
     const QMetaObject *FrameClassConfig() const override;
     bool ArmazenarCaminhoArquivos() const override { return false; }
 };

@@ -23,7 +23,6 @@ namespace {
 QString playlistExtensaoComercial;
 QStringList *playlistLogMusical = nullptr;
 
-
 // The extension of a name: from its last "." on (after the last folder separator), or empty.
 QString playlistExtensao(const QString &arquivo)
 {
@@ -67,8 +66,8 @@ QString TGerador::EntradaComercial(const QString &arquivo, const QString &extens
     }
     if (extensao.isEmpty())
         return Entrada(arquivo);
-    static const QStringList conhecidas{QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"), QStringLiteral(".aac"),
-                                        QStringLiteral(".tkm")};
+    static const QStringList conhecidas{QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"),
+                                        QStringLiteral(".aac"), QStringLiteral(".tkm")};
     if (conhecidas.contains(playlistExtensao(arquivo).toLower()))
         return Entrada(arquivo);
     QString nome = arquivo;
@@ -124,7 +123,8 @@ void TGerador::GerarMusical(const TProgramacao &prog, QStringList &linhas)
         horaAnterior = item->Hora;
         if (const auto *m = dynamic_cast<const TMusica *>(item->Item)) {
             if (m->FArquivo.trimmed().isEmpty())
-                playlistLogMusical->append(QStringLiteral("Música sem arquivo: ") + m->FInterprete + QStringLiteral(" - ") + m->FNome);
+                playlistLogMusical->append(QStringLiteral("Música sem arquivo: ") + m->FInterprete
+                                           + QStringLiteral(" - ") + m->FNome);
             else
                 arquivos << m->FArquivo.trimmed();
         } else if (const auto *p = dynamic_cast<const TItemPrograma *>(item->Item)) {
@@ -149,7 +149,8 @@ void TPlaylistExportacao::DoExecutar()
     TRadioExp::DoExecutar();
     if (ExportarComercial) {
         EscreverLog(QStringLiteral("Gerando playlist comercial..."));
-        TGerador::DefinirExtensaoComercial(TRadioExp::Parametro(QStringLiteral("PlaylistExtensaoExpComercial")).toString());
+        TGerador::DefinirExtensaoComercial(
+            TRadioExp::Parametro(QStringLiteral("PlaylistExtensaoExpComercial")).toString());
         TGerador::GerarComercial(*Prog(), Comercial);
     }
     if (ExportarMusical) {
@@ -172,14 +173,16 @@ void TPlaylistExportacao::DoExecutar()
         salvar(QStringLiteral("CaminhoExpComercial"), QStringLiteral("PlaylistComercialFormato"), Comercial);
 }
 
-TImportaIrradiacaoLista::TRegistros TPlaylistImportacaoCarregador::Carregar(const QStringList &linhas, const QString &nome) const
+TImportaIrradiacaoLista::TRegistros TPlaylistImportacaoCarregador::Carregar(const QStringList &linhas,
+                                                                            const QString &nome) const
 {
     TImportaIrradiacaoLista::TRegistros registros;
     Carregar(linhas, nome, registros);
     return registros;
 }
 
-void TPlaylistImportacaoCarregador::Carregar(const QStringList &linhas, const QString &nome, TImportaIrradiacaoLista::TRegistros &registros) const
+void TPlaylistImportacaoCarregador::Carregar(const QStringList &linhas, const QString &nome,
+                                             TImportaIrradiacaoLista::TRegistros &registros) const
 {
     for (qsizetype i = 1; i < linhas.size(); ++i) {
         if (linhas[i].trimmed().isEmpty())
@@ -194,7 +197,8 @@ void TPlaylistImportacaoCarregador::Carregar(const QStringList &linhas, const QS
         // wall clock the log shows.
         const QString t = campos[0].trimmed();
         using L = TImportaIrradiacaoLista;
-        const bool forma = t.size() >= 19 && t[4] == u'-' && t[7] == u'-' && t[10] == u'T' && t[13] == u':' && t[16] == u':';
+        const bool forma =
+            t.size() >= 19 && t[4] == u'-' && t[7] == u'-' && t[10] == u'T' && t[13] == u':' && t[16] == u':';
         const QDate d = forma ? QDate(L::Numero(t, 0, 4), L::Numero(t, 5, 2), L::Numero(t, 8, 2)) : QDate();
         const QTime h = forma ? QTime(L::Numero(t, 11, 2), L::Numero(t, 14, 2), L::Numero(t, 17, 2)) : QTime();
         if (!d.isValid() || !h.isValid())
@@ -210,18 +214,21 @@ void TPlaylistImportacaoCarregador::Carregar(const QStringList &linhas, const QS
     }
 }
 
-TPlaylistImportacao::TPlaylistImportacao(QString pastaImportar, QString pastaMover, const QDate &hoje, bool removerExtensao)
-    : TImportaIrradiacaoLista(std::move(pastaImportar), std::move(pastaMover), QStringLiteral("*.csv")), FCarregador(hoje, removerExtensao)
+TPlaylistImportacao::TPlaylistImportacao(QString pastaImportar, QString pastaMover, const QDate &hoje,
+                                         bool removerExtensao)
+    : TImportaIrradiacaoLista(std::move(pastaImportar), std::move(pastaMover), QStringLiteral("*.csv")),
+      FCarregador(hoje, removerExtensao)
 {
     ParametroImportar = QStringLiteral("PlaylistImportacao");
     ParametroMover = QStringLiteral("PlaylistMoverImportados");
 }
 
 TPlaylistImportacao::TPlaylistImportacao()
-    : TPlaylistImportacao(TRadioExp::Parametro(QStringLiteral("PlaylistImportacao")).toString(), TRadioExp::Parametro(QStringLiteral("PlaylistMoverImportados")).toString(),
-                          QDate::currentDate(), !TRadioExp::Parametro(QStringLiteral("PlaylistExtensaoExpComercial")).toString().isEmpty())
-{
-}
+    : TPlaylistImportacao(TRadioExp::Parametro(QStringLiteral("PlaylistImportacao")).toString(),
+                          TRadioExp::Parametro(QStringLiteral("PlaylistMoverImportados")).toString(),
+                          QDate::currentDate(),
+                          !TRadioExp::Parametro(QStringLiteral("PlaylistExtensaoExpComercial")).toString().isEmpty())
+{}
 
 QString TPlaylistImportacao::NomeLogDoDia(const QDate &dia)
 {

@@ -59,7 +59,9 @@ protected:
 class TPlaylistImportacaoCarregador
 {
 public:
-    TPlaylistImportacaoCarregador(const QDate &hoje, bool removerExtensao) : FDataHoje(hoje), FRemoverExtensaoArquivos(removerExtensao) {}
+    TPlaylistImportacaoCarregador(const QDate &hoje, bool removerExtensao)
+        : FDataHoje(hoje), FRemoverExtensaoArquivos(removerExtensao)
+    {}
     // Raises EValidationError naming the file and line of a line that cannot be read.
     TImportaIrradiacaoLista::TRegistros Carregar(const QStringList &linhas, const QString &nome) const;
     // The same, appending to `registros` as it reads: the records before a bad line stay.
@@ -94,7 +96,10 @@ public:
     QString ID() const override { return IdPlaylist; }
     QString NomeSistema() const override { return QStringLiteral("Playlist Digital"); }
     TRadioExp *CriarExportacao(QObject *owner) const override { return new TPlaylistExportacao(owner); }
-    std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override { return std::make_unique<TPlaylistImportacao>(); }
+    std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override
+    {
+        return std::make_unique<TPlaylistImportacao>();
+    }
     std::unique_ptr<TValidadorArquivo> CriarValidadorArquivo() const override;
     bool ManterHistoricoExportacao() const override { return true; }
     bool SolicitarExtensaoGravacao() const override { return true; }

@@ -31,12 +31,14 @@ TFormRAOnAirImportacaoMusicas::TFormRAOnAirImportacaoMusicas(QWidget *owner) : T
     setWindowTitle(QStringLiteral("Importação Músicas RA OnAir"));
 }
 
-void TFormRAOnAirImportacaoMusicas::Juntar(const TTabelaAccess &musicas, const TTabelaAccess &interpretes, TDataSet &destino)
+void TFormRAOnAirImportacaoMusicas::Juntar(const TTabelaAccess &musicas, const TTabelaAccess &interpretes,
+                                           TDataSet &destino)
 {
     QHash<QString, QString> nomes;
     for (int i = 0; i < interpretes.Linhas(); ++i)
         if (!interpretes.Nulo(i, QStringLiteral("Codigo")))
-            nomes.insert(interpretes.Texto(i, QStringLiteral("Codigo")), interpretes.Texto(i, QStringLiteral("Interprete")));
+            nomes.insert(interpretes.Texto(i, QStringLiteral("Codigo")),
+                         interpretes.Texto(i, QStringLiteral("Interprete")));
     QList<QVariantList> linhas;
     const auto valor = [&musicas](int i, const char *coluna) {
         const QString c = QString::fromLatin1(coluna);
@@ -50,8 +52,10 @@ void TFormRAOnAirImportacaoMusicas::Juntar(const TTabelaAccess &musicas, const T
             continue;
         linhas.append({valor(i, "Musica"), *nome, valor(i, "Ano"), valor(i, "ArquivoAudio")});
     }
-    PreencherBiblioteca(destino, {QStringLiteral("Musica"), QStringLiteral("Interprete"), QStringLiteral("Ano"), QStringLiteral("ArquivoAudio")},
-                        linhas);
+    PreencherBiblioteca(
+        destino,
+        {QStringLiteral("Musica"), QStringLiteral("Interprete"), QStringLiteral("Ano"), QStringLiteral("ArquivoAudio")},
+        linhas);
 }
 
 QString TFormRAOnAirImportacaoMusicas::ArquivoAtual()
@@ -61,8 +65,10 @@ QString TFormRAOnAirImportacaoMusicas::ArquivoAtual()
 
 void TFormRAOnAirImportacaoMusicas::CarregarMusicasPlayer()
 {
-    const QString banco = TMapeamentoCaminhos::CaminhoLocal(TRadioExp::Parametro(QStringLiteral("RAOnAir_BancoMusicas")).toString().trimmed());
-    Juntar(TAccessBanco::LerTabela(banco, QStringLiteral("Musica")), TAccessBanco::LerTabela(banco, QStringLiteral("Interprete")), Biblioteca);
+    const QString banco = TMapeamentoCaminhos::CaminhoLocal(
+        TRadioExp::Parametro(QStringLiteral("RAOnAir_BancoMusicas")).toString().trimmed());
+    Juntar(TAccessBanco::LerTabela(banco, QStringLiteral("Musica")),
+           TAccessBanco::LerTabela(banco, QStringLiteral("Interprete")), Biblioteca);
 }
 
 void TFormRAOnAirImportacaoMusicas::PreencherMusica()

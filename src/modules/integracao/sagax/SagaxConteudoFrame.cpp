@@ -27,8 +27,7 @@
 
 namespace {
 
-template <class W>
-W *sagaxControle(QWidget *pai, const char *nome)
+template <class W> W *sagaxControle(QWidget *pai, const char *nome)
 {
     auto *w = new W(pai);
     w->setObjectName(QString::fromLatin1(nome));
@@ -207,7 +206,8 @@ TFrameSagaxConteudoMan::TFrameSagaxConteudoMan(QWidget *parent) : QWidget(parent
     new TMemoBinding(MemoObservacoes, DataSource, QStringLiteral("OBSERVACOES"));
 
     connect(ButtonReproduzir, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Reproduzir(); }); });
-    connect(ButtonCancelarSubstituir, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { CancelarESubstituir(); }); });
+    connect(ButtonCancelarSubstituir, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { CancelarESubstituir(); }); });
     TQueryDataSet *ds = FSagaxDM->cdsConteudo;
     for (auto sinal : {&TDataSet::dataSetChanged, &TDataSet::stateChanged, &TDataSet::scrolled})
         connect(ds, sinal, this, &TFrameSagaxConteudoMan::atualizarBotoes);
@@ -224,7 +224,8 @@ void TFrameSagaxConteudoMan::SetProgramaVisivel(bool visivel)
 void TFrameSagaxConteudoMan::atualizarBotoes()
 {
     const TQueryDataSet &ds = *FSagaxDM->cdsConteudo;
-    const bool temCodigo = ds.Active() && !ds.IsEmpty() && !ds.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed().isEmpty();
+    const bool temCodigo =
+        ds.Active() && !ds.IsEmpty() && !ds.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed().isEmpty();
     ButtonReproduzir->setEnabled(temCodigo);
     ButtonCancelarSubstituir->setEnabled(temCodigo && !DataSource->SomenteLeitura());
     // Code, state and media path are Sagax's: shown, never edited.
@@ -262,7 +263,8 @@ TFrameSagaxConteudoMan *TSagaxFactory::CriarFrameSagax(QTabWidget &pageControl) 
     pageControl.addTab(aba, NomeSistema());
     QObject::connect(&pageControl, &QTabWidget::currentChanged, frame, [frame, aba, &pageControl](int index) {
         TSagaxDM *dm = frame->Sagax();
-        if (pageControl.widget(index) != aba || dm->cdsConteudo->Active() || !dm->DataSetItem() || !dm->DataSetItem()->Active())
+        if (pageControl.widget(index) != aba || dm->cdsConteudo->Active() || !dm->DataSetItem()
+            || !dm->DataSetItem()->Active())
             return;
         ExecutarNaTela([dm] { dm->DataSetItem()->FetchDetail(*dm->cdsConteudo); });
     });

@@ -91,8 +91,10 @@ void sagaxCamposConteudo(TQueryDataSet &ds, bool nomesCadastros, int larguraProg
     sagaxCampo(ds, "MUSICA_ID", F::ftString, 38);
     sagaxCampo(ds, "MATERIAL_ID", F::ftString, 38);
     sagaxCampo(ds, "CADASTRADO_EM", F::ftDateTime, 0, "Cadastrado em");
-    for (const auto &[nome, rotulo] : {std::pair{"CLIENTE_NOME", "Cliente"}, {"MUSICA_INTERPRETE", "Intérprete"},
-                                       {"MUSICA_NOME", "Música"}, {"MATERIAL_DESCRICAO", "Material"}})
+    for (const auto &[nome, rotulo] : {std::pair{"CLIENTE_NOME", "Cliente"},
+                                       {"MUSICA_INTERPRETE", "Intérprete"},
+                                       {"MUSICA_NOME", "Música"},
+                                       {"MATERIAL_DESCRICAO", "Material"}})
         sagaxCampo(ds, nome, F::ftString, 50, rotulo).SetReadOnly(true);
     sagaxCampo(ds, "PROGRAMA_NOME", F::ftString, larguraPrograma, "Programa").SetReadOnly(true);
     sagaxCampo(ds, "CADASTRADO_POR_NOME", F::ftString, 50, "Cadastrado por").SetReadOnly(true);
@@ -137,7 +139,8 @@ TSagaxDM::TSagaxDM(QObject *owner) : TCustomDM(owner)
     sagaxCampo(*cdsSagaxProdutora, "RESPONSAVEL_ID", F::ftString, 38);
     cdsSagaxProdutora->OnNewRecord = [](TDataSet &d) {
         d.FieldByName(QStringLiteral("SAGAX_PRODUTORA_ID")).SetAsString(Guid::create());
-        for (const char *f : {"ENVIAR_DIRETO_EDICAO", "NAO_ENVIAR_DECUPAGEM", "PRIORIZAR_ENVIO_STORAGE", "NAO_ENVIAR_PRODUCAO"})
+        for (const char *f :
+             {"ENVIAR_DIRETO_EDICAO", "NAO_ENVIAR_DECUPAGEM", "PRIORIZAR_ENVIO_STORAGE", "NAO_ENVIAR_PRODUCAO"})
             d.FieldByName(QString::fromLatin1(f)).SetAsBoolean(false);
     };
     cdsSagaxProdutora->BeforePost = [](TDataSet &d) {
@@ -162,8 +165,9 @@ TSagaxDM::TSagaxDM(QObject *owner) : TCustomDM(owner)
     cdsConteudo = &AddDataSet(QStringLiteral("cdsConteudo"), QStringLiteral("dspSagaxConteudo"));
     sagaxChave(*cdsConteudo, "SAGAX_CONTEUDO_ID");
     sagaxCamposConteudo(*cdsConteudo, true, 30);
-    sagaxView(*cdsConteudo, {"SITUACAO", "CODIGO", "CLIENTE_NOME", "MATERIAL_DESCRICAO", "PROGRAMA_NOME", "MUSICA_INTERPRETE",
-                             "MUSICA_NOME", "PRODUTORA_NOME", "CLASSE_NOME", "TIPO_NOME", "RESPONSAVEL_NOME"});
+    sagaxView(*cdsConteudo,
+              {"SITUACAO", "CODIGO", "CLIENTE_NOME", "MATERIAL_DESCRICAO", "PROGRAMA_NOME", "MUSICA_INTERPRETE",
+               "MUSICA_NOME", "PRODUTORA_NOME", "CLASSE_NOME", "TIPO_NOME", "RESPONSAVEL_NOME"});
     cdsConteudo->OnNewRecord = [this](TDataSet &d) { novoConteudo(d); };
     cdsConteudo->BeforePost = [this](TDataSet &d) { antesDePostar(d); };
     // The linked flags; a change made here does not run the other flags' own rule.
@@ -194,7 +198,8 @@ TSagaxDM::TSagaxDM(QObject *owner) : TCustomDM(owner)
         remover.SetAsDateTime(sagaxDia(f.AsDateTime().date().addDays(21)));
     };
 
-    cdsConteudoNaoUtilizado = &AddDataSet(QStringLiteral("cdsConteudoNaoUtilizado"), QStringLiteral("dspSagaxConteudoNaoUtilizado"));
+    cdsConteudoNaoUtilizado =
+        &AddDataSet(QStringLiteral("cdsConteudoNaoUtilizado"), QStringLiteral("dspSagaxConteudoNaoUtilizado"));
     sagaxChave(*cdsConteudoNaoUtilizado, "SAGAX_CONTEUDO_ID");
     sagaxCamposConteudo(*cdsConteudoNaoUtilizado, false, 50);
     // The tick of "Expirar": the server answers it unticked, the client ticks rows and never
@@ -202,8 +207,8 @@ TSagaxDM::TSagaxDM(QObject *owner) : TCustomDM(owner)
     sagaxCampo(*cdsConteudoNaoUtilizado, "SELECIONADO", F::ftBoolean, 0, "Selecionado");
     sagaxCampo(*cdsConteudoNaoUtilizado, "DISPONIVEL_EM", F::ftDateTime, 0, "Disponível em");
     cdsConteudoNaoUtilizado->Params().CreateParam(F::ftDateTime, QStringLiteral("PDATA"));
-    sagaxView(*cdsConteudoNaoUtilizado, {"SELECIONADO", "SITUACAO", "CODIGO", "CLIENTE_NOME", "MATERIAL_DESCRICAO", "PROGRAMA_NOME",
-                                         "MUSICA_INTERPRETE", "MUSICA_NOME"});
+    sagaxView(*cdsConteudoNaoUtilizado, {"SELECIONADO", "SITUACAO", "CODIGO", "CLIENTE_NOME", "MATERIAL_DESCRICAO",
+                                         "PROGRAMA_NOME", "MUSICA_INTERPRETE", "MUSICA_NOME"});
 
     cdsSagaxExportacao = &AddDataSet(QStringLiteral("cdsSagaxExportacao"), QStringLiteral("dspSagaxExportacao"));
     sagaxCampo(*cdsSagaxExportacao, "ID", F::ftString, 38);
@@ -238,8 +243,9 @@ void TSagaxDM::novoConteudo(TDataSet &d)
     d.FieldByName(QStringLiteral("SAGAX_CONTEUDO_ID")).SetAsString(Guid::create());
     d.FieldByName(QStringLiteral("SITUACAO")).SetAsString(sagaxNovo);
     d.FieldByName(QStringLiteral("REMOVER_STORAGE")).SetAsDateTime(sagaxDia(Hoje().addMonths(3)));
-    for (const char *f : {"ENVIAR_LTO", "PERMANENTE", "WEB_PUBLICAR", "MOBILE_PUBLICAR", "ENVIAR_DIRETO_EDICAO", "NAO_ENVIAR_DECUPAGEM",
-                          "NAO_ENVIAR_PRODUCAO", "PRIORIZAR_ENVIO_STORAGE", "REQUER_DIREITO_EXIBICAO"})
+    for (const char *f :
+         {"ENVIAR_LTO", "PERMANENTE", "WEB_PUBLICAR", "MOBILE_PUBLICAR", "ENVIAR_DIRETO_EDICAO", "NAO_ENVIAR_DECUPAGEM",
+          "NAO_ENVIAR_PRODUCAO", "PRIORIZAR_ENVIO_STORAGE", "REQUER_DIREITO_EXIBICAO"})
         d.FieldByName(QString::fromLatin1(f)).SetAsBoolean(false);
     d.FieldByName(QStringLiteral("NAO_ENVIAR_QC")).SetAsBoolean(true);
     const QString produtora = ProdutoraDoUsuario ? ProdutoraDoUsuario() : QString();
@@ -250,8 +256,8 @@ void TSagaxDM::novoConteudo(TDataSet &d)
     if (!cdsSagaxProdutora->LocateRecordByPk(produtora))
         return;
     m_ligando = true; // the producer's defaults are taken as they are
-    for (const char *f : {"SAGAX_CLASSE_ID", "SAGAX_TIPO_ID", "ENVIAR_DIRETO_EDICAO", "NAO_ENVIAR_DECUPAGEM", "PRIORIZAR_ENVIO_STORAGE",
-                          "NAO_ENVIAR_PRODUCAO", "RESPONSAVEL_ID"}) {
+    for (const char *f : {"SAGAX_CLASSE_ID", "SAGAX_TIPO_ID", "ENVIAR_DIRETO_EDICAO", "NAO_ENVIAR_DECUPAGEM",
+                          "PRIORIZAR_ENVIO_STORAGE", "NAO_ENVIAR_PRODUCAO", "RESPONSAVEL_ID"}) {
         const QString nome = QString::fromLatin1(f);
         d.FieldByName(nome).SetValue(cdsSagaxProdutora->FieldByName(nome).Value());
     }
@@ -260,7 +266,9 @@ void TSagaxDM::novoConteudo(TDataSet &d)
 
 void TSagaxDM::antesDePostar(TDataSet &d)
 {
-    const auto vazio = [&d](const char *f) { return d.FieldByName(QString::fromLatin1(f)).AsString().trimmed().isEmpty(); };
+    const auto vazio = [&d](const char *f) {
+        return d.FieldByName(QString::fromLatin1(f)).AsString().trimmed().isEmpty();
+    };
     if (vazio("MUSICA_ID") && vazio("ARQUIVO_ID") && vazio("CLIENTE_ID"))
         throw EValidationError(QStringLiteral("Música, cliente ou arquivo são obrigatórios para o Sagax!"));
     if (!vazio("CLIENTE_ID") && vazio("MATERIAL_ID"))
@@ -377,7 +385,10 @@ void TSagaxDM::CarregarConteudoParaExportacao(const QDate &dataExportacao)
 
 void TSagaxDM::ReproduzirConteudo()
 {
-    const QString servico = (GetParamManager().HasParam(QStringLiteral("SAGAX_STREAMING_WS")) ? GetParamManager().GetParamValue(QStringLiteral("SAGAX_STREAMING_WS")).toString().trimmed() : QString());
+    const QString servico =
+        (GetParamManager().HasParam(QStringLiteral("SAGAX_STREAMING_WS"))
+             ? GetParamManager().GetParamValue(QStringLiteral("SAGAX_STREAMING_WS")).toString().trimmed()
+             : QString());
     if (servico.isEmpty())
         throw EValidationError(QStringLiteral("URL do web service de streaming não configurada!"));
     const QString codigo = cdsConteudo->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
@@ -388,7 +399,7 @@ void TSagaxDM::ReproduzirConteudo()
 bool TSagaxUtils::UsaSagax(const QString &adapterId)
 {
     return adapterId.compare(SagaxIds::Etere, Qt::CaseInsensitive) == 0
-        || adapterId.compare(SagaxIds::Playbox, Qt::CaseInsensitive) == 0;
+           || adapterId.compare(SagaxIds::Playbox, Qt::CaseInsensitive) == 0;
 }
 
 void TSagaxExportacaoValidador::Executar(const TProgramacao &programacao)
@@ -429,11 +440,13 @@ void TSagaxExportacaoValidador::Executar(const TProgramacao &programacao)
                 olhar(porCampo(id, m->FID), QStringLiteral("Música não encontrada %1 %2").arg(m->FID, m->FNome));
         } else if (const auto *p = dynamic_cast<const TItemPrograma *>(item->Item)) {
             if (!p->Arquivo.isEmpty())
-                olhar(porCampo(codigo, p->Arquivo), QStringLiteral("Item de Programa não encontrado %1").arg(p->Arquivo));
+                olhar(porCampo(codigo, p->Arquivo),
+                      QStringLiteral("Item de Programa não encontrado %1").arg(p->Arquivo));
         } else if (const auto *bk = dynamic_cast<const TBreakCom *>(item->Item)) {
             for (const TInsercao *ins : bk->Insercoes())
                 if (!ins->Arquivo.isEmpty())
-                    olhar(porCampo(id, ins->MaterialID), QStringLiteral("Material não encontrado %1").arg(ins->MaterialID));
+                    olhar(porCampo(id, ins->MaterialID),
+                          QStringLiteral("Material não encontrado %1").arg(ins->MaterialID));
         }
     }
 }

@@ -36,7 +36,7 @@ public:
     TQueryDataSet *cdsSagaxProdutora = nullptr;
     TQueryDataSet *cdsSagaxTipo = nullptr;
     TQueryDataSet *cdsSagaxClasse = nullptr;
-    TQueryDataSet *cdsSagaxProdutores = nullptr;   // the production managers
+    TQueryDataSet *cdsSagaxProdutores = nullptr; // the production managers
     TQueryDataSet *cdsConteudo = nullptr;
     TQueryDataSet *cdsConteudoNaoUtilizado = nullptr;
     TQueryDataSet *cdsSagaxExportacao = nullptr;

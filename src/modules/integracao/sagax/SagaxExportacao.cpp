@@ -58,11 +58,13 @@ void SagaxValidarExportacao(TRadioExp &exportador, TSagaxExportacaoValidador &va
 {
     carregar(exportador.Prog()->Data());
     validador.Sagax = &sagax;
-    validador.BloquearExportacaoLTO = TRadioExp::Parametro(QStringLiteral("Sagax_BloquearExportacaoLTO"), true).toBool();
+    validador.BloquearExportacaoLTO =
+        TRadioExp::Parametro(QStringLiteral("Sagax_BloquearExportacaoLTO"), true).toBool();
     validador.OnLog = [&exportador](const QString &texto) { exportador.EscreverLog(texto); };
     validador.Executar(*exportador.Prog());
     if (validador.InterromperExportacao())
-        throw EValidationError(QStringLiteral("Exportação não pode ser realizada enquanto existirem conteúdos em LTO."));
+        throw EValidationError(
+            QStringLiteral("Exportação não pode ser realizada enquanto existirem conteúdos em LTO."));
 }
 
 void TSagaxEtereGerador::diagnostico(const QString &texto) const
@@ -146,7 +148,8 @@ QByteArray TSagaxEtereGerador::Gerar(const TProgramacao &programacao) const
         }
         sagaxFilho(row, "TIMECODE_O", duracao);
         sagaxFilho(row, "DURATION", duracao);
-        sagaxFilho(row, "DATA_SCAD", c.Expiracao.isValid() ? c.Expiracao.toString(QStringLiteral("dd/MM/yyyy")) : padraoExpira);
+        sagaxFilho(row, "DATA_SCAD",
+                   c.Expiracao.isValid() ? c.Expiracao.toString(QStringLiteral("dd/MM/yyyy")) : padraoExpira);
         sagaxFilho(row, "NEWTYPE", c.TipoNome);
     };
 
@@ -176,7 +179,8 @@ QByteArray TSagaxEtereGerador::Gerar(const TProgramacao &programacao) const
         } else if (programa) {
             if (programa->Arquivo.trimmed().isEmpty())
                 continue;
-            const TSagaxConteudoExportacao *c = SagaxLocalizar(Conteudos, &TSagaxConteudoExportacao::Codigo, programa->Arquivo);
+            const TSagaxConteudoExportacao *c =
+                SagaxLocalizar(Conteudos, &TSagaxConteudoExportacao::Codigo, programa->Arquivo);
             if (!c) {
                 diagnostico(QStringLiteral("Item de Programa não encontrado %1").arg(programa->Arquivo));
                 continue;
@@ -244,7 +248,8 @@ void TSagaxExportacao::DoExecutar()
     gerador.HoraFim = HoraFim;
     gerador.OnLog = [this](const QString &texto) { EscreverLog(texto); };
     auto arquivo = std::make_unique<TArquivoExportacao>();
-    arquivo->Nome = TSagaxEtereGerador::NomeArquivo(Prog()->Data(), Parametro(QStringLiteral("SAGAX_ID_XML")).toString());
+    arquivo->Nome =
+        TSagaxEtereGerador::NomeArquivo(Prog()->Data(), Parametro(QStringLiteral("SAGAX_ID_XML")).toString());
     arquivo->TemConteudo = false;
     arquivo->XML = gerador.Gerar(*Prog());
     FArquivosExportacaoLista.clear();
@@ -254,17 +259,19 @@ void TSagaxExportacao::DoExecutar()
 }
 
 TSagaxImportaIrradiacao::TSagaxImportaIrradiacao()
-    : TSagaxImportaIrradiacao(GetParamManager().GetParamValue(QStringLiteral("Sagax_PastaImportarIrradiacao")).toString().split(u','))
-{
-}
+    : TSagaxImportaIrradiacao(
+        GetParamManager().GetParamValue(QStringLiteral("Sagax_PastaImportarIrradiacao")).toString().split(u','))
+{}
 
-TSagaxImportaIrradiacao::TSagaxImportaIrradiacao(const QStringList &pastas) : TImportaIrradiacaoPasta(pastas, {QStringLiteral("*.csv")})
+TSagaxImportaIrradiacao::TSagaxImportaIrradiacao(const QStringList &pastas)
+    : TImportaIrradiacaoPasta(pastas, {QStringLiteral("*.csv")})
 {
     ErroInterrompe = true;
     Parametro = QStringLiteral("Sagax_PastaImportarIrradiacao");
 }
 
-std::vector<std::pair<QString, TDateTime>> TSagaxImportaIrradiacao::Carregar(const QByteArray &conteudo, const QString &nome)
+std::vector<std::pair<QString, TDateTime>> TSagaxImportaIrradiacao::Carregar(const QByteArray &conteudo,
+                                                                             const QString &nome)
 {
     std::vector<std::pair<QString, TDateTime>> registros;
     const QStringList linhas = QString::fromUtf8(conteudo).split(u'\n');
@@ -279,7 +286,10 @@ std::vector<std::pair<QString, TDateTime>> TSagaxImportaIrradiacao::Carregar(con
         const QDate data = QDate::fromString(campos.value(0).trimmed(), QStringLiteral("dd/MM/yyyy"));
         const QTime hora = QTime::fromString(campos.value(1).trimmed().left(8), QStringLiteral("HH:mm:ss"));
         if (!data.isValid() || !hora.isValid())
-            throw EValidationError(QStringLiteral("%1, linha %2: data \"dd/mm/aaaa\" ou hora \"hh:mm:ss\" inválida: %3").arg(nome).arg(n + 1).arg(linha));
+            throw EValidationError(QStringLiteral("%1, linha %2: data \"dd/mm/aaaa\" ou hora \"hh:mm:ss\" inválida: %3")
+                                       .arg(nome)
+                                       .arg(n + 1)
+                                       .arg(linha));
         if (!codigo.isEmpty())
             registros.emplace_back(codigo, TDateTime::compose(data, hora));
     }
@@ -301,21 +311,24 @@ void TSagaxFactory::BeforeDeleteArquivoDeItemDePrograma(TCustomDM &item) const
 {
     TIntegracaoFactory::BeforeDeleteArquivoDeItemDePrograma(item);
     TSagaxDM dm;
-    dm.ExcluirConteudoDe(QStringLiteral("ARQUIVO_ID"), item.DataSet()->FieldByName(QStringLiteral("ARQUIVOS_ID")).AsString());
+    dm.ExcluirConteudoDe(QStringLiteral("ARQUIVO_ID"),
+                         item.DataSet()->FieldByName(QStringLiteral("ARQUIVOS_ID")).AsString());
 }
 
 void TSagaxFactory::BeforeDeleteMaterial(TCustomDM &material) const
 {
     TIntegracaoFactory::BeforeDeleteMaterial(material);
     TSagaxDM dm;
-    dm.ExcluirConteudoDe(QStringLiteral("MATERIAL_ID"), material.DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString());
+    dm.ExcluirConteudoDe(QStringLiteral("MATERIAL_ID"),
+                         material.DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString());
 }
 
 void TSagaxFactory::BeforeDeleteMusica(TCustomDM &musica) const
 {
     TIntegracaoFactory::BeforeDeleteMusica(musica);
     TSagaxDM dm;
-    dm.ExcluirConteudoDe(QStringLiteral("MUSICA_ID"), musica.DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString());
+    dm.ExcluirConteudoDe(QStringLiteral("MUSICA_ID"),
+                         musica.DataSet()->FieldByName(QStringLiteral("CODIGO")).AsString());
 }
 
 void TSagaxFactory::ConfigurarCliente(TCustomDM &clientes) const

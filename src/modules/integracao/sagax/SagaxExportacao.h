@@ -79,7 +79,7 @@ public:
     bool PermitirExportacaoParcial() const override { return true; }
     void LogarValidacao() override;
 
-    TSagaxDM *FSagaxDM = nullptr;  // owned (a child)
+    TSagaxDM *FSagaxDM = nullptr; // owned (a child)
     TSagaxExportacaoValidador FValidador;
     // Reads the day's contents into FSagaxDM; tests fill the data set themselves.
     std::function<void(const QDate &)> CarregarConteudo;

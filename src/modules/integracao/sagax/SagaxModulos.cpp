@@ -52,12 +52,14 @@ void RegistrarModulosSagax()
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(SagaxModuloIDs::Tipo))
         return;
-    for (TModule *modulo : std::initializer_list<TModule *>{new TSagaxTipoModule, new TSagaxProdutoraModule, new TSagaxClasseModule}) {
+    for (TModule *modulo :
+         std::initializer_list<TModule *>{new TSagaxTipoModule, new TSagaxProdutoraModule, new TSagaxClasseModule}) {
         DefinirModulosMenu(*modulo, {1, 2});
         m.RegisterModule(modulo);
     }
     // The administration window opens them by their screens' names.
-    for (const auto &[tela, id] : {std::pair{"TFormSagaxTipoCon", SagaxModuloIDs::Tipo}, {"TFormSagaxProdutoraCon", SagaxModuloIDs::Produtora},
+    for (const auto &[tela, id] : {std::pair{"TFormSagaxTipoCon", SagaxModuloIDs::Tipo},
+                                   {"TFormSagaxProdutoraCon", SagaxModuloIDs::Produtora},
                                    {"TFormSagaxClasseCon", SagaxModuloIDs::Classe}})
         TBaseMainForm::RegistrarTela(QString::fromLatin1(tela), [id](TBaseMainForm &principal) {
             if (auto *modulo = qobject_cast<TVisualModule *>(GetModuleManager().FindModule(id)))

@@ -10,7 +10,8 @@ void TSagaxPlayboxExportacaoGerador::naoEncontrado(const QString &texto)
     EscreverLog(texto);
 }
 
-void TSagaxPlayboxExportacaoGerador::escrever(std::int64_t &posicao, const TSagaxConteudoExportacao &c, const QString &nome)
+void TSagaxPlayboxExportacaoGerador::escrever(std::int64_t &posicao, const TSagaxConteudoExportacao &c,
+                                              const QString &nome)
 {
     if (c.Situacao.compare(QStringLiteral("Disponível"), Qt::CaseInsensitive) != 0)
         EscreverLog(QStringLiteral("Conteúdo %1: %2").arg(c.Codigo.isEmpty() ? nome : c.Codigo, c.Situacao));
@@ -23,7 +24,8 @@ void TSagaxPlayboxExportacaoGerador::AdicionarInsercao(std::int64_t &posicao, co
     if (const TSagaxConteudoExportacao *c = SagaxLocalizar(Conteudos, &TSagaxConteudoExportacao::ID, ins.MaterialID))
         escrever(posicao, *c, ins.MaterialDescricao);
     else
-        naoEncontrado(QStringLiteral("Material não encontrado %1 - %2 - %3").arg(ins.MaterialID, ins.ClienteNome, ins.MaterialDescricao));
+        naoEncontrado(QStringLiteral("Material não encontrado %1 - %2 - %3")
+                          .arg(ins.MaterialID, ins.ClienteNome, ins.MaterialDescricao));
 }
 
 void TSagaxPlayboxExportacaoGerador::AdicionarItemPrograma(std::int64_t &posicao, const TItemPrograma &item)
@@ -31,7 +33,8 @@ void TSagaxPlayboxExportacaoGerador::AdicionarItemPrograma(std::int64_t &posicao
     if (const TSagaxConteudoExportacao *c = SagaxLocalizar(Conteudos, &TSagaxConteudoExportacao::Codigo, item.Arquivo))
         escrever(posicao, *c, item.Descricao);
     else
-        naoEncontrado(QStringLiteral("Item de Programa não encontrado %1 - %2 - %3").arg(item.Programa, item.Descricao, item.Arquivo));
+        naoEncontrado(QStringLiteral("Item de Programa não encontrado %1 - %2 - %3")
+                          .arg(item.Programa, item.Descricao, item.Arquivo));
 }
 
 void TSagaxPlayboxExportacaoGerador::AdicionarMusica(std::int64_t &posicao, const TMusica &musica)
@@ -39,7 +42,8 @@ void TSagaxPlayboxExportacaoGerador::AdicionarMusica(std::int64_t &posicao, cons
     if (const TSagaxConteudoExportacao *c = SagaxLocalizar(Conteudos, &TSagaxConteudoExportacao::ID, musica.FID))
         escrever(posicao, *c, musica.FNome);
     else
-        naoEncontrado(QStringLiteral("Música não encontrada %1 - %2 - %3").arg(musica.FID, musica.FInterprete, musica.FNome));
+        naoEncontrado(
+            QStringLiteral("Música não encontrada %1 - %2 - %3").arg(musica.FID, musica.FInterprete, musica.FNome));
 }
 
 TSagaxPlayboxExportacao::TSagaxPlayboxExportacao(QObject *owner) : TPlayboxExportacaoBase(owner)
@@ -69,5 +73,6 @@ TFrameSagaxPlayboxConfig::TFrameSagaxPlayboxConfig(QWidget *owner) : TFramePlayb
     setObjectName(QStringLiteral("FrameSagaxPlayboxConfig"));
     QFormLayout *sagax = Grupo(QStringLiteral("Sagax"));
     Texto(sagax, QStringLiteral("URL WebService Streaming:"), QStringLiteral("SAGAX_STREAMING_WS"));
-    Marcar(sagax, QStringLiteral("Bloquear exportação quando existirem conteúdos em LTO"), QStringLiteral("Sagax_BloquearExportacaoLTO"));
+    Marcar(sagax, QStringLiteral("Bloquear exportação quando existirem conteúdos em LTO"),
+           QStringLiteral("Sagax_BloquearExportacaoLTO"));
 }

@@ -56,6 +56,9 @@ public:
     QString ID() const override { return SagaxIds::Playbox; }
     QString NomeSistema() const override { return QStringLiteral("Sagax (Playbox)"); }
     TRadioExp *CriarExportacao(QObject *owner) const override { return new TSagaxPlayboxExportacao(owner); }
-    std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override { return std::make_unique<TPlayboxImportacao>(); }
+    std::unique_ptr<IImportadorIrradiacao> CriarImportaIrradiacao() const override
+    {
+        return std::make_unique<TPlayboxImportacao>();
+    }
     const QMetaObject *FrameClassConfig() const override { return &TFrameSagaxPlayboxConfig::staticMetaObject; }
 };

@@ -102,7 +102,8 @@ QUrl TSagaxStreaming::ObterUrl(const QString &servico, const QString &codigoMate
     pedido.url = servico;
     pedido.contentType = QStringLiteral("text/xml; charset=utf-8");
     pedido.accept = QStringLiteral("text/xml");
-    pedido.headers.append({QByteArrayLiteral("SOAPAction"), '"' + (Namespace + QStringLiteral("/GetUrlStreaming")).toUtf8() + '"'});
+    pedido.headers.append(
+        {QByteArrayLiteral("SOAPAction"), '"' + (Namespace + QStringLiteral("/GetUrlStreaming")).toUtf8() + '"'});
     pedido.body = Envelope(codigoMaterial);
     QByteArray resposta;
     try {
@@ -120,7 +121,8 @@ QUrl TSagaxStreaming::ObterUrl(const QString &servico, const QString &codigoMate
         throw EValidationError(QStringLiteral("Conteúdo não disponível!"));
     const QUrl url(endereco, QUrl::StrictMode);
     const QString esquema = url.scheme().toLower();
-    if (!url.isValid() || (esquema != QStringLiteral("http") && esquema != QStringLiteral("https")) || url.host().isEmpty())
+    if (!url.isValid() || (esquema != QStringLiteral("http") && esquema != QStringLiteral("https"))
+        || url.host().isEmpty())
         sagaxFalha(QStringLiteral("endereço de reprodução não é http nem https: ") + endereco);
     return url;
 }

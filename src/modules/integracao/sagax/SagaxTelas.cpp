@@ -131,7 +131,8 @@ void TFormSagaxConteudoNaoUtilizado::AntesDePesquisar()
     if (!dia.isValid() || dia == EditUltimaVeiculacao->minimumDate())
         throw EValidationError(QStringLiteral("Data inválida."), EditUltimaVeiculacao);
     if (dia > Hoje())
-        throw EValidationError(QStringLiteral("A data da última veiculação não pode ser maior que a data atual!"), EditUltimaVeiculacao);
+        throw EValidationError(QStringLiteral("A data da última veiculação não pode ser maior que a data atual!"),
+                               EditUltimaVeiculacao);
 }
 
 void TFormSagaxConteudoNaoUtilizado::AplicarFiltros()
@@ -170,7 +171,8 @@ void TFormSagaxConteudoNaoUtilizado::Expirar()
                 if (conteudo.ApplyUpdates(0) != 0) {
                     const QString motivo = conteudo.ReconcileMessage;
                     conteudo.CancelUpdates();
-                    throw EValidationError(motivo.isEmpty() ? QStringLiteral("Não foi possível gravar as alterações.") : motivo);
+                    throw EValidationError(motivo.isEmpty() ? QStringLiteral("Não foi possível gravar as alterações.")
+                                                            : motivo);
                 }
             }
         } catch (...) {
@@ -183,7 +185,8 @@ void TFormSagaxConteudoNaoUtilizado::Expirar()
 
 // ---- "Produtora Sagax" ----------------------------------------------------------------------------
 
-TFormSagaxProdutoraMan::TFormSagaxProdutoraMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
+TFormSagaxProdutoraMan::TFormSagaxProdutoraMan(QWidget *owner, bool destruirAoFechar)
+    : TFormBaseEditDx(owner, destruirAoFechar)
 {
     setObjectName(QStringLiteral("TFormSagaxProdutoraMan"));
     setWindowTitle(QStringLiteral("Produtora Sagax"));
@@ -211,16 +214,18 @@ void TFormSagaxProdutoraMan::SetDataModule(TCustomDM *value)
     auto *g = new QFormLayout(grupo);
     auto *listas = GetLookup().Obter<TSagaxDM>();
     listas->OpenLookups();
-    const auto combo = [&](const char *rotulo, const char *nome, const char *campo, TQueryDataSet *lista, const char *chave,
-                           const char *texto) {
+    const auto combo = [&](const char *rotulo, const char *nome, const char *campo, TQueryDataSet *lista,
+                           const char *chave, const char *texto) {
         auto *c = new QComboBox(grupo);
         c->setObjectName(QString::fromLatin1(nome));
-        new TLookupComboBinding(c, DataSource, QString::fromLatin1(campo), lista, QString::fromLatin1(chave), QString::fromLatin1(texto));
+        new TLookupComboBinding(c, DataSource, QString::fromLatin1(campo), lista, QString::fromLatin1(chave),
+                                QString::fromLatin1(texto));
         g->addRow(QString::fromUtf8(rotulo), c);
     };
     combo("Tipo:", "ComboTipo", "SAGAX_TIPO_ID", listas->cdsSagaxTipo, "SAGAX_TIPO_ID", "NOME");
     combo("Classe:", "ComboClasse", "SAGAX_CLASSE_ID", listas->cdsSagaxClasse, "SAGAX_CLASSE_ID", "NOME");
-    combo("Responsável Produção:", "ComboResponsavel", "RESPONSAVEL_ID", listas->cdsSagaxProdutores, "CODIGO", "NOMECOMPLETO");
+    combo("Responsável Produção:", "ComboResponsavel", "RESPONSAVEL_ID", listas->cdsSagaxProdutores, "CODIGO",
+          "NOMECOMPLETO");
     for (const auto &[texto, campo] : {std::pair{"Enviar Direto Para Edição", "ENVIAR_DIRETO_EDICAO"},
                                        {"Não enviar para decupagem", "NAO_ENVIAR_DECUPAGEM"},
                                        {"Priorizar envio storage", "PRIORIZAR_ENVIO_STORAGE"},

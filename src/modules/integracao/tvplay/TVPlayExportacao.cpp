@@ -38,7 +38,8 @@ void TTVPlayExportacaoGerador::Gerar(const TProgramacao &programacao, QStringLis
                 continue;
             programaAtual = bk->Insercoes()[0]->ProgramaNome;
             if (!programaAtual.isEmpty())
-                bloco(programaAtual, QStringLiteral("Break ") + TTimeFormat::HoraMinutoComPontos(bk->Horario()) + u' ' + programaAtual);
+                bloco(programaAtual, QStringLiteral("Break ") + TTimeFormat::HoraMinutoComPontos(bk->Horario()) + u' '
+                                         + programaAtual);
             for (const TInsercao *ins : bk->Insercoes())
                 codigo(ins->Arquivo);
             continue;

@@ -3,7 +3,8 @@
 TFrameYoungArtsConfig::TFrameYoungArtsConfig(QWidget *owner) : TFrameConfigParametros(owner)
 {
     setObjectName(QStringLiteral("FrameYoungArtsConfig"));
-    Pasta(Grupo(QStringLiteral("Programação")), QStringLiteral("Exportação Comercial:"), QStringLiteral("YoungArtsCaminhoComercial"), true,
+    Pasta(Grupo(QStringLiteral("Programação")), QStringLiteral("Exportação Comercial:"),
+          QStringLiteral("YoungArtsCaminhoComercial"), true,
           QStringLiteral("Caminho de rede para salvar a programação"));
     GrupoConsulta(QStringLiteral("Consultar Áudios"));
 }
