@@ -765,7 +765,7 @@ EscritorBanco EscritorLerBanco(const QString &arquivo, bool paraReescrever = tru
         case 'T':
             if (r.Campos.size() != 1)
                 throw invalida();
-            tabelas.append(Tabela{r.Campos.first().toString(), {}, -1, {}});
+            tabelas.append(Tabela{r.Campos.first().toString(), {}, -1, {}, {}});
             break;
         case 'C': {
             if (!versaoLida || tabelas.isEmpty() || r.Campos.size() != 3)
