@@ -79,34 +79,6 @@ TCustomDM *TLookup::Copiar(const QMetaObject &Classe, QObject *AOwner)
     return copy(Classe, AOwner, false);
 }
 
-namespace {
-
-// A refresh reopens the shared data set on new records; a clone left on the old ones would
-// miss a record made meanwhile (a person created inline, then "Pessoa inválido." on saving the
-// contact that names it). The clone shares the new records, keeping its own filter and index.
-void seguirReabertura(TClientDataSet &origem, TClientDataSet &clone)
-{
-    QObject::connect(&origem, &TDataSet::dataSetChanged, &clone, [&origem, &clone] {
-        if (!origem.Active() || !clone.Active() || clone.SharesRecordsWith(origem)
-            || clone.State() != TDataSetState::dsBrowse)
-            return;
-        const TField *pk = nullptr;
-        auto *qClone = qobject_cast<TQueryDataSet *>(&clone);
-        if (qClone)
-            pk = qClone->PKField();
-        const TVariant atual = pk && !clone.IsEmpty() ? pk->Value() : TVariant::null();
-        auto *qOrigem = qobject_cast<TQueryDataSet *>(&origem);
-        if (qOrigem && qClone)
-            qClone->CloneCursor(*qOrigem, false, true);
-        else
-            clone.CloneCursor(origem, false, true);
-        if (pk && !atual.isNullOrUnassigned())
-            clone.Locate(pk->FieldName(), atual);
-    });
-}
-
-} // namespace
-
 TCustomDM *TLookup::copy(const QMetaObject &classe, QObject *owner, bool shareData)
 {
     TCustomDM *source = shared(classe);
@@ -125,7 +97,6 @@ TCustomDM *TLookup::copy(const QMetaObject &classe, QObject *owner, bool shareDa
                     qTo->CloneCursor(*qFrom, true);
                 else
                     to->CloneCursor(*from, true);
-                seguirReabertura(*from, *to);
             } else {
                 // Without its provider the data set opens what SetData gives instead of
                 // fetching again.

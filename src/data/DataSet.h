@@ -156,8 +156,6 @@ public:
     void Resync();
 
     void CloneCursor(TDataSet &source, bool reset, bool keepSettings = false);
-    // True while this data set and `other` show the same records (a clone and its source).
-    bool SharesRecordsWith(const TDataSet &other) const { return m_data && m_data == other.m_data; }
 
     // Aggregates over the records the cursor shows.
     TVariant Aggregate(const TField &field, TSummaryKind kind) const;

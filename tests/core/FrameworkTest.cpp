@@ -163,29 +163,6 @@ TEST_F(Framework, CloneSharesRecordsAndCopyHoldsItsOwn)
     EXPECT_EQ(copia->cdsCidade->Provider(), &provider);
 }
 
-TEST_F(Framework, CloneFollowsTheSharedInstanceWhenItIsRefreshed)
-{
-    TLookup &l = GetLookup();
-    l.Registrar(TAbertoDM::staticMetaObject);
-    auto *shared = l.Obter<TAbertoDM>();
-    QObject dono;
-    auto *clone = l.Clonar<TAbertoDM>(&dono);
-    clone->cdsCidade->SetFilter(QStringLiteral("NOME <> 'Curitiba'"));
-    clone->cdsCidade->SetFiltered(true);
-    ASSERT_TRUE(clone->cdsCidade->Locate(QStringLiteral("ID"), TVariant(guidN(2))));
-
-    // A record made elsewhere (an inline "Novo"), then the shared list refreshed.
-    TColumnStore &cidades = provider.tables.at(QStringLiteral("DSPCIDADE"));
-    TMemoryProvider::addRow(cidades, {guidN(3), QStringLiteral("Maringá"), TVariant::null(), QStringLiteral("1"),
-                                      std::int64_t(400000), TVariant::null(), TVariant::null(), TVariant::null(),
-                                      TVariant::null(), QStringLiteral("0")});
-    shared->cdsCidade->Refresh();
-    EXPECT_EQ(shared->cdsCidade->RecordCount(), 3);
-    EXPECT_EQ(clone->cdsCidade->RecordCount(), 2); // its own filter kept
-    EXPECT_EQ(clone->cdsCidade->FieldByName(QStringLiteral("ID")).AsString(), guidN(2));
-    EXPECT_TRUE(clone->cdsCidade->LocateRecordByPk(guidN(3)));
-}
-
 TEST_F(Framework, CloneOfAClosedSharedInstanceStaysClosed)
 {
     GetLookup().Registrar(TCidadeDM::staticMetaObject); // opens nothing on OpenLookups
