@@ -6,6 +6,7 @@
 #include "FinanceiroFixture.h"
 
 #include "financeiro/FinanceiroData.h"
+#include "financeiro/FinanceiroModulos.h"
 #include "financeiro/Juros.h"
 #include "financeiro/LancCon.h"
 #include "financeiro/LancMan.h"
@@ -440,4 +441,31 @@ TEST_F(LancamentosTest, OneEntryIsMadeForEachClientOfTheListAndAppliedTogether)
     EXPECT_EQ(mensagens, QStringList{QStringLiteral("1 lançamentos gerados com sucesso!")})
         << "one client: no question";
     EXPECT_EQ(contar(QStringLiteral("DESCRICAO = 'Mensalidade'")), 4);
+}
+
+// Choosing the movement in its box filters the categories by the movement chosen, not by the one
+// before (the form's handler ran before the box's binding had written the record).
+TEST_F(LancamentosTest, TheChosenMovementFiltersTheCategoriesOfThatMovement)
+{
+    RegistrarModulosFinanceiro();
+    guardar("{E}", "D", "100", QDate::currentDate().addDays(3));
+    TDmFinanceiro dm;
+    abrir(dm, "{E}");
+    TFormLancMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    dm.cdsLanc->Edit();
+    form.show();
+    ASSERT_TRUE(form.Categorias());
+    const auto escolher = [&](const char *movimento) {
+        const int i = form.ComboMovimento->findData(QString::fromLatin1(movimento));
+        EXPECT_GE(i, 0);
+        form.ComboMovimento->setCurrentIndex(i);
+        emit form.ComboMovimento->activated(i);
+        QCoreApplication::processEvents();
+        return form.Categorias()->cdsCategorias->Filter();
+    };
+    EXPECT_TRUE(escolher("C").contains(QStringLiteral("TIPO = 'R'"))) << "receivables: income categories";
+    EXPECT_EQ(f(*dm.cdsLanc, "MOVIMENTO").AsString(), QStringLiteral("C"));
+    EXPECT_TRUE(escolher("D").contains(QStringLiteral("TIPO = 'D'"))) << "payables: expense categories";
+    dm.cdsLanc->Cancel();
 }

@@ -208,7 +208,11 @@ TFormLancMan::TFormLancMan(QWidget *owner, bool destruirAoFechar) : TFormLancMan
     la->addWidget(FrameAnexos, 1);
     PageControl->insertTab(2, TabAnexos, QStringLiteral("Anexos"));
 
-    connect(ComboMovimento, &QComboBox::activated, this, [this] { ExecutarNaTela([this] { MovimentoAlterado(); }); });
+    // Queued: the movement's binding, connected after this, writes the chosen movement into the
+    // record first, so the categories are filtered by the new movement, not the one before.
+    connect(
+        ComboMovimento, &QComboBox::activated, this, [this] { ExecutarNaTela([this] { MovimentoAlterado(); }); },
+        Qt::QueuedConnection);
     connect(ButtonReenviar, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { Reenviar(); }); });
     connect(ButtonCalcularJuros, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { CalcularJuros(); }); });
     connect(ButtonCheque, &QPushButton::clicked, this, [this] {
