@@ -134,20 +134,17 @@ TFormConfigGeral::TFormConfigGeral(QWidget *owner) : TFormBaseDialog(owner)
     auto *musical = new QGroupBox(QStringLiteral("Musical"), outras);
     auto *lc = new QFormLayout(comercial);
     auto *lm = new QFormLayout(musical);
-    for (const TCheckConfig &c : kChecks) {
-        auto *check = new QCheckBox(QString::fromUtf8(c.caption), c.musical ? musical : comercial);
-        check->setObjectName(QStringLiteral("Check") + QString::fromLatin1(c.setting));
-        (c.musical ? lm : lc)->addRow(check);
-        m_checks.append({QString::fromLatin1(c.setting), check});
-    }
     auto *financeiro = new QGroupBox(QStringLiteral("Financeiro"), outras);
     auto *lf = new QFormLayout(financeiro);
-    {
-        auto *check = new QCheckBox(QString::fromUtf8(kCheckHomologacao.caption), financeiro);
-        check->setObjectName(QStringLiteral("Check") + QString::fromLatin1(kCheckHomologacao.setting));
-        lf->addRow(check);
-        m_checks.append({QString::fromLatin1(kCheckHomologacao.setting), check});
-    }
+    const auto adicionarCheck = [this](const TCheckConfig &c, QGroupBox *grupo, QFormLayout *layoutGrupo) {
+        auto *check = new QCheckBox(QString::fromUtf8(c.caption), grupo);
+        check->setObjectName(QStringLiteral("Check") + QString::fromLatin1(c.setting));
+        layoutGrupo->addRow(check);
+        m_checks.append({QString::fromLatin1(c.setting), check});
+    };
+    for (const TCheckConfig &c : kChecks)
+        adicionarCheck(c, c.musical ? musical : comercial, c.musical ? lm : lc);
+    adicionarCheck(kCheckHomologacao, financeiro, lf);
     EditUnidadesPorSegundo = new QSpinBox(comercial);
     EditUnidadesPorSegundo->setObjectName(QStringLiteral("EditUnidadesPorSegundo"));
     EditUnidadesPorSegundo->setRange(1, 1000000);

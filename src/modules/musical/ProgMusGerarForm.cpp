@@ -310,7 +310,7 @@ void TFormProgMusGerar::closeEvent(QCloseEvent *event)
 TGerarProgMusicalModule::TGerarProgMusicalModule()
 {
     ID = IdGerarProgMusical;
-    // The music main window's "Programação" > "Gerar" and its tool bar (Part 5.127).
+    // The music main window's "Programação" > "Gerar" and its tool bar button.
     MenuCategory = QStringLiteral("Programação");
     MenuCaption = QStringLiteral("Gerar");
     MenuShortcut = QStringLiteral("Ctrl+G");
