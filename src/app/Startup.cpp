@@ -135,6 +135,10 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
         RegistrarCadastrosComercial();
         RegistrarContratosComercial();
         break;
+    case 7:
+        // "Contratos" of the finance window: the contract form, where due dates are renegotiated.
+        RegistrarContratosComercial();
+        break;
     case 3: RegistrarModulosOuvintes(); break;
     case 4: RegistrarModulosJornalismo(); break;
     default: break;

@@ -64,6 +64,7 @@ void registrarTelasPrincipal()
         {QStringLiteral("TFormRessarcimentoHorarioPolitico"), &TFormRessarcimentoHorarioPolitico::staticMetaObject},
         {QStringLiteral("TFormVendasConsolidadas"), &TFormVendasConsolidadas::staticMetaObject},
         {TFormPrincipal::TelaLocutores, &TFormLocutorCon::staticMetaObject},
+        {QStringLiteral("TFormContratoCon"), &TFormContratoCon::staticMetaObject},
     };
     for (const auto &[nome, classe] : telas)
         TBaseMainForm::RegistrarTela(nome, [classe](TBaseMainForm &principal) { principal.AbrirForm(classe); });
