@@ -238,6 +238,9 @@ TEST(DateEditor, DigitsTypedIntoAnEmptyOrFilledDateAreTheDate)
         {"empty, whole date", "", "17122026", "2026-12-17"},
         {"empty, leap day", "", "29022028", "2028-02-29"},
         {"filled, retyped", "2020-01-01", "05032027", "2027-03-05"},
+        {"empty, typed with its slashes", "", "10/10/2026", "2026-10-10"},
+        {"filled, typed with its slashes", "2026-12-18", "01/09/2026", "2026-09-01"},
+        {"filled, short day and month", "2026-12-18", "1/9/2026", "2026-09-01"},
     };
     for (const TCasoDigitado &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -577,4 +580,8 @@ TEST(PeriodFrame, TypingTheEndKeepsTheStartAndWhatWasTyped)
     data.show();
     QTest::keyClicks(&data, QStringLiteral("29022028"));
     EXPECT_EQ(data.Data(), QDate(2028, 2, 29));
+    // And its slashes.
+    data.setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(&data, QStringLiteral("10/10/2026"));
+    EXPECT_EQ(data.Data(), QDate(2026, 10, 10));
 }

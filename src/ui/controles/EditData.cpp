@@ -6,8 +6,25 @@
 
 bool TDigitacaoData::Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, const std::function<void()> &processar)
 {
-    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier) || event.text().size() != 1
-        || !event.text().at(0).isDigit() || edit.isReadOnly())
+    const bool avancou = m_avancou;
+    m_avancou = false;
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier) || event.text().size() != 1 || edit.isReadOnly())
+        return false;
+    const QChar tecla = event.text().at(0);
+    if (tecla.isPunct() && edit.displayFormat().contains(tecla) && !vazio) {
+        // "10/10/2026": the slash after a whole day only confirms the move the editor already made
+        // to the month; after "1" it ends the day. Left to the editor, it skipped a section each
+        // time and the year took the month's digits.
+        if (!avancou) {
+            const QDateTimeEdit::Section secao = edit.currentSection();
+            processar();
+            // "1" stays pending in the editor until the slash ends it.
+            if (secao == QDateTimeEdit::DaySection)
+                m_dia = edit.date().day();
+        }
+        return true;
+    }
+    if (!tecla.isDigit())
         return false;
     if (vazio) {
         edit.setDate(QDate::currentDate());
@@ -17,6 +34,7 @@ bool TDigitacaoData::Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, c
     }
     const QDateTimeEdit::Section secao = edit.currentSection();
     processar();
+    m_avancou = edit.currentSection() != secao;
     const QDate d = edit.date();
     if (secao == QDateTimeEdit::DaySection)
         m_dia = d.day();

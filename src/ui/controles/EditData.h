@@ -16,18 +16,25 @@ class QCalendarWidget;
 // Typing a date as staff do, shared by every date editor: a digit typed into an empty editor
 // starts a date of today on its day section, and the day typed first is kept while the month
 // and year are typed after it (29, then 02, then 2028 is the leap day; the editor alone would
-// clamp it to 28 on the way). `Digito` takes one key press: true when it handled it.
+// clamp it to 28 on the way). The separators may be typed too ("10/10/2026", "1/9/2026").
+// `Digito` takes one key press: true when it handled it.
 class TDigitacaoData
 {
 public:
     // `processar` hands the key to the editor's own handling.
     bool Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, const std::function<void()> &processar);
-    void Esquecer() { m_dia = 0; }
+    void Esquecer()
+    {
+        m_dia = 0;
+        m_avancou = false;
+    }
     // Puts a calendar shown for an empty editor on this month (not on the empty stand-in's).
     static void CalendarioDeVazio(QCalendarWidget &calendario);
 
 private:
     int m_dia = 0;
+    // The last digit completed its section and the editor moved on by itself.
+    bool m_avancou = false;
 };
 
 class TEditData : public QDateEdit
