@@ -14,11 +14,18 @@ TRpcWorkerPool::~TRpcWorkerPool()
         m_stopping = true;
     }
     m_wake.notify_all();
+    // The list is taken under the lock: a worker that meets a last call while the pool stops
+    // still reads it, and joining from the list itself raced with that.
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(m_mutex);
+        threads.swap(m_threads);
+    }
     if (m_source) {
-        for (size_t i = 0; i < m_threads.size(); ++i) // one for every worker that may wait there
+        for (size_t i = 0; i < threads.size(); ++i) // one for every worker that may wait there
             m_source->interrupt();
     }
-    for (std::thread &t : m_threads)
+    for (std::thread &t : threads)
         t.join();
 }
 
@@ -36,7 +43,8 @@ bool TRpcWorkerPool::claimWorkerLocked(bool &notify)
         notify = true;
         return true;
     }
-    if (int(m_threads.size()) < m_maxThreads) {
+    // A stopping pool starts no worker: the destructor joins the ones it has.
+    if (!m_stopping && int(m_threads.size()) < m_maxThreads) {
         m_threads.emplace_back([this] { work(); });
         return true;
     }

@@ -1,7 +1,8 @@
 // The server's worker pool: every call of a burst gets a worker at once, also when fewer
 // workers sleep than calls arrive, and waitForDone sees every call finished. With a source of
 // calls, the worker that took a call from it has another one wait there before it runs the
-// call, and a queued call reaches the waiting worker when no other is free.
+// call, and a queued call reaches the waiting worker when no other is free. A call that arrives
+// while the pool stops is run without starting another worker.
 
 #include "rpc/RpcWorkerPool.h"
 
@@ -11,6 +12,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -135,4 +138,34 @@ TEST(RpcWorkerPool, AQueuedCallReachesTheWorkerAtTheSourceWhenNoOtherIsFree)
     TSignal fromSource;
     source.push([&] { fromSource.raise(); });
     EXPECT_TRUE(fromSource.wait());
+}
+
+TEST(RpcWorkerPool, ACallArrivingWhileThePoolStopsRunsAndStartsNoWorker)
+{
+    // The request comes in just as the server closes: the worker at the source takes it instead
+    // of the interrupt. It used to start a second worker then, which the pool never joined.
+    class TSourceAtClose : public TTestSource
+    {
+    public:
+        explicit TSourceAtClose(std::function<void()> last) : m_last(std::move(last)) {}
+        void interrupt() override
+        {
+            if (m_last) {
+                push(std::exchange(m_last, nullptr));
+                return;
+            }
+            TTestSource::interrupt();
+        }
+
+    private:
+        std::function<void()> m_last;
+    };
+    bool ran = false;
+    TSourceAtClose source([&] { ran = true; });
+    {
+        TRpcWorkerPool pool(2, &source);
+        pool.ensureLeader();
+        std::this_thread::sleep_for(50ms); // the only worker waits at the source
+    }
+    EXPECT_TRUE(ran);
 }
