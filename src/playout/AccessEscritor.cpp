@@ -673,7 +673,7 @@ bool EscritorInserirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
 // No other page changes. Answers false, with nothing written, when the new rows need more pages
 // than the table has or a page is not what the reader described (the caller then rewrites).
 bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, const EscritorLugarTabela &lugar,
-                               const QList<QByteArray> &linhas)
+                               const QList<QByteArray> &linhas, const Tabela *indexada = nullptr)
 {
     const bool jet4 = versao == Versao::Jet4;
     const int tamanho = jet4 ? 4096 : 2048;
@@ -712,6 +712,7 @@ bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, 
     }
     qsizetype atual = 0;
     int usado = 0, quantas = 0;
+    QList<QPair<int, int>> postas;
     for (const QByteArray &l : linhas) {
         if (atual >= paginas.size())
             return false;
@@ -728,6 +729,7 @@ bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, 
         const int inicio = tamanho - usado;
         std::copy(l.begin(), l.end(), p.begin() + inicio);
         por16(p, cabecalho + 2 * quantas, inicio);
+        postas.append({numeros.at(atual), quantas});
         ++quantas;
         por16(p, contagem, quantas);
         por16(p, 2, tamanho - cabecalho - 2 * quantas - usado);
@@ -738,6 +740,16 @@ bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, 
     const std::uint32_t total = std::uint32_t(linhas.size());
     for (int b = 0; b < 4; ++b)
         tdef[linhasTabela + b] = char((total >> (8 * b)) & 0xFF);
+    // The primary index laid out again in its own pages for the new rows.
+    QList<QPair<int, QByteArray>> indice;
+    if (indexada) {
+        indice = AccessJet::IndiceNoLugar(versao, *indexada, postas, lugar.PaginaDefinicao, tdef, [&](int numero) {
+            QByteArray p;
+            return ler(numero, p) ? p : QByteArray();
+        });
+        if (indice.isEmpty())
+            return false;
+    }
     bloqueio.VerificarInalterado();
     const auto gravar = [&](int n, const QByteArray &p) {
         if (::pwrite(bloqueio.Descritor(), p.constData(), size_t(tamanho), off_t(n) * off_t(tamanho)) != tamanho)
@@ -746,7 +758,10 @@ bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, 
     };
     for (qsizetype i = 0; i < paginas.size(); ++i)
         gravar(numeros.at(i), paginas.at(i));
-    gravar(lugar.PaginaDefinicao, tdef);
+    if (indice.isEmpty())
+        gravar(lugar.PaginaDefinicao, tdef);
+    for (const auto &[numero, bytes] : std::as_const(indice))
+        gravar(numero, bytes); // the definition with its index row count among them
     ::fsync(bloqueio.Descritor());
     return true;
 }
@@ -991,12 +1006,15 @@ void TAccessEscritor::SubstituirLinhas(const QString &arquivo, const QString &ta
     // A table without indexes, in a file without relationships, is laid out again in its own
     // data pages when they hold the new rows; otherwise the rewrite, which refuses what it
     // cannot carry.
+    // A table whose one index is its primary key, which this writer lays out, too, its index laid
+    // out again in its own pages when they hold the new entries.
     const EscritorLugarTabela lugar = banco.Lugares.value(t.Nome);
-    if (lugar.Indices == 0 && !banco.Relacionamentos && lugar.Linhas.size() == lidas && lidas > 0) {
+    if ((lugar.Indices == 0 || lugar.Indices == 1) && !banco.Relacionamentos && lugar.Linhas.size() == lidas
+        && lidas > 0) {
         QList<QByteArray> novas;
         for (const QList<Valor> &l : std::as_const(t.Linhas))
             novas.append(AccessJet::CodificarLinha(banco.Formato, t, l));
-        if (EscritorSubstituirNoLugar(bloqueio, banco.Formato, lugar, novas))
+        if (EscritorSubstituirNoLugar(bloqueio, banco.Formato, lugar, novas, lugar.Indices == 1 ? &t : nullptr))
             return;
     }
     EscritorRecusarObjetos(arquivo, banco);

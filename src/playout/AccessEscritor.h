@@ -19,9 +19,9 @@
 // file stays locked from the reading to the rename, and a file that changed meanwhile (rows the
 // playout system wrote) is not replaced: the change is refused, to be made again later.
 //
-// Rows deleted from a table without indexes, or whose one index is its primary key, go in the
-// file's own pages (the index laid out again in its own pages); the rest of the file stays byte
-// for byte.
+// Rows deleted from, appended to or replaced in a table without indexes, or whose one index is its
+// primary key, go in the file's own pages when they fit (the index laid out again in its own
+// pages); the rest of the file stays byte for byte.
 //
 // Files are otherwise written whole by our own writer: a change reads every user table of the file (Jet 3
 // or Jet 4) through the reader and writes the file anew in its own format (Access 97 or Access

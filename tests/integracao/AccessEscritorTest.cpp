@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -874,6 +875,39 @@ TEST_P(AccessEscritorFormatoTest, SubstituirEmTabelaSemIndiceMudaSoSuasPaginas)
     lido = LerComMdbReader(arquivo);
     CompararTabela(arquivo, QStringLiteral("Comprovante"), muitas, lido);
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+}
+
+// EcoPlayer's day table keyed by its primary index, replaced as one change: its data pages laid
+// out again and its index in its own pages, over the rows now there in key order; nothing else
+// changes, and both readers read the new rows.
+TEST_P(AccessEscritorFormatoTest, SubstituirEmTabelaIndexadaMudaSoSuasPaginasESeuIndice)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("Dia05.mdb"));
+    TTabelaAccessDef dia = DefPlaylist();
+    dia.Nome = QStringLiteral("Dia05");
+    dia.Linhas = Linhas(420); // Jet 3: three leaves under a node; Jet 4: two
+    TTabelaAccessDef outra = DefProgramacao();
+    outra.Linhas = {{1, QStringLiteral("Manhã")}};
+    Criar(arquivo, {dia, outra});
+    const QByteArray antes = Conteudo(arquivo);
+    const QByteArray catalogo = Catalogo(arquivo);
+    QList<QVariantList> novas = Linhas(700).mid(350);
+    std::reverse(novas.begin(), novas.end()); // the rows' order is not the keys'
+    TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("Dia05"), novas);
+    const QByteArray depois = Conteudo(arquivo);
+    ASSERT_EQ(depois.size(), antes.size());
+    for (qsizetype p = 0; p < antes.size(); p += Pagina())
+        if (antes.mid(p, Pagina()) != depois.mid(p, Pagina()))
+            EXPECT_EQ(depois.at(p), antes.at(p)) << p / Pagina();
+    EXPECT_EQ(Catalogo(arquivo), catalogo);
+    const QJsonObject lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Dia05"), novas, lido);
+    CompararTabela(arquivo, QStringLiteral("Programação"), outra.Linhas, lido);
+    QList<QPair<int, int>> naOrdem = LugaresDasLinhas(arquivo, QStringLiteral("Dia05"));
+    ASSERT_EQ(naOrdem.size(), novas.size());
+    std::reverse(naOrdem.begin(), naOrdem.end());
+    EXPECT_EQ(EntradasDasFolhas(depois, Pagina(), Jet4()), naOrdem);
 }
 
 // A row the playout system deleted: Jet sets 0x8000 in its entry of the page's row table and
