@@ -156,17 +156,6 @@ QVariant toSql(const TVariant &v, TFieldType type, bool sqlite = false)
     return v.toBytes();
 }
 
-QDateTime readDateTime(const QVariant &v)
-{
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
-    const QString s = v.toString();
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return dt;
-}
-
 TVariant fromSql(const QVariant &v, TFieldType type)
 {
     if (v.isNull())
@@ -188,7 +177,7 @@ TVariant fromSql(const QVariant &v, TFieldType type)
             if (parseSqliteDate(text.constData(), int(text.size()), value))
                 return TVariant(value);
         }
-        const QDateTime dt = readDateTime(v);
+        const QDateTime dt = TProviderService::readDateTime(v);
         return dt.isValid() ? TVariant(TDateTime::fromDateTime(dt)) : TVariant::null();
     }
     return TVariant(v.toByteArray());
@@ -1006,6 +995,17 @@ TParams commandParams(const TProviderCommand &command, const TProviderDef &p, co
 }
 
 } // namespace
+
+QDateTime TProviderService::readDateTime(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime();
+    const QString s = v.toString();
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dt;
+}
 
 TProviderService::TProviderService(TServerContext &context, const TProviderRegistry &registry)
     : m_context(context), m_registry(registry)

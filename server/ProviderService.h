@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QCborValue>
+#include <QDateTime>
 #include <QString>
 
 #include <vector>
@@ -56,6 +57,10 @@ public:
     static inline const QString RecordChangedText = QStringLiteral("Record not found or changed by another user");
 
     TProviderService(TServerContext &context, const TProviderRegistry &registry);
+
+    // A date-time as the database hands it back: a QDateTime, or its text (ISO with milliseconds,
+    // or "yyyy-MM-dd HH:mm:ss"); an invalid QDateTime for anything else.
+    static QDateTime readDateTime(const QVariant &v);
 
     // count < 0: every record.
     TRecordsAnswer getRecords(const QString &clientId, const QString &provider, const TParams &params,

@@ -8,6 +8,7 @@
 
 #include "server/Database.h"
 #include "server/ProviderDecl.h"
+#include "server/ProviderService.h"
 #include "server/Providers.h"
 #include "server/ScheduleEvents.h"
 #include "server/ServerFaults.h"
@@ -24,23 +25,6 @@ const TProviderParam progComEmpresa{QStringLiteral("PEMPRESA"), T::ftFixedChar, 
 TAccess progComDireito()
 {
     return TAccess{TAccess::akRight, ProgComercialDireitos::AlterarProgramacaoComercial};
-}
-
-// A read-only column: joined in, never written.
-TProviderColumn progComLido(const char *field, const char *sql, T type, int size)
-{
-    return col(field, sql, type, size, false);
-}
-
-QDateTime progComDataHora(const QVariant &v)
-{
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
-    const QString s = v.toString();
-    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return dt;
 }
 
 // The read-only rule of the client, kept by the server: a day before today, or today a break
@@ -74,8 +58,8 @@ bool progComArmazenada(TDatabase &db, const QString &id, QDate &dia, QTime &hora
     TSqlQuery q(db, QStringLiteral("SELECT DATA, HORARIO FROM PROG_COMERCIAL WHERE ID = ?"), {id});
     if (!q.next())
         return false;
-    dia = progComDataHora(q.value(0)).date();
-    horario = progComDataHora(q.value(1)).time();
+    dia = TProviderService::readDateTime(q.value(0)).date();
+    horario = TProviderService::readDateTime(q.value(1)).time();
     return true;
 }
 
@@ -119,40 +103,40 @@ TProviderDef progComProvider()
         posicao,
         col("TITULO_ID", "C.TITULO_ID", T::ftString, 38),
         col("TEXTO_ID", "C.TEXTO_ID", T::ftString, 38),
-        progComLido("CONTRATO_NUMERO", "K.NUMERO", T::ftString, 20),
-        progComLido("CONTRATO_ID", "T.CONTRATO", T::ftFixedChar, 38),
-        progComLido("RAMO_ID", "T.RAMO_ID", T::ftString, 38),
-        progComLido("RAMO_ATIVIDADE", "R.DESCRICAO", T::ftString, 50),
-        progComLido("TITULO", "COALESCE(T.DESCRICAO, V.DESCRICAO)", T::ftString, 38),
-        progComLido("TEMPO", "COALESCE(X.TEMPO, V.TEMPO, F.TEMPO)", T::ftInteger, 0),
-        progComLido("TEXTO", "X.DESCRICAO", T::ftString, 50),
+        readCol("CONTRATO_NUMERO", "K.NUMERO", T::ftString, 20),
+        readCol("CONTRATO_ID", "T.CONTRATO", T::ftFixedChar, 38),
+        readCol("RAMO_ID", "T.RAMO_ID", T::ftString, 38),
+        readCol("RAMO_ATIVIDADE", "R.DESCRICAO", T::ftString, 50),
+        readCol("TITULO", "COALESCE(T.DESCRICAO, V.DESCRICAO)", T::ftString, 38),
+        readCol("TEMPO", "COALESCE(X.TEMPO, V.TEMPO, F.TEMPO)", T::ftInteger, 0),
+        readCol("TEXTO", "X.DESCRICAO", T::ftString, 50),
         col("CALHAU", "C.CALHAU", T::ftFixedChar, 1),
-        progComLido("ARQUIVO", "COALESCE(X.ARQUIVO, V.ARQUIVO)", T::ftString, 50),
-        progComLido("LOCUTOR", "X.LOCUTOR", T::ftString, 38),
+        readCol("ARQUIVO", "COALESCE(X.ARQUIVO, V.ARQUIVO)", T::ftString, 50),
+        readCol("LOCUTOR", "X.LOCUTOR", T::ftString, 38),
         col("VINHETA_ID", "C.VINHETA_ID", T::ftString, 38),
         col("TIPO", "C.TIPO", T::ftFixedChar, 1),
         col("EMPRESA", "C.EMPRESA", T::ftString, 38),
         horarioCol,
         col("DETERMINADO", "C.DETERMINADO", T::ftFixedChar, 1),
-        progComLido("LOCUTOR_NOME", "LC.LOCUTOR", T::ftString, 50),
-        progComLido("FORMATO_ID", "T.FORMATO_ID", T::ftFixedChar, 38),
-        progComLido("CLIENTE_ID", "CL.CODIGO", T::ftString, 38),
-        progComLido("CLIENTE_NOME", "CL.NOMEFANTASIA", T::ftString, 50),
-        progComLido("REGRA_RAMO", "T.REGRA_RAMO", T::ftFixedChar, 1),
+        readCol("LOCUTOR_NOME", "LC.LOCUTOR", T::ftString, 50),
+        readCol("FORMATO_ID", "T.FORMATO_ID", T::ftFixedChar, 38),
+        readCol("CLIENTE_ID", "CL.CODIGO", T::ftString, 38),
+        readCol("CLIENTE_NOME", "CL.NOMEFANTASIA", T::ftString, 50),
+        readCol("REGRA_RAMO", "T.REGRA_RAMO", T::ftFixedChar, 1),
         col("ORDEM", "C.ORDEM", T::ftFixedChar, 1),
-        progComLido("PROGRAMA_NOME", "P.DESCRICAO", T::ftString, 30),
+        readCol("PROGRAMA_NOME", "P.DESCRICAO", T::ftString, 30),
         col("PROGRAMA_ID", "C.PROGRAMA_ID", T::ftString, 38),
-        progComLido("TITULO_ASSOCIADO", "T.TITULO_ASSOCIADO", T::ftString, 38),
-        progComLido("TITULO_POSICAO", "T.POSICAO", T::ftInteger, 0),
-        progComLido("TITULO_CALHAU", "T.CALHAU", T::ftFixedChar, 1),
-        progComLido("UTILIZAR_AUDIO", "X.UTILIZAR_AUDIO", T::ftFixedChar, 1),
+        readCol("TITULO_ASSOCIADO", "T.TITULO_ASSOCIADO", T::ftString, 38),
+        readCol("TITULO_POSICAO", "T.POSICAO", T::ftInteger, 0),
+        readCol("TITULO_CALHAU", "T.CALHAU", T::ftFixedChar, 1),
+        readCol("UTILIZAR_AUDIO", "X.UTILIZAR_AUDIO", T::ftFixedChar, 1),
         col("FIXO", "C.FIXO", T::ftString, 1),
-        progComLido("AO_VIVO", "F.AO_VIVO", T::ftFixedChar, 1),
-        progComLido("NAO_COLAR_VINHETA", "T.NAO_COLAR_VINHETA", T::ftFixedChar, 1),
-        progComLido("CLIENTE_COR", "CL.COR_COMERCIAL", T::ftInteger, 0),
-        progComLido("CALHAU_TEMA", "CH.TEMA", T::ftString, 50),
-        progComLido("RAMO2_ID", "T.RAMO2_ID", T::ftFixedChar, 38),
-        progComLido("RAMO3_ID", "T.RAMO3_ID", T::ftFixedChar, 38),
+        readCol("AO_VIVO", "F.AO_VIVO", T::ftFixedChar, 1),
+        readCol("NAO_COLAR_VINHETA", "T.NAO_COLAR_VINHETA", T::ftFixedChar, 1),
+        readCol("CLIENTE_COR", "CL.COR_COMERCIAL", T::ftInteger, 0),
+        readCol("CALHAU_TEMA", "CH.TEMA", T::ftString, 50),
+        readCol("RAMO2_ID", "T.RAMO2_ID", T::ftFixedChar, 38),
+        readCol("RAMO3_ID", "T.RAMO3_ID", T::ftFixedChar, 38),
     };
     p.table = QStringLiteral("PROG_COMERCIAL");
     p.companyColumn = QStringLiteral("EMPRESA");
@@ -330,20 +314,19 @@ TProviderDef progComSaldoProvider()
     p.fixedWhere = QStringLiteral("S.CONTRATO_ID = :PCONTRATO_ID AND K.EMPRESA = :PEMPRESA");
     p.orderBy = QStringLiteral("P.DESCRICAO, F.DESCRICAO");
     p.params = {progComEmpresa, {QStringLiteral("PCONTRATO_ID"), T::ftString, TParamSource::psClient}};
-    TProviderColumn programa = progComLido("PROGRAMA_ID", "S.PROGRAMA_ID", T::ftString, 38);
+    TProviderColumn programa = readCol("PROGRAMA_ID", "S.PROGRAMA_ID", T::ftString, 38);
     programa.key = programa.hidden = true;
-    TProviderColumn formato = progComLido("FORMATO_ID", "S.FORMATO_ID", T::ftString, 38);
+    TProviderColumn formato = readCol("FORMATO_ID", "S.FORMATO_ID", T::ftString, 38);
     formato.key = formato.hidden = true;
-    p.columns = {
-        labelled(progComLido("CONTRATO_NUMERO", "K.NUMERO", T::ftString, 20), QStringLiteral("Contrato")),
-        labelled(progComLido("CLIENTE", "CL.NOMEFANTASIA", T::ftString, 50), QStringLiteral("Cliente")),
-        programa,
-        labelled(progComLido("PROGRAMA_DESCRICAO", "P.DESCRICAO", T::ftString, 30), QStringLiteral("Programa")),
-        formato,
-        labelled(progComLido("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50), QStringLiteral("Formato")),
-        labelled(progComLido("QTDE_CONTRATADA", "S.CONTRATADA", T::ftInteger, 0), QStringLiteral("Contratadas")),
-        labelled(progComLido("QTDE_PROGRAMADA", "S.PROGRAMADA", T::ftInteger, 0), QStringLiteral("Programadas")),
-        labelled(progComLido("SALDO", "S.CONTRATADA - S.PROGRAMADA", T::ftInteger, 0), QStringLiteral("Saldo"))};
+    p.columns = {labelled(readCol("CONTRATO_NUMERO", "K.NUMERO", T::ftString, 20), QStringLiteral("Contrato")),
+                 labelled(readCol("CLIENTE", "CL.NOMEFANTASIA", T::ftString, 50), QStringLiteral("Cliente")),
+                 programa,
+                 labelled(readCol("PROGRAMA_DESCRICAO", "P.DESCRICAO", T::ftString, 30), QStringLiteral("Programa")),
+                 formato,
+                 labelled(readCol("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50), QStringLiteral("Formato")),
+                 labelled(readCol("QTDE_CONTRATADA", "S.CONTRATADA", T::ftInteger, 0), QStringLiteral("Contratadas")),
+                 labelled(readCol("QTDE_PROGRAMADA", "S.PROGRAMADA", T::ftInteger, 0), QStringLiteral("Programadas")),
+                 labelled(readCol("SALDO", "S.CONTRATADA - S.PROGRAMADA", T::ftInteger, 0), QStringLiteral("Saldo"))};
     p.read = anySession;
     return p;
 }

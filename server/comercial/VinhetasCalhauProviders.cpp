@@ -76,11 +76,6 @@ bool calhauMaterialDaEmpresa(const TRowContext &ctx, const TVariant &material)
                   > 0;
 }
 
-TProviderColumn calhauLido(const char *field, const char *sql, T type, int size)
-{
-    return col(field, sql, type, size, false);
-}
-
 TProviderDef calhauProvider()
 {
     TProviderDef p;
@@ -95,18 +90,18 @@ TProviderDef calhauProvider()
     p.columns = {keyCol("CALHAU_ID", "C.CALHAU_ID"),
                  requiredCol(col("MATERIAL_ID", "C.MATERIAL_ID", T::ftFixedChar, 38)),
                  hidden(col("EMPRESA_ID", "C.EMPRESA_ID", T::ftFixedChar, 38)),
-                 calhauLido("CLIENTE_ID", "X.CLIENTE_ID", T::ftFixedChar, 38),
-                 calhauLido("CLIENTE_NOMEFANTASIA", "CL.NOMEFANTASIA", T::ftString, 50),
-                 calhauLido("DESCRICAO", "X.DESCRICAO", T::ftString, 50),
+                 readCol("CLIENTE_ID", "X.CLIENTE_ID", T::ftFixedChar, 38),
+                 readCol("CLIENTE_NOMEFANTASIA", "CL.NOMEFANTASIA", T::ftString, 50),
+                 readCol("DESCRICAO", "X.DESCRICAO", T::ftString, 50),
                  col("TEMA", "C.TEMA", T::ftString, 50),
                  col("DATA_INICIO", "C.DATA_INICIO", T::ftTimeStamp, 0),
                  col("DATA_FIM", "C.DATA_FIM", T::ftTimeStamp, 0),
-                 calhauLido("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50),
-                 calhauLido("TEMPO", "X.TEMPO", T::ftInteger, 0),
-                 calhauLido("ARQUIVO", "X.ARQUIVO", T::ftString, 50),
-                 calhauLido("CADASTRADO_EM", "X.CADASTRADO_EM", T::ftTimeStamp, 0),
-                 calhauLido("LOCUTOR_NOME", "L.LOCUTOR", T::ftString, 50),
-                 calhauLido("DATAHORA", "X.DATAHORA", T::ftTimeStamp, 0)};
+                 readCol("FORMATO_DESCRICAO", "F.DESCRICAO", T::ftString, 50),
+                 readCol("TEMPO", "X.TEMPO", T::ftInteger, 0),
+                 readCol("ARQUIVO", "X.ARQUIVO", T::ftString, 50),
+                 readCol("CADASTRADO_EM", "X.CADASTRADO_EM", T::ftTimeStamp, 0),
+                 readCol("LOCUTOR_NOME", "L.LOCUTOR", T::ftString, 50),
+                 readCol("DATAHORA", "X.DATAHORA", T::ftTimeStamp, 0)};
     p.table = QStringLiteral("CALHAU");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
     p.companyScope = TScope::scSession;
@@ -129,7 +124,7 @@ TProviderDef temasCalhauProvider()
     p.groupBy = QStringLiteral("C.TEMA");
     p.orderBy = QStringLiteral("C.TEMA");
     p.params = {vinhetasEmpresa};
-    p.columns = {calhauLido("TEMA", "C.TEMA", T::ftString, 50)};
+    p.columns = {readCol("TEMA", "C.TEMA", T::ftString, 50)};
     p.read = anySession;
     return p;
 }

@@ -22,11 +22,6 @@ using namespace ProviderDecl;
 
 const TProviderParam exportacaoEmpresa{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany};
 
-TProviderColumn exportacaoLido(const char *field, const char *sql, T type, int size)
-{
-    return col(field, sql, type, size, false);
-}
-
 QDate exportacaoDia(const TVariant &v)
 {
     return v.isNullOrUnassigned() ? QDate() : v.toDateTime().date();
@@ -42,14 +37,13 @@ TProviderDef logExportacaoProvider()
     p.params = {exportacaoEmpresa};
     const TProviderColumn dataProgramacao =
         requiredCol(col("DATA_PROGRAMACAO", "L.DATA_PROGRAMACAO", T::ftTimeStamp, 0));
-    p.columns = {
-        keyCol("ID", "L.ID"),
-        hidden(col("EMPRESA_ID", "L.EMPRESA_ID", T::ftFixedChar, 38)),
-        labelled(col("USUARIO_ID", "L.USUARIO_ID", T::ftFixedChar, 38), QStringLiteral("Usuário")),
-        labelled(col("DATA_HORA", "L.DATA_HORA", T::ftTimeStamp, 0), QStringLiteral("Exportada em")),
-        labelled(dataProgramacao, QStringLiteral("Programação")),
-        labelled(exportacaoLido("NOMECOMPLETO", "U.NOMECOMPLETO", T::ftString, 50), QStringLiteral("Exportada por")),
-        labelled(col("LOG", "L.LOG", T::ftMemo, 0), QStringLiteral("Log"))};
+    p.columns = {keyCol("ID", "L.ID"),
+                 hidden(col("EMPRESA_ID", "L.EMPRESA_ID", T::ftFixedChar, 38)),
+                 labelled(col("USUARIO_ID", "L.USUARIO_ID", T::ftFixedChar, 38), QStringLiteral("Usuário")),
+                 labelled(col("DATA_HORA", "L.DATA_HORA", T::ftTimeStamp, 0), QStringLiteral("Exportada em")),
+                 labelled(dataProgramacao, QStringLiteral("Programação")),
+                 labelled(readCol("NOMECOMPLETO", "U.NOMECOMPLETO", T::ftString, 50), QStringLiteral("Exportada por")),
+                 labelled(col("LOG", "L.LOG", T::ftMemo, 0), QStringLiteral("Log"))};
     p.table = QStringLiteral("LOG_EXPORTACAO");
     p.companyColumn = QStringLiteral("EMPRESA_ID");
     p.companyScope = TScope::scSession;
@@ -91,16 +85,16 @@ TProviderDef logExportacaoPendenteProvider()
     p.params = {exportacaoEmpresa,
                 {QStringLiteral("PINICIO"), T::ftTimeStamp, TParamSource::psClient},
                 {QStringLiteral("PFIM"), T::ftTimeStamp, TParamSource::psClient}};
-    p.columns = {exportacaoLido("DATA_PROGRAMACAO", "S.DATA", T::ftTimeStamp, 0),
-                 exportacaoLido("ULTIMA_EXPORTACAO",
-                                "(SELECT MAX(L.DATA_HORA) FROM LOG_EXPORTACAO L"
-                                " WHERE L.EMPRESA_ID = S.EMPRESA_ID AND L.DATA_PROGRAMACAO = S.DATA)",
-                                T::ftTimeStamp, 0),
-                 exportacaoLido("LOG",
-                                "(SELECT L.LOG FROM LOG_EXPORTACAO L WHERE L.EMPRESA_ID = S.EMPRESA_ID"
-                                " AND L.DATA_PROGRAMACAO = S.DATA ORDER BY L.DATA_HORA DESC LIMIT 1)",
-                                T::ftMemo, 0),
-                 exportacaoLido("ULTIMA_MODIFICACAO", "S.ALTERADA_EM", T::ftTimeStamp, 0)};
+    p.columns = {readCol("DATA_PROGRAMACAO", "S.DATA", T::ftTimeStamp, 0),
+                 readCol("ULTIMA_EXPORTACAO",
+                         "(SELECT MAX(L.DATA_HORA) FROM LOG_EXPORTACAO L"
+                         " WHERE L.EMPRESA_ID = S.EMPRESA_ID AND L.DATA_PROGRAMACAO = S.DATA)",
+                         T::ftTimeStamp, 0),
+                 readCol("LOG",
+                         "(SELECT L.LOG FROM LOG_EXPORTACAO L WHERE L.EMPRESA_ID = S.EMPRESA_ID"
+                         " AND L.DATA_PROGRAMACAO = S.DATA ORDER BY L.DATA_HORA DESC LIMIT 1)",
+                         T::ftMemo, 0),
+                 readCol("ULTIMA_MODIFICACAO", "S.ALTERADA_EM", T::ftTimeStamp, 0)};
     p.read = anySession;
     // The days are the server's: today and the six after it.
     p.beforeRead = [](const TRowContext &, TParams &params) {
@@ -125,10 +119,9 @@ TProviderDef irradiacaoProvider()
                 {QStringLiteral("PDATA"), T::ftTimeStamp, TParamSource::psClient},
                 {QStringLiteral("PDATA_INICIO"), T::ftTimeStamp, TParamSource::psClient},
                 {QStringLiteral("PDATA_FIM"), T::ftTimeStamp, TParamSource::psClient}};
-    p.columns = {
-        labelled(exportacaoLido("DATAHORA", "R.DATAHORA", T::ftTimeStamp, 0), QStringLiteral("Irradiado em")),
-        labelled(exportacaoLido("ARQUIVO", "R.ARQUIVO", T::ftString, 260), QStringLiteral("Arquivo")),
-        labelled(exportacaoLido("RECEBIDO_EM", "R.RECEBIDO_EM", T::ftTimeStamp, 0), QStringLiteral("Recebido em"))};
+    p.columns = {labelled(readCol("DATAHORA", "R.DATAHORA", T::ftTimeStamp, 0), QStringLiteral("Irradiado em")),
+                 labelled(readCol("ARQUIVO", "R.ARQUIVO", T::ftString, 260), QStringLiteral("Arquivo")),
+                 labelled(readCol("RECEBIDO_EM", "R.RECEBIDO_EM", T::ftTimeStamp, 0), QStringLiteral("Recebido em"))};
     p.read = anySession;
     p.beforeRead = [](const TRowContext &, TParams &params) { integracaoDiaDoParametro(params); };
     return p;

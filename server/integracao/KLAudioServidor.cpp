@@ -43,11 +43,6 @@ TProviderDef klCategoriaProvider()
     return p;
 }
 
-TProviderColumn klLido(const char *field, const char *sql, T type, int size)
-{
-    return col(field, sql, type, size, false);
-}
-
 TProviderDef klExportacaoProvider()
 {
     TProviderDef p;
@@ -63,17 +58,17 @@ TProviderDef klExportacaoProvider()
                 {QStringLiteral("PDATA"), T::ftTimeStamp, TParamSource::psClient},
                 {QStringLiteral("PDATA_INICIO"), T::ftTimeStamp, TParamSource::psClient},
                 {QStringLiteral("PDATA_FIM"), T::ftTimeStamp, TParamSource::psClient}};
-    p.columns = {klLido("HORA", "P.HORA", T::ftSmallint, 0),
-                 klLido("CODIGO", "P.CODIGO", T::ftFixedChar, 1),
-                 klLido("DESCRICAO", "P.DESCRICAO", T::ftString, 50),
-                 klLido("INTERPRETE", "M.INTERPRETE", T::ftString, 250),
-                 klLido("NOME", "M.NOME", T::ftString, 100),
-                 klLido("TEMPO", "M.TEMPO", T::ftInteger, 0),
-                 klLido("AUTOR", "M.AUTOR", T::ftString, 250),
-                 klLido("ARQUIVO", "M.ARQUIVO", T::ftString, 260),
-                 klLido("KL_CAT_DESCRICAO", "K.KL_CAT_DESCRICAO", T::ftString, 50),
-                 klLido("KL_CAT_CAMINHO", "K.KL_CAT_CAMINHO", T::ftString, 100),
-                 klLido("ESTILO", "E.DESCRICAO", T::ftString, 30)};
+    p.columns = {readCol("HORA", "P.HORA", T::ftSmallint, 0),
+                 readCol("CODIGO", "P.CODIGO", T::ftFixedChar, 1),
+                 readCol("DESCRICAO", "P.DESCRICAO", T::ftString, 50),
+                 readCol("INTERPRETE", "M.INTERPRETE", T::ftString, 250),
+                 readCol("NOME", "M.NOME", T::ftString, 100),
+                 readCol("TEMPO", "M.TEMPO", T::ftInteger, 0),
+                 readCol("AUTOR", "M.AUTOR", T::ftString, 250),
+                 readCol("ARQUIVO", "M.ARQUIVO", T::ftString, 260),
+                 readCol("KL_CAT_DESCRICAO", "K.KL_CAT_DESCRICAO", T::ftString, 50),
+                 readCol("KL_CAT_CAMINHO", "K.KL_CAT_CAMINHO", T::ftString, 100),
+                 readCol("ESTILO", "E.DESCRICAO", T::ftString, 30)};
     p.read = anySession;
     p.beforeRead = [](const TRowContext &, TParams &params) { integracaoDiaDoParametro(params); };
     return p;

@@ -6,7 +6,8 @@
 
 namespace {
 IDataSetProvider *g_defaultProvider = nullptr;
-}
+thread_local IDataSetProvider *t_provedorDaThread = nullptr;
+} // namespace
 
 // A data set of the module as the refresher sees it.
 class TCustomDM::TRefreshableDataSet : public IRefreshableDataSet
@@ -41,7 +42,17 @@ void TCustomDM::SetDefaultProvider(IDataSetProvider *provider)
 
 IDataSetProvider *TCustomDM::DefaultProvider()
 {
-    return g_defaultProvider;
+    return t_provedorDaThread ? t_provedorDaThread : g_defaultProvider;
+}
+
+TCustomDM::TProvedorDaThread::TProvedorDaThread(IDataSetProvider *provider) : m_anterior(t_provedorDaThread)
+{
+    t_provedorDaThread = provider;
+}
+
+TCustomDM::TProvedorDaThread::~TProvedorDaThread()
+{
+    t_provedorDaThread = m_anterior;
 }
 
 QList<TClientDataSet *> TCustomDM::DataSets() const
@@ -157,7 +168,7 @@ TQueryDataSet &TCustomDM::AddDataSet(TQueryDataSet &dataSet, const QString &name
     dataSet.SetProviderName(providerName);
     // Through the one server link, unless the data set was given a provider of its own.
     if (!dataSet.Provider())
-        dataSet.SetProvider(g_defaultProvider);
+        dataSet.SetProvider(DefaultProvider());
     TReconcileHandlers::Ligar(dataSet);
     return dataSet;
 }

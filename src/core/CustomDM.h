@@ -53,7 +53,23 @@ public:
     // The provider new data sets are bound to (the server connection in the program, an
     // in-memory provider in tests).
     static void SetDefaultProvider(IDataSetProvider *provider);
+    // The provider of this thread: a worker's own (TProvedorDaThread) while one is set, else
+    // the default one.
     static IDataSetProvider *DefaultProvider();
+
+    // While it lives, the data modules made on this thread bind their data sets to `provider` (a
+    // worker's own link to the server), not to the main thread's.
+    class TProvedorDaThread
+    {
+    public:
+        explicit TProvedorDaThread(IDataSetProvider *provider);
+        ~TProvedorDaThread();
+        TProvedorDaThread(const TProvedorDaThread &) = delete;
+        TProvedorDaThread &operator=(const TProvedorDaThread &) = delete;
+
+    private:
+        IDataSetProvider *m_anterior;
+    };
 
     // The main data set; null when the module has none.
     TQueryDataSet *DataSet() const { return m_dataSet; }

@@ -6,6 +6,8 @@
 
 #include "base/Exceptions.h"
 
+#include <QThread>
+
 TLookup::TLookup()
 {
     TNotificationService::Instance().Subscribe(MsgEmpresaAlterada, this, &TLookup::EmpresaAlterada);
@@ -81,6 +83,10 @@ TCustomDM *TLookup::Copiar(const QMetaObject &Classe, QObject *AOwner)
 
 TCustomDM *TLookup::copy(const QMetaObject &classe, QObject *owner, bool shareData)
 {
+    // A worker never touches the shared instances, which live on this object's thread and are
+    // refreshed there: it gets an instance of its own that reads through its own link.
+    if (QThread::currentThread() != thread())
+        return propria(classe, owner);
     TCustomDM *source = shared(classe);
     TCustomDM *dm = CriarDataModule(*source->metaObject(), owner);
     try {
@@ -117,6 +123,24 @@ TCustomDM *TLookup::copy(const QMetaObject &classe, QObject *owner, bool shareDa
         throw;
     }
     return dm;
+}
+
+TCustomDM *TLookup::propria(const QMetaObject &classe, QObject *owner)
+{
+    for (const QMetaObject *registered : m_classes) {
+        if (!registered->inherits(&classe))
+            continue;
+        TCustomDM *dm = CriarDataModule(*registered, owner);
+        try {
+            dm->OpenLookups();
+        } catch (...) {
+            if (!owner)
+                delete dm;
+            throw;
+        }
+        return dm;
+    }
+    throw EError(QStringLiteral("Classe de Lookup não registrada: %1 ").arg(QLatin1StringView(classe.className())));
 }
 
 void TLookup::release(TCustomDM *dm)

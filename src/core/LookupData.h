@@ -5,6 +5,8 @@
 // first use; each screen takes its own copy with Clonar (data sets share the shared instance's
 // records, with filters and positions of their own) or Copiar (data sets get a copy of them).
 // A company change asks every shared instance whether it should be dropped and made again.
+// Clonar and Copiar on a worker thread give an instance of its own, opened there (the shared
+// ones live on the main thread); Obter is for the main thread only.
 //
 //   TLookup::Registrar(TCidadeDM::staticMetaObject);                 // unit initialisation
 //   auto *cidades = GetLookup().Clonar<TCidadeDM>(this);              // a screen's own copy
@@ -61,6 +63,8 @@ public:
 private:
     TCustomDM *shared(const QMetaObject &classe);
     TCustomDM *copy(const QMetaObject &classe, QObject *owner, bool shareData);
+    // A worker's own instance of the class, opened on its thread.
+    TCustomDM *propria(const QMetaObject &classe, QObject *owner);
     void release(TCustomDM *dm);
 
     std::vector<const QMetaObject *> m_classes;

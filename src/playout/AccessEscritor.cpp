@@ -474,7 +474,7 @@ void EscritorRecusarObjetos(const QString &arquivo, const EscritorBanco &banco)
 // property stays as it is. Answers false, with nothing written, when a page is not what the
 // reader described (the caller then rewrites, or refuses).
 bool EscritorExcluirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, const EscritorLugarTabela &lugar,
-                            const QList<int> &linhas)
+                            const QList<int> &linhas, const Tabela *indexada = nullptr)
 {
     const bool jet4 = versao == Versao::Jet4;
     const qsizetype tamanho = jet4 ? 4096 : 2048;
@@ -530,6 +530,27 @@ bool EscritorExcluirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
     const std::uint32_t restantes = total - std::uint32_t(linhas.size());
     for (int b = 0; b < 4; ++b)
         (*tdef)[linhasTabela + b] = char((restantes >> (8 * b)) & 0xFF);
+    if (indexada) {
+        // The primary index laid out again in its own pages for the rows that stay.
+        Tabela ficam = *indexada;
+        ficam.Linhas.clear();
+        QList<QPair<int, int>> lugares;
+        for (qsizetype i = 0; i < indexada->Linhas.size(); ++i)
+            if (!linhas.contains(int(i))) {
+                ficam.Linhas.append(indexada->Linhas.at(i));
+                lugares.append(lugar.Linhas.at(i));
+            }
+        const QByteArray definicao = *tdef;
+        const QList<QPair<int, QByteArray>> indice =
+            AccessJet::IndiceNoLugar(versao, ficam, lugares, lugar.PaginaDefinicao, definicao, [&](int numero) {
+                const QByteArray *p = pagina(numero);
+                return p ? *p : QByteArray();
+            });
+        if (indice.isEmpty())
+            return false;
+        for (const auto &[numero, bytes] : indice)
+            paginas.insert(numero, bytes);
+    }
     bloqueio.VerificarInalterado();
     for (auto it = paginas.cbegin(); it != paginas.cend(); ++it)
         if (::pwrite(bloqueio.Descritor(), it.value().constData(), size_t(tamanho), off_t(it.key()) * off_t(tamanho))
@@ -547,7 +568,7 @@ bool EscritorExcluirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
 // file changes. Answers false, with nothing written, when the rows do not fit the pages the table
 // has or a page is not what the reader described (the caller then rewrites, or refuses).
 bool EscritorInserirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, const EscritorLugarTabela &lugar,
-                            const QList<QByteArray> &linhas)
+                            const QList<QByteArray> &linhas, const Tabela *indexada = nullptr)
 {
     const bool jet4 = versao == Versao::Jet4;
     const qsizetype tamanho = jet4 ? 4096 : 2048;
@@ -586,6 +607,7 @@ bool EscritorInserirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
         paginas.insert(n, p);
     }
     QSet<int> mudadas;
+    QList<QPair<int, int>> postas;
     for (const QByteArray &linha : linhas) {
         bool posta = false;
         for (const int n : std::as_const(numeros)) {
@@ -602,6 +624,7 @@ bool EscritorInserirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
             if (inicio < fimTabela || livre < int(linha.size()) + 2)
                 continue;
             std::copy(linha.begin(), linha.end(), p.begin() + inicio);
+            postas.append({n, quantas});
             por16(p, contagem + 2 + 2 * quantas, inicio);
             por16(p, contagem, quantas + 1);
             por16(p, 2, livre - int(linha.size()) - 2);
@@ -620,6 +643,20 @@ bool EscritorInserirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
         tdef[linhasTabela + b] = char((total >> (8 * b)) & 0xFF);
     paginas.insert(lugar.PaginaDefinicao, tdef);
     mudadas.insert(lugar.PaginaDefinicao);
+    if (indexada) {
+        // The primary index laid out again in its own pages, the new rows among the others.
+        const QList<QPair<int, QByteArray>> indice = AccessJet::IndiceNoLugar(
+            versao, *indexada, lugar.Linhas + postas, lugar.PaginaDefinicao, tdef, [&](int numero) {
+                QByteArray p;
+                return ler(numero, p) ? p : QByteArray();
+            });
+        if (indice.isEmpty())
+            return false;
+        for (const auto &[numero, bytes] : indice) {
+            paginas.insert(numero, bytes);
+            mudadas.insert(numero);
+        }
+    }
     bloqueio.VerificarInalterado();
     for (const int n : std::as_const(mudadas))
         if (::pwrite(bloqueio.Descritor(), paginas.value(n).constData(), size_t(tamanho), off_t(n) * off_t(tamanho))
@@ -636,7 +673,7 @@ bool EscritorInserirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, con
 // No other page changes. Answers false, with nothing written, when the new rows need more pages
 // than the table has or a page is not what the reader described (the caller then rewrites).
 bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, const EscritorLugarTabela &lugar,
-                               const QList<QByteArray> &linhas)
+                               const QList<QByteArray> &linhas, const Tabela *indexada = nullptr)
 {
     const bool jet4 = versao == Versao::Jet4;
     const int tamanho = jet4 ? 4096 : 2048;
@@ -675,6 +712,7 @@ bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, 
     }
     qsizetype atual = 0;
     int usado = 0, quantas = 0;
+    QList<QPair<int, int>> postas;
     for (const QByteArray &l : linhas) {
         if (atual >= paginas.size())
             return false;
@@ -691,6 +729,7 @@ bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, 
         const int inicio = tamanho - usado;
         std::copy(l.begin(), l.end(), p.begin() + inicio);
         por16(p, cabecalho + 2 * quantas, inicio);
+        postas.append({numeros.at(atual), quantas});
         ++quantas;
         por16(p, contagem, quantas);
         por16(p, 2, tamanho - cabecalho - 2 * quantas - usado);
@@ -701,6 +740,16 @@ bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, 
     const std::uint32_t total = std::uint32_t(linhas.size());
     for (int b = 0; b < 4; ++b)
         tdef[linhasTabela + b] = char((total >> (8 * b)) & 0xFF);
+    // The primary index laid out again in its own pages for the new rows.
+    QList<QPair<int, QByteArray>> indice;
+    if (indexada) {
+        indice = AccessJet::IndiceNoLugar(versao, *indexada, postas, lugar.PaginaDefinicao, tdef, [&](int numero) {
+            QByteArray p;
+            return ler(numero, p) ? p : QByteArray();
+        });
+        if (indice.isEmpty())
+            return false;
+    }
     bloqueio.VerificarInalterado();
     const auto gravar = [&](int n, const QByteArray &p) {
         if (::pwrite(bloqueio.Descritor(), p.constData(), size_t(tamanho), off_t(n) * off_t(tamanho)) != tamanho)
@@ -709,7 +758,10 @@ bool EscritorSubstituirNoLugar(const EscritorBloqueio &bloqueio, Versao versao, 
     };
     for (qsizetype i = 0; i < paginas.size(); ++i)
         gravar(numeros.at(i), paginas.at(i));
-    gravar(lugar.PaginaDefinicao, tdef);
+    if (indice.isEmpty())
+        gravar(lugar.PaginaDefinicao, tdef);
+    for (const auto &[numero, bytes] : std::as_const(indice))
+        gravar(numero, bytes); // the definition with its index row count among them
     ::fsync(bloqueio.Descritor());
     return true;
 }
@@ -888,12 +940,14 @@ void TAccessEscritor::InserirLinhas(const QString &arquivo, const QString &tabel
         return;
     // A table without indexes, in a file without relationships, gets its rows in its own pages
     // when they have room; otherwise the rewrite, which refuses what it cannot carry.
+    // A table whose one index is its primary key, which this writer lays out, gets them in place
+    // too when its index's pages hold the new entries.
     const EscritorLugarTabela lugar = banco.Lugares.value(t.Nome);
-    if (lugar.Indices == 0 && !banco.Relacionamentos && lugar.Linhas.size() == lidas) {
+    if ((lugar.Indices == 0 || lugar.Indices == 1) && !banco.Relacionamentos && lugar.Linhas.size() == lidas) {
         QList<QByteArray> novas;
         for (qsizetype i = lidas; i < t.Linhas.size(); ++i)
             novas.append(AccessJet::CodificarLinha(banco.Formato, t, t.Linhas.at(i)));
-        if (EscritorInserirNoLugar(bloqueio, banco.Formato, lugar, novas))
+        if (EscritorInserirNoLugar(bloqueio, banco.Formato, lugar, novas, lugar.Indices == 1 ? &t : nullptr))
             return;
     }
     EscritorRecusarObjetos(arquivo, banco);
@@ -928,6 +982,11 @@ int TAccessEscritor::ExcluirLinhas(const QString &arquivo, const QString &tabela
     if (lugar.Indices == 0 && !banco.Relacionamentos && lugar.Linhas.size() == t.Linhas.size()
         && EscritorExcluirNoLugar(bloqueio, banco.Formato, lugar, saem))
         return excluidas;
+    // A table whose one index is its primary key, which this writer lays out, loses its rows in
+    // place too, its index laid out again in the index's own pages.
+    if (lugar.Indices == 1 && !banco.Relacionamentos && lugar.Linhas.size() == t.Linhas.size()
+        && EscritorExcluirNoLugar(bloqueio, banco.Formato, lugar, saem, &t))
+        return excluidas;
     EscritorRecusarObjetos(arquivo, banco);
     t.Linhas = ficam;
     EscritorGravar(arquivo, banco, &bloqueio);
@@ -947,12 +1006,15 @@ void TAccessEscritor::SubstituirLinhas(const QString &arquivo, const QString &ta
     // A table without indexes, in a file without relationships, is laid out again in its own
     // data pages when they hold the new rows; otherwise the rewrite, which refuses what it
     // cannot carry.
+    // A table whose one index is its primary key, which this writer lays out, too, its index laid
+    // out again in its own pages when they hold the new entries.
     const EscritorLugarTabela lugar = banco.Lugares.value(t.Nome);
-    if (lugar.Indices == 0 && !banco.Relacionamentos && lugar.Linhas.size() == lidas && lidas > 0) {
+    if ((lugar.Indices == 0 || lugar.Indices == 1) && !banco.Relacionamentos && lugar.Linhas.size() == lidas
+        && lidas > 0) {
         QList<QByteArray> novas;
         for (const QList<Valor> &l : std::as_const(t.Linhas))
             novas.append(AccessJet::CodificarLinha(banco.Formato, t, l));
-        if (EscritorSubstituirNoLugar(bloqueio, banco.Formato, lugar, novas))
+        if (EscritorSubstituirNoLugar(bloqueio, banco.Formato, lugar, novas, lugar.Indices == 1 ? &t : nullptr))
             return;
     }
     EscritorRecusarObjetos(arquivo, banco);

@@ -19,7 +19,11 @@
 // file stays locked from the reading to the rename, and a file that changed meanwhile (rows the
 // playout system wrote) is not replaced: the change is refused, to be made again later.
 //
-// Files are written whole by our own writer: a change reads every user table of the file (Jet 3
+// Rows deleted from, appended to or replaced in a table without indexes, or whose one index is its
+// primary key, go in the file's own pages when they fit (the index laid out again in its own
+// pages); the rest of the file stays byte for byte.
+//
+// Files are otherwise written whole by our own writer: a change reads every user table of the file (Jet 3
 // or Jet 4) through the reader and writes the file anew in its own format (Access 97 or Access
 // 2000) with the same tables and rows. A file holding objects that cannot be carried over
 // (queries, forms, reports, macros, modules, linked tables, OLE columns), or made by Access 2007
@@ -69,8 +73,8 @@ public:
     // holding these tables with their rows (TTabelaAccessDef::Linhas). EError when the file
     // exists or cannot be written, or for a refused row (nothing is written then). A primary
     // index is written for an integer key, and for a text key whose values are digits (Jet's
-    // sort weights of other characters are not laid out here; such a table, or one without
-    // rows, goes without).
+    // sort weights of other characters are not laid out here; such a table goes without). A
+    // table without rows gets its index all the same, empty.
     static void CriarBanco(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas);
     // The same in the format given (Jet 4 holds any text; Jet 3 only Windows-1252).
     static void CriarBanco(const QString &arquivo, const QList<TTabelaAccessDef> &tabelas, TFormatoAccess formato);

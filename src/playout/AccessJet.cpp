@@ -3,6 +3,8 @@
 #include "base/Exceptions.h"
 #include "base/Win1252Codec.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -742,9 +744,10 @@ QByteArray Gerar(Versao versao, const QList<Tabela> &tabelas, double dataCriacao
             indexavel = !k.isEmpty();
             entradas.append({k, JetPonteiroIndice(t.PaginasDados.at(posicoes.at(i).first), posicoes.at(i).second), 0});
         }
-        // A text key of other characters than this writer weighs goes without index, and so does
-        // an empty table's text key (rows appended later may hold any text).
-        t.ComIndice = indexavel && !(texto && entradas.isEmpty());
+        // A text key of other characters than this writer weighs goes without index. An empty
+        // table gets its index all the same, a root leaf holding no entry, as Jet makes it for
+        // "CREATE INDEX" on a table without rows: the playout system fills it as it adds rows.
+        t.ComIndice = indexavel;
         if (!t.ComIndice)
             continue;
         std::sort(entradas.begin(), entradas.end(),
@@ -820,6 +823,176 @@ QByteArray Gerar(Versao versao, const QList<Tabela> &tabelas, double dataCriacao
     for (const QByteArray &p : paginas)
         arquivo += p;
     return arquivo;
+}
+
+QList<QPair<int, QByteArray>> IndiceNoLugar(Versao versao, const Tabela &tabela, const QList<QPair<int, int>> &lugares,
+                                            int paginaTdef, const QByteArray &tdef,
+                                            const std::function<QByteArray(int pagina)> &lerPagina)
+{
+    const JetFormato f = JetFormatoDe(versao);
+    const auto le16 = [](const QByteArray &p, qsizetype pos) {
+        return int(std::uint8_t(p.at(pos))) | (int(std::uint8_t(p.at(pos + 1))) << 8);
+    };
+    const auto le32 = [](const QByteArray &p, qsizetype pos) {
+        return std::uint32_t(std::uint8_t(p.at(pos))) | (std::uint32_t(std::uint8_t(p.at(pos + 1))) << 8)
+               | (std::uint32_t(std::uint8_t(p.at(pos + 2))) << 16)
+               | (std::uint32_t(std::uint8_t(p.at(pos + 3))) << 24);
+    };
+    if (tdef.size() != f.Pagina || tdef.at(0) != 0x02 || le32(tdef, 4) != 0 || tabela.Chave < 0
+        || tabela.Chave >= tabela.Colunas.size() || lugares.size() != tabela.Linhas.size())
+        return {};
+    const int deslocamento = f.Jet4 ? 20 : 0;
+    const int colunas = le16(tdef, 25 + deslocamento);
+    if (le32(tdef, 31 + deslocamento) != 1 || colunas != tabela.Colunas.size())
+        return {};
+    // The columns' entries, then their names, then the real index.
+    qsizetype pos = f.InicioTdef + f.ContagemIndice;
+    for (int i = 0; i < colunas; ++i) {
+        // Column numbers as the reader gave the columns: in their entries' order.
+        if (pos + f.EntradaColuna > tdef.size() || le16(tdef, pos + 1 + (f.Jet4 ? 4 : 0)) != i)
+            return {};
+        pos += f.EntradaColuna;
+    }
+    for (int i = 0; i < colunas; ++i) {
+        if (pos + 2 > tdef.size())
+            return {};
+        pos += (f.Jet4 ? 2 + le16(tdef, pos) : 1 + std::uint8_t(tdef.at(pos)));
+    }
+    const int k = f.Jet4 ? 4 : 0;
+    if (pos + f.IndiceReal > tdef.size() || le16(tdef, pos + k) != tabela.Chave || tdef.at(pos + k + 2) != 0x01)
+        return {};
+    for (int c = 1; c < 10; ++c)
+        if (le16(tdef, pos + k + 3 * c) != 0xFFFF)
+            return {};
+    const int raiz = int(le32(tdef, pos + k + 34));
+
+    // The tree as it is, level by level from the root; a node's entries end with their child's page.
+    QHash<int, QByteArray> lidas;
+    const auto pagina = [&](int numero) -> const QByteArray * {
+        auto it = lidas.find(numero);
+        if (it == lidas.end()) {
+            QByteArray p = lerPagina(numero);
+            if (p.size() != f.Pagina || (p.at(0) != 0x03 && p.at(0) != 0x04) || le32(p, 4) != std::uint32_t(paginaTdef))
+                return nullptr;
+            it = lidas.insert(numero, p);
+        }
+        return &it.value();
+    };
+    QList<QList<int>> niveis{{raiz}};
+    QList<QList<int>> filhos; // per level above the leaves: how many children each page has
+    for (;;) {
+        const QList<int> &nivel = niveis.last();
+        const QByteArray *primeira = pagina(nivel.first());
+        if (!primeira)
+            return {};
+        const char tipo = primeira->at(0);
+        QList<int> abaixo;
+        QList<int> quantos;
+        for (const int numero : nivel) {
+            const QByteArray *p = pagina(numero);
+            if (!p || p->at(0) != tipo)
+                return {};
+            if (tipo == 0x04)
+                continue;
+            int inicio = f.EntradasIndice;
+            int n = 0;
+            for (int bit = 1; f.MascaraIndice + bit / 8 < f.EntradasIndice && f.EntradasIndice + bit <= f.Pagina;
+                 ++bit) {
+                if (!(std::uint8_t(p->at(f.MascaraIndice + bit / 8)) & (1 << (bit % 8))))
+                    continue;
+                const int fim = f.EntradasIndice + bit;
+                if (fim - inicio < 8)
+                    return {};
+                abaixo.append(int((std::uint32_t(std::uint8_t(p->at(fim - 4))) << 24)
+                                  | (std::uint32_t(std::uint8_t(p->at(fim - 3))) << 16)
+                                  | (std::uint32_t(std::uint8_t(p->at(fim - 2))) << 8) | std::uint8_t(p->at(fim - 1))));
+                inicio = fim;
+                ++n;
+            }
+            if (n == 0)
+                return {};
+            quantos.append(n);
+        }
+        if (tipo == 0x04)
+            break;
+        filhos.append(quantos);
+        for (const int a : std::as_const(abaixo))
+            for (const QList<int> &v : std::as_const(niveis))
+                if (v.contains(a))
+                    return {};
+        niveis.append(abaixo);
+        if (niveis.size() > 8)
+            return {};
+    }
+
+    // The entries of the rows there are now, in key order, each key once.
+    const Coluna &chave = tabela.Colunas.at(tabela.Chave);
+    const bool texto = chave.Tipo == Texto;
+    if (!texto && !ChaveIndexavel(chave.Tipo))
+        return {};
+    QList<JetEntradaIndice> entradas;
+    for (qsizetype i = 0; i < tabela.Linhas.size(); ++i) {
+        const Valor &v = tabela.Linhas.at(i).at(tabela.Chave);
+        const QByteArray e = texto ? JetChaveTexto(versao, v) : (v.Nulo ? QByteArray() : JetChaveIndice(chave, v));
+        if (e.isEmpty())
+            return {};
+        entradas.append({e, JetPonteiroIndice(lugares.at(i).first, lugares.at(i).second), 0});
+    }
+    std::sort(entradas.begin(), entradas.end(),
+              [](const JetEntradaIndice &a, const JetEntradaIndice &b) { return a.Chave < b.Chave; });
+    for (qsizetype i = 1; i < entradas.size(); ++i)
+        if (entradas.at(i).Chave == entradas.at(i - 1).Chave)
+            return {};
+
+    const auto cabe = [&](const QList<JetEntradaIndice> &parte, bool no) {
+        qsizetype bytes = 0;
+        for (const JetEntradaIndice &e : parte)
+            bytes += e.Chave.size() + 4 + (no ? 4 : 0);
+        return f.EntradasIndice + bytes < f.Pagina;
+    };
+    QList<QPair<int, QByteArray>> saida;
+    // The leaves: the entries spread evenly, none left empty (but a lone root of an empty table).
+    const QList<int> &folhas = niveis.last();
+    if (entradas.size() < folhas.size() && !(entradas.isEmpty() && folhas.size() == 1))
+        return {};
+    QList<JetEntradaIndice> acima;
+    qsizetype inicio = 0;
+    for (qsizetype j = 0; j < folhas.size(); ++j) {
+        const qsizetype fim = (entradas.size() * (j + 1)) / folhas.size();
+        const QList<JetEntradaIndice> parte = entradas.mid(inicio, fim - inicio);
+        inicio = fim;
+        if (!cabe(parte, false))
+            return {};
+        saida.append(
+            {folhas.at(j), JetPaginaIndice(f, 0x04, std::uint32_t(paginaTdef), parte, j > 0 ? folhas.at(j - 1) : 0,
+                                           j + 1 < folhas.size() ? folhas.at(j + 1) : 0)});
+        if (!parte.isEmpty())
+            acima.append({parte.last().Chave, parte.last().Ponteiro, folhas.at(j)});
+    }
+    // Each node over the same pages as before, from the lowest level up.
+    for (qsizetype n = niveis.size() - 2; n >= 0; --n) {
+        const QList<int> &nivel = niveis.at(n);
+        QList<JetEntradaIndice> proximo;
+        qsizetype usado = 0;
+        for (qsizetype j = 0; j < nivel.size(); ++j) {
+            const QList<JetEntradaIndice> parte = acima.mid(usado, filhos.at(n).at(j));
+            usado += filhos.at(n).at(j);
+            if (parte.size() != filhos.at(n).at(j) || !cabe(parte, true))
+                return {};
+            saida.append(
+                {nivel.at(j), JetPaginaIndice(f, 0x03, std::uint32_t(paginaTdef), parte, j > 0 ? nivel.at(j - 1) : 0,
+                                              j + 1 < nivel.size() ? nivel.at(j + 1) : 0)});
+            proximo.append({parte.last().Chave, parte.last().Ponteiro, nivel.at(j)});
+        }
+        if (usado != acima.size())
+            return {};
+        acima = proximo;
+    }
+    // The index's row count in the definition.
+    QByteArray novaTdef = tdef;
+    JetPor32(novaTdef, f.InicioTdef + 4, std::uint32_t(entradas.size()));
+    saida.append({paginaTdef, novaTdef});
+    return saida;
 }
 
 } // namespace AccessJet

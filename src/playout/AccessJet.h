@@ -16,9 +16,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace AccessJet {
 
@@ -82,5 +84,18 @@ QByteArray MemoEmLinha(const QByteArray &bytes);
 QByteArray CodificarLinha(Versao versao, const Tabela &tabela, const QList<Valor> &linha);
 // The whole file. EError for a table definition or a row that does not fit.
 QByteArray Gerar(Versao versao, const QList<Tabela> &tabelas, double dataCriacao);
+
+// The primary index of a table of an existing file laid out again, in its own pages, for the rows
+// the table now holds (`tabela.Linhas`, each at the page and row of `lugares`): the definition
+// page `tdef` (number `paginaTdef`) with its index row count, and the index pages of the tree that
+// is there, the same pages in the same shape (leaves chained, each node over the same pages),
+// holding the new entries spread evenly. `lerPagina` reads a page of the file (empty when it
+// cannot). Answers the pages to write by number, or nothing when the table's index is not one
+// this writer lays out (a single real index on the primary key, ascending, on an integer or a
+// text of digits only), a page is not what the definition says, or the tree's pages cannot hold
+// the entries (the caller then rewrites the file, or refuses).
+QList<QPair<int, QByteArray>> IndiceNoLugar(Versao versao, const Tabela &tabela, const QList<QPair<int, int>> &lugares,
+                                            int paginaTdef, const QByteArray &tdef,
+                                            const std::function<QByteArray(int pagina)> &lerPagina);
 
 } // namespace AccessJet

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 namespace {
 
 class Framework : public ::testing::Test
@@ -161,6 +164,32 @@ TEST_F(Framework, CloneSharesRecordsAndCopyHoldsItsOwn)
     EXPECT_EQ(clone->cdsCidade->RecordCount(), 3); // shares the records
     EXPECT_EQ(copia->cdsCidade->RecordCount(), 2); // kept its copy
     EXPECT_EQ(copia->cdsCidade->Provider(), &provider);
+}
+
+// On a worker a lookup is an instance of its own, opened there through the worker's provider: the
+// shared instance, the main thread's, is neither made nor read.
+TEST_F(Framework, LookupOnAWorkerIsItsOwnThroughItsProvider)
+{
+    TLookup &l = GetLookup();
+    l.Registrar(TAbertoDM::staticMetaObject);
+    TMemoryProvider proprio;
+    PreencherTabelas(proprio);
+    IDataSetProvider *visto = nullptr;
+    IDataSetProvider *padraoNaThread = nullptr;
+    int registros = -1;
+    std::thread worker([&] {
+        const TCustomDM::TProvedorDaThread daThread(&proprio);
+        padraoNaThread = TCustomDM::DefaultProvider();
+        std::unique_ptr<TAbertoDM> copia(l.Copiar<TAbertoDM>(nullptr));
+        visto = copia->cdsCidade->Provider();
+        registros = copia->cdsCidade->Active() ? copia->cdsCidade->RecordCount() : -1;
+    });
+    worker.join();
+    EXPECT_EQ(padraoNaThread, &proprio);
+    EXPECT_EQ(visto, &proprio);
+    EXPECT_EQ(registros, 2);
+    EXPECT_EQ(l.InstanciaCount(), 0);
+    EXPECT_EQ(TCustomDM::DefaultProvider(), &provider); // the main thread's stays
 }
 
 TEST_F(Framework, CloneOfAClosedSharedInstanceStaysClosed)

@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -560,6 +562,171 @@ TEST_P(AccessEscritorFormatoTest, MudancasMantemOCatalogo)
     EXPECT_EQ(lido.keys(), (QStringList{QStringLiteral("PLAYLIST"), QStringLiteral("Programação")}));
 }
 
+// An empty table with a text key (Digiradio's PLAYPROG of a day without breaks) keeps its primary
+// index, an empty root leaf, and keeps it when rows are added later.
+TEST_P(AccessEscritorFormatoTest, TabelaVaziaComChaveTextoTemSeuIndice)
+{
+    using T = TColunaAccessDef::TTipo;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("C15032025.mdb"));
+    const TTabelaAccessDef playprog{QStringLiteral("PLAYPROG"),
+                                    {{QStringLiteral("Nbloco"), T::Texto, 3}, {QStringLiteral("Spot1"), T::Texto, 10}},
+                                    QStringLiteral("Nbloco"),
+                                    QStringLiteral("iNbloco")};
+    Criar(arquivo, {playprog});
+    const QByteArray antes = Catalogo(arquivo);
+    EXPECT_TRUE(antes.contains("\nK6:Nbloco7:iNbloco\n")) << antes.toStdString();
+    EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("PLAYPROG")).Linhas(), 0);
+    QProcess schema;
+    schema.start(QStringLiteral("mdb-schema"), {QStringLiteral("--indexes"), arquivo, QStringLiteral("postgres")});
+    ASSERT_TRUE(schema.waitForFinished(30'000));
+    EXPECT_TRUE(schema.readAllStandardOutput().contains("ADD CONSTRAINT \"playprog_pkey\" PRIMARY KEY (\"nbloco\")"));
+    EXPECT_EQ(LerComMdbReader(arquivo).keys(), QStringList{QStringLiteral("PLAYPROG")});
+}
+
+namespace {
+// The entries of the file's one index as its leaves hold them, from the first leaf (the one
+// without a previous page) along their chain: each row's page and number, in key order.
+QList<QPair<int, int>> EntradasDasFolhas(const QByteArray &bytes, int pagina, bool jet4)
+{
+    const int mascara = jet4 ? 0x1B : 0x16, entradas = jet4 ? 0x1E0 : 0xF8, anterior = jet4 ? 12 : 8;
+    const auto le32 = [&](qsizetype pos) {
+        return int(std::uint8_t(bytes.at(pos))) | (int(std::uint8_t(bytes.at(pos + 1))) << 8)
+               | (int(std::uint8_t(bytes.at(pos + 2))) << 16) | (int(std::uint8_t(bytes.at(pos + 3))) << 24);
+    };
+    int folha = 0;
+    for (qsizetype p = pagina; p + pagina <= bytes.size(); p += pagina)
+        if (bytes.at(p) == 0x04 && le32(p + anterior) == 0)
+            folha = int(p / pagina);
+    QList<QPair<int, int>> lista;
+    while (folha > 0) {
+        const qsizetype base = qsizetype(folha) * pagina;
+        for (int bit = 1; mascara + bit / 8 < entradas; ++bit)
+            if (std::uint8_t(bytes.at(base + mascara + bit / 8)) & (1 << (bit % 8))) {
+                const qsizetype fim = base + entradas + bit;
+                lista.append({(std::uint8_t(bytes.at(fim - 4)) << 16) | (std::uint8_t(bytes.at(fim - 3)) << 8)
+                                  | std::uint8_t(bytes.at(fim - 2)),
+                              std::uint8_t(bytes.at(fim - 1))});
+            }
+        folha = le32(base + anterior + 4);
+    }
+    return lista;
+}
+
+// The fields of one record of the reader's answer ("<bytes>:<text>" each, after the tag).
+QList<QByteArray> CamposDoRegistro(const QByteArray &registro)
+{
+    QList<QByteArray> campos;
+    qsizetype pos = 1;
+    while (pos < registro.size()) {
+        const qsizetype doisPontos = registro.indexOf(':', pos);
+        if (doisPontos < 0)
+            break;
+        const int tamanho = registro.mid(pos, doisPontos - pos).toInt();
+        campos.append(registro.mid(doisPontos + 1, tamanho));
+        pos = doisPontos + 1 + tamanho;
+    }
+    return campos;
+}
+
+// Each row's place as the reader gives it ("L" records), in the rows' order.
+QList<QPair<int, int>> LugaresDasLinhas(const QString &arquivo, const QString &tabela)
+{
+    QList<QPair<int, int>> lugares;
+    bool dela = false;
+    for (const QByteArray &registro :
+         TAccessBanco::ExecutarLeitor(arquivo, {QStringLiteral("--banco"), arquivo}).split('\n')) {
+        if (registro.startsWith('T'))
+            dela = CamposDoRegistro(registro).value(0) == tabela.toUtf8();
+        if (dela && registro.startsWith('L')) {
+            const QList<QByteArray> campos = CamposDoRegistro(registro);
+            if (campos.size() == 2)
+                lugares.append({campos.at(0).toInt(), campos.at(1).toInt()});
+        }
+    }
+    return lugares;
+}
+} // namespace
+
+// A table whose one index is its primary key (AudioPlay's and EcoPlayer's "Comprovante" where
+// the playout system keys it) loses rows in place: only its definition, the data pages of the
+// rows and its index pages change, the index holds exactly the rows that stay, in key order,
+// over the same pages, and both readers read the rest alike; the other table is left byte for
+// byte, and a table emptied keeps its index.
+TEST_P(AccessEscritorFormatoTest, ExcluirDeTabelaIndexadaMudaSoSuasPaginasESeuIndice)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("comprovante.mdb"));
+    TTabelaAccessDef comprovante = DefPlaylist();
+    comprovante.Nome = QStringLiteral("Comprovante");
+    comprovante.Linhas = Linhas(500); // several leaves under a node
+    TTabelaAccessDef outra = DefProgramacao();
+    outra.Linhas = {{1, QStringLiteral("Manhã")}, {2, QStringLiteral("Tarde")}};
+    Criar(arquivo, {comprovante, outra});
+    const QByteArray antes = Conteudo(arquivo);
+    const QByteArray catalogo = Catalogo(arquivo);
+    QList<QVariantList> ficam;
+    for (const QVariantList &l : comprovante.Linhas)
+        if (l.at(0).toInt() % 3 != 0)
+            ficam.append(l);
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"),
+                                             [](const QVariantList &l) { return l.at(0).toString().toInt() % 3 == 0; }),
+              166);
+    const QByteArray depois = Conteudo(arquivo);
+    ASSERT_EQ(depois.size(), antes.size()); // in place: no page added
+    bool indiceMudou = false;
+    for (qsizetype p = 0; p < antes.size(); p += Pagina())
+        if (antes.mid(p, Pagina()) != depois.mid(p, Pagina())) {
+            const char tipo = depois.at(p);
+            EXPECT_TRUE(tipo == 0x01 || tipo == 0x02 || tipo == 0x03 || tipo == 0x04) << p / Pagina();
+            EXPECT_EQ(tipo, antes.at(p)) << p / Pagina();
+            indiceMudou = indiceMudou || tipo == 0x04;
+        }
+    EXPECT_TRUE(indiceMudou);
+    EXPECT_EQ(Catalogo(arquivo), catalogo);
+    const QJsonObject lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), ficam, lido);
+    CompararTabela(arquivo, QStringLiteral("Programação"), outra.Linhas, lido);
+
+    // The leaves point at the rows that stay, in the order of their keys (N ascending: the rows'
+    // own order here), and at nothing else.
+    const QList<QPair<int, int>> folhas = EntradasDasFolhas(depois, Pagina(), Jet4());
+    const QList<QPair<int, int>> lugares = LugaresDasLinhas(arquivo, QStringLiteral("Comprovante"));
+    ASSERT_EQ(lugares.size(), ficam.size());
+    EXPECT_EQ(folhas, lugares);
+
+    // Rows appended go into the pages with room and into the index, in key order among the others
+    // (3 and 6 were deleted above, 0 was never there), the file still its own size.
+    QList<QVariantList> novas;
+    for (const int n : {6, 0, 3})
+        novas.append({n, QStringLiteral("NOVA%1").arg(n), QStringLiteral("de volta"), QVariant(), 0.5, true});
+    TAccessEscritor::InserirLinhas(arquivo, QStringLiteral("Comprovante"), novas);
+    EXPECT_EQ(Conteudo(arquivo).size(), antes.size());
+    EXPECT_EQ(Catalogo(arquivo), catalogo);
+    CompararTabela(arquivo, QStringLiteral("Comprovante"), ficam + novas, LerComMdbReader(arquivo));
+    const TTabelaAccess lida = TAccessBanco::LerTabela(arquivo, QStringLiteral("Comprovante"));
+    const QList<QPair<int, int>> lugaresDepois = LugaresDasLinhas(arquivo, QStringLiteral("Comprovante"));
+    ASSERT_EQ(lugaresDepois.size(), lida.Linhas());
+    QList<QPair<int, QPair<int, int>>> porChave;
+    for (int i = 0; i < lida.Linhas(); ++i)
+        porChave.append({lida.Inteiro(i, QStringLiteral("N")), lugaresDepois.at(i)});
+    std::sort(porChave.begin(), porChave.end());
+    QList<QPair<int, int>> naOrdem;
+    for (const auto &[n, lugar] : porChave)
+        naOrdem.append(lugar);
+    EXPECT_EQ(EntradasDasFolhas(Conteudo(arquivo), Pagina(), Jet4()), naOrdem);
+    ficam += novas;
+
+    // Emptied, the table keeps its index, an empty leaf, for the playout system to fill.
+    EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("Comprovante"),
+                                             [](const QVariantList &) { return true; }),
+              int(ficam.size()));
+    EXPECT_EQ(Catalogo(arquivo), catalogo);
+    EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Comprovante")).Linhas(), 0);
+    EXPECT_EQ(LerComMdbReader(arquivo).keys(),
+              (QStringList{QStringLiteral("Comprovante"), QStringLiteral("Programação")}));
+}
+
 // A table without indexes (the playout systems' own "Comprovante") loses rows in its own pages:
 // every page of the file but the table's data pages that held them and its definition stays
 // byte for byte, so what else the file holds (a query, a form, another table's indexes) is kept,
@@ -606,7 +773,7 @@ TEST_P(AccessEscritorFormatoTest, ExcluirDeTabelaSemIndiceMudaSoSuasPaginas)
                                              [](const QVariantList &l) { return l.at(0).toInt() < 10; }),
               6);
     EXPECT_EQ(TAccessBanco::LerTabela(arquivo, QStringLiteral("Comprovante")).Linhas(), 194);
-    // A table with its primary index still goes through the rewrite.
+    // A table with its primary index loses its rows too.
     EXPECT_EQ(TAccessEscritor::ExcluirLinhas(arquivo, QStringLiteral("PLAYLIST"),
                                              [](const QVariantList &l) { return l.at(0).toInt() % 2 == 0; }),
               20);
@@ -708,6 +875,39 @@ TEST_P(AccessEscritorFormatoTest, SubstituirEmTabelaSemIndiceMudaSoSuasPaginas)
     lido = LerComMdbReader(arquivo);
     CompararTabela(arquivo, QStringLiteral("Comprovante"), muitas, lido);
     CompararTabela(arquivo, QStringLiteral("PLAYLIST"), playlist.Linhas, lido);
+}
+
+// EcoPlayer's day table keyed by its primary index, replaced as one change: its data pages laid
+// out again and its index in its own pages, over the rows now there in key order; nothing else
+// changes, and both readers read the new rows.
+TEST_P(AccessEscritorFormatoTest, SubstituirEmTabelaIndexadaMudaSoSuasPaginasESeuIndice)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("Dia05.mdb"));
+    TTabelaAccessDef dia = DefPlaylist();
+    dia.Nome = QStringLiteral("Dia05");
+    dia.Linhas = Linhas(420); // Jet 3: three leaves under a node; Jet 4: two
+    TTabelaAccessDef outra = DefProgramacao();
+    outra.Linhas = {{1, QStringLiteral("Manhã")}};
+    Criar(arquivo, {dia, outra});
+    const QByteArray antes = Conteudo(arquivo);
+    const QByteArray catalogo = Catalogo(arquivo);
+    QList<QVariantList> novas = Linhas(700).mid(350);
+    std::reverse(novas.begin(), novas.end()); // the rows' order is not the keys'
+    TAccessEscritor::SubstituirLinhas(arquivo, QStringLiteral("Dia05"), novas);
+    const QByteArray depois = Conteudo(arquivo);
+    ASSERT_EQ(depois.size(), antes.size());
+    for (qsizetype p = 0; p < antes.size(); p += Pagina())
+        if (antes.mid(p, Pagina()) != depois.mid(p, Pagina()))
+            EXPECT_EQ(depois.at(p), antes.at(p)) << p / Pagina();
+    EXPECT_EQ(Catalogo(arquivo), catalogo);
+    const QJsonObject lido = LerComMdbReader(arquivo);
+    CompararTabela(arquivo, QStringLiteral("Dia05"), novas, lido);
+    CompararTabela(arquivo, QStringLiteral("Programação"), outra.Linhas, lido);
+    QList<QPair<int, int>> naOrdem = LugaresDasLinhas(arquivo, QStringLiteral("Dia05"));
+    ASSERT_EQ(naOrdem.size(), novas.size());
+    std::reverse(naOrdem.begin(), naOrdem.end());
+    EXPECT_EQ(EntradasDasFolhas(depois, Pagina(), Jet4()), naOrdem);
 }
 
 // A row the playout system deleted: Jet sets 0x8000 in its entry of the page's row table and

@@ -687,28 +687,28 @@ TEST_F(AudioVaultDia, ImportacaoDeMusicasDoCatalogo)
     QTemporaryDir dir;
     const QString mdb = dir.filePath(QStringLiteral("AVAir.mdb"));
     using T = TColunaAccessDef::TTipo;
-    TAccessEscritor::CriarBanco(mdb, {{QStringLiteral("FILES"),
-                                       {{QStringLiteral("FILE"), T::Texto, 20},
-                                        {QStringLiteral("FILETYPE"), T::Inteiro},
-                                        {QStringLiteral("CLIENTID"), T::Texto, 50},
-                                        {QStringLiteral("DESCRIPTION"), T::Texto, 100},
-                                        {QStringLiteral("AUDIOLENGTH"), T::Inteiro},
-                                        {QStringLiteral("INTRO"), T::Inteiro},
-                                        {QStringLiteral("CAT"), T::Texto, 10}},
-                                       QStringLiteral("FILE")}});
+    // Made with its rows (a catalogue with other keys than digits gets no index of ours).
     const QString vazio(QLatin1String(""));
-    TAccessEscritor::InserirLinhas(
-        mdb, QStringLiteral("FILES"),
-        {{QStringLiteral("0001"), 1, QStringLiteral("  Tom Jobim "), QStringLiteral("Águas de Março"), 185000, 12,
-          QStringLiteral("MUS")},
-         {QStringLiteral("0002"), 1, QStringLiteral("Elis"), QStringLiteral("Já cadastrada"), 1000, 0,
-          QStringLiteral("mus")},
-         {QStringLiteral("0003"), 1, QVariant(), QStringLiteral("Sem cliente"), 1000, 0, QStringLiteral("MUS")},
-         {QStringLiteral("0004"), 1, QStringLiteral("X"), vazio, 1000, 0, QStringLiteral("MUS")},
-         {QStringLiteral("CODIGO_LONGO_1"), 1, QStringLiteral("X"), QStringLiteral("Y"), 1000, 0,
-          QStringLiteral("MUS")},
-         {QStringLiteral("0006"), 1, QStringLiteral("X"), QStringLiteral("Comercial"), 1000, 0, QStringLiteral("COM")},
-         {QStringLiteral("0007"), 1, QStringLiteral("   "), QStringLiteral("   "), 2000, 3, QStringLiteral("MUS")}});
+    TTabelaAccessDef files{QStringLiteral("FILES"),
+                           {{QStringLiteral("FILE"), T::Texto, 20},
+                            {QStringLiteral("FILETYPE"), T::Inteiro},
+                            {QStringLiteral("CLIENTID"), T::Texto, 50},
+                            {QStringLiteral("DESCRIPTION"), T::Texto, 100},
+                            {QStringLiteral("AUDIOLENGTH"), T::Inteiro},
+                            {QStringLiteral("INTRO"), T::Inteiro},
+                            {QStringLiteral("CAT"), T::Texto, 10}},
+                           QStringLiteral("FILE")};
+    files.Linhas = {
+        {QStringLiteral("0001"), 1, QStringLiteral("  Tom Jobim "), QStringLiteral("Águas de Março"), 185000, 12,
+         QStringLiteral("MUS")},
+        {QStringLiteral("0002"), 1, QStringLiteral("Elis"), QStringLiteral("Já cadastrada"), 1000, 0,
+         QStringLiteral("mus")},
+        {QStringLiteral("0003"), 1, QVariant(), QStringLiteral("Sem cliente"), 1000, 0, QStringLiteral("MUS")},
+        {QStringLiteral("0004"), 1, QStringLiteral("X"), vazio, 1000, 0, QStringLiteral("MUS")},
+        {QStringLiteral("CODIGO_LONGO_1"), 1, QStringLiteral("X"), QStringLiteral("Y"), 1000, 0, QStringLiteral("MUS")},
+        {QStringLiteral("0006"), 1, QStringLiteral("X"), QStringLiteral("Comercial"), 1000, 0, QStringLiteral("COM")},
+        {QStringLiteral("0007"), 1, QStringLiteral("   "), QStringLiteral("   "), 2000, 3, QStringLiteral("MUS")}};
+    TAccessEscritor::CriarBanco(mdb, {files});
 
     TCatalogoAudioVault catalogo;
     TMemoryProvider::addRow(catalogo.tables.at(QStringLiteral("DSPMUSICA")),

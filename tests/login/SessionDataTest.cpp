@@ -14,6 +14,7 @@
 #include "core/ModuloAtual.h"
 #include "core/NevraClientConnection.h"
 #include "core/NotificationService.h"
+#include "core/TrabalhoForaDaJanela.h"
 
 #include "data/SQLUtils.h"
 #include "remote/NevraLibraryProxies.h"
@@ -29,6 +30,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -245,6 +248,41 @@ TEST_F(SessionDataTest, WorkersTakeTheConnectionsClientIdAndChannelThroughTheReg
     ds.SetProvider(&ro.RODataSnapAdmin);
     ds.Open();
     EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+// A long read off the window: the work runs on a worker, the data module it makes reads through
+// the worker's own link in the session's name, the main thread goes on with its events meanwhile,
+// and a failure comes back to the caller as it was raised.
+TEST_F(SessionDataTest, WorkOffTheWindowReadsThroughItsOwnLinkWhileTheMainThreadRuns)
+{
+    struct TEmpresasDM : TCustomDM
+    {
+        TEmpresasDM() { cds = &AddDataSet(QStringLiteral("cdsEmpresas"), QStringLiteral("dspEmpresas")); }
+        TQueryDataSet *cds = nullptr;
+    };
+    addCompany(QStringLiteral("Rádio Fora da Janela"), true);
+    int eventos = 0;
+    QTimer relogio;
+    relogio.setInterval(5);
+    QObject::connect(&relogio, &QTimer::timeout, [&eventos] { ++eventos; });
+    relogio.start();
+    QThread *thread = nullptr;
+    IDataSetProvider *provedor = nullptr;
+    QStringList lidas;
+    ExecutarForaDaJanela([&] {
+        thread = QThread::currentThread();
+        TEmpresasDM dm;
+        provedor = dm.cds->Provider();
+        dm.cds->Open();
+        lidas = nomes(*dm.cds);
+        QThread::msleep(150);
+    });
+    EXPECT_NE(thread, QThread::currentThread());
+    EXPECT_NE(provedor, TCustomDM::DefaultProvider());
+    EXPECT_TRUE(lidas.contains(QStringLiteral("Rádio Fora da Janela"))) << lidas.join(u',').toStdString();
+    EXPECT_GT(eventos, 0);
+    EXPECT_THROW(ExecutarForaDaJanela([] { throw EValidationError(QStringLiteral("Data inválida!")); }),
+                 EValidationError);
 }
 
 TEST_F(SessionDataTest, ConnectionErrorHookRunsOnlyWhileAUserIsLoggedIn)

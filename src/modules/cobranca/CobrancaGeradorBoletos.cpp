@@ -1,5 +1,7 @@
 #include "CobrancaGeradorBoletos.h"
 
+#include "data/CamposDataSet.h"
+
 #include "BoletoData.h"
 #include "FreeBoleto.h"
 
@@ -26,25 +28,14 @@ TCobrancaGeradorBoletos::TFonteNossoNumero &fonteNossoNumero()
     return fonte;
 }
 
-TField &cobF(TDataSet &ds, const char *nome)
-{
-    return ds.FieldByName(QString::fromLatin1(nome));
-}
-
 QString cobTexto(TDataSet &ds, const char *nome)
 {
-    return cobF(ds, nome).AsString().trimmed();
-}
-
-bool cobVazio(TDataSet &ds, const char *nome)
-{
-    const TField &f = cobF(ds, nome);
-    return f.IsNull() || f.AsString().trimmed().isEmpty();
+    return CampoDe(ds, nome).AsString().trimmed();
 }
 
 QString cobLancamento(const char *modelo, TDataSet &lanc)
 {
-    return QString::fromUtf8(modelo).arg(cobF(lanc, "NUMERO").AsInteger());
+    return QString::fromUtf8(modelo).arg(CampoDe(lanc, "NUMERO").AsInteger());
 }
 
 // The text of a field that may be absent from the record (the person's computed address).
@@ -147,11 +138,11 @@ void TCobrancaGeradorBoletos::ValidarLancamentos()
     });
     FContaId.clear();
     for (lanc.First(); !lanc.Eof(); lanc.Next()) {
-        if (cobVazio(lanc, "CONTA"))
+        if (CampoVazio(lanc, "CONTA"))
             throw EValidationError(cobLancamento("Lançamento nº %1 sem conta associada.", lanc));
-        if (cobVazio(lanc, "CLIENTE"))
+        if (CampoVazio(lanc, "CLIENTE"))
             throw EValidationError(cobLancamento("Lançamento nº %1 sem pessoa associado.", lanc));
-        if (!cobF(lanc, "LIQUIDADO").IsNull())
+        if (!CampoDe(lanc, "LIQUIDADO").IsNull())
             throw EValidationError(cobLancamento("Lançamento nº %1 encontra-se liquidado.", lanc)
                                    + QStringLiteral("\nNão é possível emitir boleto para lançamentos liquidados."));
         const QString conta = cobTexto(lanc, "CONTA");
@@ -182,11 +173,11 @@ void TCobrancaGeradorBoletos::ValidarEntradaConfirmadaNoBanco()
         lanc.EnableControls();
     });
     for (lanc.First(); !lanc.Eof(); lanc.Next()) {
-        if (!cobF(lanc, "REJEITADO_BANCO").IsNull())
+        if (!CampoDe(lanc, "REJEITADO_BANCO").IsNull())
             throw EValidationError(
                 cobLancamento("Lançamento nº %1 encontra-se rejeitado pelo banco.", lanc)
                 + QStringLiteral("\nNão é possível emitir boleto para lançamento rejeitado pelo banco."));
-        if (cobVazio(lanc, "NUMERO_BANCO"))
+        if (CampoVazio(lanc, "NUMERO_BANCO"))
             throw EValidationError(
                 cobLancamento("Lançamento nº %1 não foi confirmado pelo banco.", lanc)
                 + QStringLiteral("\nNão é possível emitir boleto antes do registro do título no banco."));
@@ -221,11 +212,11 @@ void TCobrancaGeradorBoletos::AtribuirNumero()
     TQueryDataSet &lanc = *FFinanceiro->cdsLanc;
     lanc.Edit();
     const TDateTime agora = TDateTime::now();
-    if (cobF(lanc, "NUMERO_BOLETO").IsNull()) {
-        cobF(lanc, "NUMERO_BOLETO").SetAsInteger(ProximoNossoNumero());
-        cobF(lanc, "BOLETO_EMITIDO_EM").SetAsDateTime(agora);
+    if (CampoDe(lanc, "NUMERO_BOLETO").IsNull()) {
+        CampoDe(lanc, "NUMERO_BOLETO").SetAsInteger(ProximoNossoNumero());
+        CampoDe(lanc, "BOLETO_EMITIDO_EM").SetAsDateTime(agora);
     }
-    cobF(lanc, "BOLETO_IMPRESSO_EM").SetAsDateTime(agora);
+    CampoDe(lanc, "BOLETO_IMPRESSO_EM").SetAsDateTime(agora);
     lanc.Post();
 }
 
@@ -234,7 +225,7 @@ void TCobrancaGeradorBoletos::PrepararBoleto(TFreeBoleto &boleto)
     TQueryDataSet &conta = *FConta->cdsContas;
     TQueryDataSet &lanc = *FFinanceiro->cdsLanc;
     TQueryDataSet &cliente = *FCliente->cdsClientes;
-    boleto.DiasProtestar = int(cobF(conta, "DIAS_PROTESTO").AsInteger());
+    boleto.DiasProtestar = int(CampoDe(conta, "DIAS_PROTESTO").AsInteger());
     TBeneficiario &b = boleto.Beneficiario();
     b.CodigoBanco = cobTexto(conta, "CODIGOBANCO");
     b.Agencia = cobTexto(conta, "AGENCIA");
@@ -262,11 +253,11 @@ void TCobrancaGeradorBoletos::PrepararBoleto(TFreeBoleto &boleto)
         b.EnderecoCompleto = QStringLiteral("%1 - %2/%3 ").arg(endereco, cidade, uf);
 
     boleto.Documento =
-        !cobF(lanc, "NF_NUMERO").IsNull() ? cobTexto(lanc, "NF_NUMERO") : cobTexto(lanc, "RECIBO_NUMERO");
-    boleto.Vencimento = cobF(lanc, "VENCIMENTO").AsDateTime().date();
-    boleto.Valor = cobF(lanc, "VALORFINAL").AsCurrency();
-    boleto.Emissao = cobF(lanc, "BOLETO_EMITIDO_EM").AsDateTime().date();
-    boleto.NossoNumero = QString::number(cobF(lanc, "NUMERO_BOLETO").AsInteger());
+        !CampoDe(lanc, "NF_NUMERO").IsNull() ? cobTexto(lanc, "NF_NUMERO") : cobTexto(lanc, "RECIBO_NUMERO");
+    boleto.Vencimento = CampoDe(lanc, "VENCIMENTO").AsDateTime().date();
+    boleto.Valor = CampoDe(lanc, "VALORFINAL").AsCurrency();
+    boleto.Emissao = CampoDe(lanc, "BOLETO_EMITIDO_EM").AsDateTime().date();
+    boleto.NossoNumero = QString::number(CampoDe(lanc, "NUMERO_BOLETO").AsInteger());
     if (b.CodigoBanco == QLatin1String("033"))
         boleto.Carteira =
             cobTexto(conta, "TIPO_COBRANCA") == QLatin1String("C") ? QStringLiteral("101") : QStringLiteral("102");
@@ -275,13 +266,13 @@ void TCobrancaGeradorBoletos::PrepararBoleto(TFreeBoleto &boleto)
 
     FCliente->ValidarEnderecoCobranca();
     TSacado &s = boleto.Sacado();
-    s.Codigo = int(cobF(cliente, "CODIGO2").AsInteger());
+    s.Codigo = int(CampoDe(cliente, "CODIGO2").AsInteger());
     s.Nome = cobTexto(cliente, "RAZAOSOCIAL");
     s.Endereco = cobTexto(cliente, "ENDERECO_COBRANCA_COMPLETO");
     s.Bairro = cobTexto(cliente, "BAIRRO_COBRANCA");
     s.Cidade = cobTexto(cliente, "CIDADE_COBRANCA_NOME");
     s.Estado = cobTexto(cliente, "CIDADE_COBRANCA_UF");
-    s.Cep = cobF(cliente, "CEP_COBRANCA").DisplayText();
+    s.Cep = CampoDe(cliente, "CEP_COBRANCA").DisplayText();
     s.CNPJ_CPF = cobTexto(cliente, "CGC_CPF");
 
     TParamManager &params = GetParamManager();
@@ -301,16 +292,16 @@ void TCobrancaGeradorBoletos::AdicionarLinha(const TFreeBoleto &boleto)
     const TDadosGerados &g = boleto.DadosGerados();
     const TSacado &s = boleto.Sacado();
     r.Append();
-    const auto set = [&](const char *campo, const QString &valor) { cobF(r, campo).SetAsString(valor); };
+    const auto set = [&](const char *campo, const QString &valor) { CampoDe(r, campo).SetAsString(valor); };
     set("CPF_CNPJ_CEDENTE", boleto.Beneficiario().CNPJ_CPF);
     set("ENDERECO_COMPLETO_CEDENTE", boleto.Beneficiario().EnderecoCompleto);
     set("CEDENTE", boleto.Beneficiario().Nome);
     if (FClienteLista.size() == 1)
         set("EMAIL", cobTexto(cliente, "EMAIL"));
-    cobF(r, "EMISSAO").SetAsDateTime(TDateTime::fromDate(boleto.Emissao));
+    CampoDe(r, "EMISSAO").SetAsDateTime(TDateTime::fromDate(boleto.Emissao));
     set("NUMERO_DOCUMENTO", boleto.Documento);
-    cobF(r, "VENCIMENTO").SetAsDateTime(TDateTime::fromDate(boleto.Vencimento));
-    cobF(r, "VALOR").SetAsCurrency(boleto.Valor);
+    CampoDe(r, "VENCIMENTO").SetAsDateTime(TDateTime::fromDate(boleto.Vencimento));
+    CampoDe(r, "VALOR").SetAsCurrency(boleto.Valor);
     set("CARTEIRA", boleto.CarteiraDescricao());
     set("NOME_SACADO", QStringLiteral("%1 %2").arg(s.Codigo).arg(s.Nome));
     set("ENDERECO_SACADO", s.Endereco);

@@ -1,5 +1,7 @@
 #include "HomologacaoBancaria.h"
 
+#include "data/CamposDataSet.h"
+
 #include "CobrancaGeradorBoletos.h"
 #include "FreeBoleto.h"
 
@@ -17,18 +19,13 @@
 
 namespace {
 
-TField &homF(TDataSet &ds, const char *nome)
-{
-    return ds.FieldByName(QString::fromLatin1(nome));
-}
-
 // The first record's key of a lookup copy, opened when closed.
 QString homPrimeiro(TQueryDataSet &ds)
 {
     if (!ds.Active())
         ds.Open();
     ds.First();
-    return ds.IsEmpty() ? QString() : homF(ds, "CODIGO").AsString().trimmed();
+    return ds.IsEmpty() ? QString() : CampoDe(ds, "CODIGO").AsString().trimmed();
 }
 
 } // namespace
@@ -55,23 +52,23 @@ void THomologacaoBancaria::Executar(TDmConta &conta)
 
     const auto adicionar = [&](const TFreeBoleto &boleto, const QString &rotulo) {
         lanc.Append();
-        homF(lanc, "MOVIMENTO").SetAsString(QStringLiteral("C"));
-        homF(lanc, "EMISSAO").SetAsDateTime(TDateTime::fromDate(hoje));
-        homF(lanc, "VENCIMENTO").SetAsDateTime(TDateTime::fromDate(vencimento));
-        homF(lanc, "DESCRICAO")
+        CampoDe(lanc, "MOVIMENTO").SetAsString(QStringLiteral("C"));
+        CampoDe(lanc, "EMISSAO").SetAsDateTime(TDateTime::fromDate(hoje));
+        CampoDe(lanc, "VENCIMENTO").SetAsDateTime(TDateTime::fromDate(vencimento));
+        CampoDe(lanc, "DESCRICAO")
             .SetAsString(
                 QStringLiteral("Homologação AG(%1) CC(%2) %3")
-                    .arg(homF(c, "AGENCIA").AsString().trimmed(), homF(c, "CONTA").AsString().trimmed(), rotulo));
-        homF(lanc, "NUMERO_BOLETO").SetAsInteger(boleto.NossoNumero.toLongLong());
-        homF(lanc, "BOLETO_EMITIDO_EM").SetAsDateTime(TDateTime::now());
-        homF(lanc, "VALOR").SetAsCurrency(valor);
-        homF(lanc, "VALORBRUTO").SetAsCurrency(valor);
-        homF(lanc, "CONTA").SetAsString(homF(c, "CODIGO").AsString().trimmed());
+                    .arg(CampoDe(c, "AGENCIA").AsString().trimmed(), CampoDe(c, "CONTA").AsString().trimmed(), rotulo));
+        CampoDe(lanc, "NUMERO_BOLETO").SetAsInteger(boleto.NossoNumero.toLongLong());
+        CampoDe(lanc, "BOLETO_EMITIDO_EM").SetAsDateTime(TDateTime::now());
+        CampoDe(lanc, "VALOR").SetAsCurrency(valor);
+        CampoDe(lanc, "VALORBRUTO").SetAsCurrency(valor);
+        CampoDe(lanc, "CONTA").SetAsString(CampoDe(c, "CODIGO").AsString().trimmed());
         if (!tipo.isEmpty())
-            homF(lanc, "TIPO").SetAsString(tipo);
+            CampoDe(lanc, "TIPO").SetAsString(tipo);
         if (!categoria.isEmpty())
-            homF(lanc, "CATEGORIA").SetAsString(categoria);
-        homF(lanc, "CLIENTE").SetAsString(pessoa);
+            CampoDe(lanc, "CATEGORIA").SetAsString(categoria);
+        CampoDe(lanc, "CLIENTE").SetAsString(pessoa);
         lanc.Post();
     };
 
@@ -79,11 +76,11 @@ void THomologacaoBancaria::Executar(TDmConta &conta)
     int i = 0; // the next general digit wanted; 0: not started
     TFreeBoleto boleto;
     for (int tentativa = 0; tentativa < MaximoTentativas; ++tentativa) {
-        boleto.Beneficiario().CodigoBanco = homF(c, "CODIGOBANCO").AsString().trimmed();
-        boleto.Beneficiario().Agencia = homF(c, "AGENCIA").AsString().trimmed();
-        boleto.Beneficiario().ContaCorrente = homF(c, "CONTA").AsString().trimmed();
-        boleto.Beneficiario().Codigo = homF(c, "CEDENTE_CODIGO").AsString().trimmed();
-        boleto.Carteira = homF(c, "CARTEIRA").AsString().trimmed();
+        boleto.Beneficiario().CodigoBanco = CampoDe(c, "CODIGOBANCO").AsString().trimmed();
+        boleto.Beneficiario().Agencia = CampoDe(c, "AGENCIA").AsString().trimmed();
+        boleto.Beneficiario().ContaCorrente = CampoDe(c, "CONTA").AsString().trimmed();
+        boleto.Beneficiario().Codigo = CampoDe(c, "CEDENTE_CODIGO").AsString().trimmed();
+        boleto.Carteira = CampoDe(c, "CARTEIRA").AsString().trimmed();
         boleto.Valor = valor;
         boleto.NossoNumero = QString::number(TCobrancaGeradorBoletos::ProximoNossoNumero());
         boleto.Vencimento = vencimento;

@@ -3,6 +3,8 @@
 
 #include "ContratoData.h"
 
+#include "data/CamposDataSet.h"
+
 #include "data/Field.h"
 
 namespace {
@@ -12,9 +14,7 @@ void contratoIrradiacaoCampos(TQueryDataSet &ds, bool previsao)
 {
     using T = TFieldType;
     const auto campo = [&](const char *nome, T tipo, int tamanho, const char *rotulo, bool visivel) {
-        TField &f = ds.AddField(QString::fromLatin1(nome), tipo, tamanho);
-        f.SetDisplayLabel(QString::fromUtf8(rotulo));
-        f.SetVisible(visivel);
+        NovoCampo(ds, nome, tipo, tamanho, rotulo).SetVisible(visivel);
     };
     campo("ID", T::ftFixedChar, 38, "ID", false);
     if (previsao) {

@@ -3,6 +3,8 @@
 
 #include "ContratoData.h"
 
+#include "data/CamposDataSet.h"
+
 #include "ComercialDireitos.h"
 #include "ContratoRegras.h"
 #include "ServicoComercial.h"
@@ -24,14 +26,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcContrato, "orbenta.comercial.contrato")
 
-TField &contratoF(TDataSet &ds, const char *nome)
-{
-    return ds.FieldByName(QString::fromLatin1(nome));
-}
-
 bool contratoVazio(TDataSet &ds, const char *nome)
 {
-    const TVariant v = contratoF(ds, nome).Value();
+    const TVariant v = CampoDe(ds, nome).Value();
     return v.isNullOrUnassigned() || (v.kind() == TVariant::Kind::String && v.toString().trimmed().isEmpty());
 }
 
@@ -55,16 +52,16 @@ bool contratoParametro(const char *nome, bool padrao)
 
 void TContratoDM::contratoNewRecord(TDataSet &ds)
 {
-    contratoF(ds, "EMPRESA").SetAsString(GetParamManager().CompanyID());
-    contratoF(ds, "DATA").SetAsDateTime(TDateTime::today());
-    contratoF(ds, "CADASTRADO_EM").SetAsDateTime(TDateTime::now());
+    CampoDe(ds, "EMPRESA").SetAsString(GetParamManager().CompanyID());
+    CampoDe(ds, "DATA").SetAsDateTime(TDateTime::today());
+    CampoDe(ds, "CADASTRADO_EM").SetAsDateTime(TDateTime::now());
     for (const char *f : {"VALOR", "VALOR_TABELA", "PRECO_MEDIO"})
-        contratoF(ds, f).SetAsCurrency(TCurrency());
-    contratoF(ds, "FATURAR_LIQUIDO").SetAsString(QStringLiteral("1"));
+        CampoDe(ds, f).SetAsCurrency(TCurrency());
+    CampoDe(ds, "FATURAR_LIQUIDO").SetAsString(QStringLiteral("1"));
     // The sequence is the server's; without a number the user types one.
     QString numero;
     if (ServicoComercial()->ObterProximoNumeroContrato(numero, GetParamManager().CompanyID()))
-        contratoF(ds, "NUMERO").SetAsString(numero);
+        CampoDe(ds, "NUMERO").SetAsString(numero);
 }
 
 TDataSet *TContratoDM::clienteDoContrato(const QString &id, bool buscarDeNovo)
@@ -76,7 +73,7 @@ TDataSet *TContratoDM::clienteDoContrato(const QString &id, bool buscarDeNovo)
         FCliente->Params().CreateParam(TFieldType::ftString, QStringLiteral("PCLIENTE"));
     }
     const bool carregado =
-        FCliente->Active() && !FCliente->IsEmpty() && contratoF(*FCliente, "CODIGO").AsString().trimmed() == id;
+        FCliente->Active() && !FCliente->IsEmpty() && CampoDe(*FCliente, "CODIGO").AsString().trimmed() == id;
     if (buscarDeNovo || !carregado) {
         FCliente->Close();
         FCliente->Params().ParamByName(QStringLiteral("PCLIENTE")).SetValue(TVariant(id));
@@ -91,10 +88,10 @@ void TContratoDM::clienteAlterado(TField &cliente)
     const QString id = cliente.AsString().trimmed();
     TDataSet *fonte = id.isEmpty() ? nullptr : clienteDoContrato(id, true);
     const auto copiar = [&](const char *campo, const char *origem) {
-        TField &f = contratoF(c, campo);
+        TField &f = CampoDe(c, campo);
         const bool ro = f.ReadOnly();
         f.SetReadOnly(false);
-        f.SetValue(fonte ? contratoF(*fonte, origem).Value() : TVariant::null());
+        f.SetValue(fonte ? CampoDe(*fonte, origem).Value() : TVariant::null());
         f.SetReadOnly(ro);
     };
     copiar("RAZAOSOCIAL", "RAZAOSOCIAL");
@@ -110,7 +107,7 @@ void TContratoDM::contatoAlterado(TField &contato, const char *campoComissao)
     // register's value as it came would carry the register's type into the contract); no
     // contact, no commission.
     const QString id = contato.AsString().trimmed();
-    TField &comissao = contratoF(*cdsContratos, campoComissao);
+    TField &comissao = CampoDe(*cdsContratos, campoComissao);
     if (id.isEmpty()) {
         comissao.Clear();
         return;
@@ -134,9 +131,9 @@ void TContratoDM::contatoAlterado(TField &contato, const char *campoComissao)
 void TContratoDM::contratoBeforePost(TDataSet &ds)
 {
     ComercialExigirDireito(ContratoDireitos::AlterarContratos);
-    const TDateTime inicio = contratoF(ds, "DATAI").AsDateTime();
-    const TDateTime fim = contratoF(ds, "DATAF").AsDateTime();
-    if (!contratoF(ds, "DATAI").IsNull() && !contratoF(ds, "DATAF").IsNull()) {
+    const TDateTime inicio = CampoDe(ds, "DATAI").AsDateTime();
+    const TDateTime fim = CampoDe(ds, "DATAF").AsDateTime();
+    if (!CampoDe(ds, "DATAI").IsNull() && !CampoDe(ds, "DATAF").IsNull()) {
         if (inicio > fim)
             throw EValidationError(QStringLiteral("Data fim precisa ser maior ou igual a data início."));
         if (ContratoRegras::AnosInteiros(inicio, fim) > ContratoRegras::MaximoAnosContrato)
@@ -152,7 +149,7 @@ void TContratoDM::contratoBeforePost(TDataSet &ds)
     contratoPar(ds, "GERENTE_ID", "GERENTE_COMISSAO", "Você precisa definir a comissão do gerente!",
                 "Você definiu a comissão do gerente mas não selecionou um gerente!");
     if (!contratoVazio(ds, "CONTATO2_ID")
-        && contratoF(ds, "CONTATO2_ID").AsString().trimmed() == contratoF(ds, "VENDEDOR").AsString().trimmed())
+        && CampoDe(ds, "CONTATO2_ID").AsString().trimmed() == CampoDe(ds, "VENDEDOR").AsString().trimmed())
         throw EValidationError(QStringLiteral("Você não pode usar o mesmo contato!"));
     contratoPar(ds, "CONTATO2_ID", "CONTATO2_COMISSAO", "Você precisa definir a comissão do contato 2!",
                 "Você definiu a comissão do contato 2 mas não selecionou um contato!");
@@ -164,10 +161,10 @@ void TContratoDM::contratoBeforePost(TDataSet &ds)
 
 void TContratoDM::contratoCalcFields(TDataSet &ds)
 {
-    const TCurrency tabela = contratoF(ds, "VALOR_TABELA").AsCurrency();
-    contratoF(ds, "DESCONTO_MEDIO")
-        .SetAsFloat(ContratoRegras::DescontoMedio(contratoF(ds, "VALOR").AsCurrency(), tabela).toDouble());
-    TPrecoMedio::Calcular(contratoF(ds, "PRECO_MEDIO"), contratoF(ds, "PRECO_MEDIO_CALCULADO"));
+    const TCurrency tabela = CampoDe(ds, "VALOR_TABELA").AsCurrency();
+    CampoDe(ds, "DESCONTO_MEDIO")
+        .SetAsFloat(ContratoRegras::DescontoMedio(CampoDe(ds, "VALOR").AsCurrency(), tabela).toDouble());
+    TPrecoMedio::Calcular(CampoDe(ds, "PRECO_MEDIO"), CampoDe(ds, "PRECO_MEDIO_CALCULADO"));
 }
 
 void TContratoDM::garantirVencimentos()
@@ -193,20 +190,19 @@ void TContratoDM::CarregarVencimentos()
 void TContratoDM::RecalcularValorLiquidoDasParcelasQuandoAlterarComissionamentoDaAgencia()
 {
     TDataSet &c = *cdsContratos;
-    if (!TFieldHelper::Modificado(contratoF(c, "FATURAR_LIQUIDO"))
-        && !TFieldHelper::Modificado(contratoF(c, "COMAGPERC")))
+    if (!TFieldHelper::Modificado(CampoDe(c, "FATURAR_LIQUIDO")) && !TFieldHelper::Modificado(CampoDe(c, "COMAGPERC")))
         return;
     qCInfo(lcContrato, "RecalcularValorLiquidoDasParcelasQuandoAlterarComissionamentoDaAgencia");
     garantirVencimentos();
     TQueryDataSet &l = cdsLanc();
     TDataSetHelper::ForEach(l, [&] {
         qCInfo(lcContrato, "Vencimento: %s; Valor anterior: %s",
-               qPrintable(contratoF(l, "VENCIMENTO").AsDateTime().toIsoString()),
-               qPrintable(contratoF(l, "VALOR").AsCurrency().toString()));
+               qPrintable(CampoDe(l, "VENCIMENTO").AsDateTime().toIsoString()),
+               qPrintable(CampoDe(l, "VALOR").AsCurrency().toString()));
         l.Edit();
         CalcularValorLiquidoDaParcela();
         l.Post();
-        qCInfo(lcContrato, "Valor posterior: %s", qPrintable(contratoF(l, "VALOR").AsCurrency().toString()));
+        qCInfo(lcContrato, "Valor posterior: %s", qPrintable(CampoDe(l, "VALOR").AsCurrency().toString()));
     });
 }
 
@@ -219,11 +215,11 @@ void TContratoDM::ValidarValorDosVencimentos()
     garantirVencimentos();
     TCurrency produtos;
     TDataSetHelper::ForEach(*cdsContratosProdutos,
-                            [&] { produtos += contratoF(*cdsContratosProdutos, "PRECO_TOTAL").AsCurrency(); });
+                            [&] { produtos += CampoDe(*cdsContratosProdutos, "PRECO_TOTAL").AsCurrency(); });
     TCurrency vencimentos;
     TDataSetHelper::ForEach(cdsLanc(), [&] {
-        if (contratoF(cdsLanc(), "EXCLUIDO").AsString() != u"1")
-            vencimentos += contratoF(cdsLanc(), "VALORBRUTO").AsCurrency();
+        if (CampoDe(cdsLanc(), "EXCLUIDO").AsString() != u"1")
+            vencimentos += CampoDe(cdsLanc(), "VALORBRUTO").AsCurrency();
     });
     if (produtos != vencimentos)
         throw EValidationError(
@@ -235,17 +231,13 @@ void TContratoDM::VerificarProgramacaoForaDoPeriodo()
     TDataSet &c = *cdsContratos;
     if (c.State() == TDataSetState::dsInsert)
         return;
-    if (!TFieldHelper::Modificado(contratoF(c, "DATAI")) && !TFieldHelper::Modificado(contratoF(c, "DATAF")))
+    if (!TFieldHelper::Modificado(CampoDe(c, "DATAI")) && !TFieldHelper::Modificado(CampoDe(c, "DATAF")))
         return;
     TQueryDataSet &fora = *cdsDistribuicoesForaDoPeriodoDoContrato;
     fora.Close();
-    fora.Params().ParamByName(QStringLiteral("CONTRATO_ID")).SetValue(contratoF(c, "ID").Value());
-    fora.Params()
-        .ParamByName(QStringLiteral("PDATAI"))
-        .SetValue(TVariant(contratoF(c, "DATAI").AsDateTime().datePart()));
-    fora.Params()
-        .ParamByName(QStringLiteral("PDATAF"))
-        .SetValue(TVariant(contratoF(c, "DATAF").AsDateTime().datePart()));
+    fora.Params().ParamByName(QStringLiteral("CONTRATO_ID")).SetValue(CampoDe(c, "ID").Value());
+    fora.Params().ParamByName(QStringLiteral("PDATAI")).SetValue(TVariant(CampoDe(c, "DATAI").AsDateTime().datePart()));
+    fora.Params().ParamByName(QStringLiteral("PDATAF")).SetValue(TVariant(CampoDe(c, "DATAF").AsDateTime().datePart()));
     fora.Open();
     if (fora.RecordCount() == 0)
         return;
@@ -260,8 +252,8 @@ void TContratoDM::AtualizarLancamentos()
 {
     TDataSet &c = *cdsContratos;
     const bool mudou =
-        TFieldHelper::ValorAnteriorVazio(contratoF(c, "CLIENTE")) || TFieldHelper::Modificado(contratoF(c, "CLIENTE"))
-        || TFieldHelper::ValorAnteriorVazio(contratoF(c, "DATA")) || TFieldHelper::Modificado(contratoF(c, "DATA"));
+        TFieldHelper::ValorAnteriorVazio(CampoDe(c, "CLIENTE")) || TFieldHelper::Modificado(CampoDe(c, "CLIENTE"))
+        || TFieldHelper::ValorAnteriorVazio(CampoDe(c, "DATA")) || TFieldHelper::Modificado(CampoDe(c, "DATA"));
     if (!mudou)
         return;
     qCInfo(lcContrato, "AtualizarLancamentos");
@@ -269,8 +261,8 @@ void TContratoDM::AtualizarLancamentos()
     TQueryDataSet &l = cdsLanc();
     TDataSetHelper::ForEach(l, [&] {
         l.Edit();
-        contratoF(l, "CLIENTE").SetValue(contratoF(c, "CLIENTE").Value());
-        contratoF(l, "EMISSAO").SetValue(contratoF(c, "DATA").Value());
+        CampoDe(l, "CLIENTE").SetValue(CampoDe(c, "CLIENTE").Value());
+        CampoDe(l, "EMISSAO").SetValue(CampoDe(c, "DATA").Value());
         l.Post();
     });
 }
@@ -292,15 +284,15 @@ void TContratoDM::CalcularValorLiquidoDaParcela()
     TDataSet &l = cdsLanc();
     TDataSet &c = *cdsContratos;
     ContratoRegras::TParcelaValor p;
-    p.liquidada = !contratoF(l, "LIQUIDADO").IsNull();
+    p.liquidada = !CampoDe(l, "LIQUIDADO").IsNull();
     p.faturada = !contratoVazio(l, "NF_ID");
-    p.valor = contratoF(l, "VALOR").AsCurrency();
-    p.valorBruto = contratoF(l, "VALORBRUTO").AsCurrency();
-    p.faturarLiquido = contratoF(c, "FATURAR_LIQUIDO").AsString() == u"1";
-    p.comissionarAgencia = contratoF(l, "COMISSIONAR_AGENCIA").AsString() != u"0";
-    p.comissaoAgencia = contratoF(c, "COMAGPERC").IsNull() ? 0.0 : contratoF(c, "COMAGPERC").AsFloat();
+    p.valor = CampoDe(l, "VALOR").AsCurrency();
+    p.valorBruto = CampoDe(l, "VALORBRUTO").AsCurrency();
+    p.faturarLiquido = CampoDe(c, "FATURAR_LIQUIDO").AsString() == u"1";
+    p.comissionarAgencia = CampoDe(l, "COMISSIONAR_AGENCIA").AsString() != u"0";
+    p.comissaoAgencia = CampoDe(c, "COMAGPERC").IsNull() ? 0.0 : CampoDe(c, "COMAGPERC").AsFloat();
     if (const std::optional<TCurrency> valor = ContratoRegras::ValorLiquidoDaParcela(p))
-        contratoF(l, "VALOR").SetAsCurrency(*valor);
+        CampoDe(l, "VALOR").SetAsCurrency(*valor);
 }
 
 void TContratoDM::OnCalcularValorLiquidoDaParcela(TDataSet &dataSet)
@@ -313,24 +305,24 @@ void TContratoDM::OnCalcularValorLiquidoDaParcela(TDataSet &dataSet)
 
 void TContratoDM::produtoBeforePost(TDataSet &ds)
 {
-    if (TFieldHelper::Modificado(contratoF(ds, "QUANTIDADE_BONIFICADA")))
+    if (TFieldHelper::Modificado(CampoDe(ds, "QUANTIDADE_BONIFICADA")))
         ComercialExigirDireito(ContratoDireitos::AlterarBonificada);
-    if (TFieldHelper::Modificado(contratoF(ds, "QUANTIDADE_COMPENSADA")))
+    if (TFieldHelper::Modificado(CampoDe(ds, "QUANTIDADE_COMPENSADA")))
         ComercialExigirDireito(ContratoDireitos::AlterarCompensada);
-    if (contratoF(ds, "QUANTIDADE_VENDIDA").AsInteger() == 0 && contratoF(ds, "QUANTIDADE_BONIFICADA").AsInteger() == 0)
+    if (CampoDe(ds, "QUANTIDADE_VENDIDA").AsInteger() == 0 && CampoDe(ds, "QUANTIDADE_BONIFICADA").AsInteger() == 0)
         throw EValidationError(QStringLiteral("Quantidade vendida ou bonificada deve ser maior que zero."));
 }
 
 void TContratoDM::produtoCalcFields(TDataSet &ds)
 {
-    const TCurrency tabela = contratoF(ds, "PRECO_TABELA").AsCurrency();
-    if (const auto d = ContratoRegras::DescontoProduto(contratoF(ds, "PRECO_UNITARIO").AsCurrency(), tabela))
-        contratoF(ds, "DESCONTO").SetAsFloat(d->toDouble());
-    contratoF(ds, "TOTAL_VENDIDO").SetAsCurrency(tabela * contratoF(ds, "QUANTIDADE_VENDIDA").AsInteger());
-    contratoF(ds, "TOTAL_BONIFICADO").SetAsCurrency(tabela * contratoF(ds, "QUANTIDADE_BONIFICADA").AsInteger());
-    const qint64 inicio = contratoF(ds, "SEMANA_INICIO").AsInteger();
-    const qint64 fim = contratoF(ds, "SEMANA_FIM").AsInteger();
-    contratoF(ds, "SEMANA")
+    const TCurrency tabela = CampoDe(ds, "PRECO_TABELA").AsCurrency();
+    if (const auto d = ContratoRegras::DescontoProduto(CampoDe(ds, "PRECO_UNITARIO").AsCurrency(), tabela))
+        CampoDe(ds, "DESCONTO").SetAsFloat(d->toDouble());
+    CampoDe(ds, "TOTAL_VENDIDO").SetAsCurrency(tabela * CampoDe(ds, "QUANTIDADE_VENDIDA").AsInteger());
+    CampoDe(ds, "TOTAL_BONIFICADO").SetAsCurrency(tabela * CampoDe(ds, "QUANTIDADE_BONIFICADA").AsInteger());
+    const qint64 inicio = CampoDe(ds, "SEMANA_INICIO").AsInteger();
+    const qint64 fim = CampoDe(ds, "SEMANA_FIM").AsInteger();
+    CampoDe(ds, "SEMANA")
         .SetAsString(fim != 0 ? QStringLiteral("%1 - %2").arg(inicio).arg(fim) : QString::number(inicio));
 }
 
@@ -365,10 +357,10 @@ void TContratoDM::produtoAlterado(TField &produto)
     const QString id = produto.AsString().trimmed();
     TQueryDataSet *fonte = id.isEmpty() ? nullptr : produtoNoServidor(id);
     const auto copiar = [&](const char *campo, const char *origem) {
-        TField &f = contratoF(p, campo);
+        TField &f = CampoDe(p, campo);
         const bool ro = f.ReadOnly();
         f.SetReadOnly(false);
-        f.SetValue(fonte ? contratoF(*fonte, origem).Value() : TVariant::null());
+        f.SetValue(fonte ? CampoDe(*fonte, origem).Value() : TVariant::null());
         f.SetReadOnly(ro);
     };
     copiar("PRODUTO_NOME", "NOME");
@@ -381,33 +373,33 @@ void TContratoDM::AtualizarValorContrato()
     std::vector<TContratoProdutoValor> linhas;
     TDataSetHelper::ForEach(p, [&] {
         TContratoProdutoValor v;
-        v.precoTotal = contratoF(p, "PRECO_TOTAL").AsCurrency();
-        v.precoTabela = contratoF(p, "PRECO_TABELA").AsCurrency();
-        v.quantidadeVendida = contratoF(p, "QUANTIDADE_VENDIDA").AsInteger();
-        v.quantidadeBonificada = contratoF(p, "QUANTIDADE_BONIFICADA").AsInteger();
-        v.tempoFrames = TempoDoProduto(contratoF(p, "PRODUTO_ID").AsString());
+        v.precoTotal = CampoDe(p, "PRECO_TOTAL").AsCurrency();
+        v.precoTabela = CampoDe(p, "PRECO_TABELA").AsCurrency();
+        v.quantidadeVendida = CampoDe(p, "QUANTIDADE_VENDIDA").AsInteger();
+        v.quantidadeBonificada = CampoDe(p, "QUANTIDADE_BONIFICADA").AsInteger();
+        v.tempoFrames = TempoDoProduto(CampoDe(p, "PRODUTO_ID").AsString());
         if (v.tempoFrames == 0)
             qCWarning(
                 lcContrato, "%s",
                 qPrintable(QStringLiteral("Produto \"%1\" sem tempo, será ignorado durante o cálculo do preço médio")
-                               .arg(contratoF(p, "PRODUTO_NOME").AsString())));
+                               .arg(CampoDe(p, "PRODUTO_NOME").AsString())));
         linhas.push_back(v);
     });
     const TContratoValores v = ContratoRegras::ValorDoContrato(linhas, int(TTimeFormat::FramesPorSegundo()));
     TDataSet &c = *cdsContratos;
     if (c.State() == TDataSetState::dsBrowse)
         c.Edit();
-    contratoF(c, "VALOR").SetAsCurrency(v.valor);
-    contratoF(c, "VALOR_TABELA").SetAsCurrency(v.valorTabela);
-    contratoF(c, "PRECO_MEDIO").SetAsCurrency(v.precoMedio);
+    CampoDe(c, "VALOR").SetAsCurrency(v.valor);
+    CampoDe(c, "VALOR_TABELA").SetAsCurrency(v.valorTabela);
+    CampoDe(c, "PRECO_MEDIO").SetAsCurrency(v.precoMedio);
 }
 
 void TContratoDM::DuplicarProduto()
 {
     TQueryDataSet &p = *cdsContratosProdutos;
-    const qint64 semana = contratoF(p, "SEMANA_INICIO").AsInteger();
+    const qint64 semana = CampoDe(p, "SEMANA_INICIO").AsInteger();
     TDataSetUtils::ClonarRegistroIgnorandoCampos(p, {QStringLiteral("CONTRATOS_PRODUTOS_ID")});
-    contratoF(p, "SEMANA_INICIO").SetAsInteger(semana + 1);
+    CampoDe(p, "SEMANA_INICIO").SetAsInteger(semana + 1);
 }
 
 // ---- titles -------------------------------------------------------------------------------
@@ -416,35 +408,35 @@ void TContratoDM::tituloNewRecord(TDataSet &ds)
 {
     for (const char *f : {"NAO_COLAR_VINHETA", "IGNORAR_TEMPO", "IGNORAR_BREAK_OUTROS_PROGRAMAS", "OUTROS_TITULOS",
                           "OUTRAS_INSERCOES", "REGRA_RAMO", "PROGRAMADO"})
-        contratoF(ds, f).SetAsString(QStringLiteral("0"));
+        CampoDe(ds, f).SetAsString(QStringLiteral("0"));
     for (const char *f : {"CALHAU", "VARIOS_AO_VIVO_MESMO_BREAK", "BREAK_REDE", "BREAK_LOCAL"})
-        contratoF(ds, f).SetAsString(QStringLiteral("1"));
-    contratoF(ds, "POSICIONAMENTO").SetAsString(QStringLiteral("L"));
-    contratoF(ds, "POSICAO").SetAsInteger(0);
-    contratoF(ds, "TIPO_RODIZIO").SetAsString(QStringLiteral("S"));
-    contratoF(ds, "EMPRESA").SetValue(contratoF(*cdsContratos, "EMPRESA").Value());
-    contratoF(ds, "DESCRICAO").SetValue(contratoF(*cdsContratos, "NOMEFANTASIA").Value());
-    TField &cliente = contratoF(ds, "CLIENTE_ID");
+        CampoDe(ds, f).SetAsString(QStringLiteral("1"));
+    CampoDe(ds, "POSICIONAMENTO").SetAsString(QStringLiteral("L"));
+    CampoDe(ds, "POSICAO").SetAsInteger(0);
+    CampoDe(ds, "TIPO_RODIZIO").SetAsString(QStringLiteral("S"));
+    CampoDe(ds, "EMPRESA").SetValue(CampoDe(*cdsContratos, "EMPRESA").Value());
+    CampoDe(ds, "DESCRICAO").SetValue(CampoDe(*cdsContratos, "NOMEFANTASIA").Value());
+    TField &cliente = CampoDe(ds, "CLIENTE_ID");
     cliente.SetReadOnly(false);
-    cliente.SetValue(contratoF(*cdsContratos, "CLIENTE").Value());
+    cliente.SetValue(CampoDe(*cdsContratos, "CLIENTE").Value());
     cliente.SetReadOnly(true);
     // The client's three branches, when the client is found (a contract opened from the server
     // has not looked its client up yet).
-    const QString clienteID = contratoF(*cdsContratos, "CLIENTE").AsString().trimmed();
+    const QString clienteID = CampoDe(*cdsContratos, "CLIENTE").AsString().trimmed();
     if (TDataSet *c = clienteID.isEmpty() ? nullptr : clienteDoContrato(clienteID, false))
         for (const char *ramo : {"RAMO_ID", "RAMO2_ID", "RAMO3_ID"})
-            contratoF(ds, ramo).SetValue(contratoF(*c, ramo).Value());
+            CampoDe(ds, ramo).SetValue(CampoDe(*c, ramo).Value());
 }
 
 void TContratoDM::materialBeforePost(TDataSet &ds)
 {
     ComercialExigirDireito(ContratoDireitos::AlterarContratos);
-    if (contratoF(ds, "TODOSINIFIM").AsString() != u"1" && !contratoF(ds, "HORA_INICIO").IsNull()
-        && !contratoF(ds, "HORA_FIM").IsNull()
-        && contratoF(ds, "HORA_INICIO").AsDateTime().timePart() > contratoF(ds, "HORA_FIM").AsDateTime().timePart())
+    if (CampoDe(ds, "TODOSINIFIM").AsString() != u"1" && !CampoDe(ds, "HORA_INICIO").IsNull()
+        && !CampoDe(ds, "HORA_FIM").IsNull()
+        && CampoDe(ds, "HORA_INICIO").AsDateTime().timePart() > CampoDe(ds, "HORA_FIM").AsDateTime().timePart())
         throw EValidationError(QStringLiteral("Hora fim precisa ser maior ou igual a hora início."));
-    if (!contratoF(ds, "DATA_FIM").IsNull() && !contratoF(ds, "DATA_INICIO").IsNull()
-        && contratoF(ds, "DATA_INICIO").AsDateTime() > contratoF(ds, "DATA_FIM").AsDateTime())
+    if (!CampoDe(ds, "DATA_FIM").IsNull() && !CampoDe(ds, "DATA_INICIO").IsNull()
+        && CampoDe(ds, "DATA_INICIO").AsDateTime() > CampoDe(ds, "DATA_FIM").AsDateTime())
         throw EValidationError(QStringLiteral("Data fim precisa ser maior ou igual a data início."));
     FExecutarRodizioTitulo = true;
 }
@@ -457,8 +449,8 @@ bool TContratoDM::ExecutarRodizioTitulo() const
 
 void TContratoDM::verificarFormatoDoMaterial(TQueryDataSet &cdsTextos)
 {
-    if (contratoF(cdsTextos, "FORMATO_ID").AsString().trimmed()
-        != contratoF(*cdsTitulos, "FORMATO_ID").AsString().trimmed())
+    if (CampoDe(cdsTextos, "FORMATO_ID").AsString().trimmed()
+        != CampoDe(*cdsTitulos, "FORMATO_ID").AsString().trimmed())
         throw EValidationError(
             QStringLiteral("Não é possível adicionar este material, o formato é diferente do título."));
 }
@@ -489,20 +481,20 @@ void TContratoDM::AdicionarTodosMateriaisAoTitulo(TQueryDataSet &cdsTextos)
     ORBENTA_ASSERT(cdsTitulos->Active() && cdsTitulos->RecordCount() > 0);
     if (!cdsTituloMateriais->Active())
         cdsTitulos->FetchDetail(*cdsTituloMateriais);
-    QString posicao = contratoF(*cdsTituloMateriais, "TITULO_MATERIAl_ID").AsString();
+    QString posicao = CampoDe(*cdsTituloMateriais, "TITULO_MATERIAl_ID").AsString();
     QStringList vinculados;
     TDataSetHelper::ForEach(*cdsTituloMateriais,
-                            [&] { vinculados << contratoF(*cdsTituloMateriais, "MATERIAL_ID").AsString().trimmed(); });
+                            [&] { vinculados << CampoDe(*cdsTituloMateriais, "MATERIAL_ID").AsString().trimmed(); });
     cdsTextos.First();
     while (!cdsTextos.Eof()) {
-        const QString material = contratoF(cdsTextos, "CODIGO").AsString().trimmed();
+        const QString material = CampoDe(cdsTextos, "CODIGO").AsString().trimmed();
         if (!vinculados.contains(material)) {
             verificarFormatoDoMaterial(cdsTextos);
             cdsTituloMateriais->Append();
-            contratoF(*cdsTituloMateriais, "TITULO_ID").SetValue(contratoF(*cdsTitulos, "CODIGO").Value());
-            contratoF(*cdsTituloMateriais, "MATERIAL_ID").SetAsString(material);
+            CampoDe(*cdsTituloMateriais, "TITULO_ID").SetValue(CampoDe(*cdsTitulos, "CODIGO").Value());
+            CampoDe(*cdsTituloMateriais, "MATERIAL_ID").SetAsString(material);
             cdsTituloMateriais->Post();
-            posicao = contratoF(*cdsTituloMateriais, "TITULO_MATERIAl_ID").AsString();
+            posicao = CampoDe(*cdsTituloMateriais, "TITULO_MATERIAl_ID").AsString();
             vinculados << material;
         }
         cdsTextos.Next();
@@ -519,11 +511,11 @@ void TContratoDM::AdicionarUnicoMaterialAoTitulo(TQueryDataSet &cdsTextos, int A
     QString primeiro;
     for (int i = 0; i < AQuantidade; ++i) {
         cdsTituloMateriais->Append();
-        contratoF(*cdsTituloMateriais, "TITULO_ID").SetValue(contratoF(*cdsTitulos, "CODIGO").Value());
-        contratoF(*cdsTituloMateriais, "MATERIAL_ID").SetValue(contratoF(cdsTextos, "CODIGO").Value());
+        CampoDe(*cdsTituloMateriais, "TITULO_ID").SetValue(CampoDe(*cdsTitulos, "CODIGO").Value());
+        CampoDe(*cdsTituloMateriais, "MATERIAL_ID").SetValue(CampoDe(cdsTextos, "CODIGO").Value());
         cdsTituloMateriais->Post();
         if (primeiro.isEmpty())
-            primeiro = contratoF(*cdsTituloMateriais, "TITULO_MATERIAl_ID").AsString();
+            primeiro = CampoDe(*cdsTituloMateriais, "TITULO_MATERIAl_ID").AsString();
     }
     aplicarMateriaisDoTitulo(primeiro);
 }
@@ -593,27 +585,27 @@ void TContratoDM::CompletarDistribuicao()
         return;
     dia.SetFiltered(false);
     dia.SetFilter(QString());
-    dia.AddFilter(contratoF(dia, "ANO_MES"), fcEqual, contratoF(mes, "ANO_MES").Value());
-    dia.AddFilter(contratoF(dia, "TITULO_ID"), fcEqual, contratoF(mes, "TITULO_ID").Value());
+    dia.AddFilter(CampoDe(dia, "ANO_MES"), fcEqual, CampoDe(mes, "ANO_MES").Value());
+    dia.AddFilter(CampoDe(dia, "TITULO_ID"), fcEqual, CampoDe(mes, "TITULO_ID").Value());
     dia.SetFiltered(true);
     if (dia.IsEmpty())
         return;
     dia.First();
-    const QDate primeiro = contratoF(dia, "DATA").AsDateTime().date();
+    const QDate primeiro = CampoDe(dia, "DATA").AsDateTime().date();
     dia.Last();
-    const QDate ultimo = contratoF(dia, "DATA").AsDateTime().date();
+    const QDate ultimo = CampoDe(dia, "DATA").AsDateTime().date();
     QSet<qint64> comLinha;
-    TDataSetHelper::ForEach(dia, [&] { comLinha.insert(contratoF(dia, "DATA").AsDateTime().date().toJulianDay()); });
+    TDataSetHelper::ForEach(dia, [&] { comLinha.insert(CampoDe(dia, "DATA").AsDateTime().date().toJulianDay()); });
     const QDate fim(ultimo.year(), ultimo.month(), ultimo.daysInMonth());
     for (QDate d(primeiro.year(), primeiro.month(), 1); d <= fim; d = d.addDays(1)) {
         if (comLinha.contains(d.toJulianDay()))
             continue;
         dia.First();
         TDataSetUtils::ClonarRegistroIgnorandoCampos(dia, {QStringLiteral("TITULO_PROGRAMACAO_ID")});
-        contratoF(dia, "QUANTIDADE").SetAsInteger(0);
-        contratoF(dia, "DATA").SetAsDateTime(TDateTime::fromDate(d));
-        contratoF(dia, "ANO_MES").SetAsInteger(d.year() * 100 + d.month());
-        contratoF(dia, "TITULO_PROGRAMACAO_ID").SetAsString(Guid::create());
+        CampoDe(dia, "QUANTIDADE").SetAsInteger(0);
+        CampoDe(dia, "DATA").SetAsDateTime(TDateTime::fromDate(d));
+        CampoDe(dia, "ANO_MES").SetAsInteger(d.year() * 100 + d.month());
+        CampoDe(dia, "TITULO_PROGRAMACAO_ID").SetAsString(Guid::create());
         dia.Post();
     }
     // The days made here are the report's, never the server's.

@@ -1,5 +1,7 @@
 #include "EmpresaCategoriaData.h"
 
+#include "data/CamposDataSet.h"
+
 #include "financeiro/CategContaData.h"
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 TField &empresaCategoriaCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo,
                               bool oculto = false)
 {
-    TField &f = ds.AddField(QString::fromLatin1(nome), tipo, tamanho).SetDisplayLabel(QString::fromUtf8(rotulo));
+    TField &f = NovoCampo(ds, nome, tipo, tamanho, rotulo);
     f.SetVisible(!oculto);
     return f;
 }

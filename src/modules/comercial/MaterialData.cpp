@@ -1,5 +1,7 @@
 #include "MaterialData.h"
 
+#include "data/CamposDataSet.h"
+
 #include "ComercialDireitos.h"
 #include "DmClientes.h"
 #include "DmFormato.h"
@@ -33,11 +35,6 @@ namespace {
 
 using T = TFieldType;
 
-TField &materialF(TDataSet &ds, const char *nome)
-{
-    return ds.FieldByName(QString::fromLatin1(nome));
-}
-
 QVariant materialParametro(const char *nome, const QVariant &padrao)
 {
     const QString n = QString::fromLatin1(nome);
@@ -47,7 +44,7 @@ QVariant materialParametro(const char *nome, const QVariant &padrao)
 TField &materialCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo,
                       bool oculto = false, bool somenteLeitura = false)
 {
-    TField &f = ds.AddField(QString::fromLatin1(nome), tipo, tamanho).SetDisplayLabel(QString::fromUtf8(rotulo));
+    TField &f = NovoCampo(ds, nome, tipo, tamanho, rotulo);
     f.SetVisible(!oculto);
     f.SetReadOnly(somenteLeitura);
     return f;
@@ -103,17 +100,17 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
         .SetVisible(false);
     ds.SetPKField(QStringLiteral("CODIGO"));
     ds.LogAtivo = true;
-    ds.DefinirCamposNaoPesquisaveis({&materialF(ds, "DATA_INICIO")});
+    ds.DefinirCamposNaoPesquisaveis({&CampoDe(ds, "DATA_INICIO")});
     ds.CreateView(QStringLiteral("Padrão"),
-                  {&materialF(ds, "CLIENTE"), &materialF(ds, "DESCRICAO"), &materialF(ds, "FORMATO_DESCRICAO"),
-                   &materialF(ds, "ARQUIVO"), &materialF(ds, "TEMPO")});
+                  {&CampoDe(ds, "CLIENTE"), &CampoDe(ds, "DESCRICAO"), &CampoDe(ds, "FORMATO_DESCRICAO"),
+                   &CampoDe(ds, "ARQUIVO"), &CampoDe(ds, "TEMPO")});
     ds.OnNewRecord = [this](TDataSet &d) { novoMaterial(d); };
     ds.BeforePost = [this](TDataSet &d) { antesDeGravar(d); };
     ds.AfterPost = [this](TDataSet &d) { depoisDeGravar(d); };
     // The playout system may take the material's item out of its own library first.
     ds.BeforeDelete = [this](TDataSet &) { GetIntegracaoFactory().BeforeDeleteMaterial(*this); };
-    materialF(ds, "FORMATO_ID").OnChange = [this](TField &f) { formatoAlterado(f); };
-    materialF(ds, "CLIENTE_ID").OnChange = [this](TField &f) { clienteAlterado(f); };
+    CampoDe(ds, "FORMATO_ID").OnChange = [this](TField &f) { formatoAlterado(f); };
+    CampoDe(ds, "CLIENTE_ID").OnChange = [this](TField &f) { clienteAlterado(f); };
 
     cdsIrradiacao = &AddDataSet(QStringLiteral("cdsIrradiacao"), QStringLiteral("dspMaterialIrradiacao"));
     TQueryDataSet &ir = *cdsIrradiacao;
@@ -125,15 +122,15 @@ TDmMaterial::TDmMaterial(QObject *owner) : TCustomDM(owner)
     materialCampo(ir, "USUARIO_NOME", T::ftString, 20, "Usuário", false, true);
     ir.SetPKField(QStringLiteral("ID"));
     ir.AddErrorMessage(QStringLiteral("UNQ_CML_IRRADIADOS_DTHORATXT"),
-                       QStringLiteral("Horário de irradiação já cadastrado!"), &materialF(ir, "DATAHORA"));
-    cdsTextos->AddDetail(ir, &materialF(ir, "TEXTO_ID"));
+                       QStringLiteral("Horário de irradiação já cadastrado!"), &CampoDe(ir, "DATAHORA"));
+    cdsTextos->AddDetail(ir, &CampoDe(ir, "TEXTO_ID"));
     ir.BeforeOpen = [this](TDataSet &) {
         cdsIrradiacao->AddCondition(QStringLiteral("EMPRESA_ID"), qcEqual, TVariant(GetParamManager().CompanyID()),
                                     false);
         if (OnIrradiacaoBeforeOpen)
             OnIrradiacaoBeforeOpen();
     };
-    ir.OnNewRecord = [](TDataSet &d) { materialF(d, "EMPRESA_ID").SetAsString(GetParamManager().CompanyID()); };
+    ir.OnNewRecord = [](TDataSet &d) { CampoDe(d, "EMPRESA_ID").SetAsString(GetParamManager().CompanyID()); };
     ir.BeforePost = [](TDataSet &) {
         if (ModuloAtual() != MaterialDireitos::ModuloLocutor)
             ComercialExigirDireito(MaterialDireitos::AlterarHorariosIrradiados);
@@ -221,17 +218,17 @@ void TDmMaterial::criarTextosManual()
     materialCampo(tm, "PROGRAMA", T::ftString, 30, "Programa");
     tm.SetPKField(QStringLiteral("TITULO_MATERIAL_ID"));
     tm.CreateView(QStringLiteral("Padrão"),
-                  {&materialF(tm, "SITUACAO"), &materialF(tm, "CLIENTE"), &materialF(tm, "TITULO"),
-                   &materialF(tm, "DESCRICAO"), &materialF(tm, "ARQUIVO"), &materialF(tm, "TEMPO")});
+                  {&CampoDe(tm, "SITUACAO"), &CampoDe(tm, "CLIENTE"), &CampoDe(tm, "TITULO"), &CampoDe(tm, "DESCRICAO"),
+                   &CampoDe(tm, "ARQUIVO"), &CampoDe(tm, "TEMPO")});
     tm.OnCalcFields = [](TDataSet &d) {
         const auto data = [&d](const char *nome) {
-            TField &f = materialF(d, nome);
+            TField &f = CampoDe(d, nome);
             return f.IsNull() ? TDateTime(0.0) : f.AsDateTime();
         };
-        materialF(d, "SITUACAO")
-            .SetAsString(StatusMaterialTexto(materialF(d, "ATIVO").AsString(), materialF(d, "REJEITADO").AsString(),
-                                             materialF(d, "GRAVADO").AsString(), data("DATAFIM"), data("DATAINICIO"),
-                                             false, materialF(d, "AO_VIVO").AsString()));
+        CampoDe(d, "SITUACAO")
+            .SetAsString(StatusMaterialTexto(CampoDe(d, "ATIVO").AsString(), CampoDe(d, "REJEITADO").AsString(),
+                                             CampoDe(d, "GRAVADO").AsString(), data("DATAFIM"), data("DATAINICIO"),
+                                             false, CampoDe(d, "AO_VIVO").AsString()));
     };
 }
 
@@ -248,7 +245,7 @@ void TDmMaterial::CarregarTextosManual(TDateTime data)
 TArquivoPlayer &TDmMaterial::PrepararAudio()
 {
     FAudio->SetPath(materialParametro("CAMINHO_COM", QString()).toString());
-    FAudio->SetID(materialF(*cdsTextos, "ARQUIVO").AsString());
+    FAudio->SetID(CampoDe(*cdsTextos, "ARQUIVO").AsString());
     return *FAudio;
 }
 
@@ -275,16 +272,16 @@ void TDmMaterial::formatoAlterado(TField &formato)
     TDataSet &ds = *formato.DataSet();
     if (formato.IsNull() || !formatos().cdsFormato->LocateRecordByPk(formato.AsString().trimmed())) {
         for (const char *f : {"AO_VIVO", "FORMATO_TEMPO", "FORMATO_DESCRICAO"})
-            definirSomenteLeitura(materialF(ds, f), TVariant::null());
+            definirSomenteLeitura(CampoDe(ds, f), TVariant::null());
         return;
     }
     TQueryDataSet &f = *formatos().cdsFormato;
-    definirSomenteLeitura(materialF(ds, "AO_VIVO"), materialF(f, "AO_VIVO").Value());
-    definirSomenteLeitura(materialF(ds, "FORMATO_TEMPO"), materialF(f, "TEMPO").Value());
-    definirSomenteLeitura(materialF(ds, "FORMATO_DESCRICAO"), materialF(f, "DESCRICAO").Value());
+    definirSomenteLeitura(CampoDe(ds, "AO_VIVO"), CampoDe(f, "AO_VIVO").Value());
+    definirSomenteLeitura(CampoDe(ds, "FORMATO_TEMPO"), CampoDe(f, "TEMPO").Value());
+    definirSomenteLeitura(CampoDe(ds, "FORMATO_DESCRICAO"), CampoDe(f, "DESCRICAO").Value());
     // A recorded material keeps the time it was measured with.
-    if (ds.State() == TDataSetState::dsInsert || materialF(ds, "GRAVADO").AsString() == u"0")
-        materialF(ds, "TEMPO").SetValue(materialF(f, "TEMPO").Value());
+    if (ds.State() == TDataSetState::dsInsert || CampoDe(ds, "GRAVADO").AsString() == u"0")
+        CampoDe(ds, "TEMPO").SetValue(CampoDe(f, "TEMPO").Value());
 }
 
 void TDmMaterial::clienteAlterado(TField &cliente)
@@ -305,43 +302,42 @@ void TDmMaterial::clienteAlterado(TField &cliente)
                 break;
             }
     }
-    definirSomenteLeitura(materialF(*cliente.DataSet(), "CLIENTE"), nome);
+    definirSomenteLeitura(CampoDe(*cliente.DataSet(), "CLIENTE"), nome);
 }
 
 void TDmMaterial::novoMaterial(TDataSet &ds)
 {
-    materialF(ds, "REJEITADO").SetAsString(QStringLiteral("0"));
-    materialF(ds, "CADASTRADO_EM").SetAsDateTime(TDateTime::now());
-    materialF(ds, "UTILIZAR_AUDIO").SetAsString(QStringLiteral("0"));
-    materialF(ds, "TEMPO").SetAsInteger(0);
+    CampoDe(ds, "REJEITADO").SetAsString(QStringLiteral("0"));
+    CampoDe(ds, "CADASTRADO_EM").SetAsDateTime(TDateTime::now());
+    CampoDe(ds, "UTILIZAR_AUDIO").SetAsString(QStringLiteral("0"));
+    CampoDe(ds, "TEMPO").SetAsInteger(0);
     if (!materialParametro("UtilizarGravacao", true).toBool()) {
-        materialF(ds, "GRAVADO").SetAsString(QStringLiteral("1"));
-        materialF(ds, "ARQUIVO")
+        CampoDe(ds, "GRAVADO").SetAsString(QStringLiteral("1"));
+        CampoDe(ds, "ARQUIVO")
             .SetAsString(MaterialArquivo::NomeSeguro(materialParametro("PREFIXO_ARQUIVOS", QString()).toString())
                          + NomeSugerido());
     } else {
-        materialF(ds, "GRAVADO").SetAsString(QStringLiteral("0"));
+        CampoDe(ds, "GRAVADO").SetAsString(QStringLiteral("0"));
     }
-    CarregarEmpresas(materialF(ds, "CODIGO").AsString());
+    CarregarEmpresas(CampoDe(ds, "CODIGO").AsString());
     CompartilharMaterialNaEmpresa(GetParamManager().CompanyID(), true);
 }
 
 void TDmMaterial::antesDeGravar(TDataSet &ds)
 {
-    const QString gravado =
-        materialF(ds, "GRAVADO").IsNull() ? QStringLiteral("0") : materialF(ds, "GRAVADO").AsString();
+    const QString gravado = CampoDe(ds, "GRAVADO").IsNull() ? QStringLiteral("0") : CampoDe(ds, "GRAVADO").AsString();
     TArquivoPlayer &audio = PrepararAudio();
-    TField &tempo = materialF(ds, "TEMPO");
+    TField &tempo = CampoDe(ds, "TEMPO");
     if (gravado == u"1") {
         // A recorded material's file name: what the playout system accepts, and never a path.
-        const QString arquivo = materialF(ds, "ARQUIVO").AsString();
+        const QString arquivo = CampoDe(ds, "ARQUIVO").AsString();
         GetIntegracaoFactory().ValidarComercial(arquivo);
         if (!arquivo.isEmpty() && MaterialArquivo::NomeSeguro(arquivo) != arquivo)
             throw EValidationError(
                 QStringLiteral("%1 inválido: %2")
-                    .arg(materialF(ds, "ARQUIVO").DisplayLabel(), QStringLiteral("caracteres não permitidos no nome")));
+                    .arg(CampoDe(ds, "ARQUIVO").DisplayLabel(), QStringLiteral("caracteres não permitidos no nome")));
         // A read live material has no audio of its own to measure.
-        if (materialF(ds, "AO_VIVO").AsString() != u"1")
+        if (CampoDe(ds, "AO_VIVO").AsString() != u"1")
             audio.ConfigurarTempoAudio(tempo);
     }
     if (!tempo.IsNull() && tempo.AsInteger() < 0)
@@ -349,9 +345,9 @@ void TDmMaterial::antesDeGravar(TDataSet &ds)
     if (!tempo.IsNull() && tempo.AsInteger() == 0)
         tempo.Clear();
     if (materialParametro("BloquearGravacaoTempoMaior", false).toBool() && gravado == u"1" && !tempo.IsNull()
-        && !materialF(ds, "FORMATO_TEMPO").IsNull() && tempo.AsInteger() > materialF(ds, "FORMATO_TEMPO").AsInteger())
+        && !CampoDe(ds, "FORMATO_TEMPO").IsNull() && tempo.AsInteger() > CampoDe(ds, "FORMATO_TEMPO").AsInteger())
         throw EValidationError(QStringLiteral("Este material está com tempo acima do permitido!"));
-    const QString codigo = materialF(ds, "CODIGO").AsString();
+    const QString codigo = CampoDe(ds, "CODIGO").AsString();
     if (!cdsMaterialEmpresa->Active()
         || cdsMaterialEmpresa->Params().ParamByName(QStringLiteral("MATERIAL_ID")).Value().toString() != codigo)
         CarregarEmpresas(codigo);
@@ -359,7 +355,7 @@ void TDmMaterial::antesDeGravar(TDataSet &ds)
     if (ds.State() != TDataSetState::dsInsert && cdsMaterialEmpresa->ChangeCount() > 0) {
         bool retirada = false;
         TDataSetHelper::ForEach(*cdsMaterialEmpresa, [&] {
-            TField &d = materialF(*cdsMaterialEmpresa, "DISPONIVEL");
+            TField &d = CampoDe(*cdsMaterialEmpresa, "DISPONIVEL");
             retirada = retirada || (TFieldHelper::Modificado(d) && d.AsString() == u"0");
         });
         if (retirada)
@@ -369,21 +365,21 @@ void TDmMaterial::antesDeGravar(TDataSet &ds)
 
 void TDmMaterial::depoisDeGravar(TDataSet &ds)
 {
-    if (materialF(ds, "GRAVADO").AsString() != u"1" && materialF(ds, "UTILIZAR_AUDIO").AsString() != u"1")
+    if (CampoDe(ds, "GRAVADO").AsString() != u"1" && CampoDe(ds, "UTILIZAR_AUDIO").AsString() != u"1")
         return;
     TArquivoPlayer &audio = PrepararAudio();
-    audio.SetArtistaCliente(materialF(ds, "CLIENTE").AsString());
-    audio.SetNomeDescricao(materialF(ds, "DESCRICAO").AsString());
+    audio.SetArtistaCliente(CampoDe(ds, "CLIENTE").AsString());
+    audio.SetNomeDescricao(CampoDe(ds, "DESCRICAO").AsString());
     audio.AtualizarMetadataAutomacao();
 }
 
 void TDmMaterial::verificarDisponibilidade()
 {
     bool disponivel = false;
-    const QString codigo = materialF(*cdsTextos, "CODIGO").AsString();
+    const QString codigo = CampoDe(*cdsTextos, "CODIGO").AsString();
     TDataSetHelper::ForEach(*cdsMaterialEmpresa, [&](bool &parar) {
-        disponivel = materialF(*cdsMaterialEmpresa, "MATERIAL_ID").AsString().trimmed() == codigo.trimmed()
-                     && materialF(*cdsMaterialEmpresa, "DISPONIVEL").AsString() == u"1";
+        disponivel = CampoDe(*cdsMaterialEmpresa, "MATERIAL_ID").AsString().trimmed() == codigo.trimmed()
+                     && CampoDe(*cdsMaterialEmpresa, "DISPONIVEL").AsString() == u"1";
         parar = disponivel;
     });
     if (!disponivel)
@@ -404,10 +400,10 @@ void TDmMaterial::CarregarEmpresas(const QString &materialId)
     TQueryDataSet &e = *empresas.cdsEmpresas;
     TDataSetHelper::ForEach(e, [&] {
         me.Append();
-        materialF(me, "EMPRESA_ID").SetValue(materialF(e, "CODIGO").Value());
-        materialF(me, "MATERIAL_ID").SetAsString(materialId);
-        materialF(me, "DISPONIVEL").SetAsString(QStringLiteral("0"));
-        definirSomenteLeitura(materialF(me, "EMPRESA_NOME"), materialF(e, "NOME").Value());
+        CampoDe(me, "EMPRESA_ID").SetValue(CampoDe(e, "CODIGO").Value());
+        CampoDe(me, "MATERIAL_ID").SetAsString(materialId);
+        CampoDe(me, "DISPONIVEL").SetAsString(QStringLiteral("0"));
+        definirSomenteLeitura(CampoDe(me, "EMPRESA_NOME"), CampoDe(e, "NOME").Value());
         me.Post();
     });
     me.First();
@@ -419,14 +415,14 @@ void TDmMaterial::CompartilharMaterialNaEmpresa(const QString &EmpresaID, bool D
     if (!me.Locate(QStringLiteral("EMPRESA_ID"), TVariant(EmpresaID), loCaseInsensitive))
         throw EError(QStringLiteral("Empresa %1 não identificada").arg(EmpresaID));
     me.Edit();
-    materialF(me, "DISPONIVEL").SetAsString(Disponivel ? QStringLiteral("1") : QStringLiteral("0"));
+    CampoDe(me, "DISPONIVEL").SetAsString(Disponivel ? QStringLiteral("1") : QStringLiteral("0"));
     me.Post();
 }
 
 bool TDmMaterial::EmpresaModificada()
 {
     return cdsTextos->State() != TDataSetState::dsInsert && cdsMaterialEmpresa->Active()
-           && TFieldHelper::Modificado(materialF(*cdsMaterialEmpresa, "DISPONIVEL"));
+           && TFieldHelper::Modificado(CampoDe(*cdsMaterialEmpresa, "DISPONIVEL"));
 }
 
 QString TDmMaterial::NomeSugerido()
@@ -437,8 +433,8 @@ QString TDmMaterial::NomeSugerido()
 QString TDmMaterial::MontarPrefixoArquivo()
 {
     return MaterialArquivo::MontarPrefixo(materialParametro("PREFIXO_ARQUIVOS", QString()).toString(),
-                                          materialF(*cdsTextos, "CLIENTE").AsString(),
-                                          materialF(*cdsTextos, "DESCRICAO").AsString());
+                                          CampoDe(*cdsTextos, "CLIENTE").AsString(),
+                                          CampoDe(*cdsTextos, "DESCRICAO").AsString());
 }
 
 void TDmMaterial::Duplicar()
@@ -455,29 +451,29 @@ void TDmMaterial::Rejeitar(const QString &Motivo)
         throw EValidationError(QStringLiteral("Informe um motivo para rejeitar o material"));
     if (cdsTextos->State() == TDataSetState::dsBrowse)
         cdsTextos->Edit();
-    materialF(*cdsTextos, "REJEITADO").SetAsString(QStringLiteral("1"));
-    materialF(*cdsTextos, "MOTIVO").SetAsString(Motivo);
+    CampoDe(*cdsTextos, "REJEITADO").SetAsString(QStringLiteral("1"));
+    CampoDe(*cdsTextos, "MOTIVO").SetAsString(Motivo);
     cdsTextos->Post();
 }
 
 void TDmMaterial::Regravar()
 {
-    materialF(*cdsTextos, "GRAVADO").SetAsString(QStringLiteral("0"));
-    materialF(*cdsTextos, "REJEITADO").SetAsString(QStringLiteral("0"));
-    definirSomenteLeitura(materialF(*cdsTextos, "OPERADOR_NOME"), TVariant::null());
-    materialF(*cdsTextos, "DATAHORA").Clear();
+    CampoDe(*cdsTextos, "GRAVADO").SetAsString(QStringLiteral("0"));
+    CampoDe(*cdsTextos, "REJEITADO").SetAsString(QStringLiteral("0"));
+    definirSomenteLeitura(CampoDe(*cdsTextos, "OPERADOR_NOME"), TVariant::null());
+    CampoDe(*cdsTextos, "DATAHORA").Clear();
 }
 
 void TDmMaterial::CancelarGravacao()
 {
     cdsTextos->Edit();
-    materialF(*cdsTextos, "GRAVADO").SetAsString(QStringLiteral("0"));
+    CampoDe(*cdsTextos, "GRAVADO").SetAsString(QStringLiteral("0"));
     cdsTextos->Post();
 }
 
 void TDmMaterial::Reproduzir()
 {
-    ReproduzirArquivo(*FAudio, materialF(*cdsTextos, "ARQUIVO").AsString());
+    ReproduzirArquivo(*FAudio, CampoDe(*cdsTextos, "ARQUIVO").AsString());
 }
 
 void TDmMaterial::ReproduzirArquivo(TArquivoPlayer &audio, const QString &codigo)
@@ -498,8 +494,8 @@ void TDmMaterial::RegistrarLeituraMaterialAoVivo()
     if (!cdsIrradiacao->Active())
         cdsTextos->FetchDetail(*cdsIrradiacao);
     cdsIrradiacao->Append();
-    materialF(*cdsIrradiacao, "DATAHORA").SetAsDateTime(TDateTime::now());
-    materialF(*cdsIrradiacao, "USUARIO_ID").SetAsString(GetParamManager().UserID());
+    CampoDe(*cdsIrradiacao, "DATAHORA").SetAsDateTime(TDateTime::now());
+    CampoDe(*cdsIrradiacao, "USUARIO_ID").SetAsString(GetParamManager().UserID());
     cdsIrradiacao->Post();
     cdsIrradiacao->ApplyUpdates(0);
 }
@@ -538,7 +534,7 @@ void TDmMaterial::CarregarContratos()
     cdsMaterialContratos->Close();
     cdsMaterialContratos->Params()
         .ParamByName(QStringLiteral("PMATERIAL_ID"))
-        .SetValue(materialF(*cdsTextos, "CODIGO").Value());
+        .SetValue(CampoDe(*cdsTextos, "CODIGO").Value());
     cdsMaterialContratos->Open();
     cdsMaterialContratos->EnableControls();
 }

@@ -1,5 +1,7 @@
 #include "TituloMateriais.h"
 
+#include "data/CamposDataSet.h"
+
 #include "ContratoData.h"
 #include "IncluirMateriaisNoTitulo.h"
 #include "MaterialData.h"
@@ -34,11 +36,6 @@
 namespace {
 
 const char *const DiasSemana[7] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB"};
-
-TField &materiaisF(TDataSet &ds, const char *nome)
-{
-    return ds.FieldByName(QString::fromLatin1(nome));
-}
 
 QString materiaisFlag(bool marcado)
 {
@@ -241,7 +238,7 @@ QStringList TFrameTituloMateriais::chavesSelecionadas() const
     QStringList chaves;
     if (!m.Active())
         return chaves;
-    const TField &chave = materiaisF(m, "TITULO_MATERIAl_ID");
+    const TField &chave = CampoDe(m, "TITULO_MATERIAl_ID");
     if (m.RecordCount() == 1) {
         chaves << m.ValueAt(0, chave).toString();
         return chaves;
@@ -273,14 +270,14 @@ void TFrameTituloMateriais::Mostrar()
     TQueryDataSet &m = *FContratoDM->cdsTituloMateriais;
     m_mostrando = true;
     const bool temLinha = m.Active() && !m.IsEmpty();
-    const auto flag = [&](const char *campo) { return temLinha && materiaisF(m, campo).AsString() == u"1"; };
+    const auto flag = [&](const char *campo) { return temLinha && CampoDe(m, campo).AsString() == u"1"; };
     const auto hora = [&](const char *campo, QTime padrao) {
-        if (!temLinha || materiaisF(m, campo).IsNull())
+        if (!temLinha || CampoDe(m, campo).IsNull())
             return padrao;
-        return materiaisF(m, campo).AsDateTime().toDateTime().time();
+        return CampoDe(m, campo).AsDateTime().toDateTime().time();
     };
     const auto dataDe = [&](const char *campo) {
-        return temLinha && !materiaisF(m, campo).IsNull() ? materiaisF(m, campo).AsDateTime().date() : QDate();
+        return temLinha && !CampoDe(m, campo).IsNull() ? CampoDe(m, campo).AsDateTime().date() : QDate();
     };
     CheckAtivo->setChecked(flag("ATIVO"));
     EditDataInicio->SetData(dataDe("DATA_INICIO"));
@@ -290,8 +287,8 @@ void TFrameTituloMateriais::Mostrar()
     CheckTodosIniFim->setChecked(flag("TODOSINIFIM"));
     for (int i = 0; i < 7; ++i)
         ChecksDias[i]->setChecked(flag(DiasSemana[i]));
-    SpinQuantidade->setValue(temLinha ? int(materiaisF(m, "QUANTIDADE").AsInteger()) : 0);
-    SpinOrdem->setValue(temLinha ? int(materiaisF(m, "ORDEM").AsInteger()) : 0);
+    SpinQuantidade->setValue(temLinha ? int(CampoDe(m, "QUANTIDADE").AsInteger()) : 0);
+    SpinOrdem->setValue(temLinha ? int(CampoDe(m, "ORDEM").AsInteger()) : 0);
     m_alterados.clear();
     m_mostrando = false;
     atualizarEstado();
@@ -332,7 +329,7 @@ void TFrameTituloMateriais::GravarEdicao()
             return TVariant(TDateTime::fromTime(EditHoraFim->time()));
         return TVariant(std::int64_t((campo == u"QUANTIDADE" ? SpinQuantidade : SpinOrdem)->value()));
     };
-    const QString atual = materiaisF(m, "TITULO_MATERIAl_ID").AsString();
+    const QString atual = CampoDe(m, "TITULO_MATERIAl_ID").AsString();
     FHouveAlteracaoProgramacaoMaterial = true;
     struct Fim
     {
@@ -379,7 +376,7 @@ void TFrameTituloMateriais::verificarFormato()
         GravarEdicao();
     if (AntesDeAdicionar)
         AntesDeAdicionar();
-    if (materiaisF(*FContratoDM->cdsTitulos, "FORMATO_ID").AsString().trimmed().isEmpty())
+    if (CampoDe(*FContratoDM->cdsTitulos, "FORMATO_ID").AsString().trimmed().isEmpty())
         throw EValidationError(QStringLiteral("Você precisa definir o formato antes de adicionar materiais!"));
 }
 
@@ -390,8 +387,8 @@ void TFrameTituloMateriais::Novo()
     TQueryDataSet &t = *dm.cdsTextos;
     t.OpenEmpty();
     t.Append();
-    materiaisF(t, "CLIENTE_ID").SetValue(materiaisF(*FContratoDM->cdsContratos, "CLIENTE").Value());
-    materiaisF(t, "FORMATO_ID").SetValue(materiaisF(*FContratoDM->cdsTitulos, "FORMATO_ID").Value());
+    CampoDe(t, "CLIENTE_ID").SetValue(CampoDe(*FContratoDM->cdsContratos, "CLIENTE").Value());
+    CampoDe(t, "FORMATO_ID").SetValue(CampoDe(*FContratoDM->cdsTitulos, "FORMATO_ID").Value());
     if (!EditarMaterial || !EditarMaterial(dm) || t.IsEmpty())
         return;
     FContratoDM->AdicionarTodosMateriaisAoTitulo(t);
@@ -405,7 +402,7 @@ void TFrameTituloMateriais::Existente()
     const QStringList escolhidos = SelecionarExistentes ? SelecionarExistentes(*FMaterialExistente) : QStringList();
     if (!escolhidos.isEmpty()) {
         TIncluirMateriaisNoTitulo incluir(*FMaterialExistente, *FContratoDM);
-        const QString clienteContrato = materiaisF(*FContratoDM->cdsContratos, "NOMEFANTASIA").AsString();
+        const QString clienteContrato = CampoDe(*FContratoDM->cdsContratos, "NOMEFANTASIA").AsString();
         incluir.OnConfirmarOutroCliente = [this, clienteContrato](const TMaterialEscolhido &m, bool &ok) {
             ok = confirmar(QStringLiteral("O material selecionado é de \"%1\" e o contrato de \"%2\". Confirma?")
                                .arg(m.cliente, clienteContrato));
@@ -437,9 +434,9 @@ void TFrameTituloMateriais::Remover()
         return;
     QStringList chaves;
     for (int r : GridMateriais->SelectedRecords())
-        chaves << m.ValueAt(r, materiaisF(m, "TITULO_MATERIAl_ID")).toString();
+        chaves << m.ValueAt(r, CampoDe(m, "TITULO_MATERIAl_ID")).toString();
     if (chaves.isEmpty())
-        chaves << materiaisF(m, "TITULO_MATERIAl_ID").AsString();
+        chaves << CampoDe(m, "TITULO_MATERIAl_ID").AsString();
     if (!confirmar(
             QStringLiteral("Esta operação remove os materiais do contrato mas não o exclui do sistema, confirma?")))
         return;
@@ -452,7 +449,7 @@ void TFrameTituloMateriais::Editar()
     TQueryDataSet &m = *FContratoDM->cdsTituloMateriais;
     if (!m.Active() || m.IsEmpty())
         return;
-    const QString material = materiaisF(m, "MATERIAL_ID").AsString().trimmed();
+    const QString material = CampoDe(m, "MATERIAL_ID").AsString().trimmed();
     TDmMaterial dm;
     dm.cdsTextos->GetRecordByPK(TVariant(material));
     if (EditarMaterial)

@@ -1,5 +1,7 @@
 #include "TitulosProgramadosData.h"
 
+#include "data/CamposDataSet.h"
+
 #include "data/DataSetTypes.h"
 
 #include "core/ParamManager.h"
@@ -11,9 +13,7 @@ void titulosProgramadosCampos(
     const std::initializer_list<std::tuple<const char *, TFieldType, int, const char *, bool>> &campos)
 {
     for (const auto &[nome, tipo, tamanho, rotulo, visivel] : campos) {
-        TField &f = ds.AddField(QString::fromLatin1(nome), tipo, tamanho);
-        f.SetDisplayLabel(QString::fromUtf8(rotulo));
-        f.SetVisible(visivel);
+        NovoCampo(ds, nome, tipo, tamanho, rotulo).SetVisible(visivel);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "VendasConsolidadasData.h"
 
+#include "data/CamposDataSet.h"
+
 #include <algorithm>
 
 #include "ContratoRegras.h"
@@ -17,32 +19,26 @@ bool vendasConsolidadasCustomizado()
            && p.GetParamValue(QStringLiteral("VendasConsolidadasCustom")).toBool();
 }
 
-void vendasCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo,
-                 TFieldKind kind = TFieldKind::fkData)
-{
-    ds.AddField(QString::fromLatin1(nome), tipo, tamanho, kind).SetDisplayLabel(QString::fromUtf8(rotulo));
-}
-
 void vendasCamposComuns(TQueryDataSet &ds)
 {
     using T = TFieldType;
     ds.AddField(QStringLiteral("CONTRATOS_PRODUTOS_ID"), T::ftFixedChar, 38).SetVisible(false);
     ds.AddField(QStringLiteral("ID"), T::ftFixedChar, 38).SetVisible(false);
-    vendasCampo(ds, "DATA", T::ftTimeStamp, 0, "Emissão");
-    vendasCampo(ds, "NUMERO", T::ftString, 20, "Contrato");
-    vendasCampo(ds, "PI", T::ftString, 30, "PI");
-    vendasCampo(ds, "NOMEFANTASIA", T::ftString, 50, "Nome Fantasia");
-    vendasCampo(ds, "RAZAOSOCIAL", T::ftString, 100, "Razão Social");
-    vendasCampo(ds, "CGC_CPF", T::ftString, 18, "CNPJ / CPF");
-    vendasCampo(ds, "RAMO_ATIVIDADE", T::ftString, 50, "Ramo de Atividade");
-    vendasCampo(ds, "CONTATO", T::ftString, 50, "Contato");
-    vendasCampo(ds, "PRODUTO_NOME", T::ftString, 50, "Produto");
-    vendasCampo(ds, "QUANTIDADE_VENDIDA", T::ftInteger, 0, "Quantidade Vendida");
-    vendasCampo(ds, "QUANTIDADE_BONIFICADA", T::ftInteger, 0, "Quantidade Bonificada");
-    vendasCampo(ds, "QUANTIDADE_TOTAL", T::ftInteger, 0, "Quantidade Total");
-    vendasCampo(ds, "PRECO_TABELA", T::ftCurrency, 0, "Preço Lista");
-    vendasCampo(ds, "PRECO_UNITARIO", T::ftCurrency, 0, "Preço Unitário");
-    vendasCampo(ds, "PRECO_TOTAL", T::ftCurrency, 0, "Preço Total Vendido");
+    NovoCampo(ds, "DATA", T::ftTimeStamp, 0, "Emissão");
+    NovoCampo(ds, "NUMERO", T::ftString, 20, "Contrato");
+    NovoCampo(ds, "PI", T::ftString, 30, "PI");
+    NovoCampo(ds, "NOMEFANTASIA", T::ftString, 50, "Nome Fantasia");
+    NovoCampo(ds, "RAZAOSOCIAL", T::ftString, 100, "Razão Social");
+    NovoCampo(ds, "CGC_CPF", T::ftString, 18, "CNPJ / CPF");
+    NovoCampo(ds, "RAMO_ATIVIDADE", T::ftString, 50, "Ramo de Atividade");
+    NovoCampo(ds, "CONTATO", T::ftString, 50, "Contato");
+    NovoCampo(ds, "PRODUTO_NOME", T::ftString, 50, "Produto");
+    NovoCampo(ds, "QUANTIDADE_VENDIDA", T::ftInteger, 0, "Quantidade Vendida");
+    NovoCampo(ds, "QUANTIDADE_BONIFICADA", T::ftInteger, 0, "Quantidade Bonificada");
+    NovoCampo(ds, "QUANTIDADE_TOTAL", T::ftInteger, 0, "Quantidade Total");
+    NovoCampo(ds, "PRECO_TABELA", T::ftCurrency, 0, "Preço Lista");
+    NovoCampo(ds, "PRECO_UNITARIO", T::ftCurrency, 0, "Preço Unitário");
+    NovoCampo(ds, "PRECO_TOTAL", T::ftCurrency, 0, "Preço Total Vendido");
 }
 
 } // namespace
@@ -76,9 +72,9 @@ void TDmVendasConsolidadasData::criar()
     cdsVendasConsolidadas =
         &AddDataSet(QStringLiteral("cdsVendasConsolidadas"), QStringLiteral("dspVendasConsolidadas"));
     vendasCamposComuns(*cdsVendasConsolidadas);
-    vendasCampo(*cdsVendasConsolidadas, "DESCONTO_PERCENTUAL", T::ftFloat, 0, "Desconto", TFieldKind::fkInternalCalc);
-    vendasCampo(*cdsVendasConsolidadas, "PRECO_TOTAL_BONIFICADA", T::ftCurrency, 0, "Preço Total Bonificado",
-                TFieldKind::fkInternalCalc);
+    NovoCampo(*cdsVendasConsolidadas, "DESCONTO_PERCENTUAL", T::ftFloat, 0, "Desconto", TFieldKind::fkInternalCalc);
+    NovoCampo(*cdsVendasConsolidadas, "PRECO_TOTAL_BONIFICADA", T::ftCurrency, 0, "Preço Total Bonificado",
+              TFieldKind::fkInternalCalc);
     cdsVendasConsolidadas->SetPKField(QStringLiteral("CONTRATOS_PRODUTOS_ID"));
     cdsVendasConsolidadas->OnCalcFields = [](TDataSet &d) {
         const TCurrency tabela = d.FieldByName(QStringLiteral("PRECO_TABELA")).AsCurrency();
@@ -92,20 +88,20 @@ void TDmVendasConsolidadasData::criar()
                                                                    QStringLiteral("dspVendasConsolidadasCustom")));
     vendasCamposComuns(w);
     w.FieldByName(QStringLiteral("PRECO_TOTAL")).SetDisplayLabel(QStringLiteral("Preço Total"));
-    vendasCampo(w, "DATAI", T::ftTimeStamp, 0, "Contrato Início");
-    vendasCampo(w, "DATAF", T::ftTimeStamp, 0, "Contrato Fim");
-    vendasCampo(w, "SEMANA", T::ftString, 25, "Semana");
-    vendasCampo(w, "PREMIERE", T::ftInteger, 0, "Premiere");
+    NovoCampo(w, "DATAI", T::ftTimeStamp, 0, "Contrato Início");
+    NovoCampo(w, "DATAF", T::ftTimeStamp, 0, "Contrato Fim");
+    NovoCampo(w, "SEMANA", T::ftString, 25, "Semana");
+    NovoCampo(w, "PREMIERE", T::ftInteger, 0, "Premiere");
     w.FieldByName(QStringLiteral("PREMIERE")).SetTag(10);
-    vendasCampo(w, "PRECO_MEDIO", T::ftCurrency, 0, "PRECO_MEDIO");
+    NovoCampo(w, "PRECO_MEDIO", T::ftCurrency, 0, "PRECO_MEDIO");
     w.FieldByName(QStringLiteral("PRECO_MEDIO")).SetVisible(false);
     for (const char *dia : {"SEX", "SAB", "DOM", "SEG", "TER", "QUA", "QUI"}) {
         const QString nome = QString::fromLatin1(dia);
         w.AddField(nome, T::ftInteger).SetDisplayLabel(nome.left(1) + nome.mid(1).toLower());
     }
-    vendasCampo(w, "SALDO_VENDAS_DISTRIBUICOES", T::ftInteger, 0, "Saldo (Vendas - Distribuições)",
-                TFieldKind::fkInternalCalc);
-    vendasCampo(w, "DESCONTO_PERCENTUAL", T::ftCurrency, 0, "Desconto", TFieldKind::fkInternalCalc);
+    NovoCampo(w, "SALDO_VENDAS_DISTRIBUICOES", T::ftInteger, 0, "Saldo (Vendas - Distribuições)",
+              TFieldKind::fkInternalCalc);
+    NovoCampo(w, "DESCONTO_PERCENTUAL", T::ftCurrency, 0, "Desconto", TFieldKind::fkInternalCalc);
     // The week mode's average price is for the seconds of the company's own setting, whatever
     // another screen set before.
     if (FDataSetCustomizado) {

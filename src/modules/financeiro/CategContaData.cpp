@@ -1,5 +1,7 @@
 #include "CategContaData.h"
 
+#include "data/CamposDataSet.h"
+
 #include "FinanceiroData.h"
 
 #include "core/DataSetHelpers.h"
@@ -10,15 +12,6 @@
 #include <QScopeGuard>
 
 #include <vector>
-
-namespace {
-
-TField &categF(TDataSet &ds, const char *nome)
-{
-    return ds.FieldByName(QString::fromLatin1(nome));
-}
-
-} // namespace
 
 QString TCategContaDM::DescricaoGrupo(int grupo, int subgrupo)
 {
@@ -33,7 +26,7 @@ TCategContaDM::TCategContaDM(QObject *owner) : TCustomDM(owner)
     TQueryDataSet &c = *cdsCategorias;
     const auto campo = [&c](const char *nome, T tipo, int tamanho, const char *rotulo,
                             TFieldKind kind = TFieldKind::fkData) -> TField & {
-        return c.AddField(QString::fromLatin1(nome), tipo, tamanho, kind).SetDisplayLabel(QString::fromUtf8(rotulo));
+        return NovoCampo(c, nome, tipo, tamanho, rotulo, kind);
     };
     campo("CODIGO", T::ftString, 38, "Código").SetRequired(true).SetVisible(false);
     campo("GRUPO", T::ftSmallint, 0, "Grupo").SetRequired(true);
@@ -48,12 +41,12 @@ TCategContaDM::TCategContaDM(QObject *owner) : TCustomDM(owner)
     c.setProperty("camposLookup", QStringList{QStringLiteral("DESCRICAO_COMPLETA")});
     c.AddErrorMessage(QStringLiteral("UNQ_CONTAS_CATEG"), QStringLiteral("Grupo e Sub-Grupo já cadastrado!"));
     c.OnNewRecord = [](TDataSet &d) {
-        categF(d, "CODIGO").SetAsString(Guid::create());
-        categF(d, "SUBGRUPO").SetAsInteger(0);
+        CampoDe(d, "CODIGO").SetAsString(Guid::create());
+        CampoDe(d, "SUBGRUPO").SetAsInteger(0);
     };
     c.OnCalcFields = [](TDataSet &d) {
-        categF(d, "DESC_GRUPO")
-            .SetAsString(DescricaoGrupo(categF(d, "GRUPO").AsInteger(), categF(d, "SUBGRUPO").AsInteger()));
+        CampoDe(d, "DESC_GRUPO")
+            .SetAsString(DescricaoGrupo(CampoDe(d, "GRUPO").AsInteger(), CampoDe(d, "SUBGRUPO").AsInteger()));
     };
     c.BeforePost = [](TDataSet &) { FinanceiroExigirDireito(DireitoAlterarCategorias); };
     c.BeforeDelete = [](TDataSet &) { FinanceiroExigirDireito(DireitoAlterarCategorias); };
@@ -84,21 +77,21 @@ void TCategContaDM::FiltrarCategorias(const QString &tipo, bool incluirTransfere
 void TCategContaDM::NovoSubGrupo()
 {
     TQueryDataSet &c = *cdsCategorias;
-    const int grupo = categF(c, "GRUPO").AsInteger();
+    const int grupo = CampoDe(c, "GRUPO").AsInteger();
     c.Append();
-    categF(c, "GRUPO").SetAsInteger(grupo);
+    CampoDe(c, "GRUPO").SetAsInteger(grupo);
 }
 
 void TCategContaDM::ExcluirSubGrupos()
 {
     TQueryDataSet &c = *cdsCategorias;
-    const int grupo = categF(c, "GRUPO").AsInteger();
+    const int grupo = CampoDe(c, "GRUPO").AsInteger();
     c.DisableControls();
     const auto reativar = qScopeGuard([&c] { c.EnableControls(); });
     std::vector<QString> codigos;
     TDataSetHelper::ForEach(c, [&] {
-        if (categF(c, "GRUPO").AsInteger() == grupo)
-            codigos.push_back(categF(c, "CODIGO").AsString());
+        if (CampoDe(c, "GRUPO").AsInteger() == grupo)
+            codigos.push_back(CampoDe(c, "CODIGO").AsString());
     });
     for (const QString &codigo : codigos)
         if (c.LocateRecordByPk(codigo))
@@ -113,7 +106,7 @@ QList<QPair<QString, QString>> FinanceiroCategoriasDeReceita()
     QList<QPair<QString, QString>> lista;
     TQueryDataSet &c = *dm.cdsCategorias;
     TDataSetHelper::ForEach(c, [&] {
-        lista.append({categF(c, "CODIGO").AsString().trimmed(), categF(c, "DESCRICAO_COMPLETA").AsString()});
+        lista.append({CampoDe(c, "CODIGO").AsString().trimmed(), CampoDe(c, "DESCRICAO_COMPLETA").AsString()});
     });
     return lista;
 }

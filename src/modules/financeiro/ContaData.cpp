@@ -1,5 +1,7 @@
 #include "ContaData.h"
 
+#include "data/CamposDataSet.h"
+
 #include "FinanceiroData.h"
 
 #include "core/Autorizacao.h"
@@ -13,16 +15,6 @@
 
 namespace {
 
-TField &contaCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo)
-{
-    return ds.AddField(QString::fromLatin1(nome), tipo, tamanho).SetDisplayLabel(QString::fromUtf8(rotulo));
-}
-
-TField &contaF(TDataSet &ds, const char *nome)
-{
-    return ds.FieldByName(QString::fromLatin1(nome));
-}
-
 const QString contaCondicaoEmpresa = QStringLiteral("CONTA_DISPONIVEL_NA_EMPRESA");
 
 } // namespace
@@ -33,44 +25,44 @@ TDmConta::TDmConta(QObject *owner) : TCustomDM(owner)
     using T = TFieldType;
     cdsContas = &AddDataSet(QStringLiteral("cdsContas"), QStringLiteral("dspConta"));
     TQueryDataSet &c = *cdsContas;
-    contaCampo(c, "CODIGO", T::ftString, 38, "CODIGO").SetVisible(false);
-    contaCampo(c, "DESCRICAO", T::ftString, 30, "Descrição").SetRequired(true);
-    contaCampo(c, "CODIGOBANCO", T::ftString, 3, "Banco");
-    contaCampo(c, "LAYOUT_CNAB", T::ftString, 3, "Layout CNAB").SetRequired(true);
-    contaCampo(c, "AGENCIA", T::ftString, 10, "Agência");
-    contaCampo(c, "CONTA", T::ftString, 10, "Número Conta");
-    contaCampo(c, "DIGITOCONTA", T::ftFixedChar, 1, "Dígito");
-    contaCampo(c, "CARTEIRA", T::ftString, 10, "Carteira");
-    contaCampo(c, "VARIACAO_CARTEIRA", T::ftString, 10, "Variação Carteira");
-    contaCampo(c, "CEDENTE_CODIGO", T::ftString, 20, "Código Beneficiário");
-    contaCampo(c, "NOMECEDENTE", T::ftString, 50, "Razão Social Beneficiário");
-    contaCampo(c, "ULTIMONUMEROREMESSA", T::ftInteger, 0, "Última Remessa");
-    contaCampo(c, "DIAS_PROTESTO", T::ftInteger, 0, "Protesto Automático em (dias)");
-    contaCampo(c, "TIPO_COBRANCA", T::ftFixedChar, 1, "Tipo de Cobrança");
-    contaCampo(c, "CEDENTE_CNPJ", T::ftString, 18, "CNPJ Beneficiário");
-    contaCampo(c, "EMISSAO_BOLETO", T::ftString, 1, "Emissão do Boleto").SetReadOnly(true);
-    contaCampo(c, "FECHAMENTO_CAIXA", T::ftTimeStamp, 0, "Fechamento em");
-    contaCampo(c, "CEDENTE_CODIGO_TRANSMISSAO", T::ftString, 20, "Código de Transmissão");
-    contaCampo(c, "CONTABIL_CONTA", T::ftInteger, 0, "Conta Contábil");
-    contaCampo(c, "PERMUTA", T::ftFixedChar, 1, "Permuta").SetTag(10);
-    contaCampo(c, "PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO", T::ftFixedChar, 1,
-               "Emissão de Boleto Sem Confirmação de Registro")
+    NovoCampo(c, "CODIGO", T::ftString, 38, "CODIGO").SetVisible(false);
+    NovoCampo(c, "DESCRICAO", T::ftString, 30, "Descrição").SetRequired(true);
+    NovoCampo(c, "CODIGOBANCO", T::ftString, 3, "Banco");
+    NovoCampo(c, "LAYOUT_CNAB", T::ftString, 3, "Layout CNAB").SetRequired(true);
+    NovoCampo(c, "AGENCIA", T::ftString, 10, "Agência");
+    NovoCampo(c, "CONTA", T::ftString, 10, "Número Conta");
+    NovoCampo(c, "DIGITOCONTA", T::ftFixedChar, 1, "Dígito");
+    NovoCampo(c, "CARTEIRA", T::ftString, 10, "Carteira");
+    NovoCampo(c, "VARIACAO_CARTEIRA", T::ftString, 10, "Variação Carteira");
+    NovoCampo(c, "CEDENTE_CODIGO", T::ftString, 20, "Código Beneficiário");
+    NovoCampo(c, "NOMECEDENTE", T::ftString, 50, "Razão Social Beneficiário");
+    NovoCampo(c, "ULTIMONUMEROREMESSA", T::ftInteger, 0, "Última Remessa");
+    NovoCampo(c, "DIAS_PROTESTO", T::ftInteger, 0, "Protesto Automático em (dias)");
+    NovoCampo(c, "TIPO_COBRANCA", T::ftFixedChar, 1, "Tipo de Cobrança");
+    NovoCampo(c, "CEDENTE_CNPJ", T::ftString, 18, "CNPJ Beneficiário");
+    NovoCampo(c, "EMISSAO_BOLETO", T::ftString, 1, "Emissão do Boleto").SetReadOnly(true);
+    NovoCampo(c, "FECHAMENTO_CAIXA", T::ftTimeStamp, 0, "Fechamento em");
+    NovoCampo(c, "CEDENTE_CODIGO_TRANSMISSAO", T::ftString, 20, "Código de Transmissão");
+    NovoCampo(c, "CONTABIL_CONTA", T::ftInteger, 0, "Conta Contábil");
+    NovoCampo(c, "PERMUTA", T::ftFixedChar, 1, "Permuta").SetTag(10);
+    NovoCampo(c, "PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO", T::ftFixedChar, 1,
+              "Emissão de Boleto Sem Confirmação de Registro")
         .SetTag(10);
     c.SetPKField(QStringLiteral("CODIGO"));
     c.LogAtivo = true;
     c.setProperty("camposLookup", QStringList{QStringLiteral("DESCRICAO")});
     c.OnNewRecord = [](TDataSet &d) {
-        contaF(d, "CODIGO").SetAsString(Guid::create());
-        contaF(d, "ULTIMONUMEROREMESSA").SetAsInteger(0);
-        contaF(d, "DIAS_PROTESTO").SetAsInteger(0);
-        contaF(d, "LAYOUT_CNAB").SetAsString(QStringLiteral("400"));
-        contaF(d, "PERMUTA").SetAsString(QStringLiteral("0"));
-        contaF(d, "PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO").SetAsString(QStringLiteral("0"));
+        CampoDe(d, "CODIGO").SetAsString(Guid::create());
+        CampoDe(d, "ULTIMONUMEROREMESSA").SetAsInteger(0);
+        CampoDe(d, "DIAS_PROTESTO").SetAsInteger(0);
+        CampoDe(d, "LAYOUT_CNAB").SetAsString(QStringLiteral("400"));
+        CampoDe(d, "PERMUTA").SetAsString(QStringLiteral("0"));
+        CampoDe(d, "PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO").SetAsString(QStringLiteral("0"));
     };
     c.BeforePost = [](TDataSet &d) {
         if (d.State() == TDataSetState::dsInsert)
             FinanceiroExigirDireito(FinanceiroDireitosContas::AlterarContas);
-        const QString cnpj = contaF(d, "CEDENTE_CNPJ").AsString().trimmed();
+        const QString cnpj = CampoDe(d, "CEDENTE_CNPJ").AsString().trimmed();
         if (!cnpj.isEmpty() && !TCNPJUtils::Valido(cnpj) && !TCPFUtils::Valido(cnpj))
             throw EValidationError(QStringLiteral("CNPJ ou CPF inválido."));
     };
@@ -82,12 +74,12 @@ TDmConta::TDmConta(QObject *owner) : TCustomDM(owner)
 
     cdsContaPorEmpresa = &AddDataSet(QStringLiteral("cdsContaPorEmpresa"), QStringLiteral("dspContaPorEmpresa"));
     TQueryDataSet &e = *cdsContaPorEmpresa;
-    contaCampo(e, "CONTA_ID", T::ftFixedChar, 38, "CONTA_ID").SetVisible(false);
-    contaCampo(e, "EMPRESA_ID", T::ftFixedChar, 38, "EMPRESA_ID").SetVisible(false);
-    contaCampo(e, "NOME", T::ftString, 50, "Empresa").SetReadOnly(true);
-    contaCampo(e, "DISPONIVEL", T::ftFixedChar, 1, "Disponível").SetTag(10);
-    contaF(e, "CONTA_ID").SetInKey(true);
-    contaF(e, "EMPRESA_ID").SetInKey(true);
+    NovoCampo(e, "CONTA_ID", T::ftFixedChar, 38, "CONTA_ID").SetVisible(false);
+    NovoCampo(e, "EMPRESA_ID", T::ftFixedChar, 38, "EMPRESA_ID").SetVisible(false);
+    NovoCampo(e, "NOME", T::ftString, 50, "Empresa").SetReadOnly(true);
+    NovoCampo(e, "DISPONIVEL", T::ftFixedChar, 1, "Disponível").SetTag(10);
+    CampoDe(e, "CONTA_ID").SetInKey(true);
+    CampoDe(e, "EMPRESA_ID").SetInKey(true);
     e.Params().CreateParam(T::ftString, QStringLiteral("CONTA_ID"));
     e.BeforePost = [](TDataSet &) { FinanceiroExigirDireito(FinanceiroDireitosContas::AlterarContas); };
     SetDataSet(cdsContas);
@@ -118,7 +110,7 @@ void TDmConta::AtualizarDataFechamento(const QString &conta, TDateTime data)
     TQueryDataSet &c = *cdsContas;
     c.GetRecordByPK(TVariant(conta));
     c.Edit();
-    contaF(c, "FECHAMENTO_CAIXA").SetAsDateTime(data);
+    CampoDe(c, "FECHAMENTO_CAIXA").SetAsDateTime(data);
     c.Post();
     c.ApplyUpdates(0);
 }
@@ -137,9 +129,9 @@ TDmContaEmpresa::TDmContaEmpresa(QObject *owner) : TCustomDM(owner)
     setObjectName(QStringLiteral("DmContaEmpresa"));
     cdsContaLookup = &AddDataSet(QStringLiteral("cdsContaLookup"), QStringLiteral("dspContasLookup"));
     TQueryDataSet &l = *cdsContaLookup;
-    contaCampo(l, "CODIGO", TFieldType::ftString, 38, "CODIGO").SetVisible(false);
-    contaCampo(l, "DESCRICAO", TFieldType::ftString, 30, "Descrição");
-    contaCampo(l, "EMPRESA_ID", TFieldType::ftString, 38, "EMPRESA_ID").SetVisible(false);
+    NovoCampo(l, "CODIGO", TFieldType::ftString, 38, "CODIGO").SetVisible(false);
+    NovoCampo(l, "DESCRICAO", TFieldType::ftString, 30, "Descrição");
+    NovoCampo(l, "EMPRESA_ID", TFieldType::ftString, 38, "EMPRESA_ID").SetVisible(false);
     l.SetPKField(QStringLiteral("CODIGO"));
     l.setProperty("camposLookup", QStringList{QStringLiteral("DESCRICAO")});
     SetDataSet(cdsContaLookup);
@@ -163,7 +155,7 @@ void TDmContaEmpresa::FiltrarContaPorEmpresa(const QString &empresaId)
     TQueryDataSet &l = *cdsContaLookup;
     l.DisableControls();
     const auto reativar = qScopeGuard([&l] { l.EnableControls(); });
-    l.SetFilter(contaF(l, "EMPRESA_ID"), fcEqual, TVariant(empresaId));
+    l.SetFilter(CampoDe(l, "EMPRESA_ID"), fcEqual, TVariant(empresaId));
 }
 
 TDmContaEmpresaLookup::TDmContaEmpresaLookup(QObject *owner) : TDmContaEmpresa(owner)

@@ -1,5 +1,7 @@
 #include "FinanceiroData.h"
 
+#include "data/CamposDataSet.h"
+
 #include "CentroCustoData.h"
 
 #include "core/Abort.h"
@@ -19,26 +21,10 @@
 
 namespace {
 
-TField &financeiroCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo)
-{
-    return ds.AddField(QString::fromLatin1(nome), tipo, tamanho).SetDisplayLabel(QString::fromUtf8(rotulo));
-}
-
-TField &financeiroF(TDataSet &ds, const char *nome)
-{
-    return ds.FieldByName(QString::fromLatin1(nome));
-}
-
-bool financeiroVazio(TDataSet &ds, const char *nome)
-{
-    const TField &f = financeiroF(ds, nome);
-    return f.IsNull() || f.AsString().trimmed().isEmpty();
-}
-
 // Any difference between the stored and the new value of a stored entry.
 bool financeiroDiferente(TDataSet &ds, const char *nome)
 {
-    const TField &f = financeiroF(ds, nome);
+    const TField &f = CampoDe(ds, nome);
     const TVariant antes = f.OldValue();
     const TVariant agora = f.Value();
     if (antes.isNullOrUnassigned() || agora.isNullOrUnassigned())
@@ -70,73 +56,72 @@ void TDmFinanceiro::criarLancamentos()
     cdsLanc = &AddDataSet(QStringLiteral("cdsLanc"), QStringLiteral("dspLanc"));
     TQueryDataSet &ds = *cdsLanc;
     using T = TFieldType;
-    financeiroCampo(ds, "CODIGO", T::ftFixedChar, 38, "CODIGO").SetRequired(true).SetVisible(false);
-    financeiroCampo(ds, "NUMERO", T::ftInteger, 0, "Número").SetVisible(false);
-    financeiroCampo(ds, "EMISSAO", T::ftTimeStamp, 0, "Emissão").SetRequired(true).SetTag(15);
-    financeiroCampo(ds, "VENCIMENTO", T::ftTimeStamp, 0, "Vencimento").SetRequired(true).SetTag(15);
-    financeiroCampo(ds, "LIQUIDADO", T::ftTimeStamp, 0, "Liquidação").SetTag(15);
-    financeiroCampo(ds, "MOVIMENTACAO", T::ftTimeStamp, 0, "Movimentação").SetVisible(false);
-    financeiroCampo(ds, "PESSOA_CODIGO", T::ftInteger, 0, "Pessoa Código").SetReadOnly(true).SetVisible(false);
-    financeiroCampo(ds, "NOMEFANTASIA", T::ftString, 50, "Pessoa Nome Fantasia").SetReadOnly(true);
-    financeiroCampo(ds, "RAZAOSOCIAL", T::ftString, 50, "Pessoa Razão Social").SetReadOnly(true);
-    financeiroCampo(ds, "CGC_CPF", T::ftFixedChar, 18, "Pessoa CNPJ / CPF");
-    financeiroCampo(ds, "DESCRICAO", T::ftString, 50, "Descrição");
-    financeiroCampo(ds, "VALOR", T::ftCurrency, 0, "Valor").SetRequired(true);
-    financeiroCampo(ds, "VALORFINAL", T::ftCurrency, 0, "Valor Final");
-    financeiroCampo(ds, "CONTRATO_NUMERO", T::ftString, 20, "Contrato").SetReadOnly(true);
-    financeiroCampo(ds, "CLIENTE", T::ftString, 38, "CLIENTE").SetVisible(false);
-    financeiroCampo(ds, "CATEGORIA", T::ftString, 38, "Categoria").SetVisible(false);
-    financeiroCampo(ds, "VALORBRUTO", T::ftCurrency, 0, "Valor Bruto").SetRequired(true);
-    financeiroCampo(ds, "OBSERVACOES", T::ftMemo, 0, "Observações");
-    financeiroCampo(ds, "TIPO", T::ftString, 38, "Forma de Pagamento").SetVisible(false);
-    financeiroCampo(ds, "MOVIMENTO", T::ftFixedChar, 1, "Movimento").SetRequired(true).SetVisible(false);
-    financeiroCampo(ds, "CONTA", T::ftString, 38, "Conta").SetVisible(false);
-    financeiroCampo(ds, "CONTA_DESCRICAO", T::ftString, 30, "Conta").SetReadOnly(true);
-    financeiroCampo(ds, "NF_ID", T::ftFixedChar, 38, "NF_ID").SetVisible(false);
-    financeiroCampo(ds, "NF_EMISSAO", T::ftTimeStamp, 0, "NF Emissão").SetTag(15);
-    financeiroCampo(ds, "NF_NUMERO", T::ftInteger, 0, "NF Número").SetReadOnly(true);
-    financeiroCampo(ds, "NF_NFSC_NUMERO", T::ftInteger, 0, "NFSC Número").SetReadOnly(true);
-    financeiroCampo(ds, "RECIBO", T::ftString, 38, "Recibo").SetVisible(false);
-    financeiroCampo(ds, "RECIBO_NUMERO", T::ftInteger, 0, "Recibo").SetReadOnly(true);
-    financeiroCampo(ds, "RECIBO_EMISSAO", T::ftTimeStamp, 0, "Recibo Emissão").SetReadOnly(true);
-    financeiroCampo(ds, "BOLETO_EMITIDO_EM", T::ftTimeStamp, 0, "Boleto Emitido").SetVisible(false);
-    financeiroCampo(ds, "BOLETO_IMPRESSO_EM", T::ftTimeStamp, 0, "Boleto Impresso").SetVisible(false);
-    financeiroCampo(ds, "EMPRESA", T::ftString, 38, "Faturar em").SetRequired(true);
-    financeiroCampo(ds, "CONTRATO", T::ftFixedChar, 38, "CONTRATO").SetVisible(false);
-    financeiroCampo(ds, "DESCONTO", T::ftCurrency, 0, "Desconto").SetRequired(true);
-    financeiroCampo(ds, "ACRESCIMO", T::ftCurrency, 0, "Acréscimo").SetRequired(true);
-    financeiroCampo(ds, "ENVIADO_BANCO", T::ftTimeStamp, 0, "Enviado ao Banco").SetVisible(false);
-    financeiroCampo(ds, "NUMERO_BANCO", T::ftString, 20, "Número do Título no Banco").SetVisible(false);
-    financeiroCampo(ds, "REJEITADO_BANCO", T::ftTimeStamp, 0, "Rejeitado pelo Banco").SetVisible(false);
-    financeiroCampo(ds, "AGENCIA_NOME", T::ftString, 70, "Agência").SetReadOnly(true);
-    financeiroCampo(ds, "REPRESENTANTE_NOME", T::ftString, 50, "Representante").SetReadOnly(true);
-    financeiroCampo(ds, "CONTATO_NOME", T::ftString, 50, "Contato").SetReadOnly(true);
-    financeiroCampo(ds, "GERENTE_NOME", T::ftString, 50, "Gerente").SetReadOnly(true);
-    financeiroCampo(ds, "FATURAR", T::ftFixedChar, 1, "FATURAR").SetVisible(false);
-    financeiroCampo(ds, "TIPO_DESCRICAO", T::ftString, 50, "Forma de Pagamento").SetReadOnly(true);
-    financeiroCampo(ds, "CHEQUE_ID", T::ftFixedChar, 38, "CHEQUE_ID").SetVisible(false);
-    financeiroCampo(ds, "CHEQUE_NUMERO", T::ftString, 10, "Cheque").SetVisible(false);
-    financeiroCampo(ds, "PI", T::ftString, 30, "PI");
-    financeiroCampo(ds, "GRUPO_DESCRICAO", T::ftString, 30, "Grupo").SetReadOnly(true);
-    financeiroCampo(ds, "SUBGRUPO_DESCRICAO", T::ftString, 30, "Subgrupo").SetReadOnly(true);
-    financeiroCampo(ds, "EMPRESA_FATURAMENTO", T::ftString, 50, "Empresa").SetReadOnly(true);
-    financeiroCampo(ds, "COMISSIONAR_AGENCIA", T::ftFixedChar, 1, "COMISSIONAR_AGENCIA").SetVisible(false);
-    financeiroCampo(ds, "EXCLUIDO", T::ftFixedChar, 1, "Excluído").SetTag(10);
-    financeiroCampo(ds, "CATEGORIA_DESCRICAO", T::ftString, 100, "Categoria").SetReadOnly(true);
-    financeiroCampo(ds, "CONTRATO_INICIO", T::ftTimeStamp, 0, "Contrato Início").SetReadOnly(true).SetTag(15);
-    financeiroCampo(ds, "CONTRATO_FIM", T::ftTimeStamp, 0, "Contrato Fim").SetReadOnly(true).SetTag(15);
-    financeiroCampo(ds, "DOCUMENTO", T::ftString, 10, "Documento");
-    financeiroCampo(ds, "NUMERO_BOLETO", T::ftInteger, 0, "Boleto").SetVisible(false);
-    financeiroCampo(ds, "PROTESTADO_EM", T::ftTimeStamp, 0, "Protestado").SetTag(15);
-    financeiroCampo(ds, "PAGAMENTO_COMISSAO_CONTATO", T::ftTimeStamp, 0, "Pagamento Comissão Contato")
-        .SetVisible(false);
-    financeiroCampo(ds, "ATUALIZADO_EM", T::ftTimeStamp, 0, "Alterado em").SetVisible(false);
+    NovoCampo(ds, "CODIGO", T::ftFixedChar, 38, "CODIGO").SetRequired(true).SetVisible(false);
+    NovoCampo(ds, "NUMERO", T::ftInteger, 0, "Número").SetVisible(false);
+    NovoCampo(ds, "EMISSAO", T::ftTimeStamp, 0, "Emissão").SetRequired(true).SetTag(15);
+    NovoCampo(ds, "VENCIMENTO", T::ftTimeStamp, 0, "Vencimento").SetRequired(true).SetTag(15);
+    NovoCampo(ds, "LIQUIDADO", T::ftTimeStamp, 0, "Liquidação").SetTag(15);
+    NovoCampo(ds, "MOVIMENTACAO", T::ftTimeStamp, 0, "Movimentação").SetVisible(false);
+    NovoCampo(ds, "PESSOA_CODIGO", T::ftInteger, 0, "Pessoa Código").SetReadOnly(true).SetVisible(false);
+    NovoCampo(ds, "NOMEFANTASIA", T::ftString, 50, "Pessoa Nome Fantasia").SetReadOnly(true);
+    NovoCampo(ds, "RAZAOSOCIAL", T::ftString, 50, "Pessoa Razão Social").SetReadOnly(true);
+    NovoCampo(ds, "CGC_CPF", T::ftFixedChar, 18, "Pessoa CNPJ / CPF");
+    NovoCampo(ds, "DESCRICAO", T::ftString, 50, "Descrição");
+    NovoCampo(ds, "VALOR", T::ftCurrency, 0, "Valor").SetRequired(true);
+    NovoCampo(ds, "VALORFINAL", T::ftCurrency, 0, "Valor Final");
+    NovoCampo(ds, "CONTRATO_NUMERO", T::ftString, 20, "Contrato").SetReadOnly(true);
+    NovoCampo(ds, "CLIENTE", T::ftString, 38, "CLIENTE").SetVisible(false);
+    NovoCampo(ds, "CATEGORIA", T::ftString, 38, "Categoria").SetVisible(false);
+    NovoCampo(ds, "VALORBRUTO", T::ftCurrency, 0, "Valor Bruto").SetRequired(true);
+    NovoCampo(ds, "OBSERVACOES", T::ftMemo, 0, "Observações");
+    NovoCampo(ds, "TIPO", T::ftString, 38, "Forma de Pagamento").SetVisible(false);
+    NovoCampo(ds, "MOVIMENTO", T::ftFixedChar, 1, "Movimento").SetRequired(true).SetVisible(false);
+    NovoCampo(ds, "CONTA", T::ftString, 38, "Conta").SetVisible(false);
+    NovoCampo(ds, "CONTA_DESCRICAO", T::ftString, 30, "Conta").SetReadOnly(true);
+    NovoCampo(ds, "NF_ID", T::ftFixedChar, 38, "NF_ID").SetVisible(false);
+    NovoCampo(ds, "NF_EMISSAO", T::ftTimeStamp, 0, "NF Emissão").SetTag(15);
+    NovoCampo(ds, "NF_NUMERO", T::ftInteger, 0, "NF Número").SetReadOnly(true);
+    NovoCampo(ds, "NF_NFSC_NUMERO", T::ftInteger, 0, "NFSC Número").SetReadOnly(true);
+    NovoCampo(ds, "RECIBO", T::ftString, 38, "Recibo").SetVisible(false);
+    NovoCampo(ds, "RECIBO_NUMERO", T::ftInteger, 0, "Recibo").SetReadOnly(true);
+    NovoCampo(ds, "RECIBO_EMISSAO", T::ftTimeStamp, 0, "Recibo Emissão").SetReadOnly(true);
+    NovoCampo(ds, "BOLETO_EMITIDO_EM", T::ftTimeStamp, 0, "Boleto Emitido").SetVisible(false);
+    NovoCampo(ds, "BOLETO_IMPRESSO_EM", T::ftTimeStamp, 0, "Boleto Impresso").SetVisible(false);
+    NovoCampo(ds, "EMPRESA", T::ftString, 38, "Faturar em").SetRequired(true);
+    NovoCampo(ds, "CONTRATO", T::ftFixedChar, 38, "CONTRATO").SetVisible(false);
+    NovoCampo(ds, "DESCONTO", T::ftCurrency, 0, "Desconto").SetRequired(true);
+    NovoCampo(ds, "ACRESCIMO", T::ftCurrency, 0, "Acréscimo").SetRequired(true);
+    NovoCampo(ds, "ENVIADO_BANCO", T::ftTimeStamp, 0, "Enviado ao Banco").SetVisible(false);
+    NovoCampo(ds, "NUMERO_BANCO", T::ftString, 20, "Número do Título no Banco").SetVisible(false);
+    NovoCampo(ds, "REJEITADO_BANCO", T::ftTimeStamp, 0, "Rejeitado pelo Banco").SetVisible(false);
+    NovoCampo(ds, "AGENCIA_NOME", T::ftString, 70, "Agência").SetReadOnly(true);
+    NovoCampo(ds, "REPRESENTANTE_NOME", T::ftString, 50, "Representante").SetReadOnly(true);
+    NovoCampo(ds, "CONTATO_NOME", T::ftString, 50, "Contato").SetReadOnly(true);
+    NovoCampo(ds, "GERENTE_NOME", T::ftString, 50, "Gerente").SetReadOnly(true);
+    NovoCampo(ds, "FATURAR", T::ftFixedChar, 1, "FATURAR").SetVisible(false);
+    NovoCampo(ds, "TIPO_DESCRICAO", T::ftString, 50, "Forma de Pagamento").SetReadOnly(true);
+    NovoCampo(ds, "CHEQUE_ID", T::ftFixedChar, 38, "CHEQUE_ID").SetVisible(false);
+    NovoCampo(ds, "CHEQUE_NUMERO", T::ftString, 10, "Cheque").SetVisible(false);
+    NovoCampo(ds, "PI", T::ftString, 30, "PI");
+    NovoCampo(ds, "GRUPO_DESCRICAO", T::ftString, 30, "Grupo").SetReadOnly(true);
+    NovoCampo(ds, "SUBGRUPO_DESCRICAO", T::ftString, 30, "Subgrupo").SetReadOnly(true);
+    NovoCampo(ds, "EMPRESA_FATURAMENTO", T::ftString, 50, "Empresa").SetReadOnly(true);
+    NovoCampo(ds, "COMISSIONAR_AGENCIA", T::ftFixedChar, 1, "COMISSIONAR_AGENCIA").SetVisible(false);
+    NovoCampo(ds, "EXCLUIDO", T::ftFixedChar, 1, "Excluído").SetTag(10);
+    NovoCampo(ds, "CATEGORIA_DESCRICAO", T::ftString, 100, "Categoria").SetReadOnly(true);
+    NovoCampo(ds, "CONTRATO_INICIO", T::ftTimeStamp, 0, "Contrato Início").SetReadOnly(true).SetTag(15);
+    NovoCampo(ds, "CONTRATO_FIM", T::ftTimeStamp, 0, "Contrato Fim").SetReadOnly(true).SetTag(15);
+    NovoCampo(ds, "DOCUMENTO", T::ftString, 10, "Documento");
+    NovoCampo(ds, "NUMERO_BOLETO", T::ftInteger, 0, "Boleto").SetVisible(false);
+    NovoCampo(ds, "PROTESTADO_EM", T::ftTimeStamp, 0, "Protestado").SetTag(15);
+    NovoCampo(ds, "PAGAMENTO_COMISSAO_CONTATO", T::ftTimeStamp, 0, "Pagamento Comissão Contato").SetVisible(false);
+    NovoCampo(ds, "ATUALIZADO_EM", T::ftTimeStamp, 0, "Alterado em").SetVisible(false);
     ds.SetPKField(QStringLiteral("CODIGO"));
     ds.LogAtivo = true;
     const auto view = [&ds](const char *nome, std::initializer_list<const char *> campos, bool ativa = false) {
         std::vector<TField *> fs;
         for (const char *campo : campos)
-            fs.push_back(&financeiroF(ds, campo));
+            fs.push_back(&CampoDe(ds, campo));
         ds.CreateView(QString::fromUtf8(nome), fs, ativa);
     };
     view("Contas a Receber",
@@ -147,18 +132,18 @@ void TDmFinanceiro::criarLancamentos()
           "CATEGORIA_DESCRICAO", "DOCUMENTO", "RECIBO_NUMERO", "CHEQUE_NUMERO"});
     view("Padrão", {"VENCIMENTO", "LIQUIDADO", "RAZAOSOCIAL", "DESCRICAO", "VALORFINAL"}, true);
     ds.OnNewRecord = [](TDataSet &d) {
-        financeiroF(d, "CODIGO").SetAsString(Guid::create());
-        financeiroF(d, "EMISSAO").SetAsDateTime(TDateTime::today());
-        financeiroF(d, "EMPRESA").SetAsString(GetParamManager().CompanyID());
+        CampoDe(d, "CODIGO").SetAsString(Guid::create());
+        CampoDe(d, "EMISSAO").SetAsDateTime(TDateTime::today());
+        CampoDe(d, "EMPRESA").SetAsString(GetParamManager().CompanyID());
         for (const char *nome : {"VALOR", "VALORBRUTO", "DESCONTO", "ACRESCIMO"})
-            financeiroF(d, nome).SetAsCurrency(TCurrency());
-        financeiroF(d, "EXCLUIDO").SetAsString(QStringLiteral("0"));
-        financeiroF(d, "COMISSIONAR_AGENCIA").SetAsString(QStringLiteral("1"));
+            CampoDe(d, nome).SetAsCurrency(TCurrency());
+        CampoDe(d, "EXCLUIDO").SetAsString(QStringLiteral("0"));
+        CampoDe(d, "COMISSIONAR_AGENCIA").SetAsString(QStringLiteral("1"));
     };
     ds.BeforePost = [this](TDataSet &d) { cdsLancBeforePost(d); };
     for (const char *nome : {"VALOR", "DESCONTO", "ACRESCIMO"})
-        financeiroF(ds, nome).OnChange = [this](TField &) { calcularValorFinal(); };
-    financeiroF(ds, "VALORFINAL").OnChange = [this](TField &) { valorFinalAlterado(); };
+        CampoDe(ds, nome).OnChange = [this](TField &) { calcularValorFinal(); };
+    CampoDe(ds, "VALORFINAL").OnChange = [this](TField &) { valorFinalAlterado(); };
 }
 
 void TDmFinanceiro::criarParcelas()
@@ -168,17 +153,16 @@ void TDmFinanceiro::criarParcelas()
     // Proposed on the client only; an apply of the module never sends it.
     cdsParcelas->OfflineMode = true;
     TQueryDataSet &p = *cdsParcelas;
-    financeiroCampo(p, "VENCTO", TFieldType::ftTimeStamp, 0, "Vencimento").SetRequired(true).SetTag(15);
-    financeiroCampo(p, "VALOR", TFieldType::ftCurrency, 0, "Valor").SetRequired(true);
-    financeiroCampo(p, "VALOR_BRUTO", TFieldType::ftCurrency, 0, "Valor Bruto").SetRequired(true);
+    NovoCampo(p, "VENCTO", TFieldType::ftTimeStamp, 0, "Vencimento").SetRequired(true).SetTag(15);
+    NovoCampo(p, "VALOR", TFieldType::ftCurrency, 0, "Valor").SetRequired(true);
+    NovoCampo(p, "VALOR_BRUTO", TFieldType::ftCurrency, 0, "Valor Bruto").SetRequired(true);
     p.CreateDataSet();
     p.OnNewRecord = [](TDataSet &d) {
-        financeiroF(d, "VALOR").SetAsCurrency(TCurrency());
-        financeiroF(d, "VALOR_BRUTO").SetAsCurrency(TCurrency());
+        CampoDe(d, "VALOR").SetAsCurrency(TCurrency());
+        CampoDe(d, "VALOR_BRUTO").SetAsCurrency(TCurrency());
     };
     p.BeforePost = [](TDataSet &d) {
-        if (financeiroF(d, "VALOR").AsCurrency() < TCurrency()
-            || financeiroF(d, "VALOR_BRUTO").AsCurrency() < TCurrency())
+        if (CampoDe(d, "VALOR").AsCurrency() < TCurrency() || CampoDe(d, "VALOR_BRUTO").AsCurrency() < TCurrency())
             throw EValidationError(QStringLiteral("O valor da parcela deve ser maior que zero."));
     };
 }
@@ -190,19 +174,19 @@ void TDmFinanceiro::criarDespesasReceitas()
     TQueryDataSet &a = *cdsClienteEmAtraso;
     a.Params().CreateParam(T::ftString, QStringLiteral("PCLIENTE"));
     a.Params().CreateParam(T::ftInteger, QStringLiteral("PDIAS"));
-    financeiroCampo(a, "EMPRESA_ID", T::ftFixedChar, 38, "EMPRESA_ID").SetVisible(false);
-    financeiroCampo(a, "EMPRESA", T::ftString, 50, "Empresa");
-    financeiroCampo(a, "TITULOS_ATRASADOS", T::ftInteger, 0, "Títulos Atrasados");
-    financeiroCampo(a, "TITULOS_PROTESTADOS", T::ftInteger, 0, "Títulos Protestados");
+    NovoCampo(a, "EMPRESA_ID", T::ftFixedChar, 38, "EMPRESA_ID").SetVisible(false);
+    NovoCampo(a, "EMPRESA", T::ftString, 50, "Empresa");
+    NovoCampo(a, "TITULOS_ATRASADOS", T::ftInteger, 0, "Títulos Atrasados");
+    NovoCampo(a, "TITULOS_PROTESTADOS", T::ftInteger, 0, "Títulos Protestados");
     a.SetPKField(QStringLiteral("EMPRESA_ID"));
 
     cdsDespesasReceitasPorMes =
         &AddDataSet(QStringLiteral("cdsDespesasReceitasPorMes"), QStringLiteral("dspDespesasReceitasPorMes"));
     TQueryDataSet &d = *cdsDespesasReceitasPorMes;
-    financeiroCampo(d, "MES", T::ftSmallint, 0, "MES").SetVisible(false);
-    financeiroCampo(d, "ANO", T::ftSmallint, 0, "ANO").SetVisible(false);
-    financeiroCampo(d, "DESPESAS", T::ftCurrency, 0, "Despesas");
-    financeiroCampo(d, "RECEITAS", T::ftCurrency, 0, "Receitas");
+    NovoCampo(d, "MES", T::ftSmallint, 0, "MES").SetVisible(false);
+    NovoCampo(d, "ANO", T::ftSmallint, 0, "ANO").SetVisible(false);
+    NovoCampo(d, "DESPESAS", T::ftCurrency, 0, "Despesas");
+    NovoCampo(d, "RECEITAS", T::ftCurrency, 0, "Receitas");
     d.AddField(QStringLiteral("MES_ANO"), T::ftString, 7, TFieldKind::fkCalculated)
         .SetDisplayLabel(QStringLiteral("Mês"));
     d.AddField(QStringLiteral("ANO_MES"), T::ftString, 7, TFieldKind::fkCalculated).SetVisible(false);
@@ -211,14 +195,14 @@ void TDmFinanceiro::criarDespesasReceitas()
     TField &margem = d.AddField(QStringLiteral("MARGEM"), T::ftFloat, 0, TFieldKind::fkInternalCalc);
     margem.SetDisplayLabel(QStringLiteral("Margem"));
     d.OnCalcFields = [](TDataSet &ds) {
-        const int mes = int(financeiroF(ds, "MES").AsInteger());
-        const int ano = int(financeiroF(ds, "ANO").AsInteger());
-        financeiroF(ds, "ANO_MES").SetAsString(QStringLiteral("%1/%2").arg(ano).arg(mes, 2, 10, QLatin1Char('0')));
-        financeiroF(ds, "MES_ANO").SetAsString(QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano));
-        const TCurrency receitas = financeiroF(ds, "RECEITAS").AsCurrency();
-        const TCurrency resultado = receitas - financeiroF(ds, "DESPESAS").AsCurrency();
-        financeiroF(ds, "RESULTADO").SetAsCurrency(resultado);
-        financeiroF(ds, "MARGEM")
+        const int mes = int(CampoDe(ds, "MES").AsInteger());
+        const int ano = int(CampoDe(ds, "ANO").AsInteger());
+        CampoDe(ds, "ANO_MES").SetAsString(QStringLiteral("%1/%2").arg(ano).arg(mes, 2, 10, QLatin1Char('0')));
+        CampoDe(ds, "MES_ANO").SetAsString(QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano));
+        const TCurrency receitas = CampoDe(ds, "RECEITAS").AsCurrency();
+        const TCurrency resultado = receitas - CampoDe(ds, "DESPESAS").AsCurrency();
+        CampoDe(ds, "RESULTADO").SetAsCurrency(resultado);
+        CampoDe(ds, "MARGEM")
             .SetAsFloat(receitas > TCurrency() ? resultado.toDouble() / receitas.toDouble() * 100.0 : 0.0);
     };
 }
@@ -260,9 +244,9 @@ void TDmFinanceiro::calcularValorFinal()
     TDataSet &d = *cdsLanc;
     m_calculando = true;
     try {
-        financeiroF(d, "VALORFINAL")
-            .SetAsCurrency(financeiroF(d, "VALOR").AsCurrency() - financeiroF(d, "DESCONTO").AsCurrency()
-                           + financeiroF(d, "ACRESCIMO").AsCurrency());
+        CampoDe(d, "VALORFINAL")
+            .SetAsCurrency(CampoDe(d, "VALOR").AsCurrency() - CampoDe(d, "DESCONTO").AsCurrency()
+                           + CampoDe(d, "ACRESCIMO").AsCurrency());
     } catch (...) {
         m_calculando = false;
         throw;
@@ -275,14 +259,14 @@ void TDmFinanceiro::valorFinalAlterado()
     if (m_calculando)
         return;
     TDataSet &d = *cdsLanc;
-    const TCurrency valor = financeiroF(d, "VALOR").AsCurrency();
-    const TCurrency final = financeiroF(d, "VALORFINAL").AsCurrency();
+    const TCurrency valor = CampoDe(d, "VALOR").AsCurrency();
+    const TCurrency final = CampoDe(d, "VALORFINAL").AsCurrency();
     if (final == valor)
         return;
     m_calculando = true;
     try {
-        financeiroF(d, "ACRESCIMO").SetAsCurrency(final > valor ? final - valor : TCurrency());
-        financeiroF(d, "DESCONTO").SetAsCurrency(final < valor ? valor - final : TCurrency());
+        CampoDe(d, "ACRESCIMO").SetAsCurrency(final > valor ? final - valor : TCurrency());
+        CampoDe(d, "DESCONTO").SetAsCurrency(final < valor ? valor - final : TCurrency());
     } catch (...) {
         m_calculando = false;
         throw;
@@ -301,29 +285,29 @@ void TDmFinanceiro::VerificarPermissoes(TDataSet &d)
         FinanceiroExigirDireito(AlterarParcelasContratos);
     if (d.State() != TDataSetState::dsEdit)
         return;
-    const TField &excluido = financeiroF(d, "EXCLUIDO");
+    const TField &excluido = CampoDe(d, "EXCLUIDO");
     if (TFieldHelper::Modificado(excluido) && !excluido.OldValue().isNullOrUnassigned())
         FinanceiroExigirDireito(ExcluirLancamentos);
-    if (TFieldHelper::Modificado(financeiroF(d, "LIQUIDADO")))
+    if (TFieldHelper::Modificado(CampoDe(d, "LIQUIDADO")))
         FinanceiroExigirDireito(AlterarLiquidacao);
     if (financeiro
-        && (TFieldHelper::Modificado(financeiroF(d, "VENCIMENTO")) || TFieldHelper::Modificado(financeiroF(d, "VALOR"))
-            || TFieldHelper::Modificado(financeiroF(d, "VALORFINAL"))))
+        && (TFieldHelper::Modificado(CampoDe(d, "VENCIMENTO")) || TFieldHelper::Modificado(CampoDe(d, "VALOR"))
+            || TFieldHelper::Modificado(CampoDe(d, "VALORFINAL"))))
         FinanceiroExigirDireito(AlterarVencimentoEValores);
 }
 
 void TDmFinanceiro::cdsLancBeforePost(TDataSet &d)
 {
     VerificarPermissoes(d);
-    if (financeiroVazio(d, "CLIENTE") && financeiroVazio(d, "DESCRICAO"))
+    if (CampoVazio(d, "CLIENTE") && CampoVazio(d, "DESCRICAO"))
         throw EValidationError(QStringLiteral("Selecione o cliente/fornecedor ou informe uma descrição!"));
-    if (!financeiroF(d, "EMISSAO").IsNull() && !financeiroF(d, "VENCIMENTO").IsNull()
-        && financeiroF(d, "VENCIMENTO").AsDateTime().datePart() < financeiroF(d, "EMISSAO").AsDateTime().datePart())
+    if (!CampoDe(d, "EMISSAO").IsNull() && !CampoDe(d, "VENCIMENTO").IsNull()
+        && CampoDe(d, "VENCIMENTO").AsDateTime().datePart() < CampoDe(d, "EMISSAO").AsDateTime().datePart())
         throw EValidationError(QStringLiteral("Data de emissão maior que o vencimento!"));
-    if (!financeiroF(d, "LIQUIDADO").IsNull() && financeiroVazio(d, "CONTA"))
+    if (!CampoDe(d, "LIQUIDADO").IsNull() && CampoVazio(d, "CONTA"))
         throw EValidationError(QStringLiteral("Para liquidar o lançamento é necessario selecionar uma conta."));
-    if (d.State() == TDataSetState::dsEdit && !financeiroF(d, "CHEQUE_ID").OldValue().isNullOrUnassigned()
-        && !financeiroF(d, "CHEQUE_ID").OldValue().toString().trimmed().isEmpty()) {
+    if (d.State() == TDataSetState::dsEdit && !CampoDe(d, "CHEQUE_ID").OldValue().isNullOrUnassigned()
+        && !CampoDe(d, "CHEQUE_ID").OldValue().toString().trimmed().isEmpty()) {
         if (financeiroDiferente(d, "CONTA"))
             throw EValidationError(QStringLiteral("Não é permitido alterar a conta de lançamento com cheque emitido!"));
         if (financeiroDiferente(d, "VALOR") || financeiroDiferente(d, "DESCONTO")
@@ -331,8 +315,8 @@ void TDmFinanceiro::cdsLancBeforePost(TDataSet &d)
             throw EValidationError(QStringLiteral("Não é permitido alterar o valor de lançamento com cheque emitido!"));
     }
     // An entry of no contract bills its whole value; a contract's keeps the gross value it gave.
-    if (financeiroVazio(d, "CONTRATO"))
-        financeiroF(d, "VALORBRUTO").SetAsCurrency(financeiroF(d, "VALOR").AsCurrency());
+    if (CampoVazio(d, "CONTRATO"))
+        CampoDe(d, "VALORBRUTO").SetAsCurrency(CampoDe(d, "VALOR").AsCurrency());
 }
 
 // ---- further instalments ------------------------------------------------------------------
@@ -344,12 +328,12 @@ void TDmFinanceiro::CriarParcelas(int parcelas, TPeriodicidade periodicidade)
     p.DisableControls();
     const auto reativar = qScopeGuard([&p] { p.EnableControls(); });
     p.EmptyDataSet();
-    const TDateTime vencimento = financeiroF(l, "VENCIMENTO").AsDateTime();
+    const TDateTime vencimento = CampoDe(l, "VENCIMENTO").AsDateTime();
     for (int i = 1; i <= parcelas; ++i) {
         p.Append();
-        financeiroF(p, "VENCTO").SetAsDateTime(TOvbDateUtils::GerarDataPeriodo(vencimento, periodicidade, i));
-        financeiroF(p, "VALOR").SetAsCurrency(financeiroF(l, "VALOR").AsCurrency());
-        financeiroF(p, "VALOR_BRUTO").SetAsCurrency(financeiroF(l, "VALORBRUTO").AsCurrency());
+        CampoDe(p, "VENCTO").SetAsDateTime(TOvbDateUtils::GerarDataPeriodo(vencimento, periodicidade, i));
+        CampoDe(p, "VALOR").SetAsCurrency(CampoDe(l, "VALOR").AsCurrency());
+        CampoDe(p, "VALOR_BRUTO").SetAsCurrency(CampoDe(l, "VALORBRUTO").AsCurrency());
         p.Post();
     }
     p.First();
@@ -361,19 +345,19 @@ void TDmFinanceiro::ValidarCriacaoMaisParcelas()
     TQueryDataSet &p = *cdsParcelas;
     // An entry of a contract gets further instalments only through its contract's screen, whose
     // module is in contract mode.
-    if (!m_vencimentosDoContrato && !financeiroVazio(l, "CONTRATO") && !p.IsEmpty())
+    if (!m_vencimentosDoContrato && !CampoVazio(l, "CONTRATO") && !p.IsEmpty())
         throw EValidationError(QStringLiteral(
             "Este lançamento está vinculado a um contrato. A criação de mais parcelas deve ser feita no contrato."));
-    if (p.IsEmpty() || financeiroF(l, "EMISSAO").IsNull())
+    if (p.IsEmpty() || CampoDe(l, "EMISSAO").IsNull())
         return;
-    const QDate emissao = financeiroF(l, "EMISSAO").AsDateTime().date();
+    const QDate emissao = CampoDe(l, "EMISSAO").AsDateTime().date();
     TDataSetHelper::ForEach(p, [&] {
-        const QDate vencto = financeiroF(p, "VENCTO").AsDateTime().date();
+        const QDate vencto = CampoDe(p, "VENCTO").AsDateTime().date();
         if (vencto < emissao)
             throw EValidationError(
                 QStringLiteral("A data de emissão do lançamento é maior que o vencimento da parcela. | "
                                "A emissão do lançamento (%1) deve ser menor ou igual ao vencimento da parcela (%2).")
-                    .arg(financeiroF(l, "EMISSAO").DisplayText(), financeiroF(p, "VENCTO").DisplayText()));
+                    .arg(CampoDe(l, "EMISSAO").DisplayText(), CampoDe(p, "VENCTO").DisplayText()));
     });
 }
 
@@ -389,7 +373,7 @@ void TDmFinanceiro::ClonarLancamento(const QStringList &camposVazios)
     l.Append();
     for (const auto &[campo, valor] : valores)
         campo->SetValue(valor);
-    financeiroF(l, "CODIGO").SetAsString(Guid::create());
+    CampoDe(l, "CODIGO").SetAsString(Guid::create());
 }
 
 void TDmFinanceiro::CriarLancamentosDasParcelas()
@@ -412,14 +396,14 @@ void TDmFinanceiro::CriarLancamentosDasParcelas()
         CarregarCentrosDeCusto();
     std::vector<std::pair<QString, TCurrency>> centros;
     {
-        const QString codigo = financeiroF(l, "CODIGO").AsString();
+        const QString codigo = CampoDe(l, "CODIGO").AsString();
         TQueryDataSet clone;
         clone.CloneCursor(cc, true);
         clone.SetFiltered(false);
         for (clone.First(); !clone.Eof(); clone.Next())
-            if (financeiroF(clone, "FINANCEIRO_ID").AsString() == codigo)
-                centros.emplace_back(financeiroF(clone, "CENTRO_CUSTO_ID").AsString(),
-                                     financeiroF(clone, "VALOR").AsCurrency());
+            if (CampoDe(clone, "FINANCEIRO_ID").AsString() == codigo)
+                centros.emplace_back(CampoDe(clone, "CENTRO_CUSTO_ID").AsString(),
+                                     CampoDe(clone, "VALOR").AsCurrency());
     }
     // Every copy is made from the entry edited, not from the copy before it.
     const TBookmark origem = l.GetBookmark();
@@ -436,18 +420,18 @@ void TDmFinanceiro::CriarLancamentosDasParcelas()
     for (p.First(); !p.Eof(); p.Next()) {
         l.GotoBookmark(origem);
         ClonarLancamento(vazios);
-        financeiroF(l, "VENCIMENTO").SetValue(financeiroF(p, "VENCTO").Value());
-        financeiroF(l, "VALOR").SetAsCurrency(financeiroF(p, "VALOR").AsCurrency());
-        financeiroF(l, "VALORBRUTO").SetAsCurrency(financeiroF(p, "VALOR_BRUTO").AsCurrency());
-        financeiroF(l, "DESCONTO").SetAsCurrency(TCurrency());
-        financeiroF(l, "ACRESCIMO").SetAsCurrency(TCurrency());
+        CampoDe(l, "VENCIMENTO").SetValue(CampoDe(p, "VENCTO").Value());
+        CampoDe(l, "VALOR").SetAsCurrency(CampoDe(p, "VALOR").AsCurrency());
+        CampoDe(l, "VALORBRUTO").SetAsCurrency(CampoDe(p, "VALOR_BRUTO").AsCurrency());
+        CampoDe(l, "DESCONTO").SetAsCurrency(TCurrency());
+        CampoDe(l, "ACRESCIMO").SetAsCurrency(TCurrency());
         l.Post();
-        const QString copia = financeiroF(l, "CODIGO").AsString();
+        const QString copia = CampoDe(l, "CODIGO").AsString();
         for (const auto &[centro, valor] : centros) {
             cc.Append();
-            financeiroF(cc, "FINANCEIRO_ID").SetAsString(copia);
-            financeiroF(cc, "CENTRO_CUSTO_ID").SetAsString(centro);
-            financeiroF(cc, "VALOR").SetAsCurrency(valor);
+            CampoDe(cc, "FINANCEIRO_ID").SetAsString(copia);
+            CampoDe(cc, "CENTRO_CUSTO_ID").SetAsString(centro);
+            CampoDe(cc, "VALOR").SetAsCurrency(valor);
             cc.Post();
         }
     }
@@ -465,11 +449,11 @@ QString TDmFinanceiro::NotaPagamentoParcial(TCurrency ValorPago, const QDate &Da
 void TDmFinanceiro::LiquidacaoParcial(TCurrency ValorPago, const QDate &Data)
 {
     TQueryDataSet &l = *cdsLanc;
-    if (!financeiroF(l, "LIQUIDADO").IsNull())
+    if (!CampoDe(l, "LIQUIDADO").IsNull())
         throw EValidationError(QStringLiteral("Lançamento já liquidado!"));
     if (ValorPago <= TCurrency())
         throw EValidationError(QStringLiteral("O valor da liquidação parcial deve ser maior que zero."));
-    if (ValorPago >= financeiroF(l, "VALOR").AsCurrency())
+    if (ValorPago >= CampoDe(l, "VALOR").AsCurrency())
         throw EValidationError(
             QStringLiteral("O valor da liquidação parcial deve ser menor que o valor do lançamento."));
     static const char *const copiados[] = {"EMISSAO",         "VENCIMENTO", "NOMEFANTASIA", "DESCRICAO",   "VALOR",
@@ -478,26 +462,26 @@ void TDmFinanceiro::LiquidacaoParcial(TCurrency ValorPago, const QDate &Data)
                                            "RECIBO_NUMERO",   "EMPRESA",    "CONTRATO",     "DOCUMENTO"};
     try {
         l.Edit();
-        financeiroF(l, "VALOR").SetAsCurrency(financeiroF(l, "VALOR").AsCurrency() - ValorPago);
-        financeiroF(l, "VALORBRUTO").SetAsCurrency(financeiroF(l, "VALORBRUTO").AsCurrency() - ValorPago);
-        QString nota = financeiroF(l, "OBSERVACOES").AsString();
+        CampoDe(l, "VALOR").SetAsCurrency(CampoDe(l, "VALOR").AsCurrency() - ValorPago);
+        CampoDe(l, "VALORBRUTO").SetAsCurrency(CampoDe(l, "VALORBRUTO").AsCurrency() - ValorPago);
+        QString nota = CampoDe(l, "OBSERVACOES").AsString();
         if (!nota.isEmpty())
             nota += u'\r';
-        financeiroF(l, "OBSERVACOES").SetAsString(nota + NotaPagamentoParcial(ValorPago, Data));
+        CampoDe(l, "OBSERVACOES").SetAsString(nota + NotaPagamentoParcial(ValorPago, Data));
         l.Post();
         std::vector<std::pair<const char *, TVariant>> valores;
         // The joined columns (names, numbers) come back from the server with the row.
         for (const char *campo : copiados)
-            if (!financeiroF(l, campo).ReadOnly())
-                valores.emplace_back(campo, financeiroF(l, campo).Value());
+            if (!CampoDe(l, campo).ReadOnly())
+                valores.emplace_back(campo, CampoDe(l, campo).Value());
         l.Append();
         for (const auto &[campo, valor] : valores)
-            financeiroF(l, campo).SetValue(valor);
-        financeiroF(l, "VALORBRUTO").SetAsCurrency(ValorPago);
-        financeiroF(l, "VALOR").SetAsCurrency(ValorPago);
-        financeiroF(l, "LIQUIDADO").SetAsDateTime(TDateTime::fromDate(Data));
-        financeiroF(l, "DESCRICAO").SetAsString(financeiroF(l, "DESCRICAO").AsString() + QStringLiteral(" (pp)"));
-        financeiroF(l, "OBSERVACOES").SetAsString(QStringLiteral("Pagamento parcial"));
+            CampoDe(l, campo).SetValue(valor);
+        CampoDe(l, "VALORBRUTO").SetAsCurrency(ValorPago);
+        CampoDe(l, "VALOR").SetAsCurrency(ValorPago);
+        CampoDe(l, "LIQUIDADO").SetAsDateTime(TDateTime::fromDate(Data));
+        CampoDe(l, "DESCRICAO").SetAsString(CampoDe(l, "DESCRICAO").AsString() + QStringLiteral(" (pp)"));
+        CampoDe(l, "OBSERVACOES").SetAsString(QStringLiteral("Pagamento parcial"));
         l.Post();
     } catch (...) {
         if (l.State() != TDataSetState::dsBrowse)
@@ -531,13 +515,13 @@ void TDmFinanceiro::ExcluirParcelas(const QStringList &parcelas, const QString &
         for (const QString &codigo : parcelas) {
             if (!l.LocateRecordByPk(codigo))
                 throw EError(QStringLiteral("Registro não encontrado: %1").arg(codigo));
-            if (financeiroF(l, "EXCLUIDO").AsString() != u"0")
+            if (CampoDe(l, "EXCLUIDO").AsString() != u"0")
                 continue;
             l.Edit();
-            financeiroF(l, "EXCLUIDO").SetAsString(QStringLiteral("1"));
+            CampoDe(l, "EXCLUIDO").SetAsString(QStringLiteral("1"));
             if (!observacao.isEmpty()) {
-                const QString antes = financeiroF(l, "OBSERVACOES").AsString();
-                financeiroF(l, "OBSERVACOES").SetAsString(observacao + QStringLiteral("\r\n") + antes);
+                const QString antes = CampoDe(l, "OBSERVACOES").AsString();
+                CampoDe(l, "OBSERVACOES").SetAsString(observacao + QStringLiteral("\r\n") + antes);
             }
             l.Post();
         }
@@ -552,7 +536,7 @@ void TDmFinanceiro::ExcluirParcelas(const QStringList &parcelas, const QString &
 
 void TDmFinanceiro::OcultarParcelasExcluidas()
 {
-    cdsLanc->SetFilter(financeiroF(*cdsLanc, "EXCLUIDO"), fcEqual, TVariant(QStringLiteral("0")));
+    cdsLanc->SetFilter(CampoDe(*cdsLanc, "EXCLUIDO"), fcEqual, TVariant(QStringLiteral("0")));
 }
 
 bool TDmFinanceiro::CriandoOuAlterandoValorParaZero(const TField &field) const
@@ -572,14 +556,14 @@ TDmFinanceiroAnexo::TDmFinanceiroAnexo(QObject *owner) : TCustomDM(owner)
     cds = &AddDataSet(QStringLiteral("cds"), QStringLiteral("dspFinanceiroAnexo"));
     TQueryDataSet &a = *cds;
     using T = TFieldType;
-    financeiroCampo(a, "FINANCEIRO_ANEXO_ID", T::ftFixedChar, 38, "FINANCEIRO_ANEXO_ID").SetVisible(false);
-    financeiroCampo(a, "FINANCEIRO_ID", T::ftFixedChar, 38, "FINANCEIRO_ID").SetVisible(false);
-    financeiroCampo(a, "DESCRICAO", T::ftString, 50, "Descrição");
-    financeiroCampo(a, "EXTENSAO", T::ftString, 10, "Extensão");
-    financeiroCampo(a, "DOCUMENTO", T::ftBlob, 0, "Documento").SetVisible(false);
-    financeiroCampo(a, "OBJETO_ID", T::ftString, 100, "Objeto").SetVisible(false);
+    NovoCampo(a, "FINANCEIRO_ANEXO_ID", T::ftFixedChar, 38, "FINANCEIRO_ANEXO_ID").SetVisible(false);
+    NovoCampo(a, "FINANCEIRO_ID", T::ftFixedChar, 38, "FINANCEIRO_ID").SetVisible(false);
+    NovoCampo(a, "DESCRICAO", T::ftString, 50, "Descrição");
+    NovoCampo(a, "EXTENSAO", T::ftString, 10, "Extensão");
+    NovoCampo(a, "DOCUMENTO", T::ftBlob, 0, "Documento").SetVisible(false);
+    NovoCampo(a, "OBJETO_ID", T::ftString, 100, "Objeto").SetVisible(false);
     a.SetPKField(QStringLiteral("FINANCEIRO_ANEXO_ID"));
-    a.OnNewRecord = [](TDataSet &d) { financeiroF(d, "FINANCEIRO_ANEXO_ID").SetAsString(Guid::create()); };
+    a.OnNewRecord = [](TDataSet &d) { CampoDe(d, "FINANCEIRO_ANEXO_ID").SetAsString(Guid::create()); };
     SetDataSet(cds);
 }
 
@@ -590,32 +574,32 @@ void TDmFinanceiro::criarCentrosCusto()
     cdsCentroCusto = &AddDataSet(QStringLiteral("cdsCentroCusto"), QStringLiteral("dspFinanceiroCentroCusto"));
     TQueryDataSet &cc = *cdsCentroCusto;
     using T = TFieldType;
-    financeiroCampo(cc, "FINANCEIRO_CENTRO_CUSTO_ID", T::ftFixedChar, 38, "FINANCEIRO_CENTRO_CUSTO_ID")
+    NovoCampo(cc, "FINANCEIRO_CENTRO_CUSTO_ID", T::ftFixedChar, 38, "FINANCEIRO_CENTRO_CUSTO_ID")
         .SetRequired(true)
         .SetVisible(false);
-    financeiroCampo(cc, "CENTRO_CUSTO_ID", T::ftFixedChar, 38, "Centro de Custo").SetRequired(true).SetVisible(false);
-    financeiroCampo(cc, "FINANCEIRO_ID", T::ftFixedChar, 38, "FINANCEIRO_ID").SetRequired(true).SetVisible(false);
-    financeiroCampo(cc, "DESCRICAO", T::ftString, 50, "Descrição").SetRequired(true);
-    financeiroCampo(cc, "VALOR", T::ftCurrency, 0, "Valor").SetRequired(true);
+    NovoCampo(cc, "CENTRO_CUSTO_ID", T::ftFixedChar, 38, "Centro de Custo").SetRequired(true).SetVisible(false);
+    NovoCampo(cc, "FINANCEIRO_ID", T::ftFixedChar, 38, "FINANCEIRO_ID").SetRequired(true).SetVisible(false);
+    NovoCampo(cc, "DESCRICAO", T::ftString, 50, "Descrição").SetRequired(true);
+    NovoCampo(cc, "VALOR", T::ftCurrency, 0, "Valor").SetRequired(true);
     cc.AddField(QStringLiteral("PERCENTUAL"), T::ftFloat, 0, TFieldKind::fkInternalCalc)
         .SetDisplayLabel(QStringLiteral("Percentual"));
     cc.SetPKField(QStringLiteral("FINANCEIRO_CENTRO_CUSTO_ID"));
     cc.AddErrorMessage(QStringLiteral("UNQ_FINANCEIRO_CENTRO_CUSTO_FINANCEIRO_ID_CENTRO_CUSTO_ID"),
                        QStringLiteral("Centro de Custo já adicionado."));
     cc.OnNewRecord = [](TDataSet &d) {
-        financeiroF(d, "FINANCEIRO_CENTRO_CUSTO_ID").SetAsString(Guid::create());
-        financeiroF(d, "VALOR").SetAsCurrency(TCurrency());
+        CampoDe(d, "FINANCEIRO_CENTRO_CUSTO_ID").SetAsString(Guid::create());
+        CampoDe(d, "VALOR").SetAsCurrency(TCurrency());
     };
     cc.OnCalcFields = [this](TDataSet &d) {
         const TCurrency total = ValorLancamento();
-        if (total.isZero() || financeiroF(d, "VALOR").IsNull())
-            financeiroF(d, "PERCENTUAL").Clear();
+        if (total.isZero() || CampoDe(d, "VALOR").IsNull())
+            CampoDe(d, "PERCENTUAL").Clear();
         else
-            financeiroF(d, "PERCENTUAL")
-                .SetAsFloat(double(financeiroF(d, "VALOR").AsCurrency().raw()) * 100.0 / double(total.raw()));
+            CampoDe(d, "PERCENTUAL")
+                .SetAsFloat(double(CampoDe(d, "VALOR").AsCurrency().raw()) * 100.0 / double(total.raw()));
     };
     // The centre's description comes from the cost-centre register.
-    financeiroF(cc, "CENTRO_CUSTO_ID").OnChange = [this](TField &f) {
+    CampoDe(cc, "CENTRO_CUSTO_ID").OnChange = [this](TField &f) {
         if (!m_centros) {
             m_centros = new TDmCentroCustoData(this);
             m_centros->OpenLookups();
@@ -623,29 +607,29 @@ void TDmFinanceiro::criarCentrosCusto()
         const TVariant descricao = f.IsNull() ? TVariant::null()
                                               : m_centros->cds->Lookup(QStringLiteral("CENTRO_CUSTO_ID"), {f.Value()},
                                                                        QStringLiteral("DESCRICAO"));
-        financeiroF(*cdsCentroCusto, "DESCRICAO").SetValue(descricao);
+        CampoDe(*cdsCentroCusto, "DESCRICAO").SetValue(descricao);
     };
     // One share per centre and entry, among the shares loaded.
     cc.BeforePost = [](TDataSet &d) {
         auto &q = static_cast<TQueryDataSet &>(d);
-        const QString id = financeiroF(d, "FINANCEIRO_CENTRO_CUSTO_ID").AsString();
-        const QString lanc = financeiroF(d, "FINANCEIRO_ID").AsString();
-        const QString centro = financeiroF(d, "CENTRO_CUSTO_ID").AsString();
+        const QString id = CampoDe(d, "FINANCEIRO_CENTRO_CUSTO_ID").AsString();
+        const QString lanc = CampoDe(d, "FINANCEIRO_ID").AsString();
+        const QString centro = CampoDe(d, "CENTRO_CUSTO_ID").AsString();
         TQueryDataSet clone;
         clone.CloneCursor(q, true);
         clone.SetFiltered(false);
         for (clone.First(); !clone.Eof(); clone.Next())
-            if (financeiroF(clone, "FINANCEIRO_CENTRO_CUSTO_ID").AsString() != id
-                && financeiroF(clone, "FINANCEIRO_ID").AsString() == lanc
-                && financeiroF(clone, "CENTRO_CUSTO_ID").AsString() == centro)
+            if (CampoDe(clone, "FINANCEIRO_CENTRO_CUSTO_ID").AsString() != id
+                && CampoDe(clone, "FINANCEIRO_ID").AsString() == lanc
+                && CampoDe(clone, "CENTRO_CUSTO_ID").AsString() == centro)
                 throw EValidationError(QStringLiteral("Centro de Custo já adicionado."));
     };
-    cdsLanc->AddDetail(cc, &financeiroF(cc, "FINANCEIRO_ID"));
+    cdsLanc->AddDetail(cc, &CampoDe(cc, "FINANCEIRO_ID"));
 }
 
 TCurrency TDmFinanceiro::ValorLancamento() const
 {
-    return financeiroF(*cdsLanc, "VALOR").AsCurrency();
+    return CampoDe(*cdsLanc, "VALOR").AsCurrency();
 }
 
 void TDmFinanceiro::DefinirPercentualCentroCusto(double percentual)
@@ -653,7 +637,7 @@ void TDmFinanceiro::DefinirPercentualCentroCusto(double percentual)
     TQueryDataSet &cc = *cdsCentroCusto;
     if (cc.State() == TDataSetState::dsBrowse)
         cc.Edit();
-    financeiroF(cc, "VALOR").SetAsCurrency(ValorLancamento().multipliedBy(percentual / 100.0));
+    CampoDe(cc, "VALOR").SetAsCurrency(ValorLancamento().multipliedBy(percentual / 100.0));
 }
 
 bool TDmFinanceiro::centrosCarregados() const
@@ -672,7 +656,7 @@ void TDmFinanceiro::CarregarCentrosDeCusto()
 void TDmFinanceiro::ValidarCentroCustoObrigatorio()
 {
     TDataSet &l = *cdsLanc;
-    const QString movimento = financeiroF(l, "MOVIMENTO").AsString().trimmed();
+    const QString movimento = CampoDe(l, "MOVIMENTO").AsString().trimmed();
     if (movimento.isEmpty())
         return;
     const TParamManager &params = GetParamManager();
@@ -685,13 +669,13 @@ void TDmFinanceiro::ValidarCentroCustoObrigatorio()
         return;
     if (!centrosCarregados())
         CarregarCentrosDeCusto();
-    const QString codigo = financeiroF(l, "CODIGO").AsString();
+    const QString codigo = CampoDe(l, "CODIGO").AsString();
     bool algum = false;
     TQueryDataSet clone;
     clone.CloneCursor(*cdsCentroCusto, true);
     clone.SetFiltered(false);
     for (clone.First(); !clone.Eof() && !algum; clone.Next())
-        algum = financeiroF(clone, "FINANCEIRO_ID").AsString() == codigo;
+        algum = CampoDe(clone, "FINANCEIRO_ID").AsString() == codigo;
     if (!algum)
         throw EValidationError(QStringLiteral("Centro de Custo é obrigatório."));
 }
@@ -700,17 +684,17 @@ void TDmFinanceiro::ValidarTotalCentrosCustoComValorDoLancamento()
 {
     if (!centrosCarregados())
         CarregarCentrosDeCusto();
-    const QString codigo = financeiroF(*cdsLanc, "CODIGO").AsString();
+    const QString codigo = CampoDe(*cdsLanc, "CODIGO").AsString();
     TQueryDataSet clone;
     clone.CloneCursor(*cdsCentroCusto, true);
     clone.SetFiltered(false);
     TCurrency soma;
     bool algum = false;
     for (clone.First(); !clone.Eof(); clone.Next()) {
-        if (financeiroF(clone, "FINANCEIRO_ID").AsString() != codigo)
+        if (CampoDe(clone, "FINANCEIRO_ID").AsString() != codigo)
             continue;
         algum = true;
-        soma += financeiroF(clone, "VALOR").AsCurrency();
+        soma += CampoDe(clone, "VALOR").AsCurrency();
     }
     const TCurrency valor = ValorLancamento();
     if (!algum || soma == valor)
@@ -726,8 +710,8 @@ void TDmFinanceiro::ValidarTotalCentrosCustoComValorDoLancamento()
 bool TDmFinanceiro::AlertarSobreDistanciaEntreVencimentoELiquidacao() const
 {
     TDataSet &l = *cdsLanc;
-    const TField &vencimento = financeiroF(l, "VENCIMENTO");
-    const TField &liquidado = financeiroF(l, "LIQUIDADO");
+    const TField &vencimento = CampoDe(l, "VENCIMENTO");
+    const TField &liquidado = CampoDe(l, "LIQUIDADO");
     if (vencimento.IsNull() || liquidado.IsNull())
         return false;
     const bool novo = l.State() == TDataSetState::dsInsert;
@@ -740,10 +724,9 @@ bool TDmFinanceiro::AlertarSobreDistanciaEntreVencimentoELiquidacao() const
 bool TDmFinanceiro::PermitirReenvioAoBanco() const
 {
     TDataSet &l = *cdsLanc;
-    if (!financeiroF(l, "REJEITADO_BANCO").IsNull())
+    if (!CampoDe(l, "REJEITADO_BANCO").IsNull())
         return true;
-    return financeiroF(l, "LIQUIDADO").IsNull() && financeiroVazio(l, "NUMERO_BANCO")
-           && !financeiroF(l, "ENVIADO_BANCO").IsNull();
+    return CampoDe(l, "LIQUIDADO").IsNull() && CampoVazio(l, "NUMERO_BANCO") && !CampoDe(l, "ENVIADO_BANCO").IsNull();
 }
 
 // ---- loaders -------------------------------------------------------------------------------
@@ -753,7 +736,7 @@ void TDmFinanceiro::CarregarLancamentosDoCheque(const QString &chequeId)
     TQueryDataSet &l = *cdsLanc;
     l.Close();
     l.ClearConditions();
-    l.AddCondition(financeiroF(l, "CHEQUE_ID"), qcEqual, TVariant(chequeId));
+    l.AddCondition(CampoDe(l, "CHEQUE_ID"), qcEqual, TVariant(chequeId));
     l.Open();
 }
 
@@ -762,8 +745,8 @@ bool TDmFinanceiro::CarregarLancamentosDaNotaFiscal(const QString &notaFiscalId)
     TQueryDataSet &l = *cdsLanc;
     l.Close();
     l.ClearConditions();
-    l.AddCondition(financeiroF(l, "NF_ID"), qcEqual, TVariant(notaFiscalId));
-    l.AddCondition(financeiroF(l, "EXCLUIDO"), qcEqual, TVariant(QStringLiteral("0")));
+    l.AddCondition(CampoDe(l, "NF_ID"), qcEqual, TVariant(notaFiscalId));
+    l.AddCondition(CampoDe(l, "EXCLUIDO"), qcEqual, TVariant(QStringLiteral("0")));
     l.Open();
     return !l.IsEmpty();
 }
@@ -773,9 +756,9 @@ bool TDmFinanceiro::CarregarLancamentoDoBoleto(int numeroBoleto)
     TQueryDataSet &l = *cdsLanc;
     l.Close();
     l.ClearConditions();
-    l.AddCondition(financeiroF(l, "NUMERO_BOLETO"), qcEqual, TVariant(numeroBoleto));
-    l.AddCondition(financeiroF(l, "MOVIMENTO"), qcEqual, TVariant(QStringLiteral("C")));
-    l.AddCondition(financeiroF(l, "EMPRESA"), qcEqual, TVariant(GetParamManager().CompanyID()));
+    l.AddCondition(CampoDe(l, "NUMERO_BOLETO"), qcEqual, TVariant(numeroBoleto));
+    l.AddCondition(CampoDe(l, "MOVIMENTO"), qcEqual, TVariant(QStringLiteral("C")));
+    l.AddCondition(CampoDe(l, "EMPRESA"), qcEqual, TVariant(GetParamManager().CompanyID()));
     l.Open();
     return !l.IsEmpty();
 }

@@ -1,5 +1,7 @@
 #include "LancMan.h"
 
+#include "data/CamposDataSet.h"
+
 #include "CategContaData.h"
 #include "FinanceiroData.h"
 #include "FinanceiroModulos.h"
@@ -36,17 +38,6 @@
 #include <vector>
 
 namespace {
-
-TField &lancF(TDataSet &ds, const char *nome)
-{
-    return ds.FieldByName(QString::fromLatin1(nome));
-}
-
-bool lancVazio(TDataSet &ds, const char *nome)
-{
-    const TField &f = lancF(ds, nome);
-    return f.IsNull() || f.AsString().trimmed().isEmpty();
-}
 
 QDateEdit *lancData(QWidget *parent, const char *nome)
 {
@@ -218,7 +209,7 @@ TFormLancMan::TFormLancMan(QWidget *owner, bool destruirAoFechar) : TFormLancMan
     connect(ButtonCheque, &QPushButton::clicked, this, [this] {
         TDmFinanceiro *f = GetDmFinanceiro();
         if (f && AbrirCheque())
-            ExecutarNaTela([&] { AbrirCheque()(this, lancF(*f->cdsLanc, "CHEQUE_ID").AsString()); });
+            ExecutarNaTela([&] { AbrirCheque()(this, CampoDe(*f->cdsLanc, "CHEQUE_ID").AsString()); });
     });
     resize(LarguraNormal, 720);
 }
@@ -254,20 +245,20 @@ void TFormLancMan::SetDataModule(TCustomDM *value)
     new TDateBinding(EditRejeitadoBanco, DataSource, QStringLiteral("REJEITADO_BANCO"));
     if (const QMetaObject *m = lancModulo(FinanceiroModuloIDs::FormasDePagamento)) {
         FrameFormaPagamento->SetEntityModuleClass(*m);
-        FrameFormaPagamento->SetDataBinding(&lancF(l, "TIPO"));
+        FrameFormaPagamento->SetDataBinding(&CampoDe(l, "TIPO"));
     }
     if (const QMetaObject *m = lancModulo(FinanceiroModuloIDs::Contas)) {
         FrameConta->SetEntityModuleClass(*m);
-        FrameConta->SetDataBinding(&lancF(l, "CONTA"));
+        FrameConta->SetDataBinding(&CampoDe(l, "CONTA"));
     }
     if (const QMetaObject *m = lancModulo(FinanceiroModuloIDs::Categorias)) {
         FrameCategoria->SetEntityModuleClass(*m);
-        FrameCategoria->SetDataBinding(&lancF(l, "CATEGORIA"));
+        FrameCategoria->SetDataBinding(&CampoDe(l, "CATEGORIA"));
         m_categorias = GetLookup().Obter<TCategContaDM>();
     }
     if (const QMetaObject *m = lancModuloPorClasse("TClienteModule")) {
         FramePessoa->SetEntityModuleClass(*m);
-        FramePessoa->SetDataBinding(&lancF(l, "CLIENTE"));
+        FramePessoa->SetDataBinding(&CampoDe(l, "CLIENTE"));
     } else {
         FramePessoa->setEnabled(false);
     }
@@ -288,7 +279,7 @@ void TFormLancMan::FormShow()
     atualizarVisibilidade();
     TDmFinanceiro *f = GetDmFinanceiro();
     if (f && m_categorias) {
-        const QString movimento = lancF(*f->cdsLanc, "MOVIMENTO").AsString().trimmed();
+        const QString movimento = CampoDe(*f->cdsLanc, "MOVIMENTO").AsString().trimmed();
         if (!movimento.isEmpty())
             m_categorias->FiltrarCategorias(movimento == u"C" ? QStringLiteral("R") : QStringLiteral("D"), true);
     }
@@ -314,18 +305,19 @@ void TFormLancMan::atualizarVisibilidade()
         if (QWidget *rotulo = LayoutDetalhes->labelForField(w))
             rotulo->setVisible(visivel);
     };
-    LabelCheque->setText(lancF(l, "CHEQUE_NUMERO").AsString());
-    mostrar(LabelCheque->parentWidget(), !lancVazio(l, "CHEQUE_ID"));
-    ComboMovimento->setEnabled(lancVazio(l, "CONTRATO") && !SomenteLeitura());
-    EditNumero->setText(lancF(l, "NUMERO").IsNull() ? QString() : lancF(l, "NUMERO").AsString());
-    EditNumeroBoleto->setText(lancF(l, "NUMERO_BOLETO").IsNull() ? QString() : lancF(l, "NUMERO_BOLETO").AsString());
-    mostrar(EditNumeroBoleto, !lancF(l, "NUMERO_BOLETO").IsNull());
-    EditNumeroBanco->setText(lancF(l, "NUMERO_BANCO").AsString());
-    mostrar(EditNumeroBanco, !lancVazio(l, "NUMERO_BANCO"));
-    const bool receber = lancF(l, "MOVIMENTO").AsString() == u"C";
+    LabelCheque->setText(CampoDe(l, "CHEQUE_NUMERO").AsString());
+    mostrar(LabelCheque->parentWidget(), !CampoVazio(l, "CHEQUE_ID"));
+    ComboMovimento->setEnabled(CampoVazio(l, "CONTRATO") && !SomenteLeitura());
+    EditNumero->setText(CampoDe(l, "NUMERO").IsNull() ? QString() : CampoDe(l, "NUMERO").AsString());
+    EditNumeroBoleto->setText(CampoDe(l, "NUMERO_BOLETO").IsNull() ? QString()
+                                                                   : CampoDe(l, "NUMERO_BOLETO").AsString());
+    mostrar(EditNumeroBoleto, !CampoDe(l, "NUMERO_BOLETO").IsNull());
+    EditNumeroBanco->setText(CampoDe(l, "NUMERO_BANCO").AsString());
+    mostrar(EditNumeroBanco, !CampoVazio(l, "NUMERO_BANCO"));
+    const bool receber = CampoDe(l, "MOVIMENTO").AsString() == u"C";
     GroupBanco->setVisible(receber);
     ButtonReenviar->setVisible(receber && f->PermitirReenvioAoBanco());
-    const bool rejeitado = !lancF(l, "REJEITADO_BANCO").IsNull();
+    const bool rejeitado = !CampoDe(l, "REJEITADO_BANCO").IsNull();
     EditRejeitadoBanco->setVisible(rejeitado);
     if (auto *fl = qobject_cast<QFormLayout *>(GroupBanco->layout()))
         if (QWidget *r = fl->labelForField(EditRejeitadoBanco))
@@ -349,7 +341,7 @@ void TFormLancMan::MovimentoAlterado()
     TDmFinanceiro *f = GetDmFinanceiro();
     if (!f || !m_categorias)
         return;
-    const QString movimento = lancF(*f->cdsLanc, "MOVIMENTO").AsString().trimmed();
+    const QString movimento = CampoDe(*f->cdsLanc, "MOVIMENTO").AsString().trimmed();
     m_categorias->FiltrarCategorias(movimento == u"C" ? QStringLiteral("R") : QStringLiteral("D"), true);
     atualizarVisibilidade();
 }
@@ -362,8 +354,8 @@ void TFormLancMan::Reenviar()
     TDataSet &l = *f->cdsLanc;
     if (l.State() == TDataSetState::dsBrowse)
         l.Edit();
-    lancF(l, "ENVIADO_BANCO").Clear();
-    lancF(l, "REJEITADO_BANCO").Clear();
+    CampoDe(l, "ENVIADO_BANCO").Clear();
+    CampoDe(l, "REJEITADO_BANCO").Clear();
     atualizarVisibilidade();
     ButtonReenviar->setVisible(false);
 }
@@ -378,9 +370,9 @@ void TFormLancMan::CalcularJuros()
     TFormJuros juros(this);
     juros.SetMulta(TCurrency::fromDouble(lancParametro("CobrancaMulta", 0.0).toDouble()));
     juros.SetJurosAoMes(TCurrency::fromDouble(lancParametro("CobrancaJurosAoMes", 0.0).toDouble()));
-    juros.SetValor(lancF(l, "VALORFINAL").AsCurrency());
-    juros.SetVencimento(lancF(l, "VENCIMENTO").IsNull() ? QDate() : lancF(l, "VENCIMENTO").AsDateTime().date());
-    juros.SetPagamento(lancF(l, "LIQUIDADO").IsNull() ? QDate() : lancF(l, "LIQUIDADO").AsDateTime().date());
+    juros.SetValor(CampoDe(l, "VALORFINAL").AsCurrency());
+    juros.SetVencimento(CampoDe(l, "VENCIMENTO").IsNull() ? QDate() : CampoDe(l, "VENCIMENTO").AsDateTime().date());
+    juros.SetPagamento(CampoDe(l, "LIQUIDADO").IsNull() ? QDate() : CampoDe(l, "LIQUIDADO").AsDateTime().date());
     juros.exec();
 }
 
@@ -400,12 +392,12 @@ void TFormLancMan::Validar()
     if (!f)
         return;
     TDataSet &l = *f->cdsLanc;
-    if (lancVazio(l, "CONTA"))
+    if (CampoVazio(l, "CONTA"))
         throw EValidationError(QStringLiteral("Conta é obrigatório"), FrameConta->Combo);
-    const TField &valor = lancF(l, "VALOR");
+    const TField &valor = CampoDe(l, "VALOR");
     const bool valorAlterado = l.State() == TDataSetState::dsEdit && !valor.OldValue().isNullOrUnassigned()
                                && valor.OldValue().toCurrency() != valor.AsCurrency();
-    if (valorAlterado && !lancVazio(l, "CONTRATO"))
+    if (valorAlterado && !CampoVazio(l, "CONTRATO"))
         throw EValidationError(QStringLiteral("O valor deste lançamento só pode ser alterado através do contrato!"));
     if (f->AlertarSobreDistanciaEntreVencimentoELiquidacao()
         && !Confirmar(
@@ -499,7 +491,7 @@ int GerarLancamentosPorCliente(TQueryDataSet &clientes, QWidget *parent)
     l.Close();
     l.OpenEmpty();
     l.Append();
-    lancF(l, "CLIENTE").SetAsString(codigos.front());
+    CampoDe(l, "CLIENTE").SetAsString(codigos.front());
     {
         TFormLancMan form(parent, false);
         form.SetDataModule(&financeiro);
@@ -513,7 +505,7 @@ int GerarLancamentosPorCliente(TQueryDataSet &clientes, QWidget *parent)
     for (size_t i = 1; i < codigos.size(); ++i) {
         l.First();
         financeiro.ClonarLancamento({});
-        lancF(l, "CLIENTE").SetAsString(codigos[i]);
+        CampoDe(l, "CLIENTE").SetAsString(codigos[i]);
         l.Post();
     }
     ExecutarComCursorEspera([&] {

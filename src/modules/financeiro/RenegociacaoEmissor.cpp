@@ -1,5 +1,7 @@
 #include "RenegociacaoEmissor.h"
 
+#include "data/CamposDataSet.h"
+
 #include "core/DataSetHelpers.h"
 #include "core/OrbentaLib.h"
 
@@ -8,15 +10,6 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-
-namespace {
-
-TField &renegociacaoF(TDataSet &ds, const char *nome)
-{
-    return ds.FieldByName(QString::fromLatin1(nome));
-}
-
-} // namespace
 
 TRenegociacaoEmissor::TRenegociacaoEmissor(TDmFinanceiro &financeiro) : m_financeiro(financeiro)
 {
@@ -28,14 +21,14 @@ TCurrency TRenegociacaoEmissor::ObterValorTotal() const
 {
     TQueryDataSet &l = *m_financeiro.cdsLanc;
     TCurrency total;
-    TDataSetHelper::ForEach(l, [&] { total += renegociacaoF(l, "VALORBRUTO").AsCurrency(); });
+    TDataSetHelper::ForEach(l, [&] { total += CampoDe(l, "VALORBRUTO").AsCurrency(); });
     return total;
 }
 
 TDateTime TRenegociacaoEmissor::ObterMenorVencimento() const
 {
     TQueryDataSet &l = *m_financeiro.cdsLanc;
-    const TVariant menor = TDataSetHelper::Min(l, renegociacaoF(l, "VENCIMENTO"));
+    const TVariant menor = TDataSetHelper::Min(l, CampoDe(l, "VENCIMENTO"));
     return menor.isNullOrUnassigned() ? TDateTime() : menor.toDateTime();
 }
 
@@ -49,17 +42,17 @@ void TRenegociacaoEmissor::validarLancamentos()
     TQueryDataSet &l = *m_financeiro.cdsLanc;
     if (l.IsEmpty())
         return;
-    const QString nf = renegociacaoF(l, "NF_ID").AsString().trimmed();
-    const QString contrato = renegociacaoF(l, "CONTRATO").AsString().trimmed();
+    const QString nf = CampoDe(l, "NF_ID").AsString().trimmed();
+    const QString contrato = CampoDe(l, "CONTRATO").AsString().trimmed();
     TDataSetHelper::ForEach(l, [&] {
-        if (!renegociacaoF(l, "LIQUIDADO").IsNull())
+        if (!CampoDe(l, "LIQUIDADO").IsNull())
             throw EValidationError(QStringLiteral("Não é permitido renegociar lançamento(s) liquidado(s)."));
-        if (renegociacaoF(l, "MOVIMENTO").AsString() == u"D")
+        if (CampoDe(l, "MOVIMENTO").AsString() == u"D")
             throw EValidationError(QStringLiteral("Não é permitido renegociar lançamento(s) a pagar."));
-        if (renegociacaoF(l, "NF_ID").AsString().trimmed() != nf)
+        if (CampoDe(l, "NF_ID").AsString().trimmed() != nf)
             throw EValidationError(
                 QStringLiteral("Não é permitido renegociar lançamento(s) vinculado a notas fiscais diferentes."));
-        if (renegociacaoF(l, "CONTRATO").AsString().trimmed() != contrato)
+        if (CampoDe(l, "CONTRATO").AsString().trimmed() != contrato)
             throw EValidationError(
                 QStringLiteral("Não é permitido renegociar lançamento(s) vinculado a contratos diferentes."));
     });
@@ -82,15 +75,14 @@ void TRenegociacaoEmissor::GerarParcelas()
     DividirParcelas(m_quantidade, parcela, diferenca, m_valorTotal);
     for (int i = 1; i <= m_quantidade; ++i) {
         p.Append();
-        renegociacaoF(p, "VENCTO")
-            .SetAsDateTime(TOvbDateUtils::GerarDataPeriodo(m_menorVencimento, m_periodicidade, i));
-        renegociacaoF(p, "VALOR_BRUTO").SetAsCurrency(parcela);
+        CampoDe(p, "VENCTO").SetAsDateTime(TOvbDateUtils::GerarDataPeriodo(m_menorVencimento, m_periodicidade, i));
+        CampoDe(p, "VALOR_BRUTO").SetAsCurrency(parcela);
         p.Post();
     }
     if (!diferenca.isZero()) {
         diferenca > TCurrency() ? p.Last() : p.First();
         p.Edit();
-        renegociacaoF(p, "VALOR_BRUTO").SetAsCurrency(renegociacaoF(p, "VALOR_BRUTO").AsCurrency() + diferenca);
+        CampoDe(p, "VALOR_BRUTO").SetAsCurrency(CampoDe(p, "VALOR_BRUTO").AsCurrency() + diferenca);
         p.Post();
     }
     p.First();
@@ -103,7 +95,7 @@ void TRenegociacaoEmissor::Renegociar()
         throw EValidationError(QStringLiteral("Você precisa gerar as parcelas para a renegociação."));
     TQueryDataSet &l = *m_financeiro.cdsLanc;
     QStringList codigos;
-    TDataSetHelper::ValoresDistintos(l, codigos, renegociacaoF(l, "CODIGO"));
+    TDataSetHelper::ValoresDistintos(l, codigos, CampoDe(l, "CODIGO"));
     m_selecionados = codigos;
     l.FilterByKeyList(m_selecionados);
     incluirNovosLancamentos();
@@ -128,14 +120,14 @@ void TRenegociacaoEmissor::incluirNovosLancamentos()
     for (p.First(); !p.Eof(); p.Next()) {
         l.GotoBookmark(origem);
         m_financeiro.ClonarLancamento(vazios);
-        renegociacaoF(l, "VENCIMENTO").SetValue(renegociacaoF(p, "VENCTO").Value());
-        renegociacaoF(l, "VALOR").SetAsCurrency(renegociacaoF(p, "VALOR").AsCurrency());
-        renegociacaoF(l, "VALORBRUTO").SetAsCurrency(renegociacaoF(p, "VALOR_BRUTO").AsCurrency());
-        renegociacaoF(l, "ACRESCIMO").SetAsCurrency(TCurrency());
-        renegociacaoF(l, "DESCONTO").SetAsCurrency(TCurrency());
-        renegociacaoF(l, "OBSERVACOES").SetAsString(ObservacaoInclusao());
-        renegociacaoF(l, "EXCLUIDO").SetAsString(QStringLiteral("0"));
-        m_incluidos << renegociacaoF(l, "CODIGO").AsString();
+        CampoDe(l, "VENCIMENTO").SetValue(CampoDe(p, "VENCTO").Value());
+        CampoDe(l, "VALOR").SetAsCurrency(CampoDe(p, "VALOR").AsCurrency());
+        CampoDe(l, "VALORBRUTO").SetAsCurrency(CampoDe(p, "VALOR_BRUTO").AsCurrency());
+        CampoDe(l, "ACRESCIMO").SetAsCurrency(TCurrency());
+        CampoDe(l, "DESCONTO").SetAsCurrency(TCurrency());
+        CampoDe(l, "OBSERVACOES").SetAsString(ObservacaoInclusao());
+        CampoDe(l, "EXCLUIDO").SetAsString(QStringLiteral("0"));
+        m_incluidos << CampoDe(l, "CODIGO").AsString();
         l.Post();
     }
 }

@@ -10,6 +10,7 @@
 #include "playout/MapeamentoCaminhos.h"
 
 #include "core/Abort.h"
+#include "core/TrabalhoForaDaJanela.h"
 #include "core/Logging.h"
 #include "core/OrbentaLibArquivos.h"
 #include "core/ParamManager.h"
@@ -81,7 +82,8 @@ TRadioExp::TRadioExp(QObject *owner) : TLoggedComponent(owner)
 {
     setObjectName(QStringLiteral("RadioExp"));
     LerParametros();
-    CarregarDia = [](TProgramacao &prog) { TProgramacaoDAO().Carregar(prog); };
+    // The day comes from the server on a worker, the dialog drawing meanwhile.
+    CarregarDia = [](TProgramacao &prog) { ExecutarForaDaJanela([&prog] { TProgramacaoDAO().Carregar(prog); }); };
     ProgramarCalhaus = [](TProgramacao &prog) { TProgComCalhau::ProgramaCalhausAutomaticamente(prog.Comercial()); };
     ManterHistoricoExportacao = [] { return GetIntegracaoFactory().ManterHistoricoExportacao(); };
     BloquearSemMusical = [] { return radioExpParametro("ExportacaoSemMusical", true).toBool(); };
