@@ -8,7 +8,9 @@
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <set>
 
@@ -261,12 +263,20 @@ void TProgMusData::TrocarPosicao(int horaOrigem, int posicaoOrigem, int horaDest
     Escrever(linhas);
 }
 
+void TProgMusData::UsarProvedor(IDataSetProvider *provedor)
+{
+    m_provedor = provedor;
+    for (TClientDataSet *ds : DataSets())
+        ds->SetProvider(provedor);
+}
+
 void TProgMusData::CriarProgramacao(const QDate &data, const QString &modelo)
 {
     // The open model editors save first, so that the server reads the model as edited.
-    TNotificationService::Instance().SendMessage(this, MsgProgramacaoMusicalCriada);
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        TNotificationService::Instance().SendMessage(this, MsgProgramacaoMusicalCriada);
     TQueryDataSet cdsCriar;
-    cdsCriar.SetProvider(TCustomDM::DefaultProvider());
+    cdsCriar.SetProvider(m_provedor ? m_provedor : TCustomDM::DefaultProvider());
     cdsCriar.SetProviderName(QStringLiteral("dspCriarProgramacao"));
     cdsCriar.AddField(QStringLiteral("DATA"), TFieldType::ftTimeStamp);
     cdsCriar.AddField(QStringLiteral("MODELO"), TFieldType::ftString, 38);
@@ -282,7 +292,7 @@ void TProgMusData::CriarProgramacao(const QDate &data, const QString &modelo)
 void TProgMusData::ExcluirProgramacao(const QDate &data, bool automatica, int horaInicio, int horaFim)
 {
     TQueryDataSet cdsExcluir;
-    cdsExcluir.SetProvider(TCustomDM::DefaultProvider());
+    cdsExcluir.SetProvider(m_provedor ? m_provedor : TCustomDM::DefaultProvider());
     cdsExcluir.SetProviderName(QStringLiteral("dspExcluirProgramacao"));
     cdsExcluir.AddField(QStringLiteral("DATA"), TFieldType::ftTimeStamp);
     cdsExcluir.AddField(QStringLiteral("AUTOMATICA"), TFieldType::ftBoolean);
