@@ -5,7 +5,6 @@
 
 #include "core/Abort.h"
 #include "core/RemoteDataSetProvider.h"
-#include "rpc/RpcMessage.h"
 
 #include "base/Exceptions.h"
 
@@ -21,6 +20,9 @@ std::atomic<bool> g_progMusGeracaoEmAndamento{false};
 TProgMusGeracaoThread::TProgMusGeracaoThread(QString listaId, TProgMusGeracaoParametros parametros, QObject *parent)
     : TBaseThread(parent), m_listaId(std::move(listaId)), m_parametros(parametros)
 {
+    const TMusicalServidor::TCanal sessao = TMusicalServidor::Canal();
+    m_mensagem = sessao.message->copy();
+    m_canal = sessao.channel;
     qRegisterMetaType<TProgMusResultadoGeracao>();
     setObjectName(QStringLiteral("ProgMusGeracao"));
 }
@@ -68,9 +70,8 @@ void TProgMusGeracaoThread::DoExecute()
     TProgMusResultadoGeracao resultado;
     try {
         // The worker's own message, with the session's client id, over the session's channel.
-        const TMusicalServidor::TCanal sessao = TMusicalServidor::Canal();
-        TRpcMessage mensagem = sessao.message->copy();
-        TRpcChannel *canal = sessao.channel;
+        TRpcMessage &mensagem = m_mensagem;
+        TRpcChannel *canal = m_canal;
         TRemoteDataSetProvider provedor(mensagem, *canal);
         emit Progresso(QStringLiteral("Carregando músicas..."));
         const TProgMusEntradaGeracao e = CarregarEntradaGeracao(

@@ -15,16 +15,20 @@
 #include "ProgMusGerador.h"
 
 #include "core/BaseThread.h"
+#include "rpc/RpcMessage.h"
 
 #include <QMutex>
 
 #include <atomic>
+
+class TRpcChannel;
 
 class TProgMusGeracaoThread : public TBaseThread
 {
     Q_OBJECT
 
 public:
+    // Made on the window's thread: it takes the session's channel there (EError without one).
     TProgMusGeracaoThread(QString listaId, TProgMusGeracaoParametros parametros, QObject *parent = nullptr);
     // Cancels and waits for the worker.
     ~TProgMusGeracaoThread() override;
@@ -51,7 +55,8 @@ private:
 
     QString m_listaId;
     TProgMusGeracaoParametros m_parametros;
-    TProgMusConfigChoques m_config;
+    TRpcMessage m_mensagem; // the worker's own, with the session's client id
+    TRpcChannel *m_canal = nullptr;
     std::atomic<bool> m_cancelar{false};
     std::atomic<bool> m_reservada{false};
     QMutex m_lock; // guards m_job

@@ -225,7 +225,13 @@ void TFormProgMusGerar::ButtonGerarClick()
     PageControl->setCurrentIndex(0);
     // The catalogue is read and the days generated and saved on a worker: the window answers
     // meanwhile, and its lines and result come back on the window's thread.
-    auto geracao = std::make_unique<TProgMusGeracaoThread>(lista, p);
+    std::unique_ptr<TProgMusGeracaoThread> geracao;
+    try {
+        geracao = std::make_unique<TProgMusGeracaoThread>(lista, p);
+    } catch (const EError &ex) {
+        MostrarErro(ex.message());
+        return;
+    }
     connect(
         geracao.get(), &TProgMusGeracaoThread::Progresso, this,
         [this](const QString &linha) {
