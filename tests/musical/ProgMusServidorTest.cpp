@@ -22,6 +22,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -29,6 +30,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QComboBox>
 #include <QTabWidget>
@@ -726,6 +728,22 @@ TEST_F(ProgMusServidor, GenerationRunsOnAWorkerOneAtATimeAndACancelBeforeItsFirs
     form.EditDataInicio->setDate(inicio);
     form.EditDataFim->setDate(inicio.addDays(6));
     form.show();
+    // The program's connection (what ApplyUpdates takes) belongs to the window's thread: the
+    // worker saves through its own provider.
+    struct TContaAplicacoes : IClientConnection
+    {
+        std::atomic<int> vezes{0};
+        int ApplyCDS(const QList<TQueryDataSet *> &dataSets, int maxErrors) override
+        {
+            ++vezes;
+            return TProviderConnection(*TCustomDM::DefaultProvider()).ApplyCDS(dataSets, maxErrors);
+        }
+    } conexaoDoPrograma;
+    const TDataSetServices servicos = TQueryDataSet::Services();
+    TDataSetServices comConexao = servicos;
+    comConexao.clientConnection = [&conexaoDoPrograma]() -> IClientConnection * { return &conexaoDoPrograma; };
+    TQueryDataSet::SetServices(comConexao);
+    const auto restaurarServicos = qScopeGuard([&servicos] { TQueryDataSet::SetServices(servicos); });
     // The lines reach the window on its own thread, from another one.
     std::set<Qt::HANDLE> threadsDasLinhas;
     QObject::connect(form.ListaProgresso->model(), &QAbstractItemModel::rowsInserted, &form,
@@ -760,6 +778,7 @@ TEST_F(ProgMusServidor, GenerationRunsOnAWorkerOneAtATimeAndACancelBeforeItsFirs
     EXPECT_EQ(form.Resultado().dias, 7);
     EXPECT_GT(batidas, 0);
     EXPECT_EQ(threadsDasLinhas, std::set<Qt::HANDLE>{QThread::currentThreadId()});
+    EXPECT_EQ(conexaoDoPrograma.vezes.load(), 0);
 
     // Cancelled before its first day (the catalogue still loading): no day is created.
     const QDate depois = inicio.addDays(20);

@@ -206,7 +206,7 @@ int TProgMusData::Gravar(const TProgMusDia &linhas)
     const TEscrevendo escrevendo(m_escrevendo);
     sincronizar(linhas);
     try {
-        const int recusados = cdsMusical->ApplyUpdates(0);
+        const int recusados = aplicar(*cdsMusical, 0);
         if (recusados > 0)
             m_erros << QStringLiteral("%1 item(ns) da programação não foram gravados.").arg(recusados);
         return recusados;
@@ -230,7 +230,7 @@ int TProgMusData::Salvar()
         return 0;
     int recusados = 0;
     try {
-        recusados = cdsMusical->ApplyUpdates(-1);
+        recusados = aplicar(*cdsMusical, -1);
     } catch (const EValidationError &e) {
         m_erros << e.message();
         recusados = std::max(1, cdsMusical->ChangeCount());
@@ -263,6 +263,15 @@ void TProgMusData::TrocarPosicao(int horaOrigem, int posicaoOrigem, int horaDest
     Escrever(linhas);
 }
 
+int TProgMusData::aplicar(TQueryDataSet &ds, int maxErros)
+{
+    // A worker's module applies through its own provider: the program's connection (what
+    // ApplyUpdates takes) belongs to the window's thread.
+    if (m_provedor)
+        return TProviderConnection(*m_provedor).ApplyCDS({&ds}, maxErros);
+    return ds.ApplyUpdates(maxErros);
+}
+
 void TProgMusData::UsarProvedor(IDataSetProvider *provedor)
 {
     m_provedor = provedor;
@@ -286,7 +295,7 @@ void TProgMusData::CriarProgramacao(const QDate &data, const QString &modelo)
     cdsCriar.FieldByName(QStringLiteral("MODELO")).SetAsString(modelo);
     cdsCriar.Post();
     TReconcileHandlers::Ligar(cdsCriar);
-    cdsCriar.ApplyUpdates(0);
+    aplicar(cdsCriar, 0);
 }
 
 void TProgMusData::ExcluirProgramacao(const QDate &data, bool automatica, int horaInicio, int horaFim)
@@ -306,7 +315,7 @@ void TProgMusData::ExcluirProgramacao(const QDate &data, bool automatica, int ho
     cdsExcluir.FieldByName(QStringLiteral("HORA_FIM")).SetAsInteger(horaFim);
     cdsExcluir.Post();
     TReconcileHandlers::Ligar(cdsExcluir);
-    cdsExcluir.ApplyUpdates(0);
+    aplicar(cdsExcluir, 0);
 }
 
 void TProgMusData::RefreshDataTable(const QString &texto)
@@ -326,7 +335,7 @@ bool TProgMusData::Refresh(TTipoAtualizacao tipo)
     m_erros.clear();
     if (cdsMusical->ChangeCount() > 0) {
         try {
-            cdsMusical->ApplyUpdates(0);
+            aplicar(*cdsMusical, 0);
         } catch (const EError &e) {
             // The refused changes stay for the user to see and correct.
             qCWarning(lcProgMusData, "Erro no ApplyUpdates: %s", qPrintable(e.message()));

@@ -78,6 +78,7 @@ public:
     TProgMusRegras Regras() const;
 
 private:
+    int aplicar(TQueryDataSet &ds, int maxErros);
     IDataSetProvider *m_provedor = nullptr;
     struct TEscrevendo
     {
