@@ -10,6 +10,8 @@
 #include "integracao/IntegracaoModulo.h"
 #include "integracao/RadioExp.h"
 #include "integracao/m3u/M3UExportacao.h"
+#include "playout/ArquivoTextoPlayout.h"
+#include "playout/MapeamentoCaminhos.h"
 #include "ui/controles/EditData.h"
 #include "ui/main/IntegracaoFactory.h"
 
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 namespace {
@@ -118,6 +121,59 @@ TEST(M3U, PlaylistLinesByKindAndExportOptions)
               (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("#EXTINF:0,Elis - Canção"),
                            QStringLiteral("/m/elis.mp3")}));
     EXPECT_EQ(TM3UExportacao::NomeArquivo(QDate(2026, 12, 18)), QStringLiteral("20261218.m3u"));
+}
+
+TEST(M3U, PathsKeepTheSubFolderUnderTheMusicFolderThroughTheShareMappingAndComposeAccents)
+{
+    const QList<TMapeamento> antes = TMapeamentoCaminhos::Tabela();
+    TMapeamentoCaminhos::Definir({{QStringLiteral("\\\\srv\\acervo"), QStringLiteral("/mnt/acervo")}});
+    const auto restaurar = qScopeGuard([&antes] { TMapeamentoCaminhos::Definir(antes); });
+    const QString cedilhaDecomposta =
+        QStringLiteral("Canc") + QChar(0x0327) + QStringLiteral("a") + QChar(0x0303) + QStringLiteral("o.mp3");
+    const struct
+    {
+        const char *pasta, *caminho, *arquivo, *esperado;
+    } casos[] = {
+        // imported from /mnt/acervo/Ana (the share as this workstation mounts it)
+        {"\\\\srv\\acervo", "/mnt/acervo/Ana/", "Canção.mp3", "\\\\srv\\acervo\\Ana\\Canção.mp3"},
+        // stored the Windows way, another letter case
+        {"\\\\srv\\acervo\\", "\\\\SRV\\Acervo\\Ana\\Bia", "x.mp3", "\\\\srv\\acervo\\Ana\\Bia\\x.mp3"},
+        // the music folder itself, a folder outside it, a name that only starts like it
+        {"/m", "/m", "x.mp3", "/m/x.mp3"},
+        {"/m", "/outra/", "x.mp3", "/m/x.mp3"},
+        {"/m", "/mx/a", "x.mp3", "/m/x.mp3"},
+        // a sub-folder in the name takes the folder's separator
+        {"D:\\m", "", "Ana/x.mp3", "D:\\m\\Ana\\x.mp3"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TM3UExportacao::CaminhoArquivo(QString::fromUtf8(c.pasta), QString::fromUtf8(c.caminho),
+                                                 QString::fromUtf8(c.arquivo)),
+                  QString::fromUtf8(c.esperado))
+            << c.pasta << " " << c.caminho << " " << c.arquivo;
+    EXPECT_EQ(TM3UExportacao::CaminhoArquivo(QStringLiteral("D:\\m"), {}, cedilhaDecomposta),
+              QStringLiteral("D:\\m\\Canção.mp3"));
+
+    // The file's bytes: the composed letters in Windows-1252; a name it cannot hold is left out and said.
+    TProgComAmbiente a;
+    TProgramacao prog(a);
+    prog.SetData(QDate(2026, 12, 18));
+    for (const QString &arquivo : {cedilhaDecomposta, QStringLiteral("Ωmega.mp3")}) {
+        auto *m = new TMusica;
+        m->FInterprete = QStringLiteral("Elis");
+        m->FNome = QStringLiteral("Cancão");
+        m->FArquivo = arquivo;
+        m->FCaminho = QStringLiteral("/mnt/acervo/Elis");
+        prog.Musical().Items.push_back(std::make_unique<TItemMus>(9, int(prog.Musical().Items.size()) + 1, m));
+    }
+    prog.Mesclar();
+    QStringList avisos;
+    const QStringList linhas =
+        TM3UExportacao::Playlist(prog, true, false, QStringLiteral("\\\\srv\\acervo"), {}, {}, &avisos);
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_EQ(TArquivoTextoPlayout::Codificar(linhas).toStdString(),
+              std::string("#EXTM3U\r\n#EXTINF:0,Elis - Canc\xe3o\r\n\\\\srv\\acervo\\Elis\\Can\xe7\xe3o.mp3\r\n"));
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("Arquivo não incluído na playlist (caracteres que o arquivo M3U não "
+                                                 "representa): \\\\srv\\acervo\\Elis\\Ωmega.mp3")});
 }
 
 TEST(M3U, RegisteredAtStartAndOpensTheExportDialog)

@@ -13,6 +13,7 @@
 #include "musical/MusicaisConsultas.h"
 #include "musical/ProgMusData.h"
 #include "musical/ProgMusFonte.h"
+#include "musical/ProgMusGeracaoThread.h"
 #include "musical/ProgMusGerarForm.h"
 
 #include "base/Guid.h"
@@ -21,6 +22,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -28,13 +30,31 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QComboBox>
 #include <QTabWidget>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <set>
+
 namespace {
+
+// The generation runs on a worker: the window's events are handled until its result came back
+// (at most 60 s).
+void progMusAguardarGeracao(TFormProgMusGerar &form)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (form.Programando() && relogio.elapsed() < 60'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
 
 const QString progMusSrvModelo = QStringLiteral("{00000000-0000-0000-0000-0000000B0001}");
 const QString progMusSrvPerfil = QStringLiteral("{00000000-0000-0000-0000-0000000B0002}");
@@ -253,8 +273,7 @@ TEST_F(ProgMusServidor, TheGenerationWindowRunsTheJobAndGivesItsStateBack)
     EXPECT_EQ(form.ButtonGerar->text(), QStringLiteral("Cancelar"));
     form.close(); // closing is refused while it runs
     EXPECT_TRUE(form.isVisible());
-    for (int i = 0; i < 2000 && form.Programando(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    progMusAguardarGeracao(form);
     ASSERT_FALSE(form.Programando());
     EXPECT_EQ(form.ButtonGerar->text(), QStringLiteral("&Gerar"));
     EXPECT_TRUE(form.Resultado().erro.isEmpty()) << form.Resultado().erro.toStdString();
@@ -473,8 +492,7 @@ TEST_F(ProgMusServidor, AWorkListRunShowsItsAttemptsInTheResultTab)
     form.EditDataFim->setDate(QDate::currentDate().addDays(1));
     form.show();
     form.ButtonGerar->click();
-    for (int i = 0; i < 2000 && form.Programando(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    progMusAguardarGeracao(form);
     ASSERT_TRUE(form.Resultado().erro.isEmpty()) << form.Resultado().erro.toStdString();
     EXPECT_TRUE(form.Resultado().listaUsada);
     EXPECT_EQ(form.PageControl->currentWidget(), form.GradeResultado);
@@ -674,7 +692,8 @@ TEST_F(ProgMusServidor, ACancelledRunNeverCreatesNorSavesTheNextDay)
     form.EditDataInicio->setDate(inicio);
     form.EditDataFim->setDate(inicio.addDays(6));
     form.show();
-    // "Cancelar" pressed while the second day is being generated.
+    // "Cancelar" pressed when the second day's line is shown (the worker may be a day further
+    // by then): the days counted are the days stored, and no further day is created.
     const QString segundo =
         QStringLiteral("Iniciando programação de ") + inicio.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
     QObject::connect(form.ListaProgresso->model(), &QAbstractItemModel::rowsInserted, &form,
@@ -683,11 +702,12 @@ TEST_F(ProgMusServidor, ACancelledRunNeverCreatesNorSavesTheNextDay)
                              QTimer::singleShot(0, &form, [&] { form.ButtonGerar->click(); });
                      });
     form.ButtonGerar->click();
-    for (int i = 0; i < 2000 && form.Programando(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    progMusAguardarGeracao(form);
     ASSERT_FALSE(form.Programando());
     EXPECT_TRUE(form.Resultado().cancelado);
-    EXPECT_EQ(form.Resultado().dias, 2);
+    const int dias = form.Resultado().dias;
+    EXPECT_GE(dias, 2);
+    EXPECT_LT(dias, 7);
     const auto existe = [&](const QDate &d) {
         return servidor
                    ->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ? AND DATA < ?"),
@@ -695,7 +715,100 @@ TEST_F(ProgMusServidor, ACancelledRunNeverCreatesNorSavesTheNextDay)
                    .toInt()
                > 0;
     };
-    EXPECT_TRUE(existe(inicio.addDays(1)));
-    EXPECT_FALSE(existe(inicio.addDays(2)));
+    EXPECT_TRUE(existe(inicio.addDays(dias - 1)));
+    EXPECT_FALSE(existe(inicio.addDays(dias)));
+    form.close();
+}
+
+TEST_F(ProgMusServidor, GenerationRunsOnAWorkerOneAtATimeAndACancelBeforeItsFirstDayCreatesNothing)
+{
+    const QDate inicio = QDate::currentDate().addDays(1);
+    TFormProgMusGerar form;
+    form.DefinirSemente(7);
+    form.EditDataInicio->setDate(inicio);
+    form.EditDataFim->setDate(inicio.addDays(6));
+    form.show();
+    // The program's connection (what ApplyUpdates takes) belongs to the window's thread: the
+    // worker saves through its own provider.
+    struct TContaAplicacoes : IClientConnection
+    {
+        std::atomic<int> vezes{0};
+        int ApplyCDS(const QList<TQueryDataSet *> &dataSets, int maxErrors) override
+        {
+            ++vezes;
+            return TProviderConnection(*TCustomDM::DefaultProvider()).ApplyCDS(dataSets, maxErrors);
+        }
+    } conexaoDoPrograma;
+    const TDataSetServices servicos = TQueryDataSet::Services();
+    TDataSetServices comConexao = servicos;
+    comConexao.clientConnection = [&conexaoDoPrograma]() -> IClientConnection * { return &conexaoDoPrograma; };
+    TQueryDataSet::SetServices(comConexao);
+    const auto restaurarServicos = qScopeGuard([&servicos] { TQueryDataSet::SetServices(servicos); });
+    // The lines reach the window on its own thread, from another one.
+    std::set<Qt::HANDLE> threadsDasLinhas;
+    QObject::connect(form.ListaProgresso->model(), &QAbstractItemModel::rowsInserted, &form,
+                     [&](const QModelIndex &, int, int) { threadsDasLinhas.insert(QThread::currentThreadId()); });
+    form.ButtonGerar->click();
+    ASSERT_TRUE(form.Programando());
+    EXPECT_TRUE(TProgMusGeracaoThread::EmAndamento());
+    // A second window is refused while the first one runs.
+    TFormProgMusGerar outra;
+    outra.EditDataInicio->setDate(inicio.addDays(10));
+    outra.EditDataFim->setDate(inicio.addDays(10));
+    outra.show();
+    QString aviso;
+    ComModal([&] { outra.ButtonGerar->click(); },
+             [&](QWidget *w) {
+                 if (auto *m = qobject_cast<QMessageBox *>(w))
+                     aviso = m->text();
+                 qobject_cast<QDialog *>(w)->accept();
+             });
+    EXPECT_EQ(aviso, TProgMusGeracaoThread::MensagemEmAndamento);
+    EXPECT_FALSE(outra.Programando());
+    // The window answers while the worker runs: a timer of the window's thread ticks.
+    int batidas = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, &form, [&] { batidas += form.Programando() ? 1 : 0; });
+    relogio.start(5);
+    progMusAguardarGeracao(form);
+    relogio.stop();
+    ASSERT_FALSE(form.Programando());
+    EXPECT_FALSE(TProgMusGeracaoThread::EmAndamento());
+    EXPECT_TRUE(form.Resultado().erro.isEmpty()) << form.Resultado().erro.toStdString();
+    EXPECT_EQ(form.Resultado().dias, 7);
+    EXPECT_GT(batidas, 0);
+    EXPECT_EQ(threadsDasLinhas, std::set<Qt::HANDLE>{QThread::currentThreadId()});
+    EXPECT_EQ(conexaoDoPrograma.vezes.load(), 0);
+
+    // Cancelled before its first day (the catalogue still loading): no day is created.
+    const QDate depois = inicio.addDays(20);
+    TProgMusGeracaoParametros p;
+    p.inicio = depois;
+    p.fim = depois.addDays(1);
+    p.semente = 1;
+    TProgMusResultadoGeracao resultado;
+    bool concluiu = false;
+    {
+        TProgMusGeracaoThread t(QString(), p);
+        QObject::connect(&t, &TProgMusGeracaoThread::Concluido, &form, [&](const TProgMusResultadoGeracao &r) {
+            resultado = r;
+            concluiu = true;
+        });
+        t.Cancelar();
+        ASSERT_TRUE(t.Iniciar());
+        QElapsedTimer espera;
+        espera.start();
+        while (!concluiu && espera.elapsed() < 30'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_TRUE(concluiu);
+    EXPECT_TRUE(resultado.cancelado);
+    EXPECT_EQ(resultado.dias, 0);
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROGRAMACAO_MUSICAL WHERE DATA >= ?"),
+                            {QDateTime(depois, QTime(0, 0))})
+                  .toInt(),
+              0);
+    EXPECT_FALSE(TProgMusGeracaoThread::EmAndamento());
     form.close();
 }

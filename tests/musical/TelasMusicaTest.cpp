@@ -7,10 +7,12 @@
 #include "CatalogoMusicalFixture.h"
 
 #include "musical/BuscaMusicaForm.h"
+#include "musical/CDForms.h"
 #include "musical/CadastrosMusicaForms.h"
 #include "musical/MusicaForms.h"
 #include "musical/MusicalModulos.h"
 
+#include "audio/ExtensoesMidia.h"
 #include "core/Autorizacao.h"
 #include "core/ModuleManager.h"
 #include "core/NotificationService.h"
@@ -23,13 +25,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QThread>
+#include <QtEndian>
 
 namespace {
 
@@ -563,4 +569,191 @@ TEST_F(TelasMusica, TheAdditionalInformationDialogShowsTheSongsCdAndNothingOfAno
         return 1;
     });
     EXPECT_EQ(vistos, QStringList{QString()});
+}
+
+namespace {
+
+// A WAV file of the given seconds with an ID3v2.3 tag of a performer and a title.
+bool telasWavEtiquetado(const QString &caminho, double segundos, const QByteArray &artista, const QByteArray &titulo)
+{
+    QProcess sox;
+    sox.start(QStringLiteral("sox"),
+              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("8000"), QStringLiteral("-c"),
+               QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("wav"), caminho, QStringLiteral("synth"),
+               QString::number(segundos), QStringLiteral("sine"), QStringLiteral("440")});
+    if (!sox.waitForFinished(20'000) || sox.exitStatus() != QProcess::NormalExit || sox.exitCode() != 0)
+        return false;
+    QByteArray corpo;
+    for (const auto &[id, valor] : {std::pair{QByteArray("TPE1"), artista}, std::pair{QByteArray("TIT2"), titulo}}) {
+        const QByteArray dado = '\0' + valor;
+        corpo += id;
+        corpo += QByteArray(4, '\0');
+        qToBigEndian<quint32>(quint32(dado.size()), corpo.data() + corpo.size() - 4);
+        corpo += QByteArray(2, '\0');
+        corpo += dado;
+    }
+    QByteArray tag("ID3\x03\x00\x00", 6);
+    const quint32 n = quint32(corpo.size());
+    for (int desloca : {21, 14, 7, 0})
+        tag += char((n >> desloca) & 0x7f);
+    tag += corpo;
+    if (tag.size() % 2)
+        tag += '\0';
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    bytes += "id3 ";
+    bytes += QByteArray(4, '\0');
+    qToLittleEndian<quint32>(quint32(tag.size()), bytes.data() + bytes.size() - 4);
+    bytes += tag;
+    qToLittleEndian<quint32>(quint32(bytes.size() - 8), bytes.data() + 4);
+    f.seek(0);
+    return f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST_F(TelasMusica, AbrirCdOpensTheCdsOwnFormAndTheConfirmedCdGivesTheSongItsNumberPerformerAndTitle)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO CDS (ID, EMPRESA_ID, CODIGO, INTERPRETE, TITULO) VALUES ('{CD}', ?, "
+                                      "'00007', 'Ana', 'Primeiro')"),
+                       {servidor->Empresa});
+    TMusicaDM dm;
+    novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Faixa"));
+    dm.cdsMusica->Edit();
+    dm.cdsMusica->FieldByName(QStringLiteral("CDS_ID")).SetAsString(QStringLiteral("{CD}"));
+    dm.cdsMusica->Post();
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
+    auto *form = new TFormMusicaMan(nullptr, false);
+    form->SetDataModule(&dm);
+    dm.cdsMusica->Edit();
+    form->show();
+    QCoreApplication::processEvents();
+    QString aberto;
+    ComModal([&] { form->ButtonAbrirCD->click(); },
+             [&](QWidget *w) {
+                 aberto = w->metaObject()->className();
+                 auto *cd = qobject_cast<TFormCDEdit *>(w);
+                 ASSERT_NE(cd, nullptr);
+                 EXPECT_EQ(cd->EditTitulo->text(), QStringLiteral("Primeiro"));
+                 cd->EditTitulo->setText(QStringLiteral("Segundo"));
+                 emit cd->EditTitulo->textEdited(cd->EditTitulo->text());
+                 cd->ButtonOk->click();
+             });
+    EXPECT_EQ(aberto, QStringLiteral("TFormCDEdit"));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TITULO FROM CDS")).toString(), QStringLiteral("Segundo"));
+    EXPECT_EQ(dm.cdsMusica->FieldByName(QStringLiteral("CD_TITULO")).AsString(), QStringLiteral("Segundo"));
+    EXPECT_EQ(form->EditCDTitulo->text(), QStringLiteral("Segundo"));
+    EXPECT_EQ(dm.cdsMusica->FieldByName(QStringLiteral("CODIGOCD")).AsString(), QStringLiteral("00007"));
+    form->hide();
+    dm.cdsMusica->Cancel();
+    delete form;
+}
+
+TEST_F(TelasMusica, TheChosenAudioFileGivesTheSongItsDurationAndTagsAndIsKeptOnOk)
+{
+    const QString pasta = dir.filePath(QStringLiteral("acervo/Ana"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    ASSERT_TRUE(telasWavEtiquetado(pasta + QStringLiteral("/canção.wav"), 3, "Ana", "Cantiga"));
+    TTimeFormat::DefinirUnidadesPorSegundo(30);
+    TMusicaDM dm;
+    dm.cdsMusica->OpenEmpty();
+    auto *form = new TFormMusicaMan(nullptr, false);
+    form->SetDataModule(&dm);
+    bool gravou = false;
+    ComModal([&] { gravou = form->Novo(true); },
+             [&](QWidget *) {
+                 // The page's file choice writes the name, then the folder.
+                 TQueryDataSet &m = *dm.cdsMusica;
+                 m.FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QStringLiteral("canção.wav"));
+                 m.FieldByName(QStringLiteral("CAMINHO")).SetAsString(pasta + u'/');
+                 QCoreApplication::processEvents();
+                 EXPECT_EQ(m.FieldByName(QStringLiteral("TEMPO")).AsInteger(), 90);
+                 EXPECT_EQ(form->EditTempo->text(), m.FieldByName(QStringLiteral("TEMPO")).DisplayText());
+                 EXPECT_EQ(form->EditInterprete->currentText(), QStringLiteral("Ana"));
+                 EXPECT_EQ(form->EditNome->text(), QStringLiteral("Cantiga"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(gravou);
+    EXPECT_EQ(servidor
+                  ->Escalar(QStringLiteral("SELECT INTERPRETE || '|' || NOME || '|' || ARQUIVO || '|' || CAMINHO || "
+                                           "'|' || TEMPO FROM MUSICAS"))
+                  .toString(),
+              QStringLiteral("Ana|Cantiga|canção.wav|%1/|90").arg(pasta));
+
+    // A title typed first is the user's: the tags fill only what is empty.
+    dm.cdsMusica->Edit();
+    dm.cdsMusica->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Minha"));
+    form->show();
+    dm.cdsMusica->FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QStringLiteral("nenhum.wav"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->LerArquivoAudio());
+    dm.cdsMusica->FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QStringLiteral("canção.wav"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dm.cdsMusica->FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Minha"));
+    form->hide();
+    dm.cdsMusica->Cancel();
+    delete form;
+}
+
+TEST_F(TelasMusica, ReproduzirInTheSongsConsultPlaysTheOneSelectedSongsFileOrSaysWhyNot)
+{
+    const QString pasta = dir.filePath(QStringLiteral("acervo"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    ASSERT_TRUE(telasWavEtiquetado(pasta + QStringLiteral("/dois.wav"), 1, "Bia", "Dois"));
+    TMusicaDM dm;
+    dm.FAtualizarAutomacao = false;
+    novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Um"));
+    novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("Dois"));
+    dm.cdsMusica->Edit();
+    dm.cdsMusica->FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QStringLiteral("dois.wav"));
+    dm.cdsMusica->FieldByName(QStringLiteral("CAMINHO")).SetAsString(pasta);
+    dm.cdsMusica->Post();
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
+
+    QStringList abertos;
+    TMidia::DefinirAbridor([&abertos](const QString &c) {
+        abertos << c;
+        return true;
+    });
+    std::optional<QString> aplicativo = QStringLiteral("player.desktop");
+    TMidia::DefinirConsultaAplicativo([&aplicativo](const QString &) { return aplicativo; });
+    const auto restaurar = qScopeGuard([] {
+        TMidia::DefinirAbridor({});
+        TMidia::DefinirConsultaAplicativo({});
+    });
+    auto *consulta = new TFormMusicaCon(nullptr);
+    consulta->show();
+    consulta->Pesquisar();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(consulta->Grid->RowCount(), 2);
+    EXPECT_EQ(consulta->ActionReproduzir->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    TQueryDataSet &ds = *consulta->MusicaDM()->cdsMusica;
+    const int bia = ds.Locate(QStringLiteral("NOME"), TVariant(QStringLiteral("Dois"))) ? ds.RecNo() - 1 : -1;
+    ASSERT_GE(bia, 0);
+    // Two rows selected: nothing to play.
+    consulta->Grid->SelecionarRegistros({0, 1}, true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(consulta->ActionReproduzir->isEnabled());
+    consulta->Grid->SelecionarRegistros({bia}, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(consulta->ActionReproduzir->isEnabled());
+    consulta->Reproduzir();
+    EXPECT_EQ(abertos, QStringList{pasta + QStringLiteral("/dois.wav")});
+    // The consult's rows stay as they were.
+    EXPECT_EQ(ds.RecordCount(), 2);
+    // No player for the type (the desktop's own hand-over, which asks first): the user is told so.
+    TMidia::DefinirAbridor({});
+    aplicativo = QString();
+    try {
+        consulta->Reproduzir();
+        ADD_FAILURE() << "played without a player";
+    } catch (const EValidationError &e) {
+        EXPECT_TRUE(e.message().startsWith(
+            QStringLiteral("Não foi possível reproduzir o arquivo %1.\r\n").arg(pasta + QStringLiteral("/dois.wav"))))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(abertos.size(), 1);
+    delete consulta;
 }

@@ -1,12 +1,15 @@
 #include "MusicaDM.h"
 
 #include "DmCadastrosMusica.h"
+#include "ImportacaoPasta.h"
 #include "MusicaRegras.h"
 #include "MusicalServidor.h"
 
 #include "audio/ArquivoPlayer.h"
+#include "audio/BassHelper.h"
 #include "core/CampoDuracao.h"
 #include "core/LookupData.h"
+#include "core/Logging.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
 #include "ui/main/IntegracaoFactory.h"
@@ -335,6 +338,36 @@ void TMusicaDM::Reproduzir(const QString &MusicaID)
         cdsMusica->GetRecordByPK(TVariant(MusicaID));
     PrepararArquivoAutomacao();
     FArquivoAutomacao->Play(true);
+}
+
+bool TMusicaDM::LerArquivoAudio()
+{
+    TQueryDataSet &ds = *cdsMusica;
+    if (ds.FieldByName(QStringLiteral("ARQUIVO")).AsString().trimmed().isEmpty())
+        return false;
+    PrepararArquivoAutomacao();
+    TArquivoPlayer &arquivo = *FArquivoAutomacao;
+    if (!arquivo.ArquivoExiste())
+        return false;
+    const QString nome = arquivo.FileName();
+    if (ds.State() == TDataSetState::dsBrowse)
+        ds.Edit();
+    arquivo.ConfigurarTempoAudio(ds.FieldByName(QStringLiteral("TEMPO")));
+    TTags tags;
+    try {
+        tags = TBassHelper::LerTags(nome);
+    } catch (const std::exception &e) {
+        TLog::Instance().LogWarning(
+            QStringLiteral("Erro lendo as etiquetas de %1: %2").arg(nome, QString::fromUtf8(e.what())));
+    }
+    const auto preencher = [&ds](const char *campo, const QString &valor, qsizetype tamanho) {
+        TField &f = ds.FieldByName(QString::fromLatin1(campo));
+        if (f.AsString().trimmed().isEmpty() && !valor.trimmed().isEmpty())
+            f.SetAsString(valor.trimmed().left(tamanho));
+    };
+    preencher("INTERPRETE", tags.Artista, ImportacaoPasta::TamanhoInterprete);
+    preencher("NOME", tags.Titulo, ImportacaoPasta::TamanhoNome);
+    return true;
 }
 
 void TMusicaDM::reabrirMusicas(const std::vector<std::pair<QString, QString>> &iguais)

@@ -103,6 +103,9 @@ public:
     void Reproduzir(const QString &MusicaID);
     void Reproduzir() override { Reproduzir(QString()); }
     TDataSet &DataSetMusica() override;
+    // The song's audio file just chosen: TEMPO takes its duration, and the performer and title
+    // its tags where the song has none yet. False when the file is not found (nothing changes).
+    bool LerArquivoAudio();
 
 private:
     void PrepararArquivoAutomacao();

@@ -1,5 +1,6 @@
 #include "MusicaForms.h"
 
+#include "CDForms.h"
 #include "DmCadastrosMusica.h"
 #include "MusicaDM.h"
 #include "PedidoMusicalMaisPedidas.h"
@@ -8,6 +9,7 @@
 #include "MusicaRegras.h"
 #include "MusicalModulos.h"
 
+#include "core/Analytics.h"
 #include "core/Autorizacao.h"
 #include "core/LookupData.h"
 #include "core/ModuleManager.h"
@@ -30,6 +32,7 @@
 #include "base/Exceptions.h"
 
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QAction>
 #include <QToolBar>
 #include <QCheckBox>
@@ -49,6 +52,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -418,6 +422,31 @@ void TFormMusicaMan::SetDataModule(TCustomDM *value)
     // The adapter's audio page plays, names and requests the recording of this song.
     if (TabAudio)
         TabAudio->setProperty("DataModule", QVariant::fromValue<QObject *>(dm));
+    // A file chosen on that page (its name and folder are written one after the other) gives the
+    // song its duration, and its performer and title when the song has none yet.
+    connect(dm->cdsMusica, &TDataSet::recordChanged, this, [this](TField *campo) {
+        if (m_lendoArquivo || m_leituraPendente || !campo || !isVisible()
+            || (campo->FieldName() != u"ARQUIVO" && campo->FieldName() != u"CAMINHO"))
+            return;
+        m_leituraPendente = true;
+        QTimer::singleShot(0, this, [this] {
+            m_leituraPendente = false;
+            ExecutarNaTela([this] { LerArquivoAudio(); });
+        });
+    });
+}
+
+bool TFormMusicaMan::LerArquivoAudio()
+{
+    TMusicaDM *dm = Musica();
+    if (!dm || SomenteLeitura())
+        return false;
+    m_lendoArquivo = true;
+    const auto fim = qScopeGuard([this] { m_lendoArquivo = false; });
+    if (!dm->LerArquivoAudio())
+        return false;
+    EditTempo->setText(dm->cdsMusica->FieldByName(QStringLiteral("TEMPO")).DisplayText());
+    return true;
 }
 
 QString TFormMusicaMan::TituloHistorico() const
@@ -556,6 +585,7 @@ void TFormMusicaMan::ConsultarEcad()
                                                    m.FieldByName(QStringLiteral("NOME")).AsString(),
                                                    m.FieldByName(QStringLiteral("INTERPRETE")).AsString());
     TShellUtils::Executar(url.toString(QUrl::FullyEncoded));
+    GetAnalytics().TrackEvent(QStringLiteral("Musical"), QStringLiteral("ECAD Consultado"));
 }
 
 void TFormMusicaMan::abrirCD()
@@ -564,19 +594,22 @@ void TFormMusicaMan::abrirCD()
     const QString cd = m.FieldByName(QStringLiteral("CDS_ID")).AsString();
     if (cd.isEmpty())
         return;
+    // The CD's own form, on a CD module of its own; a confirmed CD gives the song its number,
+    // performer and title.
     TDMCD cds;
     cds.cdsCD->GetRecordByPK(TVariant(cd));
-    auto *form = new TFormAutoEdit(this);
-    form->setWindowTitle(QStringLiteral("CD"));
+    if (cds.cdsCD->IsEmpty())
+        throw EValidationError(QStringLiteral("CD não encontrado."));
+    auto *form = new TFormCDEdit(this);
     form->SetDataModule(&cds);
     if (!form->Editar(true))
         return;
     if (m.State() != TDataSetState::dsEdit && m.State() != TDataSetState::dsInsert)
         m.Edit();
-    m.FieldByName(QStringLiteral("CODIGOCD")).SetAsString(cds.cdsCD->FieldByName(QStringLiteral("CODIGO")).AsString());
-    m.FieldByName(QStringLiteral("CD_INTERPRETE"))
-        .SetAsString(cds.cdsCD->FieldByName(QStringLiteral("INTERPRETE")).AsString());
-    m.FieldByName(QStringLiteral("CD_TITULO")).SetAsString(cds.cdsCD->FieldByName(QStringLiteral("TITULO")).AsString());
+    for (const auto &[campo, doCd] :
+         {std::pair{"CODIGOCD", "CODIGO"}, std::pair{"CD_INTERPRETE", "INTERPRETE"}, std::pair{"CD_TITULO", "TITULO"}})
+        m.FieldByName(QString::fromLatin1(campo))
+            .SetAsString(cds.cdsCD->FieldByName(QString::fromLatin1(doCd)).AsString());
 }
 
 // ---- multiple edit dialog ----
@@ -742,10 +775,37 @@ TFormMusicaCon::TFormMusicaCon(QWidget *parent) : TFormBaseConsultaCadastro(pare
     ActionReproduzir->setObjectName(QStringLiteral("ActionReproduzir"));
     ActionReproduzir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     BarraFerramentas->addAction(ActionReproduzir);
-    connect(ActionReproduzir, &QAction::triggered, this, [this] {
-        if (Grid->SelectedRecords().size() <= 1)
-            executar([this] { m_dm->Reproduzir(); });
-    });
+    connect(ActionReproduzir, &QAction::triggered, this, [this] { executar([this] { Reproduzir(); }); });
+    const auto atualizar = [this] { ActionReproduzir->setEnabled(!MusicaSelecionada().isEmpty()); };
+    connect(Grid, &TGridView::focusedRecordChanged, this, atualizar);
+    connect(m_dm->cdsMusica, &TDataSet::dataSetChanged, this, atualizar);
+    connect(Grid->View().selectionModel(), &QItemSelectionModel::selectionChanged, this, atualizar);
+    atualizar();
+}
+
+QString TFormMusicaCon::MusicaSelecionada() const
+{
+    TQueryDataSet &ds = *m_dm->cdsMusica;
+    if (!ds.Active())
+        return {};
+    const std::vector<int> linhas = Grid->SelectedRecords();
+    // One song: the one selected, or the focused one when nothing is selected.
+    const int linha = linhas.size() == 1 ? linhas.front() : (linhas.empty() ? Grid->FocusedRecord() : -1);
+    if (linha < 0 || linha >= ds.RecordCount())
+        return {};
+    return ds.ValueAt(linha, ds.FieldByName(QStringLiteral("CODIGO"))).toString();
+}
+
+void TFormMusicaCon::Reproduzir()
+{
+    const QString codigo = MusicaSelecionada();
+    if (codigo.isEmpty())
+        return;
+    // As the editor's song search plays: the song read by its key into a module of its own, so
+    // the consult's rows stay as they are.
+    if (!m_player)
+        m_player = new TMusicaDM(this);
+    m_player->Reproduzir(codigo);
 }
 
 void TFormMusicaCon::FiltroPadrao()

@@ -113,6 +113,9 @@ public:
     void AdicionarGrupo();
     void RemoverGrupo();
     void ConsultarEcad();
+    // Reads the duration and tags of the song's audio file (LerArquivoAudio of the song module)
+    // into the form; the audio page's file choice runs it.
+    bool LerArquivoAudio();
     // "Histórico de Programação: <performer> - <title>": the history grid's print preview.
     QString TituloHistorico() const;
     void ImprimirHistorico();
@@ -128,6 +131,8 @@ private:
     void atualizarBotoesGrupo();
     void abrirCD();
     bool m_mudandoPagina = false;
+    bool m_lendoArquivo = false;
+    bool m_leituraPendente = false;
 };
 
 class TFormMusicaEdicaoMultipla : public TFormBaseDialog
@@ -213,6 +218,10 @@ public:
     QCheckBox *CheckOuvintes = nullptr;
     QCheckBox *CheckExcluidas = nullptr;
     QAction *ActionReproduzir = nullptr;
+    // The one song selected (or focused, when none is selected); empty with two or more.
+    QString MusicaSelecionada() const;
+    // "Reproduzir": plays that song with the system's player.
+    void Reproduzir();
 
     void AplicarFiltros() override;
     void FiltroPadrao() override;
@@ -227,4 +236,5 @@ private:
     bool Novo(TQueryDataSet &dataSet) override;
     bool Editar(TQueryDataSet &dataSet) override;
     TMusicaDM *m_dm = nullptr;
+    TMusicaDM *m_player = nullptr;
 };

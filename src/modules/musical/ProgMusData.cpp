@@ -8,7 +8,9 @@
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <set>
 
@@ -204,7 +206,7 @@ int TProgMusData::Gravar(const TProgMusDia &linhas)
     const TEscrevendo escrevendo(m_escrevendo);
     sincronizar(linhas);
     try {
-        const int recusados = cdsMusical->ApplyUpdates(0);
+        const int recusados = aplicar(*cdsMusical, 0);
         if (recusados > 0)
             m_erros << QStringLiteral("%1 item(ns) da programação não foram gravados.").arg(recusados);
         return recusados;
@@ -228,7 +230,7 @@ int TProgMusData::Salvar()
         return 0;
     int recusados = 0;
     try {
-        recusados = cdsMusical->ApplyUpdates(-1);
+        recusados = aplicar(*cdsMusical, -1);
     } catch (const EValidationError &e) {
         m_erros << e.message();
         recusados = std::max(1, cdsMusical->ChangeCount());
@@ -261,12 +263,29 @@ void TProgMusData::TrocarPosicao(int horaOrigem, int posicaoOrigem, int horaDest
     Escrever(linhas);
 }
 
+int TProgMusData::aplicar(TQueryDataSet &ds, int maxErros)
+{
+    // A worker's module applies through its own provider: the program's connection (what
+    // ApplyUpdates takes) belongs to the window's thread.
+    if (m_provedor)
+        return TProviderConnection(*m_provedor).ApplyCDS({&ds}, maxErros);
+    return ds.ApplyUpdates(maxErros);
+}
+
+void TProgMusData::UsarProvedor(IDataSetProvider *provedor)
+{
+    m_provedor = provedor;
+    for (TClientDataSet *ds : DataSets())
+        ds->SetProvider(provedor);
+}
+
 void TProgMusData::CriarProgramacao(const QDate &data, const QString &modelo)
 {
     // The open model editors save first, so that the server reads the model as edited.
-    TNotificationService::Instance().SendMessage(this, MsgProgramacaoMusicalCriada);
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        TNotificationService::Instance().SendMessage(this, MsgProgramacaoMusicalCriada);
     TQueryDataSet cdsCriar;
-    cdsCriar.SetProvider(TCustomDM::DefaultProvider());
+    cdsCriar.SetProvider(m_provedor ? m_provedor : TCustomDM::DefaultProvider());
     cdsCriar.SetProviderName(QStringLiteral("dspCriarProgramacao"));
     cdsCriar.AddField(QStringLiteral("DATA"), TFieldType::ftTimeStamp);
     cdsCriar.AddField(QStringLiteral("MODELO"), TFieldType::ftString, 38);
@@ -276,13 +295,13 @@ void TProgMusData::CriarProgramacao(const QDate &data, const QString &modelo)
     cdsCriar.FieldByName(QStringLiteral("MODELO")).SetAsString(modelo);
     cdsCriar.Post();
     TReconcileHandlers::Ligar(cdsCriar);
-    cdsCriar.ApplyUpdates(0);
+    aplicar(cdsCriar, 0);
 }
 
 void TProgMusData::ExcluirProgramacao(const QDate &data, bool automatica, int horaInicio, int horaFim)
 {
     TQueryDataSet cdsExcluir;
-    cdsExcluir.SetProvider(TCustomDM::DefaultProvider());
+    cdsExcluir.SetProvider(m_provedor ? m_provedor : TCustomDM::DefaultProvider());
     cdsExcluir.SetProviderName(QStringLiteral("dspExcluirProgramacao"));
     cdsExcluir.AddField(QStringLiteral("DATA"), TFieldType::ftTimeStamp);
     cdsExcluir.AddField(QStringLiteral("AUTOMATICA"), TFieldType::ftBoolean);
@@ -296,7 +315,7 @@ void TProgMusData::ExcluirProgramacao(const QDate &data, bool automatica, int ho
     cdsExcluir.FieldByName(QStringLiteral("HORA_FIM")).SetAsInteger(horaFim);
     cdsExcluir.Post();
     TReconcileHandlers::Ligar(cdsExcluir);
-    cdsExcluir.ApplyUpdates(0);
+    aplicar(cdsExcluir, 0);
 }
 
 void TProgMusData::RefreshDataTable(const QString &texto)
@@ -316,7 +335,7 @@ bool TProgMusData::Refresh(TTipoAtualizacao tipo)
     m_erros.clear();
     if (cdsMusical->ChangeCount() > 0) {
         try {
-            cdsMusical->ApplyUpdates(0);
+            aplicar(*cdsMusical, 0);
         } catch (const EError &e) {
             // The refused changes stay for the user to see and correct.
             qCWarning(lcProgMusData, "Erro no ApplyUpdates: %s", qPrintable(e.message()));

@@ -30,7 +30,12 @@ public:
     // Opens the day of the company (the current one when empty). A day from today on is
     // repaired (headers, gap-free positions); the repairs go with the next save.
     void Abrir(const QDate &data, const QString &empresaId = QString());
+    // The day is created by the server from the model. On the window's thread the open model
+    // editors save first (MsgProgramacaoMusicalCriada); a worker's caller sends that before it
+    // starts.
     void CriarProgramacao(const QDate &data, const QString &modelo);
+    // The module's reads and writes go through `provedor` (a worker thread's own).
+    void UsarProvedor(IDataSetProvider *provedor);
     void ExcluirProgramacao(const QDate &data, bool automatica, int horaInicio, int horaFim);
     // For modules that only read or copy a day: no repair, no computed values.
     void DesativarCalculos() { m_calculosDesativados = true; }
@@ -73,6 +78,8 @@ public:
     TProgMusRegras Regras() const;
 
 private:
+    int aplicar(TQueryDataSet &ds, int maxErros);
+    IDataSetProvider *m_provedor = nullptr;
     struct TEscrevendo
     {
         explicit TEscrevendo(bool &f) : flag(f) { flag = true; }

@@ -11,16 +11,21 @@
 
 #include "base/Exceptions.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <tuple>
 
 namespace {
 
+// The provider of the run's reads: the worker's own, else the default one.
+thread_local IDataSetProvider *t_progMusProvedor = nullptr;
+
 std::unique_ptr<TQueryDataSet> progMusFonteLer(const char *provider,
                                                const std::function<void(TQueryDataSet &)> &preparar = {})
 {
     auto ds = std::make_unique<TQueryDataSet>();
-    ds->SetProvider(TCustomDM::DefaultProvider());
+    ds->SetProvider(t_progMusProvedor ? t_progMusProvedor : TCustomDM::DefaultProvider());
     ds->SetProviderName(QString::fromLatin1(provider));
     if (preparar)
         preparar(*ds);
@@ -64,8 +69,12 @@ TProgMusConfigChoques ConfigChoquesDosParametros()
     return c;
 }
 
-TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std::function<void()> &pausa)
+TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std::function<void()> &pausa,
+                                              IDataSetProvider *provedor)
 {
+    IDataSetProvider *const anterior = t_progMusProvedor;
+    t_progMusProvedor = provedor;
+    const auto restaurar = qScopeGuard([anterior] { t_progMusProvedor = anterior; });
     TProgMusEntradaGeracao e;
     e.config = ConfigChoquesDosParametros();
     QHash<QString, QStringList> horas;
@@ -182,8 +191,12 @@ TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std:
     return e;
 }
 
-TProgMusFonteServidor::TProgMusFonteServidor() : m_modelos(std::make_unique<TDmModelo>())
+TProgMusFonteServidor::TProgMusFonteServidor(IDataSetProvider *provedor, const TMusicalServidor::TCanal &canal)
+    : m_provedor(provedor), m_canal(canal), m_modelos(std::make_unique<TDmModelo>())
 {
+    if (m_provedor)
+        for (TClientDataSet *ds : m_modelos->DataSets())
+            ds->SetProvider(m_provedor);
     m_modelos->OpenLookups();
 }
 
@@ -195,8 +208,11 @@ TProgMusFonteServidor::TDiaAberto &TProgMusFonteServidor::dia(const QDate &d)
     for (auto it = m_dias.begin(); it != m_dias.end();)
         it = std::abs(it->first.daysTo(d)) > 2 ? m_dias.erase(it) : std::next(it);
     TDiaAberto &aberto = m_dias[d];
-    if (!aberto.dm)
+    if (!aberto.dm) {
         aberto.dm = std::make_unique<TProgMusData>();
+        if (m_provedor)
+            aberto.dm->UsarProvedor(m_provedor);
+    }
     return aberto;
 }
 
@@ -205,7 +221,7 @@ bool TProgMusFonteServidor::Existe(const QDate &d)
     // A day this run holds as the server has it exists when it has rows.
     if (const auto it = m_dias.find(d); it != m_dias.end() && it->second.lido)
         return it->second.dm->cdsMusical->Active() && it->second.dm->cdsMusical->RecordCount() > 0;
-    const TMusicalServidor::TCanal canal = TMusicalServidor::Canal();
+    const TMusicalServidor::TCanal canal = m_canal.message ? m_canal : TMusicalServidor::Canal();
     return CoMusicalService::Create(*canal.message, *canal.channel)
         ->ExisteProgMusical(TDateTime::fromDate(d), GetParamManager().CompanyID());
 }
@@ -235,6 +251,9 @@ TProgMusDia TProgMusFonteServidor::Abrir(const QDate &d)
 QHash<QString, TProgMusExecucoes> TProgMusFonteServidor::Execucoes(const QDate &d)
 {
     QHash<QString, TProgMusExecucoes> out;
+    IDataSetProvider *const anterior = t_progMusProvedor;
+    t_progMusProvedor = m_provedor;
+    const auto restaurar = qScopeGuard([anterior] { t_progMusProvedor = anterior; });
     auto ds = progMusFonteLer("dspIntervaloMusica", [&](TQueryDataSet &q) {
         q.Params()
             .CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA"))

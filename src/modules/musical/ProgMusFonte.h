@@ -10,12 +10,14 @@
 //   TProgMusFonteServidor fonte;
 //   TProgMusGerador job(fonte, entrada.catalogo, entrada.perfis, entrada.lista, entrada.config, entrada.grupos, relogio);
 
+#include "MusicalServidor.h"
 #include "ProgMusGerador.h"
 
 #include <QMap>
 
 #include <memory>
 
+class IDataSetProvider;
 class TDmModelo;
 class TProgMusData;
 
@@ -29,15 +31,19 @@ struct TProgMusEntradaGeracao
 };
 
 // Reads a run's input in the session's company; `listaId` empty: no work list.
-// `pausa`, when given, runs between the catalogue's pages (the window answers meanwhile).
-TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std::function<void()> &pausa = {});
+// `pausa`, when given, runs between the catalogue's pages (a cancel may raise there). The reads
+// go through `provedor` (a worker's own), else through the data modules' default provider.
+TProgMusEntradaGeracao CarregarEntradaGeracao(const QString &listaId, const std::function<void()> &pausa = {},
+                                              IDataSetProvider *provedor = nullptr);
 // The conflict settings of the company.
 TProgMusConfigChoques ConfigChoquesDosParametros();
 
 class TProgMusFonteServidor : public IProgMusFonte
 {
 public:
-    TProgMusFonteServidor();
+    // The days through `provedor` and the operations through `canal` (a worker's own), else
+    // through the default provider and the session's channel.
+    explicit TProgMusFonteServidor(IDataSetProvider *provedor = nullptr, const TMusicalServidor::TCanal &canal = {});
     ~TProgMusFonteServidor() override;
 
     bool Existe(const QDate &dia) override;
@@ -58,6 +64,8 @@ private:
     };
     TDiaAberto &dia(const QDate &d);
 
+    IDataSetProvider *m_provedor = nullptr;
+    TMusicalServidor::TCanal m_canal;
     std::unique_ptr<TDmModelo> m_modelos;
     std::map<QDate, TDiaAberto> m_dias;
 };

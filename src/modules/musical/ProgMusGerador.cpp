@@ -84,7 +84,7 @@ void TProgMusGerador::comecar(const TProgMusGeracaoParametros &p)
     m_choques.Config().fimLista = p.fimLista;
     m_resultado = {};
     m_resultado.listaUsada = m_programarLista;
-    m_cancelar = false;
+    // A cancel asked before the start (from another thread) is kept: the run stops at once.
     m_executando = true;
     m_dia = p.inicio;
     m_inicioRun = m_relogio();
@@ -95,6 +95,7 @@ void TProgMusGerador::terminar()
     if (m_p.fim > m_p.inicio)
         linha(QStringLiteral("Tempo total decorrido: ") + progMusGerDecorrido(m_inicioRun.msecsTo(m_relogio())));
     m_resultado.cancelado = m_cancelar;
+    m_cancelar = false;
     m_executando = false;
     m_assincrono = false;
     emit Concluido(m_resultado);
@@ -148,7 +149,8 @@ TProgMusResultadoGeracao TProgMusGerador::Executar(const TProgMusGeracaoParametr
 {
     comecar(p);
     m_assincrono = false;
-    for (;;) {
+    // A cancel heard before a day: that day is neither created nor saved.
+    while (!m_cancelar) {
         try {
             programarData(m_dia);
         } catch (const EError &e) {

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <atomic>
 #include <functional>
 #include <random>
 #include <vector>
@@ -143,7 +144,9 @@ private:
     std::mt19937 m_aleatorio;
     TProgMusGeracaoParametros m_p;
     bool m_programarLista = false, m_apenasLista = false;
-    bool m_executando = false, m_cancelar = false;
+    bool m_executando = false;
+    // Set by another thread when the run is on a worker (TProgMusGeracaoThread).
+    std::atomic<bool> m_cancelar{false};
     bool m_assincrono = false; // started by Iniciar: pauses for the window's events
     QElapsedTimer m_desdePausa;
     QDate m_dia;

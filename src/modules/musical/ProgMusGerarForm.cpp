@@ -4,8 +4,10 @@
 
 #include "MusicalServidor.h"
 #include "ProgMusFonte.h"
+#include "ProgMusGeracaoThread.h"
 
 #include "core/CustomDM.h"
+#include "core/NotificationService.h"
 #include "core/ParamManager.h"
 #include "remote/NevraLibraryProxies.h"
 #include "ui/MessageBoxes.h"
@@ -184,7 +186,7 @@ void TFormProgMusGerar::carregarListas()
 void TFormProgMusGerar::ButtonGerarClick()
 {
     if (Programando()) {
-        m_job->Cancelar();
+        m_geracao->Cancelar();
         ListaProgresso->addItem(QStringLiteral("Programação interrompida!"));
         return;
     }
@@ -212,35 +214,51 @@ void TFormProgMusGerar::ButtonGerarClick()
             "Você especificou uma faixa horária menor que a da lista de trabalho. A lista não será utilizada. "
             "Confirma programação?")))
         return;
+    if (TProgMusGeracaoThread::EmAndamento()) {
+        MostrarErro(TProgMusGeracaoThread::MensagemEmAndamento);
+        return;
+    }
+    // The open model editors save now: the worker's days are created from the models as edited.
+    TNotificationService::Instance().SendMessage(this, MsgProgramacaoMusicalCriada);
+    ListaProgresso->clear();
+    GradeResultado->clear();
+    PageControl->setCurrentIndex(0);
+    // The catalogue is read and the days generated and saved on a worker: the window answers
+    // meanwhile, and its lines and result come back on the window's thread.
+    std::unique_ptr<TProgMusGeracaoThread> geracao;
     try {
-        // The window repaints between the catalogue's pages; no click reaches it meanwhile.
-        ListaProgresso->addItem(QStringLiteral("Carregando músicas..."));
-        const TProgMusEntradaGeracao e =
-            CarregarEntradaGeracao(lista, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-        m_fonte = std::make_unique<TProgMusFonteServidor>();
-        m_job = std::make_unique<TProgMusGerador>(*m_fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos,
-                                                  [] { return QDateTime::currentDateTime(); });
+        geracao = std::make_unique<TProgMusGeracaoThread>(lista, p);
     } catch (const EError &ex) {
         MostrarErro(ex.message());
         return;
     }
-    connect(m_job.get(), &TProgMusGerador::Progresso, this, [this](const QString &linha) {
-        ListaProgresso->addItem(linha);
-        ListaProgresso->setCurrentRow(ListaProgresso->count() - 1);
-    });
-    connect(m_job.get(), &TProgMusGerador::Concluido, this, &TFormProgMusGerar::concluido);
-    ListaProgresso->clear();
-    GradeResultado->clear();
-    PageControl->setCurrentIndex(0);
+    connect(
+        geracao.get(), &TProgMusGeracaoThread::Progresso, this,
+        [this](const QString &linha) {
+            ListaProgresso->addItem(linha);
+            ListaProgresso->setCurrentRow(ListaProgresso->count() - 1);
+        },
+        Qt::QueuedConnection);
+    connect(geracao.get(), &TProgMusGeracaoThread::Concluido, this, &TFormProgMusGerar::concluido,
+            Qt::QueuedConnection);
+    if (!geracao->Iniciar()) {
+        MostrarErro(TProgMusGeracaoThread::MensagemEmAndamento);
+        return;
+    }
+    m_geracao = std::move(geracao);
     m_dataInicio = p.inicio;
     ButtonAbrir->setEnabled(false);
     ButtonGerar->setText(QStringLiteral("Cancelar"));
-    m_job->Iniciar(p);
 }
 
 void TFormProgMusGerar::concluido(const TProgMusResultadoGeracao &r)
 {
-    // Whatever the outcome, the window is ready for the next run.
+    // Whatever the outcome, the window is ready for the next run (the worker ends right after
+    // its result).
+    if (m_geracao) {
+        m_geracao->wait();
+        m_geracao.release()->deleteLater();
+    }
     m_resultado = r;
     ButtonGerar->setText(QStringLiteral("&Gerar"));
     if (r.listaUsada)

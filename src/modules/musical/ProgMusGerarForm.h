@@ -1,11 +1,12 @@
 #pragma once
 
 // "Gerar Programação": the music schedule generator's window, a thin one over TProgMusGerador.
-// It takes the period, the generation hours, the work list and its hours, starts the job,
-// lists its progress lines, turns "Gerar" into "Cancelar" while it runs (closing refused; the
-// window is modal, so the company cannot change meanwhile) and shows the work list's attempts
-// in "Resultado Lista". Registered as the music module's feature "Gerar" of the music main
-// window's "Programação" menu (Ctrl+G) and tool bar.
+// It takes the period, the generation hours, the work list and its hours, runs the job on a
+// worker thread (TProgMusGeracaoThread: the window answers meanwhile, one generation at a time
+// in the program), lists its progress lines, turns "Gerar" into "Cancelar" while it runs
+// (closing refused) and shows the work list's attempts in "Resultado Lista". Registered as the
+// music module's feature "Gerar" of the music main window's "Programação" menu (Ctrl+G) and
+// tool bar.
 
 #include "ProgMusGerador.h"
 
@@ -22,7 +23,7 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
-class TProgMusFonteServidor;
+class TProgMusGeracaoThread;
 class TQueryDataSet;
 
 class TFormProgMusGerar : public TFormBase
@@ -47,7 +48,7 @@ public:
     QListWidget *ListaProgresso = nullptr;
     QTreeWidget *GradeResultado = nullptr;
 
-    bool Programando() const { return m_job && m_job->Executando(); }
+    bool Programando() const { return bool(m_geracao); }
     // The seed of the next run; none: from the clock.
     void DefinirSemente(std::optional<quint32> semente) { m_semente = semente; }
     // Opens a day's schedule in the music main window; none: the button stays off.
@@ -66,8 +67,7 @@ private:
     void mostrarResultado();
     void carregarListas();
 
-    std::unique_ptr<TProgMusFonteServidor> m_fonte;
-    std::unique_ptr<TProgMusGerador> m_job;
+    std::unique_ptr<TProgMusGeracaoThread> m_geracao;
     std::optional<quint32> m_semente;
     QStringList m_listas; // ids by combo index
     TProgMusResultadoGeracao m_resultado;

@@ -22,9 +22,16 @@ class TM3UExportacao : public TRadioExp
 public:
     explicit TM3UExportacao(QObject *owner = nullptr);
 
-    // The playlist of the day as the exporter writes it (also without writing it).
+    // The playlist of the day as the exporter writes it (also without writing it); the entries
+    // left out for a path the file's code page cannot hold are said in avisos.
     static QStringList Playlist(const TProgramacao &prog, bool musical, bool comercial, const QString &caminhoMusicas,
-                                const QString &caminhoItens, const QString &caminhoComerciais);
+                                const QString &caminhoItens, const QString &caminhoComerciais,
+                                QStringList *avisos = nullptr);
+    // The path the playout machine reads: the configured folder (as the settings hold it), the
+    // file's sub-folder under it when its own folder (CAMINHO) lies inside that folder as this
+    // workstation reaches both (the share mapping), and the file name, with the folder's
+    // separator and composed accents.
+    static QString CaminhoArquivo(const QString &pasta, const QString &caminhoArquivo, const QString &arquivo);
     static QString NomeArquivo(const QDate &dia);
 
 protected:

@@ -1,0 +1,113 @@
+#include "ProgMusGeracaoThread.h"
+
+#include "MusicalServidor.h"
+#include "ProgMusFonte.h"
+
+#include "core/Abort.h"
+#include "core/RemoteDataSetProvider.h"
+
+#include "base/Exceptions.h"
+
+#include <QMutexLocker>
+#include <QScopeGuard>
+
+namespace {
+
+std::atomic<bool> g_progMusGeracaoEmAndamento{false};
+
+} // namespace
+
+TProgMusGeracaoThread::TProgMusGeracaoThread(QString listaId, TProgMusGeracaoParametros parametros, QObject *parent)
+    : TBaseThread(parent), m_listaId(std::move(listaId)), m_parametros(parametros)
+{
+    const TMusicalServidor::TCanal sessao = TMusicalServidor::Canal();
+    m_mensagem = sessao.message->copy();
+    m_canal = sessao.channel;
+    qRegisterMetaType<TProgMusResultadoGeracao>();
+    setObjectName(QStringLiteral("ProgMusGeracao"));
+}
+
+TProgMusGeracaoThread::~TProgMusGeracaoThread()
+{
+    Cancelar();
+    Terminate();
+    wait();
+    liberar();
+}
+
+bool TProgMusGeracaoThread::EmAndamento()
+{
+    return g_progMusGeracaoEmAndamento.load();
+}
+
+bool TProgMusGeracaoThread::Iniciar()
+{
+    bool livre = false;
+    if (!g_progMusGeracaoEmAndamento.compare_exchange_strong(livre, true))
+        return false;
+    m_reservada = true;
+    start();
+    return true;
+}
+
+void TProgMusGeracaoThread::liberar()
+{
+    if (m_reservada.exchange(false))
+        g_progMusGeracaoEmAndamento = false;
+}
+
+void TProgMusGeracaoThread::Cancelar()
+{
+    m_cancelar = true;
+    QMutexLocker lock(&m_lock);
+    if (m_job)
+        m_job->Cancelar();
+}
+
+void TProgMusGeracaoThread::DoExecute()
+{
+    const auto fim = qScopeGuard([this] { liberar(); });
+    TProgMusResultadoGeracao resultado;
+    try {
+        // The worker's own message, with the session's client id, over the session's channel.
+        TRpcMessage &mensagem = m_mensagem;
+        TRpcChannel *canal = m_canal;
+        TRemoteDataSetProvider provedor(mensagem, *canal);
+        emit Progresso(QStringLiteral("Carregando músicas..."));
+        const TProgMusEntradaGeracao e = CarregarEntradaGeracao(
+            m_listaId,
+            [this] {
+                if (m_cancelar)
+                    Abort();
+            },
+            &provedor);
+        TProgMusFonteServidor fonte(&provedor, TMusicalServidor::TCanal{&mensagem, canal});
+        TProgMusGerador job(fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos,
+                            [] { return QDateTime::currentDateTime(); });
+        connect(&job, &TProgMusGerador::Progresso, this, &TProgMusGeracaoThread::Progresso, Qt::DirectConnection);
+        {
+            QMutexLocker lock(&m_lock);
+            m_job = &job;
+            if (m_cancelar)
+                job.Cancelar();
+        }
+        const auto semJob = qScopeGuard([this] {
+            QMutexLocker lock(&m_lock);
+            m_job = nullptr;
+        });
+        resultado = job.Executar(m_parametros);
+    } catch (const EAbort &) {
+        resultado = {};
+        resultado.cancelado = true;
+    } catch (const EError &ex) {
+        resultado.erro = ex.message();
+        emit Progresso(QStringLiteral("Programação interrompida!"));
+    } catch (const std::exception &ex) {
+        resultado.erro = QString::fromLocal8Bit(ex.what());
+        emit Progresso(QStringLiteral("Programação interrompida!"));
+    }
+    liberar();
+    emit Concluido(resultado);
+}
+
+#include "moc_ProgMusGeracaoThread.cpp"
