@@ -82,26 +82,33 @@ void TRetorno::LerConteudo(const QByteArray &original, const QString &arquivo)
     QByteArray bytes = original;
     while (bytes.endsWith('\x1A'))
         bytes.chop(1);
+    // One pass: control characters mean another kind of file (a DOS end-of-file mark at the
+    // end was dropped above); whether any byte is beyond ASCII or a lower-case letter.
     int linhaByte = 1;
-    for (char c : bytes) {
+    bool ascii = true, minusculas = false;
+    for (char c : std::as_const(bytes)) {
         const auto u = static_cast<unsigned char>(c);
-        if (u == '\n')
+        if (u >= 0x20) {
+            ascii = ascii && u < 0x80;
+            minusculas = minusculas || (u >= 'a' && u <= 'z');
+        } else if (u == '\n') {
             ++linhaByte;
-        else if (u < 0x20 && u != '\r' && u != '\t')
+        } else if (u != '\r' && u != '\t') {
             throw EFormatoArquivoInvalido(
                 QStringLiteral("Arquivo \"%1\", linha %2: o arquivo não é um retorno bancário em texto (caractere de "
                                "controle %3).")
                     .arg(nome)
                     .arg(linhaByte)
                     .arg(int(u)));
+        }
     }
-    QString texto = retornoDecodificar(bytes);
-    m_conteudo = texto.split(u'\n');
+    m_conteudo = (ascii ? QString::fromLatin1(bytes) : retornoDecodificar(bytes)).split(u'\n');
     for (QString &l : m_conteudo) {
         if (l.endsWith(u'\r'))
             l.chop(1);
         // The letters the layouts hold (segments, layout marks) are read in upper case.
-        l = l.toUpper();
+        if (minusculas || !ascii)
+            l = l.toUpper();
     }
     while (!m_conteudo.isEmpty() && m_conteudo.last().trimmed().isEmpty())
         m_conteudo.removeLast();

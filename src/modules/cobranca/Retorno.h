@@ -46,9 +46,9 @@ class TRegistroRetorno
 {
 public:
     QString Numero() const { return m_numero; }
-    void SetNumero(const QString &v) { m_numero = v.trimmed(); }
+    void SetNumero(QString v) { m_numero = std::move(v).trimmed(); }
     QString NumeroBanco() const { return m_numeroBanco; }
-    void SetNumeroBanco(const QString &v) { m_numeroBanco = v.trimmed(); }
+    void SetNumeroBanco(QString v) { m_numeroBanco = std::move(v).trimmed(); }
     QDate DataOcorrencia;
     QDate DataCredito;
     TOcorrenciaRetorno Ocorrencia = TOcorrenciaRetorno::orIgnorar;

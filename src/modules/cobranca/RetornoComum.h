@@ -29,7 +29,7 @@ qint64 RetornoInteiro(const QString &linha, int posicao, int tamanho);
 // month raises EConvertError.
 QDate RetornoData400(const QString &linha, int posicao);
 // The same date from its three two-digit parts (bank 748 stores the credit date as yymmdd).
-QDate RetornoDataPartes(const QString &dia, const QString &mes, const QString &ano, int posicao);
+QDate RetornoDataPartes(QStringView dia, QStringView mes, QStringView ano, int posicao);
 // "ddmmyyyy" of CNAB 240: zeros (or blanks) give no date; an impossible date raises EConvertError.
 QDate RetornoData240(const QString &linha, int posicao);
 // Digits with two implied decimals; a blank field is zero.
