@@ -818,8 +818,11 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                  auto *dialogo = qobject_cast<QFileDialog *>(w);
                  ASSERT_NE(dialogo, nullptr) << w->metaObject()->className();
                  salvarTela(*w, QStringLiteral("retorno-arquivo"));
-                 dialogo->selectFile(arquivoRetorno);
-                 static_cast<QDialog *>(dialogo)->accept();
+                 // The file's name typed and "Abrir" pressed: the dialog's own accept checks it.
+                 auto *nome = dialogo->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                 ASSERT_NE(nome, nullptr);
+                 nome->setText(arquivoRetorno);
+                 QMetaObject::invokeMethod(dialogo, "accept");
              });
     TFormLogResultado::SetExibir({});
     ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
