@@ -209,9 +209,12 @@ void retornoBaixar(TServerContext &context, TRpcCall &call)
     {
         // Recording the bank's answer changes entries (16); a payment changes their settlement (83).
         TUserStore users(db);
+        // Outside the finance module, as any save of an entry, right 11 too.
         if (!users.hasFullAccess(session.userId)
             && (!users.hasRight(session.userId, session.companyId, AlterarLancamentos)
-                || (liquida && !users.hasRight(session.userId, session.companyId, AlterarLiquidacao))))
+                || (liquida && !users.hasRight(session.userId, session.companyId, AlterarLiquidacao))
+                || (session.module != ModuloFinanceiro
+                    && !users.hasRight(session.userId, session.companyId, AlterarParcelasContratos))))
             ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));
     }
     QCborArray respostas;

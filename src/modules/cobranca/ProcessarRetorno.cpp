@@ -8,8 +8,7 @@
 
 #include "core/ClientConnection.h"
 #include "core/ParamManager.h"
-#include "remote/NevraLibrary.h"
-#include "rpc/RpcProxy.h"
+#include "remote/NevraLibraryProxies.h"
 #include "rpc/RpcValue.h"
 
 #include "base/DateTime.h"
@@ -27,23 +26,6 @@ TProcessarRetorno::TBaixarRetorno &procRetBaixar()
     static TProcessarRetorno::TBaixarRetorno baixar;
     return baixar;
 }
-
-// FinanceiroService.BaixarRetorno on a connection.
-class TBaixarRetornoProxy : public TRpcProxy
-{
-public:
-    TBaixarRetornoProxy(TRpcMessage &message, TRpcChannel &channel)
-        : TRpcProxy(message, channel, NevraLibrary::LibraryName)
-    {}
-    QString interfaceName() const override { return QStringLiteral("FinanceiroService"); }
-    QCborArray BaixarRetorno(const QCborArray &titulos, bool baixarLiquidado) const
-    {
-        return call(QStringLiteral("BaixarRetorno"), TRpcParams()
-                                                         .add(QStringLiteral("Titulos"), titulos)
-                                                         .add(QStringLiteral("BaixarLiquidado"), baixarLiquidado))
-            .asArray(QStringLiteral("Result"));
-    }
-};
 
 QCborArray procRetBaixarNoServidor(const QCborArray &titulos, bool baixarLiquidado)
 {
@@ -79,7 +61,7 @@ int procRetEvento(TOcorrenciaRetorno o)
 QCborArray TProcessarRetorno::BaixarRetorno(TRpcMessage &message, TRpcChannel &channel, const QCborArray &titulos,
                                             bool baixarLiquidado)
 {
-    return TBaixarRetornoProxy(message, channel).BaixarRetorno(titulos, baixarLiquidado);
+    return CoFinanceiroService::Create(message, channel)->BaixarRetorno(titulos, baixarLiquidado);
 }
 
 void TProcessarRetorno::SetBaixarRetorno(TBaixarRetorno baixar)
