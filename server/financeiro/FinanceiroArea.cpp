@@ -11,8 +11,10 @@ void registerFinanceiroArea()
     std::vector<TMigration> migracoes = financeiroMigrations();
     for (TMigration &m : boletoMigrations())
         migracoes.push_back(std::move(m));
-    TServerAreas::add(
-        {QStringLiteral("financeiro"), std::move(migracoes), registerFinanceiroProviders, boletoOperacoes()});
+    std::vector<TAreaOperation> operacoes = boletoOperacoes();
+    for (TAreaOperation &o : retornoOperacoes())
+        operacoes.push_back(std::move(o));
+    TServerAreas::add({QStringLiteral("financeiro"), std::move(migracoes), registerFinanceiroProviders, operacoes});
 }
 
 void registerFinanceiroProviders(TProviderRegistry &registry)

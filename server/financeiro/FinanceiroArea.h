@@ -21,6 +21,8 @@ void registerFinanceiroProviders(TProviderRegistry &registry);
 // Bank slips (BoletoOperacoes.cpp): the slip number sequence and ProximoNossoNumero.
 std::vector<TMigration> boletoMigrations();
 std::vector<TAreaOperation> boletoOperacoes();
+// Bank returns (RetornoOperacoes.cpp): BaixarRetorno.
+std::vector<TAreaOperation> retornoOperacoes();
 
 namespace FinanceiroDireitosServidor {
 // Codes of the rights catalogue the ledger's writes need, in the row's company.

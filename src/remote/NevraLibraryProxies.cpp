@@ -405,6 +405,14 @@ qint32 TFinanceiroService_Proxy::ProximoNossoNumero()
     return call(QStringLiteral("ProximoNossoNumero"), {}).asInteger(Result);
 }
 
+QCborArray TFinanceiroService_Proxy::BaixarRetorno(const QCborArray &Titulos, bool BaixarLiquidado)
+{
+    return call(QStringLiteral("BaixarRetorno"), TRpcParams()
+                                                     .add(QStringLiteral("Titulos"), Titulos)
+                                                     .add(QStringLiteral("BaixarLiquidado"), BaixarLiquidado))
+        .asArray(Result);
+}
+
 // --- MusicalService ---
 
 TMusicalService_Proxy::TMusicalService_Proxy(TRpcMessage &message, TRpcChannel &channel)

@@ -11,6 +11,8 @@
 #include "LibROProxies.h"
 #include "NevraLibrary.h"
 
+#include <QCborArray>
+
 class IAdminService : public virtual IAppServer
 {
 public:
@@ -100,6 +102,8 @@ class IFinanceiroService : public virtual IAppServer
 {
 public:
     virtual qint32 ProximoNossoNumero() = 0;
+    // The events of a bank return, one map per title; one answer per title, in order.
+    virtual QCborArray BaixarRetorno(const QCborArray &Titulos, bool BaixarLiquidado) = 0;
 };
 
 class IMusicalService : public virtual IAppServer
@@ -236,6 +240,7 @@ public:
     QString interfaceName() const override { return QStringLiteral("FinanceiroService"); }
 
     qint32 ProximoNossoNumero() override;
+    QCborArray BaixarRetorno(const QCborArray &Titulos, bool BaixarLiquidado) override;
 };
 
 class TMusicalService_Proxy : public TAppServer_Proxy, public IMusicalService

@@ -117,7 +117,10 @@ QList<TRemoteInterface> build()
                   op("ObterProximoNumeroContrato", {out("ANumeroFormatado"), in("AEmpresa")}, T::rtBoolean),
                   op("CopiarContrato", {in("AOrigemContratoID"), in("ADestinoEmpresaID")}, T::rtBoolean)});
     all << iface(NevraLibrary, "IFinanceiroService", "FinanceiroService", "{A5D7FC89-2657-45DC-9708-71CFBBDEB7D7}",
-                 "IAppServer", {op("ProximoNossoNumero", {}, T::rtInteger)});
+                 "IAppServer",
+                 {op("ProximoNossoNumero", {}, T::rtInteger),
+                  // A bank return's events, each title applied by itself on the server.
+                  op("BaixarRetorno", {in("Titulos", T::rtArray), in("BaixarLiquidado", T::rtBoolean)}, T::rtArray)});
     all << iface(NevraLibrary, "IMusicalService", "MusicalService", "{12BD2FBC-E237-4C41-A416-CE4FA7FB92BA}",
                  "IAppServer",
                  {op("CopiarModelo", {in("CodigoOrigem"), in("NomeModelo")}),

@@ -13,6 +13,7 @@
 #include "admin/PrincAdmin.h"
 #include "app/Programa.h"
 
+#include "cobranca/LogResultado.h"
 #include "financeiro/CategContaData.h"
 #include "financeiro/ContaData.h"
 #include "core/LookupData.h"
@@ -58,6 +59,8 @@
 #include <QTableView>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -762,6 +765,94 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
         b.sort();
         EXPECT_EQ(a, b) << "the booklet prints the same slips";
     }
+
+    // The bank answers with its return file (bank 237, built field by field from the bank's
+    // layout): the first slip confirmed and the second rejected, then both paid, the first above
+    // and the second below its value. "Processar Retorno" applies it and shows the log.
+    QString b1500, b820;
+    for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next())
+        (cdsLanc->FieldByName(QStringLiteral("VALOR")).AsCurrency() == TCurrency::fromInt(1500) ? b1500 : b820) =
+            cdsLanc->FieldByName(QStringLiteral("NUMERO_BOLETO")).AsString();
+    ASSERT_FALSE(b1500.isEmpty());
+    ASSERT_FALSE(b820.isEmpty());
+    const auto linha = [](std::initializer_list<std::pair<int, QString>> campos) {
+        QString l(400, u' ');
+        for (const auto &[pos, texto] : campos)
+            l.replace(pos - 1, texto.size(), texto);
+        return l;
+    };
+    const auto detalhe = [&](const QString &boleto, const char *ocorrencia, const char *pago) {
+        return linha({{1, QStringLiteral("1")},
+                      {38, boleto},
+                      {71, boleto.rightJustified(11, u'0') + u'1'},
+                      {107, QStringLiteral("09")},
+                      {109, QString::fromLatin1(ocorrencia)},
+                      {111, QStringLiteral("110426")},
+                      {254, QString::fromLatin1(pago)},
+                      {296, QStringLiteral("120426")}});
+    };
+    const QString arquivoRetorno = pasta.filePath(QStringLiteral("CB1204.RET"));
+    {
+        QFile f(arquivoRetorno);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((QStringList{linha({{1, QStringLiteral("02RETORNO01COBRANCA")}, {77, QStringLiteral("237")}}),
+                             detalhe(b1500, "02", "0000000000000"), detalhe(b820, "03", "0000000000000"),
+                             detalhe(b1500, "06", "0000000151000"), detalhe(b820, "06", "0000000080000"),
+                             linha({{1, QStringLiteral("9")}, {395, QStringLiteral("000006")}})}
+                     .join(QStringLiteral("\r\n"))
+                 + QStringLiteral("\r\n"))
+                    .toLatin1());
+    }
+    QStringList logRetorno;
+    TFormLogResultado::SetExibir([&](TFormLogResultado &form) {
+        form.show();
+        processarAte([&] { return form.isVisible(); });
+        salvarTela(form, QStringLiteral("retorno-log"));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Processamento de Retorno"));
+        logRetorno = form.MemoResultado->toPlainText().split(u'\n');
+        form.ButtonFechar->click();
+    });
+    lancamentos->ComboSituacao->setCurrentIndex(slTodas);
+    comModal([&] { lancamentos->ActionProcessarRetorno->trigger(); },
+             [&](QWidget *w) {
+                 auto *dialogo = qobject_cast<QFileDialog *>(w);
+                 ASSERT_NE(dialogo, nullptr) << w->metaObject()->className();
+                 salvarTela(*w, QStringLiteral("retorno-arquivo"));
+                 // The file's name typed and "Abrir" pressed: the dialog's own accept checks it.
+                 auto *nome = dialogo->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                 ASSERT_NE(nome, nullptr);
+                 nome->setText(arquivoRetorno);
+                 QMetaObject::invokeMethod(dialogo, "accept");
+             });
+    TFormLogResultado::SetExibir({});
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    for (const char *esperada : {"1 título rejeitado.", "2 títulos liquidados.", "1 entrada confirmada."})
+        EXPECT_TRUE(logRetorno.contains(QString::fromUtf8(esperada))) << logRetorno.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(logRetorno.begin(), logRetorno.end(), [&](const QString &l) {
+        return l.startsWith(QStringLiteral("Boleto ") + b1500)
+               && l.endsWith(QString::fromUtf8("Liquidado, com acréscimo de R$ 10,00;"));
+    })) << logRetorno.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(logRetorno.begin(), logRetorno.end(), [&](const QString &l) {
+        return l.startsWith(QStringLiteral("Boleto ") + b820)
+               && l.endsWith(QString::fromUtf8("Liquidado, com desconto de R$ 20,50;"));
+    })) << logRetorno.join(u'\n').toStdString();
+    EXPECT_TRUE(QFile::exists(arquivoRetorno + QStringLiteral(".processado")));
+    // The consult, searched again by the action, shows both settled with the difference booked.
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 2; }));
+    for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next()) {
+        const QString boleto = cdsLanc->FieldByName(QStringLiteral("NUMERO_BOLETO")).AsString();
+        EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("LIQUIDADO")).AsDateTime().date(), QDate(2026, 4, 12));
+        EXPECT_EQ(cdsLanc->FieldByName(QStringLiteral("VALORFINAL")).AsCurrency(),
+                  TCurrency::parse(boleto == b1500 ? QStringLiteral("1510.00") : QStringLiteral("800.00")));
+        EXPECT_EQ(cdsLanc->FieldByName(boleto == b1500 ? QStringLiteral("ACRESCIMO") : QStringLiteral("DESCONTO"))
+                      .AsCurrency(),
+                  TCurrency::parse(boleto == b1500 ? QStringLiteral("10.00") : QStringLiteral("20.50")));
+    }
+    EXPECT_EQ(
+        cdsLanc->Lookup(QStringLiteral("NUMERO_BOLETO"), {TVariant(b1500.toInt())}, QStringLiteral("NUMERO_BANCO"))
+            .toString(),
+        b1500.rightJustified(11, u'0') + u'1');
+    salvarTela(*janela, QStringLiteral("lancamentos-retorno"));
     janela->close();
 }
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCborArray>
+#include <QCborMap>
+
 namespace {
 
 class RemoteProxies : public ::testing::Test
@@ -142,6 +145,7 @@ TEST_F(RemoteProxies, EveryOperationOfBothLibrariesIsCalledAsDeclared)
         auto financeiro = CoFinanceiroService::Create(message, channel);
         callAppServer(*financeiro);
         EXPECT_EQ(financeiro->ProximoNossoNumero(), 7);
+        financeiro->BaixarRetorno(QCborArray{QCborMap{{QStringLiteral("Numero"), 1}}}, false);
     }
     {
         auto musical = CoMusicalService::Create(message, channel);

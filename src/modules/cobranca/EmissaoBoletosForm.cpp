@@ -1,4 +1,5 @@
 #include "EmissaoBoletosForm.h"
+#include "ProcessarRetorno.h"
 
 #include "BoletoData.h"
 #include "BoletoReport.h"
@@ -130,6 +131,7 @@ void RegistrarModulosCobranca()
         {HomologacaoDisponivel, [](TDmConta &conta) { THomologacaoBancaria().Executar(conta); }});
     // The entries consult's "Emitir Boletos" and "Emitir Carnês".
     TFormLancamentosCon::SetEmitirCobranca(EmitirCobrancaDosLancamentos);
+    RegistrarProcessarRetorno();
     TModuleManager &m = GetModuleManager();
     auto *modulo = new TEmissaoBoletosModule;
     if (m.FindModule(modulo->ID)) {

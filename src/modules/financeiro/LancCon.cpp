@@ -75,9 +75,17 @@ TFormLancamentosCon::TAbrirContrato &lancConAbrirContrato()
     return abrir;
 }
 
+TFormLancamentosCon::TProcessarRetorno &lancConProcessarRetorno()
+{
+    static TFormLancamentosCon::TProcessarRetorno processar;
+    return processar;
+}
+
 // The slip issue is brought by the billing documents, the contract form by the commercial screens.
 const TSeamDeclaration seamEmitirCobranca(QStringLiteral("TFormLancamentosCon::SetEmitirCobranca"),
                                           [] { return bool(lancConEmitirCobranca()); }, {7});
+const TSeamDeclaration seamProcessarRetorno(QStringLiteral("TFormLancamentosCon::SetProcessarRetorno"),
+                                            [] { return bool(lancConProcessarRetorno()); }, {7});
 const TSeamDeclaration seamAbrirContrato(QStringLiteral("TFormLancamentosCon::SetAbrirContrato"),
                                          [] { return bool(lancConAbrirContrato()); }, {7});
 
@@ -86,6 +94,11 @@ const TSeamDeclaration seamAbrirContrato(QStringLiteral("TFormLancamentosCon::Se
 void TFormLancamentosCon::SetEmitirCobranca(TEmitirCobranca emitir)
 {
     lancConEmitirCobranca() = std::move(emitir);
+}
+
+void TFormLancamentosCon::SetProcessarRetorno(TProcessarRetorno processar)
+{
+    lancConProcessarRetorno() = std::move(processar);
 }
 
 void TFormLancamentosCon::SetAbrirContrato(TAbrirContrato abrir)
@@ -199,6 +212,10 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
     ActionEmitirCarnes = acao(QStringLiteral("Emitir Carnês"), "ActionEmitirCarnes");
     atalho(ActionEmitirCarnes, Qt::Key_F7);
     ActionTransferencia = acao(QStringLiteral("Transferência entre Contas"), "ActionTransferencia");
+    ActionProcessarRetorno = acao(QStringLiteral("Processar Retorno"), "ActionProcessarRetorno");
+    connect(ActionProcessarRetorno, &QAction::triggered, this,
+            [this] { ExecutarNaTela([this] { ProcessarRetorno(); }); });
+    BarraFerramentas->addAction(ActionProcessarRetorno);
     connect(ActionLiquidacaoParcial, &QAction::triggered, this,
             [this] { ExecutarNaTela([this] { LiquidacaoParcial(); }); });
     connect(ActionAbrirPessoa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirPessoa(); }); });
@@ -458,6 +475,16 @@ void TFormLancamentosCon::AbrirContrato()
     lancConAbrirContrato()(contrato, this);
     // The contract form saves its instalments itself (a renegotiation among them).
     if (l.CanRefresh())
+        Pesquisar();
+}
+
+void TFormLancamentosCon::ProcessarRetorno()
+{
+    if (!lancConProcessarRetorno())
+        return;
+    lancConProcessarRetorno()(*m_dm, this);
+    // The entries the return settled, as they are now.
+    if (m_dm->cdsLanc->Active())
         Pesquisar();
 }
 

@@ -52,6 +52,7 @@ public:
     QAction *ActionEmitirBoletos = nullptr;
     QAction *ActionEmitirCarnes = nullptr;
     QAction *ActionTransferencia = nullptr;
+    QAction *ActionProcessarRetorno = nullptr;
 
     TDmFinanceiro *Dm() const { return m_dm; }
     // The account (key) and situation of the last search.
@@ -93,6 +94,10 @@ public:
     static void SetEmitirCobranca(TEmitirCobranca emitir);
     using TAbrirContrato = std::function<bool(const QString &contrato, QWidget *parent)>;
     static void SetAbrirContrato(TAbrirContrato abrir);
+    // "Processar Retorno": a bank's return file applied to the receivables (the billing module's).
+    using TProcessarRetorno = std::function<void(TDmFinanceiro &financeiro, QWidget *parent)>;
+    static void SetProcessarRetorno(TProcessarRetorno processar);
+    void ProcessarRetorno();
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;
