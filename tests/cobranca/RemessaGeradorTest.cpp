@@ -8,15 +8,29 @@
 #include "cobranca/CNABComum.h"
 #include "cobranca/CobrancaGeradorBoletos.h"
 #include "cobranca/CobrancaGeradorRemessa.h"
+#include "cobranca/EmissaoBoletosForm.h"
+#include "cobranca/GeracaoRemessa.h"
 
 #include "comercial/ClienteModulos.h"
 #include "financeiro/ContaData.h"
 #include "financeiro/FinanceiroData.h"
 #include "financeiro/FinanceiroModulos.h"
+#include "financeiro/LancCon.h"
+
+#include "ui/controles/EditData.h"
 
 #include "core/Abort.h"
 #include "data/QueryDataSet.h"
 #include "remote/NevraLibraryProxies.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
 
 class RemessaGeradorTest : public FinanceiroFixture
 {
@@ -242,4 +256,94 @@ TEST_F(RemessaGeradorTest, RefusalsLeaveEntriesAndAccountAsTheyWere)
     EXPECT_THROW(recusado.Executar(&outro, linhas, nome), EAbort);
     EXPECT_EQ(enviados(outro), 0);
     EXPECT_EQ(ultimaRemessa(), 41);
+}
+
+class RemessaConsultaTest : public RemessaGeradorTest
+{
+protected:
+    // The consult on a "Gerar Remessa" search of the account; the person at the keyboard answers
+    // every box (Yes to the question) and keeps its text.
+    std::unique_ptr<TFormLancamentosCon> pesquisar(TSituacaoLancamento situacao = slGerarRemessa)
+    {
+        auto tela = std::make_unique<TFormLancamentosCon>();
+        tela->show();
+        QCoreApplication::processEvents();
+        tela->ComboConta->setCurrentIndex(tela->ComboConta->findData(QStringLiteral("{BRA}")));
+        tela->ComboSituacao->setCurrentIndex(situacao);
+        tela->EditInicio->SetData(QDate::currentDate().addMonths(-2));
+        tela->EditFim->SetData(QDate::currentDate().addMonths(2));
+        tela->Pesquisar();
+        return tela;
+    }
+    void responder(bool sim)
+    {
+        QObject::connect(&operador, &QTimer::timeout, [this, sim] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->property("visto").toBool())
+                return;
+            box->setProperty("visto", true);
+            mensagens << box->text();
+            if (QAbstractButton *b = box->button(sim ? QMessageBox::Yes : QMessageBox::No))
+                b->click();
+            else
+                box->accept();
+        });
+        operador.start(20);
+    }
+    void TearDown() override
+    {
+        operador.stop();
+        SetEscolherArquivoRemessa({});
+        RemessaGeradorTest::TearDown();
+    }
+    QTimer operador;
+    QStringList mensagens;
+    QTemporaryDir pasta;
+};
+
+TEST_F(RemessaConsultaTest, GerarRemessaSavesTheFileOfTheSearchAndShowsTheEntriesSent)
+{
+    RegistrarModulosCobranca();
+    servidor->Executar(QStringLiteral("UPDATE CONTABANCARIA SET DIAS_PROTESTO = 0"));
+    servidor->Executar(QStringLiteral("DELETE FROM FINANCEIRO WHERE CODIGO IN ('{V1}', '{L3}')"));
+    QString sugerido;
+    SetEscolherArquivoRemessa([&](const QString &sugestao, QWidget *) {
+        sugerido = sugestao;
+        return pasta.filePath(sugestao);
+    });
+    auto antes = pesquisar(slEmAberto);
+    EXPECT_EQ(finMensagem([&] { antes->GerarRemessa(); }),
+              QStringLiteral("Você precisa pesquisar usando a opção \"Gerar Remessa\""));
+
+    auto tela = pesquisar();
+    ASSERT_EQ(tela->DataSet()->RecordCount(), 3); // L1, L2, L4: the account's receivables not sent
+    responder(true);
+    tela->ActionGerarRemessa->trigger();
+    ASSERT_EQ(mensagens.size(), 2);
+    EXPECT_TRUE(mensagens[0].startsWith(
+        QStringLiteral("A remessa será gerada com 3 título(s) usando a configuração abaixo. Confirma?")));
+    EXPECT_TRUE(mensagens[0].contains(QStringLiteral(" - Protesto Automático: Desativado")));
+    EXPECT_EQ(mensagens[1], QStringLiteral("Remessa gerada com sucesso!\nEnvie o arquivo para o banco."));
+    QFile arquivo(pasta.filePath(sugerido));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = arquivo.readAll().split('\n');
+    ASSERT_EQ(linhas.size(), 6); // five lines and the end after the last CR LF
+    EXPECT_EQ(linhas[0].size(), 401);
+    EXPECT_EQ(ultimaRemessa(), 42);
+    EXPECT_FALSE(stored("ENVIADO_BANCO", "{L4}").isNull());
+    TQueryDataSet &l = *tela->Dm()->cdsLanc;
+    for (l.First(); !l.Eof(); l.Next())
+        EXPECT_FALSE(f(l, "ENVIADO_BANCO").IsNull());
+    EXPECT_EQ(l.ChangeCount(), 0);
+
+    // A cancelled save dialog leaves nothing flagged and no file.
+    servidor->Executar(QStringLiteral("UPDATE FINANCEIRO SET ENVIADO_BANCO = NULL"));
+    SetEscolherArquivoRemessa([](const QString &, QWidget *) { return QString(); });
+    auto outra = pesquisar();
+    outra->ActionGerarRemessa->trigger();
+    for (TQueryDataSet &o = *outra->Dm()->cdsLanc; !o.Eof(); o.Next())
+        EXPECT_TRUE(f(o, "ENVIADO_BANCO").IsNull());
+    EXPECT_EQ(outra->Dm()->cdsLanc->ChangeCount(), 0);
+    EXPECT_EQ(ultimaRemessa(), 42);
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files).size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "BoletoData.h"
 #include "BoletoReport.h"
 #include "CobrancaGeradorBoletos.h"
+#include "GeracaoRemessa.h"
 
 #include "HomologacaoBancaria.h"
 
@@ -130,6 +131,7 @@ void RegistrarModulosCobranca()
         {HomologacaoDisponivel, [](TDmConta &conta) { THomologacaoBancaria().Executar(conta); }});
     // The entries consult's "Emitir Boletos" and "Emitir Carnês".
     TFormLancamentosCon::SetEmitirCobranca(EmitirCobrancaDosLancamentos);
+    TFormLancamentosCon::SetGerarRemessa(GerarRemessaDosLancamentos);
     TModuleManager &m = GetModuleManager();
     auto *modulo = new TEmissaoBoletosModule;
     if (m.FindModule(modulo->ID)) {

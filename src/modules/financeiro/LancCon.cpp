@@ -69,6 +69,12 @@ TFormLancamentosCon::TEmitirCobranca &lancConEmitirCobranca()
     return emitir;
 }
 
+TFormLancamentosCon::TGerarRemessa &lancConGerarRemessa()
+{
+    static TFormLancamentosCon::TGerarRemessa gerar;
+    return gerar;
+}
+
 TFormLancamentosCon::TAbrirContrato &lancConAbrirContrato()
 {
     static TFormLancamentosCon::TAbrirContrato abrir;
@@ -78,6 +84,8 @@ TFormLancamentosCon::TAbrirContrato &lancConAbrirContrato()
 // The slip issue is brought by the billing documents, the contract form by the commercial screens.
 const TSeamDeclaration seamEmitirCobranca(QStringLiteral("TFormLancamentosCon::SetEmitirCobranca"),
                                           [] { return bool(lancConEmitirCobranca()); }, {7});
+const TSeamDeclaration seamGerarRemessa(QStringLiteral("TFormLancamentosCon::SetGerarRemessa"),
+                                        [] { return bool(lancConGerarRemessa()); }, {7});
 const TSeamDeclaration seamAbrirContrato(QStringLiteral("TFormLancamentosCon::SetAbrirContrato"),
                                          [] { return bool(lancConAbrirContrato()); }, {7});
 
@@ -86,6 +94,11 @@ const TSeamDeclaration seamAbrirContrato(QStringLiteral("TFormLancamentosCon::Se
 void TFormLancamentosCon::SetEmitirCobranca(TEmitirCobranca emitir)
 {
     lancConEmitirCobranca() = std::move(emitir);
+}
+
+void TFormLancamentosCon::SetGerarRemessa(TGerarRemessa gerar)
+{
+    lancConGerarRemessa() = std::move(gerar);
 }
 
 void TFormLancamentosCon::SetAbrirContrato(TAbrirContrato abrir)
@@ -199,6 +212,8 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
     ActionEmitirCarnes = acao(QStringLiteral("Emitir Carnês"), "ActionEmitirCarnes");
     atalho(ActionEmitirCarnes, Qt::Key_F7);
     ActionTransferencia = acao(QStringLiteral("Transferência entre Contas"), "ActionTransferencia");
+    ActionGerarRemessa = acao(QStringLiteral("Gerar Remessa"), "ActionGerarRemessa");
+    connect(ActionGerarRemessa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { GerarRemessa(); }); });
     connect(ActionLiquidacaoParcial, &QAction::triggered, this,
             [this] { ExecutarNaTela([this] { LiquidacaoParcial(); }); });
     connect(ActionAbrirPessoa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirPessoa(); }); });
@@ -208,6 +223,7 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
             [this] { ExecutarNaTela([this] { EmitirBoletoCarne(0); }); });
     connect(ActionEmitirCarnes, &QAction::triggered, this,
             [this] { ExecutarNaTela([this] { EmitirBoletoCarne(1); }); });
+    BarraFerramentas->addAction(ActionGerarRemessa);
     // New entries: the drop-down of "Novo" holds the transfer.
     if (auto *botao = qobject_cast<QToolButton *>(BarraFerramentas->widgetForAction(ActionNovo))) {
         auto *menu = new QMenu(botao);
@@ -469,6 +485,18 @@ void TFormLancamentosCon::EmitirBoletoCarne(int tipo)
     ExecutarComCursorEspera([&] {
         GridUtils::ExecutarNasLinhasSelecionadas(*Grid, true, [&] { lancConEmitirCobranca()(*m_dm, tipo, this); });
     });
+    AtualizarAcoesLancamento();
+}
+
+void TFormLancamentosCon::GerarRemessa()
+{
+    if (FSituacaoAtiva != slGerarRemessa)
+        throw EValidationError(QStringLiteral("Você precisa pesquisar usando a opção \"Gerar Remessa\""),
+                               ComboSituacao);
+    TQueryDataSet &l = *m_dm->cdsLanc;
+    if (!l.Active() || l.IsEmpty() || !lancConGerarRemessa())
+        return;
+    GridUtils::ExecutarNasLinhasSelecionadas(*Grid, false, [&] { lancConGerarRemessa()(*m_dm, this); });
     AtualizarAcoesLancamento();
 }
 

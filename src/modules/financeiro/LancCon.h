@@ -52,6 +52,7 @@ public:
     QAction *ActionEmitirBoletos = nullptr;
     QAction *ActionEmitirCarnes = nullptr;
     QAction *ActionTransferencia = nullptr;
+    QAction *ActionGerarRemessa = nullptr;
 
     TDmFinanceiro *Dm() const { return m_dm; }
     // The account (key) and situation of the last search.
@@ -81,6 +82,9 @@ public:
     // own module, handed to the slip issue.
     void EmitirBoletoCarne(int tipo);
     void Transferencia();
+    // "Gerar Remessa": every row of a "Gerar Remessa" search, filtered in this screen's module,
+    // handed to the remittance generation.
+    void GerarRemessa();
     void AtualizarAcoesLancamento();
 
     // Where the partial-settlement dialog and the transfer form are opened (tests answer them).
@@ -93,6 +97,9 @@ public:
     static void SetEmitirCobranca(TEmitirCobranca emitir);
     using TAbrirContrato = std::function<bool(const QString &contrato, QWidget *parent)>;
     static void SetAbrirContrato(TAbrirContrato abrir);
+    // The remittance of the module filtered to the search's entries (billing documents).
+    using TGerarRemessa = std::function<void(TDmFinanceiro &financeiro, QWidget *parent)>;
+    static void SetGerarRemessa(TGerarRemessa gerar);
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;
