@@ -55,6 +55,135 @@ QString SomenteDigitos(const QString &texto)
     return r;
 }
 
+namespace {
+
+// TirarAcentos for one character: every letter of its table lies in U+00C0..U+00FF.
+struct TTabelaAcentos
+{
+    char16_t sem[64];
+    TTabelaAcentos()
+    {
+        const QString com = QStringLiteral("áéíóúÁÉÍÓÚàèìòùÀÈÌÒÙäëïöüÄËÏÖÜãõÃÕâêîôûÂÊÎÔÛçÇñÑ");
+        const QString base = QStringLiteral("aeiouAEIOUaeiouAEIOUaeiouAEIOUaoAOaeiouAEIOUcCnN");
+        for (int i = 0; i < 64; ++i)
+            sem[i] = char16_t(0xC0 + i);
+        for (qsizetype i = 0; i < com.size(); ++i)
+            sem[com.at(i).unicode() - 0xC0] = base.at(i).unicode();
+    }
+};
+
+inline char16_t semAcento(char16_t c)
+{
+    static const TTabelaAcentos tabela;
+    return c >= 0xC0 && c <= 0xFF ? tabela.sem[c - 0xC0] : c;
+}
+
+inline char16_t maiuscula(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+}
+
+} // namespace
+
+TLinhaCNAB &TLinhaCNAB::Literal(QLatin1StringView texto)
+{
+    if (Cabe(texto.size())) {
+        for (const char c : texto)
+            m_buf[m_n++] = char16_t(static_cast<unsigned char>(c));
+    }
+    return *this;
+}
+
+TLinhaCNAB &TLinhaCNAB::Literal(QStringView texto)
+{
+    if (Cabe(texto.size())) {
+        std::copy(texto.utf16(), texto.utf16() + texto.size(), m_buf + m_n);
+        m_n += texto.size();
+    }
+    return *this;
+}
+
+TLinhaCNAB &TLinhaCNAB::Texto(QStringView texto, int tamanho, TRegra regra)
+{
+    if (!Cabe(tamanho))
+        return *this;
+    const qsizetype k = std::min<qsizetype>(texto.size(), tamanho);
+    const char16_t *origem = texto.utf16();
+    char16_t *p = m_buf + m_n;
+    for (qsizetype i = 0; i < k; ++i) {
+        char16_t c = origem[i];
+        switch (regra) {
+        case SemAcentos: c = semAcento(c); break;
+        case SemAcentosMaiusculas: c = maiuscula(semAcento(c)); break;
+        case MaiusculasSemAcentos: c = semAcento(maiuscula(c)); break;
+        case Nenhuma: break;
+        }
+        p[i] = c;
+    }
+    std::fill(p + k, p + tamanho, u' ');
+    m_n += tamanho;
+    return *this;
+}
+
+TLinhaCNAB &TLinhaCNAB::CompletarComZeros(QStringView texto, int tamanho)
+{
+    const QStringView t = texto.trimmed();
+    if (t.size() < tamanho)
+        Zeros(int(tamanho - t.size()));
+    return Literal(t);
+}
+
+TLinhaCNAB &TLinhaCNAB::Numero(qint64 numero, int tamanho)
+{
+    char16_t digitos[24];
+    int n = 0;
+    const bool negativo = numero < 0;
+    quint64 v = negativo ? quint64(0) - quint64(numero) : quint64(numero);
+    do {
+        digitos[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
+    const int zeros = std::max(0, tamanho - n);
+    if (!Cabe((negativo ? 1 : 0) + zeros + n))
+        return *this;
+    if (negativo)
+        m_buf[m_n++] = u'-';
+    Zeros(zeros);
+    while (n)
+        m_buf[m_n++] = digitos[--n];
+    return *this;
+}
+
+TLinhaCNAB &TLinhaCNAB::Valor(TCurrency valor, int tamanho)
+{
+    return Numero(valor.raw() / (TCurrency::Scale / 100), tamanho);
+}
+
+TLinhaCNAB &TLinhaCNAB::DataDDMMAA(const QDate &data)
+{
+    int a = 0, m = 0, d = 0;
+    data.getDate(&a, &m, &d);
+    if (!data.isValid())
+        return *this;
+    return Numero(d, 2).Numero(m, 2).Numero(a % 100, 2);
+}
+
+TLinhaCNAB &TLinhaCNAB::DataDDMMAAAA(const QDate &data)
+{
+    int a = 0, m = 0, d = 0;
+    data.getDate(&a, &m, &d);
+    if (!data.isValid())
+        return *this;
+    return Numero(d, 2).Numero(m, 2).Numero(a, 4);
+}
+
+QString TLinhaCNAB::Linha() const
+{
+    if (m_excedeu)
+        return QString(Capacidade + 1, QLatin1Char(' '));
+    return QString(reinterpret_cast<const QChar *>(m_buf), m_n);
+}
+
 QString TirarAcentos(const QString &texto)
 {
     static const QString com = QStringLiteral("áéíóúÁÉÍÓÚàèìòùÀÈÌÒÙäëïöüÄËÏÖÜãõÃÕâêîôûÂÊÎÔÛçÇñÑ");
@@ -113,15 +242,33 @@ QString DataAAAAMMDD(const QDate &data)
 
 QByteArray ConteudoArquivoCNAB(const QStringList &linhas)
 {
-    QByteArray bytes;
     qsizetype total = 0;
     for (const QString &l : linhas)
         total += l.size() + 2;
-    bytes.reserve(total);
+    QByteArray bytes(total, Qt::Uninitialized);
+    char *p = bytes.data();
     for (const QString &l : linhas) {
-        bytes += TWin1252Codec::encode(l);
-        bytes += "\r\n";
+        // ASCII is the same bytes in Windows-1252 (the usual line: Qt's own conversion); other
+        // characters go through the code page's table.
+        if (QtPrivate::isAscii(l)) {
+            const char16_t *d = reinterpret_cast<const char16_t *>(l.utf16());
+            const qsizetype n = l.size();
+            qsizetype i = 0;
+            // Eight at a time: the compiler turns the inner loop into vector moves.
+            for (; i + 8 <= n; i += 8)
+                for (int k = 0; k < 8; ++k)
+                    p[i + k] = char(d[i + k]);
+            for (; i < n; ++i)
+                p[i] = char(d[i]);
+            p += n;
+        } else {
+            const QByteArray b = TWin1252Codec::encode(l);
+            p = std::copy(b.cbegin(), b.cend(), p);
+        }
+        *p++ = '\r';
+        *p++ = '\n';
     }
+    bytes.truncate(p - bytes.data());
     return bytes;
 }
 

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 // The errors of the CNAB files; each carries its message only.
 ORBENTA_EXCEPTION(ECNAB, EError)
 ORBENTA_EXCEPTION(EErroAbrirArquivo, ECNAB)
@@ -60,6 +62,58 @@ inline QString Zeros(int n)
 {
     return QString(n, QLatin1Char('0'));
 }
+
+// One record built field by field into its own buffer, with the routines above as operations
+// (no intermediate texts: a remittance of thousands of titles builds its lines at memory speed).
+// A field that needs more room than its width (a number with more digits) is written whole, so
+// the line comes out longer and the remittance refuses it.
+//
+//   TLinhaCNAB l(400);
+//   l.Literal("102").Texto(cnpj, 14, TLinhaCNAB::SemAcentosMaiusculas).Numero(agencia, 4);
+class TLinhaCNAB
+{
+public:
+    enum TRegra { Nenhuma, SemAcentos, SemAcentosMaiusculas, MaiusculasSemAcentos };
+    explicit TLinhaCNAB(int largura) : m_largura(largura) {}
+    TLinhaCNAB &Literal(QLatin1StringView texto);
+    TLinhaCNAB &Literal(QStringView texto);
+    TLinhaCNAB &Brancos(int n) { return Repetir(u' ', n); }
+    TLinhaCNAB &Zeros(int n) { return Repetir(u'0', n); }
+    // FormatarTexto and the bank's rule.
+    TLinhaCNAB &Texto(QStringView texto, int tamanho, TRegra regra);
+    // CompletarComZeros.
+    TLinhaCNAB &CompletarComZeros(QStringView texto, int tamanho);
+    // NumeroComZeros.
+    TLinhaCNAB &Numero(qint64 numero, int tamanho);
+    // FormatarValor.
+    TLinhaCNAB &Valor(TCurrency valor, int tamanho);
+    TLinhaCNAB &DataDDMMAA(const QDate &data);
+    TLinhaCNAB &DataDDMMAAAA(const QDate &data);
+    // The line; one that grew past its buffer is returned longer than any layout.
+    QString Linha() const;
+
+private:
+    static constexpr int Capacidade = 512;
+    bool Cabe(qsizetype n)
+    {
+        if (m_n + n <= Capacidade)
+            return true;
+        m_excedeu = true;
+        return false;
+    }
+    TLinhaCNAB &Repetir(char16_t c, int n)
+    {
+        if (n > 0 && Cabe(n)) {
+            std::fill(m_buf + m_n, m_buf + m_n + n, c);
+            m_n += n;
+        }
+        return *this;
+    }
+    int m_largura;
+    qsizetype m_n = 0;
+    bool m_excedeu = false;
+    char16_t m_buf[Capacidade];
+};
 
 // The bytes of a CNAB file: the lines in Windows-1252, each ended by CR LF, no byte-order mark.
 QByteArray ConteudoArquivoCNAB(const QStringList &linhas);

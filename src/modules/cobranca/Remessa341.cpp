@@ -55,57 +55,40 @@ protected:
                      + Sequencial());
     }
 
+    // The records of every title, built straight into their lines (remittances of thousands of
+    // titles are common at this bank).
     void GerarDetalhes() override
     {
+        constexpr auto regra = TLinhaCNAB::SemAcentosMaiusculas;
         const QString cnpj = Texto(Beneficiario().CNPJ(), 14);
         const QString conta = Conta();
         for (const auto &r : m_registros) {
             const Titulo::TTitulo &t = r->Titulo();
             ++NumeroSequencial;
             ValorTotal += t.Valor;
-            const QString nossoNumero = CarteiraDoBanco(t.Carteira) ? Zeros(8) : CompletarComZeros(t.Numero(), 8);
-            QString linha;
-            linha.reserve(400);
-            linha += QStringLiteral("102");
-            linha += cnpj;
-            linha += conta;
-            linha += Brancos(8);
-            linha += Texto(t.Numero(), 25);
-            linha += nossoNumero;
-            linha += Zeros(13);
-            linha += CompletarComZeros(QString::number(t.Carteira), 3);
-            linha += Brancos(21);
-            linha += QLatin1Char('I');
-            linha += CodigoOcorrencia(r->Ocorrencia);
-            linha += Texto(t.Documento, 10);
-            linha += DataDDMMAA(t.Vencimento);
-            linha += FormatarValor(t.Valor, 13);
-            linha += QStringLiteral("34100000");
-            linha += CodigoEspecie(t.Especie);
-            linha += QLatin1Char('N');
-            linha += DataDDMMAA(t.DataEmissao);
-            linha += r->DiasProtestar != 0 ? QStringLiteral("34") : QStringLiteral("00");
-            linha += QStringLiteral("00");
-            linha += FormatarValor(ValorDaTaxa(t.Valor, t.TaxaJurosPorDiaAtraso), 13);
-            linha += Zeros(45);
-            linha += t.TipoInscricaoSacado();
-            linha += CompletarComZeros(t.InscricaoSacado(), 14);
-            linha += Texto(t.NomeSacado, 30);
-            linha += Brancos(10);
-            linha += Texto(t.EnderecoSacado, 40);
-            linha += Texto(t.BairroSacado, 12);
-            linha += t.CEPSacado();
-            linha += Texto(t.CidadeSacado, 15);
-            linha += Texto(t.UFSacado, 2);
-            linha += Brancos(40);
-            linha += NumeroComZeros(r->DiasProtestar, 2);
-            linha += QLatin1Char(' ');
-            linha += Sequencial();
-            Adicionar400(linha);
+            TLinhaCNAB l(400);
+            l.Literal(QLatin1StringView("102")).Literal(cnpj).Literal(conta).Brancos(8).Texto(t.Numero(), 25, regra);
+            if (CarteiraDoBanco(t.Carteira))
+                l.Zeros(8);
+            else
+                l.CompletarComZeros(t.Numero(), 8);
+            l.Zeros(13).Numero(t.Carteira, 3).Brancos(21).Literal(QLatin1StringView("I"));
+            l.Literal(CodigoOcorrencia(r->Ocorrencia)).Texto(t.Documento, 10, regra).DataDDMMAA(t.Vencimento);
+            l.Valor(t.Valor, 13).Literal(QLatin1StringView("34100000")).Literal(CodigoEspecie(t.Especie));
+            l.Literal(QLatin1StringView("N")).DataDDMMAA(t.DataEmissao);
+            l.Literal(r->DiasProtestar != 0 ? QLatin1StringView("3400") : QLatin1StringView("0000"));
+            l.Valor(ValorDaTaxa(t.Valor, t.TaxaJurosPorDiaAtraso), 13).Zeros(45).Literal(t.TipoInscricaoSacado());
+            l.CompletarComZeros(t.InscricaoSacado(), 14).Texto(t.NomeSacado, 30, regra).Brancos(10);
+            l.Texto(t.EnderecoSacado, 40, regra).Texto(t.BairroSacado, 12, regra).Literal(t.CEPSacado());
+            l.Texto(t.CidadeSacado, 15, regra).Texto(t.UFSacado, 2, regra).Brancos(40);
+            l.Numero(r->DiasProtestar, 2).Brancos(1).Numero(NumeroSequencial, 6);
+            Adicionar400(l.Linha());
             if (!t.TaxaMultaPorAtraso.isZero()) {
                 ++NumeroSequencial;
-                Adicionar400(QStringLiteral("22") + DataDDMMAAAA(t.Vencimento.addDays(1))
-                             + FormatarValor(t.TaxaMultaPorAtraso, 13) + Brancos(371) + Sequencial());
+                TLinhaCNAB m(400);
+                m.Literal(QLatin1StringView("22")).DataDDMMAAAA(t.Vencimento.addDays(1));
+                m.Valor(t.TaxaMultaPorAtraso, 13).Brancos(371).Numero(NumeroSequencial, 6);
+                Adicionar400(m.Linha());
             }
         }
     }
