@@ -245,30 +245,14 @@ QByteArray ConteudoArquivoCNAB(const QStringList &linhas)
     qsizetype total = 0;
     for (const QString &l : linhas)
         total += l.size() + 2;
-    QByteArray bytes(total, Qt::Uninitialized);
-    char *p = bytes.data();
+    QByteArray bytes;
+    bytes.reserve(total);
     for (const QString &l : linhas) {
-        // ASCII is the same bytes in Windows-1252 (the usual line: Qt's own conversion); other
-        // characters go through the code page's table.
-        if (QtPrivate::isAscii(l)) {
-            const char16_t *d = reinterpret_cast<const char16_t *>(l.utf16());
-            const qsizetype n = l.size();
-            qsizetype i = 0;
-            // Eight at a time: the compiler turns the inner loop into vector moves.
-            for (; i + 8 <= n; i += 8)
-                for (int k = 0; k < 8; ++k)
-                    p[i + k] = char(d[i + k]);
-            for (; i < n; ++i)
-                p[i] = char(d[i]);
-            p += n;
-        } else {
-            const QByteArray b = TWin1252Codec::encode(l);
-            p = std::copy(b.cbegin(), b.cend(), p);
-        }
-        *p++ = '\r';
-        *p++ = '\n';
+        // ASCII is the same bytes in Windows-1252 (the usual line: Qt's own vector conversion);
+        // other characters go through the code page's table.
+        bytes += QtPrivate::isAscii(l) ? l.toLatin1() : TWin1252Codec::encode(l);
+        bytes += "\r\n";
     }
-    bytes.truncate(p - bytes.data());
     return bytes;
 }
 
