@@ -298,6 +298,30 @@ TEST(RemessaTest, BankRulesAtTheirEdges)
     EXPECT_EQ(campo(l[1], 157, 160), QStringLiteral("0016"));
     EXPECT_EQ(campo(l[1], 206, 215), QStringLiteral("1104250200"));
     EXPECT_EQ(campo(l[2], 157, 160), QStringLiteral("0100"));
+    // 422: the instruction table, row by row (J interest, M fine, D protest days).
+    struct Instrucao
+    {
+        int carteira;
+        const char *juros, *multa;
+        int dias;
+        const char *esperado;
+    };
+    const Instrucao instrucoes[] = {
+        {1, "0.0333", "2", 0, "0116"}, {1, "0.0333", "0", 5, "0110"}, {1, "0", "2", 5, "1610"},
+        {1, "0.0333", "2", 5, "1610"}, {1, "0.0333", "0", 0, "0000"}, {2, "0.0333", "2", 0, "0116"},
+        {2, "0", "0", 5, "0000"},      {3, "0.0333", "2", 5, "0000"},
+    };
+    for (const Instrucao &i : instrucoes) {
+        l = linhas("422", i.carteira, [&](TRemessa &r) {
+            for (const auto &reg : r.Registros()) {
+                reg->DiasProtestar = i.dias;
+                reg->Titulo().TaxaJurosPorDiaAtraso = dinheiro(i.juros);
+                reg->Titulo().TaxaMultaPorAtraso = dinheiro(i.multa);
+            }
+        });
+        EXPECT_EQ(campo(l[1], 157, 160), QString::fromLatin1(i.esperado))
+            << i.carteira << " " << i.juros << " " << i.multa << " " << i.dias;
+    }
     // 748: two days of protest are no protest instruction; three are.
     l = linhas("748", 1, [](TRemessa &r) {
         r.Registros()[0]->DiasProtestar = 2;
