@@ -63,7 +63,10 @@
 #include <QPlainTextEdit>
 #include <QGroupBox>
 #include <QTabWidget>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -751,6 +754,88 @@ TEST(FinanceiroJourney, AFinanceUserRegistersACostCentreABankAccountAndAPaymentM
                   numeros.value(cdsLanc->FieldByName(QStringLiteral("CODIGO")).AsString()))
             << "a second issue keeps each slip's number";
     salvarTela(*janela, QStringLiteral("lancamentos-boletos"));
+
+    // 11. The remittance of the two receivables: the account turns to registered billing, the
+    // consult's "Gerar Remessa" search lists them, "Gerar Remessa" asks with protest, fine and
+    // interest, the file is saved under the bank's name and the entries show as sent.
+    janela->ActionContas->trigger();
+    contas = telaAtual<TFormContaCon>(*janela);
+    ASSERT_NE(contas, nullptr);
+    contas->ActionPesquisar->trigger();
+    cdsContas = contas->DataSet();
+    ASSERT_TRUE(processarAte([&] { return cdsContas->Active() && cdsContas->RecordCount() == 2; }));
+    ASSERT_TRUE(cdsContas->Locate(QStringLiteral("DESCRICAO"), TVariant(QStringLiteral("Banco do Brasil"))));
+    comModal([&] { contas->ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormContaMan *>(w);
+                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                 finItem(form->ComboTipoCobranca, QStringLiteral("Com Registro"));
+                 form->ButtonOk->click();
+             });
+    ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    // The consult's tab closed and opened afresh, with its lists as they are now.
+    janela->ActionLancamentos->trigger();
+    ASSERT_TRUE(janela->FecharAba(janela->PageControl->currentIndex()));
+    janela->ActionLancamentos->trigger();
+    lancamentos = telaAtual<TFormLancamentosCon>(*janela);
+    ASSERT_NE(lancamentos, nullptr);
+    cdsLanc = lancamentos->DataSet();
+    ASSERT_TRUE(processarAte([&] { return lancamentos->ComboConta->findText(QStringLiteral("Banco do Brasil")) > 0; }));
+    finItem(lancamentos->ComboConta, QStringLiteral("Banco do Brasil"));
+    lancamentos->ComboSituacao->setCurrentIndex(slGerarRemessa);
+    lancamentos->ComboData->setCurrentIndex(lancamentos->ComboData->findText(QStringLiteral("Vencimento")));
+    lancamentos->EditInicio->setDate(vencimentoBoleto);
+    lancamentos->EditFim->setDate(vencimentoBoleto);
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 2; }))
+        << cdsLanc->RecordCount() << " " << lancamentos->ComboConta->currentText().toStdString() << " "
+        << operador.mensagens.join(u'|').toStdString();
+    salvarTela(*janela, QStringLiteral("lancamentos-gerar-remessa"));
+    const QString nomeRemessa = QStringLiteral("CB%1A1.REM").arg(QDate::currentDate().toString(QStringLiteral("ddMM")));
+    const QString arquivoRemessa = pasta.filePath(nomeRemessa); // the suggested name, in the chosen folder
+    operador.respostasSim << QStringLiteral("A remessa será gerada");
+    QString sugerido;
+    QTimer salvar;
+    QObject::connect(&salvar, &QTimer::timeout, [&] {
+        auto *dialogo = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialogo || !dialogo->isVisible() || !sugerido.isEmpty())
+            return;
+        sugerido = dialogo->selectedFiles().value(0);
+        salvarTela(*dialogo, QStringLiteral("remessa-salvar"));
+        dialogo->setDirectory(pasta.path());
+        dialogo->selectFile(QFileInfo(arquivoRemessa).fileName());
+        static_cast<QDialog *>(dialogo)->accept(); // "Salvar"
+    });
+    salvar.start(50);
+    lancamentos->ActionGerarRemessa->trigger(); // the question, the save dialog, the message
+    salvar.stop();
+    EXPECT_TRUE(sugerido.endsWith(nomeRemessa)) << sugerido.toStdString();
+    ASSERT_FALSE(operador.perguntasRespondidasSim.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    EXPECT_EQ(operador.perguntasRespondidasSim.last(),
+              QStringLiteral("A remessa será gerada com 2 título(s) usando a configuração abaixo. Confirma?\r\n\r\n"
+                             " - Protesto Automático: Desativado\r\n - Multa por Atraso: 0,00%\r\n"
+                             " - Juros ao Mês: 0,00%"));
+    EXPECT_EQ(operador.mensagens,
+              QStringList{QStringLiteral("Remessa gerada com sucesso!\nEnvie o arquivo para o banco.")});
+    operador.mensagens.clear();
+    QFile remessa(arquivoRemessa);
+    ASSERT_TRUE(remessa.open(QIODevice::ReadOnly))
+        << arquivoRemessa.toStdString() << " " << QDir(pasta.path()).entryList(QDir::Files).join(u' ').toStdString();
+    const QList<QByteArray> registros = remessa.readAll().split('\n');
+    ASSERT_EQ(registros.size(), 5); // header, two details, trailer, and nothing after the last CR LF
+    EXPECT_TRUE(registros[0].startsWith("01REMESSA01COBRANCA")) << registros[0].toStdString();
+    EXPECT_EQ(registros[0].mid(110, 7), QByteArray("0000001"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(registros[i].size(), 401) << i;
+    for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next())
+        EXPECT_FALSE(cdsLanc->FieldByName(QStringLiteral("ENVIADO_BANCO")).IsNull());
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 0; }))
+        << "sent entries leave the \"Gerar Remessa\" search";
+    lancamentos->ComboSituacao->setCurrentIndex(slEmAberto);
+    lancamentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 2; }));
+    salvarTela(*janela, QStringLiteral("lancamentos-remessa-enviada"));
     if (leitores) {
         QTemporaryDir paginas;
         const QStringList boletos = finCodigosLidos(pdfBoletos, paginas.path() + QStringLiteral("/b"));

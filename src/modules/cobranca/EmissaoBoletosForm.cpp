@@ -4,6 +4,7 @@
 #include "BoletoData.h"
 #include "BoletoReport.h"
 #include "CobrancaGeradorBoletos.h"
+#include "GeracaoRemessa.h"
 
 #include "HomologacaoBancaria.h"
 
@@ -132,6 +133,7 @@ void RegistrarModulosCobranca()
     // The entries consult's "Emitir Boletos" and "Emitir Carnês".
     TFormLancamentosCon::SetEmitirCobranca(EmitirCobrancaDosLancamentos);
     RegistrarProcessarRetorno();
+    TFormLancamentosCon::SetGerarRemessa(GerarRemessaDosLancamentos);
     TModuleManager &m = GetModuleManager();
     auto *modulo = new TEmissaoBoletosModule;
     if (m.FindModule(modulo->ID)) {

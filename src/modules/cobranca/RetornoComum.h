@@ -7,19 +7,13 @@
 //   const QString nosso = RetornoCampo(linha, 64, 17);
 //   const QDate dia = RetornoData400(linha, 111);   // "ddmmyy"; null for "000000"
 
+#include "CNABComum.h"
+
 #include "base/Currency.h"
 #include "base/Exceptions.h"
 
 #include <QDate>
 #include <QString>
-
-// The errors of the bank files. They are user-correctable: the file is another, or another
-// bank's, and the message says which and why.
-ORBENTA_EXCEPTION(ECNAB, EValidationError)
-ORBENTA_EXCEPTION(EErroAbrirArquivo, ECNAB)
-ORBENTA_EXCEPTION(EFormatoArquivoInvalido, ECNAB)
-ORBENTA_EXCEPTION(EBancoNaoSuportado, ECNAB)
-ORBENTA_EXCEPTION(ECarteiraNaoSuportada, ECNAB)
 
 // Characters [posicao, posicao + tamanho) of the line, 1-based; the part past its end is empty.
 QString RetornoCampo(const QString &linha, int posicao, int tamanho);

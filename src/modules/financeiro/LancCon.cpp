@@ -69,6 +69,12 @@ TFormLancamentosCon::TEmitirCobranca &lancConEmitirCobranca()
     return emitir;
 }
 
+TFormLancamentosCon::TGerarRemessa &lancConGerarRemessa()
+{
+    static TFormLancamentosCon::TGerarRemessa gerar;
+    return gerar;
+}
+
 TFormLancamentosCon::TAbrirContrato &lancConAbrirContrato()
 {
     static TFormLancamentosCon::TAbrirContrato abrir;
@@ -86,6 +92,8 @@ const TSeamDeclaration seamEmitirCobranca(QStringLiteral("TFormLancamentosCon::S
                                           [] { return bool(lancConEmitirCobranca()); }, {7});
 const TSeamDeclaration seamProcessarRetorno(QStringLiteral("TFormLancamentosCon::SetProcessarRetorno"),
                                             [] { return bool(lancConProcessarRetorno()); }, {7});
+const TSeamDeclaration seamGerarRemessa(QStringLiteral("TFormLancamentosCon::SetGerarRemessa"),
+                                        [] { return bool(lancConGerarRemessa()); }, {7});
 const TSeamDeclaration seamAbrirContrato(QStringLiteral("TFormLancamentosCon::SetAbrirContrato"),
                                          [] { return bool(lancConAbrirContrato()); }, {7});
 
@@ -99,6 +107,11 @@ void TFormLancamentosCon::SetEmitirCobranca(TEmitirCobranca emitir)
 void TFormLancamentosCon::SetProcessarRetorno(TProcessarRetorno processar)
 {
     lancConProcessarRetorno() = std::move(processar);
+}
+
+void TFormLancamentosCon::SetGerarRemessa(TGerarRemessa gerar)
+{
+    lancConGerarRemessa() = std::move(gerar);
 }
 
 void TFormLancamentosCon::SetAbrirContrato(TAbrirContrato abrir)
@@ -216,6 +229,8 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
     connect(ActionProcessarRetorno, &QAction::triggered, this,
             [this] { ExecutarNaTela([this] { ProcessarRetorno(); }); });
     BarraFerramentas->addAction(ActionProcessarRetorno);
+    ActionGerarRemessa = acao(QStringLiteral("Gerar Remessa"), "ActionGerarRemessa");
+    connect(ActionGerarRemessa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { GerarRemessa(); }); });
     connect(ActionLiquidacaoParcial, &QAction::triggered, this,
             [this] { ExecutarNaTela([this] { LiquidacaoParcial(); }); });
     connect(ActionAbrirPessoa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirPessoa(); }); });
@@ -225,6 +240,7 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
             [this] { ExecutarNaTela([this] { EmitirBoletoCarne(0); }); });
     connect(ActionEmitirCarnes, &QAction::triggered, this,
             [this] { ExecutarNaTela([this] { EmitirBoletoCarne(1); }); });
+    BarraFerramentas->addAction(ActionGerarRemessa);
     // New entries: the drop-down of "Novo" holds the transfer.
     if (auto *botao = qobject_cast<QToolButton *>(BarraFerramentas->widgetForAction(ActionNovo))) {
         auto *menu = new QMenu(botao);
@@ -496,6 +512,18 @@ void TFormLancamentosCon::EmitirBoletoCarne(int tipo)
     ExecutarComCursorEspera([&] {
         GridUtils::ExecutarNasLinhasSelecionadas(*Grid, true, [&] { lancConEmitirCobranca()(*m_dm, tipo, this); });
     });
+    AtualizarAcoesLancamento();
+}
+
+void TFormLancamentosCon::GerarRemessa()
+{
+    if (FSituacaoAtiva != slGerarRemessa)
+        throw EValidationError(QStringLiteral("Você precisa pesquisar usando a opção \"Gerar Remessa\""),
+                               ComboSituacao);
+    TQueryDataSet &l = *m_dm->cdsLanc;
+    if (!l.Active() || l.IsEmpty() || !lancConGerarRemessa())
+        return;
+    GridUtils::ExecutarNasLinhasSelecionadas(*Grid, false, [&] { lancConGerarRemessa()(*m_dm, this); });
     AtualizarAcoesLancamento();
 }
 

@@ -53,6 +53,7 @@ public:
     QAction *ActionEmitirCarnes = nullptr;
     QAction *ActionTransferencia = nullptr;
     QAction *ActionProcessarRetorno = nullptr;
+    QAction *ActionGerarRemessa = nullptr;
 
     TDmFinanceiro *Dm() const { return m_dm; }
     // The account (key) and situation of the last search.
@@ -82,6 +83,9 @@ public:
     // own module, handed to the slip issue.
     void EmitirBoletoCarne(int tipo);
     void Transferencia();
+    // "Gerar Remessa": every row of a "Gerar Remessa" search, filtered in this screen's module,
+    // handed to the remittance generation.
+    void GerarRemessa();
     void AtualizarAcoesLancamento();
 
     // Where the partial-settlement dialog and the transfer form are opened (tests answer them).
@@ -98,6 +102,9 @@ public:
     using TProcessarRetorno = std::function<void(TDmFinanceiro &financeiro, QWidget *parent)>;
     static void SetProcessarRetorno(TProcessarRetorno processar);
     void ProcessarRetorno();
+    // The remittance of the module filtered to the search's entries (billing documents).
+    using TGerarRemessa = std::function<void(TDmFinanceiro &financeiro, QWidget *parent)>;
+    static void SetGerarRemessa(TGerarRemessa gerar);
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;
