@@ -21,6 +21,8 @@ void registerFinanceiroProviders(TProviderRegistry &registry);
 // Bank slips (BoletoOperacoes.cpp): the slip number sequence and ProximoNossoNumero.
 std::vector<TMigration> boletoMigrations();
 std::vector<TAreaOperation> boletoOperacoes();
+// Invoices (NotaFiscalSchema.cpp, NotaFiscalProviders.cpp): CFOP, invoices, their numbers.
+std::vector<TMigration> notaFiscalMigrations();
 
 namespace FinanceiroDireitosServidor {
 // Codes of the rights catalogue the ledger's writes need, in the row's company.
