@@ -207,13 +207,13 @@ TEST_F(NotaFiscalProvidersTest, AnEntryIsBilledOnceAndACancellationReleasesIt)
                                   {QStringLiteral("dspVencimentosNF"),
                                    insert(QStringLiteral("dspVencimentosNF"), vencimento("{V1}", "{N1}", "{L1}"))}}),
               QString());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NF_ID FROM FINANCEIRO WHERE CODIGO = '{L1}'")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NF_ID FROM FINANCEIRO WHERE CODIGO = '{L1}'")).toString().trimmed(),
               QStringLiteral("{N1}"));
     const TColumnStore lanc = read(adminClient, QStringLiteral("dspLanc"));
     // The invoice knows its contract through the entries; the entry its invoice number.
     bool achou = false;
     for (std::size_t r = 0; r < lanc.rowCount(); ++r)
-        if (lanc.value(lanc.indexOf(QStringLiteral("CODIGO")), r).toString() == QStringLiteral("{L1}")) {
+        if (lanc.value(lanc.indexOf(QStringLiteral("CODIGO")), r).toString().trimmed() == QStringLiteral("{L1}")) {
             EXPECT_EQ(lanc.value(lanc.indexOf(QStringLiteral("NF_NUMERO")), r).toInt(), 1);
             achou = true;
         }
