@@ -2,21 +2,38 @@
 // the emitter against the real server (open entries only, the item lines, the agency-discount
 // item, at most "QuantidadeDuplicatas" due dates), the client and value checks with their
 // messages, exact totals, "(C) " before a cancelled number, the server's numbers on save, the
-// first print date kept, and the NFCom document's QR code read back from its PDF by zbarimg.
+// first print date kept, the NFCom document's QR code read back from its PDF by zbarimg, and
+// billing by mail, and the consult's total and month checks.
 
 #include "../financeiro/FinanceiroFixture.h"
+#include "../mail/FakeSmtpServer.h"
+#include "../main/MainTestSupport.h"
+
+#include "cobranca/CobrancaGeradorBoletos.h"
+#include "cobranca/FaturamentoPorEmail.h"
 
 #include "cobranca/NotaFiscalData.h"
 #include "cobranca/NotaFiscalEmissor.h"
+#include "cobranca/NotaFiscalForms.h"
 #include "cobranca/NotaFiscalReport.h"
 #include "cobranca/TagTemplate.h"
 
 #include "comercial/ClienteModulos.h"
 #include "financeiro/FinanceiroModulos.h"
 
+#include "core/DmEmpresa.h"
+#include "ui/controles/PeriodoFrame.h"
+#include "data/ClientDataSet.h"
 #include "data/QueryDataSet.h"
+#include "ui/mail/EnviarEmail.h"
+#include "remote/NevraLibraryProxies.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTableWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -384,4 +401,157 @@ TEST_F(NotaFiscalTest, TheNFComDocumentsQrCodeDecodesFromItsPdf)
     EXPECT_EQ(QString::fromUtf8(leitor.readAllStandardOutput()).trimmed(), qr);
     // The classic layout, the mail's attachment, prints the invoice too.
     ASSERT_TRUE(report.ExportarPDF(pasta.filePath(QStringLiteral("classica.pdf")), &erro)) << erro.toStdString();
+}
+
+// Billing by mail against a small SMTP server on loopback: the invoice and the slips attached from
+// a private folder (mode 0700) that is gone afterwards, client and agency as recipients, the
+// subject and body; EMAIL_ENVIADO_EM only once the server took the message, and a printed invoice
+// required first.
+TEST_F(NotaFiscalTest, BillingByMailStampsTheDateOnlyWhenTheServerTookIt)
+{
+    servidor->Executar(QStringLiteral(
+        "INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO, CODIGOBANCO, AGENCIA, CONTA, DIGITOCONTA,"
+        " CARTEIRA, CEDENTE_CODIGO, NOMECEDENTE, CEDENTE_CNPJ, TIPO_COBRANCA,"
+        " PERMITE_EMISSAO_BOLETO_SEM_CONFIRMACAO_REGISTRO) VALUES ('{BRA}', 'Conta 237', '237',"
+        " '1234', '12345', '6', '09', '1234567', 'Rádio Central Ltda', '11.222.333/0001-81', 'S', '0')"));
+    servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{BRA}', ?)"),
+                       {servidor->Empresa});
+    lancamento("{L1}", 10, "1500", "1500", "CONTA = '{BRA}'");
+    servidor->Executar(QStringLiteral("UPDATE CLIENTES SET EMAIL = 'agencia@norte.example' WHERE CODIGO = '{AGE}'"));
+    servidor->Executar(QStringLiteral("UPDATE CLIENTES SET ENDERECO_COBRANCA = ENDERECO, ENDERECO_COBRANCA_NUMERO ="
+                                      " ENDERECO_NUMERO, BAIRRO_COBRANCA = BAIRRO, CIDADE_COBRANCA = CIDADE,"
+                                      " CEP_COBRANCA = CEP"));
+    {
+        TNotaFiscalDM nf;
+        TNotaFiscalEmissor().Executar(QStringLiteral("{CON}"), &nf);
+        nf.cdsNF->Post();
+        ASSERT_EQ(nf.ApplyUpdates(0), 0) << nf.cdsNF->ReconcileMessage.toStdString();
+    }
+    FakeSmtpOptions o;
+    o.offerStartTls = false;
+    o.authMechanisms.clear();
+    FakeSmtpServer smtp(o);
+    QVariantMap valores{{QStringLiteral("SMTP_HOST"), QStringLiteral("127.0.0.1")},
+                        {QStringLiteral("SMTP_PORTA"), smtp.port()},
+                        {QStringLiteral("SMTP_SSL"), false},
+                        {QStringLiteral("SMTP_AUT"), false},
+                        {QStringLiteral("SMTP_REMETENTE"), QStringLiteral("radio@radio.com.br")},
+                        {QStringLiteral("SMTP_REMETENTE_NOME"), QStringLiteral("Rádio Central")}};
+    TFormEnviarEmail::SetSettings([&](const QString &k) { return valores.value(k); },
+                                  [&](const QString &k, const QVariant &v) { valores.insert(k, v); });
+    QString pasta, assunto, corpo;
+    QStringList anexos, destinatarios, textos;
+    QFileDevice::Permissions permissoes;
+    bool enviar = false;
+    TFaturamentoPorEmailEmissor::SetExibir([&](TFormEnviarEmail &dlg) {
+        assunto = dlg.Assunto();
+        corpo = dlg.Texto();
+        anexos.clear();
+        for (int r = 0; r < dlg.GridAnexos->rowCount(); ++r)
+            anexos << dlg.GridAnexos->item(r, 2)->text();
+        destinatarios.clear();
+        TClientDataSet &d = dlg.DataSet();
+        for (d.First(); !d.Eof(); d.Next())
+            destinatarios << d.Fields(0).AsString() + QLatin1Char('|') + d.Fields(1).AsString();
+        pasta = QFileInfo(anexos.value(0)).absolutePath();
+        permissoes = QFileInfo(pasta).permissions();
+        if (!enviar)
+            return false;
+        TRespostaCaixas caixas;
+        dlg.ActionEnviar->trigger();
+        caixas.SetResposta(QMessageBox::No);
+        processarAte([&] { return !dlg.Enviando() && !caixas.textos.isEmpty(); }, 20'000);
+        textos << caixas.textos;
+        return dlg.Enviado();
+    });
+    TCobrancaGeradorBoletos::SetFonteNossoNumero([this] {
+        return qint64(CoFinanceiroService::Create(servidor->Mensagem(), servidor->Canal())->ProximoNossoNumero());
+    });
+    const auto restaurar = qScopeGuard([] {
+        TCobrancaGeradorBoletos::SetFonteNossoNumero({});
+        TFaturamentoPorEmailEmissor::SetExibir({});
+        TFormEnviarEmail::SetSettings([](const QString &) { return QVariant(); },
+                                      [](const QString &, const QVariant &) {});
+    });
+    const auto emailEnviadoEm = [&] { return servidor->Escalar(QStringLiteral("SELECT EMAIL_ENVIADO_EM FROM NF")); };
+
+    TNotaFiscalDM nf;
+    nf.cdsNF->Open();
+    EXPECT_EQ(finMensagem([&] { TFaturamentoPorEmailEmissor().Executar(&nf); }),
+              QStringLiteral("Nota Fiscal 1 precisa ser impressa antes de continuar."));
+    nf.cdsNF->FetchDetails();
+    nf.ImprimirNF();
+    nf.cdsNF->Cancel();
+
+    // The dialog closed without sending: nothing stamped, the folder gone.
+    TFaturamentoPorEmailEmissor().Executar(&nf);
+    EXPECT_EQ(assunto,
+              QStringLiteral("Nota fiscal e boleto(s) da %1 - Contrato: 2026/015").arg(GetDmEmpresa().EmpresaNome()));
+    EXPECT_TRUE(corpo.contains(QStringLiteral("Valor: R$ 1.500,00"))) << corpo.toStdString();
+    EXPECT_TRUE(corpo.contains(QStringLiteral("Cliente: Padaria Sol Ltda"))) << corpo.toStdString();
+    EXPECT_EQ(anexos.size(), 2);
+    EXPECT_TRUE(anexos.value(0).endsWith(QStringLiteral("/Nota Fiscal.pdf")));
+    EXPECT_TRUE(anexos.value(1).endsWith(QStringLiteral("/Boletos.pdf")));
+    EXPECT_EQ(destinatarios.size(), 2) << destinatarios.join(u' ').toStdString();
+    EXPECT_EQ(permissoes, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_FALSE(pasta.isEmpty() || QFileInfo::exists(pasta)) << pasta.toStdString();
+    EXPECT_TRUE(emailEnviadoEm().isNull());
+
+    // The server refuses every recipient: still nothing stamped.
+    enviar = true;
+    {
+        FakeSmtpOptions recusa = o;
+        recusa.rejectRecipients = {QStringLiteral("nf@sol.example"), QStringLiteral("agencia@norte.example")};
+        FakeSmtpServer recusando(recusa);
+        valores.insert(QStringLiteral("SMTP_PORTA"), recusando.port());
+        TFaturamentoPorEmailEmissor().Executar(&nf);
+        EXPECT_TRUE(emailEnviadoEm().isNull());
+        EXPECT_FALSE(QFileInfo::exists(pasta)) << textos.join(u'|').toStdString();
+    }
+    // Taken by the server: stamped once.
+    valores.insert(QStringLiteral("SMTP_PORTA"), smtp.port());
+    TFaturamentoPorEmailEmissor().Executar(&nf);
+    ASSERT_EQ(smtp.messages().size(), 2);
+    const QVariant primeira = emailEnviadoEm();
+    EXPECT_FALSE(primeira.isNull());
+    EXPECT_FALSE(QFileInfo::exists(pasta));
+}
+
+// The consult: the footer total leaves the cancelled invoices out when "NF_IgnorarCanceladaSomatorio"
+// says so, a situation other than "[ Todas ]" asks for whole months.
+TEST_F(NotaFiscalTest, TheConsultsTotalAndItsWholeMonthChecks)
+{
+    const auto emitir = [](bool cancelar) {
+        TNotaFiscalDM nf;
+        TNotaFiscalEmissor().Executar(QStringLiteral("{CON}"), &nf);
+        nf.cdsNF->Post();
+        ASSERT_EQ(nf.ApplyUpdates(0), 0) << nf.cdsNF->ReconcileMessage.toStdString();
+        if (cancelar)
+            nf.CancelarNF();
+    };
+    lancamento("{L1}", 10, "200", "200");
+    emitir(true);
+    // The cancelled invoice gave its entry back: the second one takes both.
+    lancamento("{L2}", 20, "150", "150");
+    emitir(false);
+    for (const bool ignorar : {true, false}) {
+        GetParamManager().SetParamValue(QStringLiteral("NF_IgnorarCanceladaSomatorio"), ignorar);
+        TFormNotaFiscalCon con;
+        con.FiltroPadrao();
+        con.Periodo->SetDataInicio(QDate());
+        con.Periodo->SetDataFim(QDate());
+        con.Pesquisar();
+        ASSERT_EQ(con.Dm()->cdsNF->RecordCount(), 2);
+        EXPECT_EQ(con.TotalRodape(), nfValor(ignorar ? "350" : "550"));
+        EXPECT_TRUE(con.RegistroCancelado(0) != con.RegistroCancelado(1));
+    }
+    TFormNotaFiscalCon con;
+    con.ComboSituacao->setCurrentIndex(TFormNotaFiscalCon::nsCancelada);
+    con.Periodo->SetDataInicio(QDate(2026, 6, 2));
+    con.Periodo->SetDataFim(QDate(2026, 6, 30));
+    EXPECT_EQ(finMensagem([&] { con.AplicarFiltros(); }), QStringLiteral("Informe o primeiro dia do mês"));
+    con.Periodo->SetDataInicio(QDate(2026, 6, 1));
+    con.Periodo->SetDataFim(QDate(2026, 6, 29));
+    EXPECT_EQ(finMensagem([&] { con.AplicarFiltros(); }), QStringLiteral("Informe último dia do mês"));
 }

@@ -265,3 +265,38 @@ TEST_F(NotaFiscalProvidersTest, ACfopNumberIsUniqueInItsCompanyAndTheItemsAreNum
                   QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT ITEM FROM NF_ITENS WHERE CODIGO = '{I2}'")).toInt(), 2);
 }
+
+// An entry's "Faturar" left open follows its payment method's; one given stays.
+TEST_F(NotaFiscalProvidersTest, AnEntrysFaturarFollowsItsPaymentMethod)
+{
+    exec(QStringLiteral("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO, FATURAR) VALUES ('{FP1}', 'Boleto', '1'),"
+                        " ('{FP0}', 'Permuta', '0')"));
+    const TVariant hoje(TDateTime::now());
+    const auto lanc = [&](const char *codigo, const char *tipo, const char *faturar) {
+        TNfValores v{{QStringLiteral("CODIGO"), nfTexto(codigo)},
+                     {QStringLiteral("EMPRESA"), TVariant(companyId)},
+                     {QStringLiteral("MOVIMENTO"), nfTexto("C")},
+                     {QStringLiteral("CLIENTE"), nfTexto("{CLI}")},
+                     {QStringLiteral("EMISSAO"), hoje},
+                     {QStringLiteral("VENCIMENTO"), hoje},
+                     {QStringLiteral("VALOR"), TVariant(TCurrency::parse(QStringLiteral("10")))}};
+        if (*tipo)
+            v[QStringLiteral("TIPO")] = nfTexto(tipo);
+        if (*faturar)
+            v[QStringLiteral("FATURAR")] = nfTexto(faturar);
+        return apply(adminClient, {{QStringLiteral("dspLanc"), insert(QStringLiteral("dspLanc"), v)}});
+    };
+    ASSERT_EQ(lanc("{A}", "{FP1}", ""), QString());
+    ASSERT_EQ(lanc("{B}", "{FP0}", ""), QString());
+    ASSERT_EQ(lanc("{C}", "{FP1}", "0"), QString());
+    ASSERT_EQ(lanc("{D}", "", ""), QString());
+    const auto faturar = [&](const char *codigo) {
+        const QVariant v =
+            scalar(QStringLiteral("SELECT FATURAR FROM FINANCEIRO WHERE CODIGO = ?"), {QString::fromLatin1(codigo)});
+        return v.isNull() ? QStringLiteral("null") : v.toString().trimmed();
+    };
+    EXPECT_EQ(faturar("{A}"), QStringLiteral("1"));
+    EXPECT_EQ(faturar("{B}"), QStringLiteral("0"));
+    EXPECT_EQ(faturar("{C}"), QStringLiteral("0"));
+    EXPECT_EQ(faturar("{D}"), QStringLiteral("null"));
+}

@@ -51,6 +51,7 @@ public:
     QAction *ActionAbrirContrato = nullptr;
     QAction *ActionEmitirBoletos = nullptr;
     QAction *ActionEmitirCarnes = nullptr;
+    QAction *ActionEmitirNF = nullptr;
     QAction *ActionTransferencia = nullptr;
 
     TDmFinanceiro *Dm() const { return m_dm; }
@@ -93,6 +94,10 @@ public:
     static void SetEmitirCobranca(TEmitirCobranca emitir);
     using TAbrirContrato = std::function<bool(const QString &contrato, QWidget *parent)>;
     static void SetAbrirContrato(TAbrirContrato abrir);
+    // "Emitir NF": the invoice of the focused entry's contract built and shown in the invoice
+    // form (true when saved); brought by the billing documents.
+    using TEmitirNF = std::function<bool(const QString &contrato, QWidget *parent)>;
+    static void SetEmitirNF(TEmitirNF emitir);
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;
