@@ -44,7 +44,7 @@ TCurrency nfValor(const char *v)
     return TCurrency::parse(QString::fromLatin1(v));
 }
 
-// The Part's template with every tag, and a contract's data.
+// A template with every tag, and a contract's data.
 TNotaFiscalEmissor::TDadosContrato nfDados()
 {
     TNotaFiscalEmissor::TDadosContrato d;
