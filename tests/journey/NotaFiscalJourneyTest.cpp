@@ -2,12 +2,13 @@
 // its own process; in "orbenta -financeiro" she registers the CFOP in "Cadastros" > "CFOP", makes
 // the invoice of the contract's open entries from "Lançamentos" > "Emitir NF" (the item from the
 // template, the CFOP of the setting), finds it in "Faturamento" > "Notas Fiscais", prints it to a
-// PDF, cancels it and finds it again under "Cancelada" in its month. The client and the contract
+// PDF, mails it with its slips to the client (a loopback SMTP fake), cancels it and finds it again under "Cancelada" in its month. The client and the contract
 // are kept through their data modules as the commercial screens keep them.
 // Every step's window is saved as <build>/screenshots/notas-fiscais/NN-step.png.
 
 #include "JornadaApoio.h"
 #include "JornadaCadastros.h"
+#include "../mail/FakeSmtpServer.h"
 
 #include "app/Programa.h"
 #include "cobranca/NotaFiscalData.h"
@@ -17,6 +18,7 @@
 #include "comercial/EmpresaCategoriaData.h"
 #include "core/ParamManager.h"
 #include "data/QueryDataSet.h"
+#include "financeiro/ContaData.h"
 #include "financeiro/LancCon.h"
 #include "financeiro/PrincFinanceiro.h"
 #include "ui/consulta/BaseConsultaCadastro.h"
@@ -24,6 +26,7 @@
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/forms/AutoEdit.h"
 #include "ui/grid/GridView.h"
+#include "ui/mail/EnviarEmail.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTableWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -54,6 +59,7 @@ TEST(NotaFiscalJourney, AContractIsInvoicedFromItsEntriesPrintedAndCancelled)
     ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
 
     const QDate hoje = QDate::currentDate();
+    QString contaId;
     {
         TCadastrosContrato c;
         criarCadastrosContrato(c, QStringLiteral("Manhã Nova"), QTime(6, 0), QTime(9, 0));
@@ -76,9 +82,43 @@ TEST(NotaFiscalJourney, AContractIsInvoicedFromItsEntriesPrintedAndCancelled)
             definir("CIDADE", QStringLiteral("{00000000-0000-0000-0000-000004106902}"));
             definir("FONE", QStringLiteral("(41) 3333-4444"));
             definir("EMAIL", QStringLiteral("financeiro@padaria.example"));
+            definir("ENDERECO_COBRANCA", QStringLiteral("Rua XV de Novembro"));
+            definir("ENDERECO_COBRANCA_NUMERO", QStringLiteral("100"));
+            definir("BAIRRO_COBRANCA", QStringLiteral("Centro"));
+            definir("CEP_COBRANCA", QStringLiteral("80020000"));
+            definir("CIDADE_COBRANCA", QStringLiteral("{00000000-0000-0000-0000-000004106902}"));
             cli.Post();
             ASSERT_EQ(pessoas.ApplyUpdates(0), 0) << cli.ReconcileMessage.toStdString();
         }
+        // The bank account the slips are drawn on, available to the company.
+        TDmConta contas;
+        contas.OpenLookups();
+        TQueryDataSet &cb = *contas.cdsContas;
+        cb.Append();
+        const auto conta = [&cb](const char *campo, const QString &valor) {
+            cb.FieldByName(QString::fromLatin1(campo)).SetAsString(valor);
+        };
+        conta("DESCRICAO", QStringLiteral("Bradesco"));
+        conta("CODIGOBANCO", QStringLiteral("237"));
+        conta("AGENCIA", QStringLiteral("1234"));
+        conta("CONTA", QStringLiteral("12345"));
+        conta("DIGITOCONTA", QStringLiteral("6"));
+        conta("CARTEIRA", QStringLiteral("09"));
+        conta("CEDENTE_CODIGO", QStringLiteral("1234567"));
+        conta("NOMECEDENTE", QStringLiteral("Rádio Nova Ltda"));
+        conta("CEDENTE_CNPJ", QStringLiteral("11.222.333/0001-81"));
+        conta("TIPO_COBRANCA", QStringLiteral("S"));
+        cb.Post();
+        ASSERT_EQ(contas.ApplyUpdates(0), 0) << cb.ReconcileMessage.toStdString();
+        contaId = cb.FieldByName(QStringLiteral("CODIGO")).AsString();
+        contas.AbrirContasPorEmpresa(contaId);
+        TQueryDataSet &ce = *contas.cdsContaPorEmpresa;
+        for (ce.First(); !ce.Eof(); ce.Next()) {
+            ce.Edit();
+            ce.FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(QStringLiteral("1"));
+            ce.Post();
+        }
+        ASSERT_EQ(ce.ApplyUpdates(0), 0) << ce.ReconcileMessage.toStdString();
         TDmEmpresaCategoria faturamento;
         faturamento.OpenLookups();
         TQueryDataSet &f = *faturamento.cdsEmpresaCategoria;
@@ -113,6 +153,7 @@ TEST(NotaFiscalJourney, AContractIsInvoicedFromItsEntriesPrintedAndCancelled)
             v.FieldByName(QStringLiteral("VENCIMENTO")).SetAsDateTime(TDateTime::fromDate(hoje.addDays(10 + 30 * i)));
             v.FieldByName(QStringLiteral("VALORBRUTO")).SetAsCurrency(TCurrency::parse(QStringLiteral("100")));
             v.FieldByName(QStringLiteral("EMPRESA")).SetAsString(GetParamManager().CompanyID());
+            v.FieldByName(QStringLiteral("CONTA")).SetAsString(contaId);
             v.Post();
         }
         contrato.cdsContratos->Post();
@@ -216,10 +257,53 @@ TEST(NotaFiscalJourney, AContractIsInvoicedFromItsEntriesPrintedAndCancelled)
     ASSERT_TRUE(processarAte([&] { return cdsNF->Active() && cdsNF->RecordCount() == 1; }));
     EXPECT_FALSE(cdsNF->FieldByName(QStringLiteral("IMPRESSA_GERADA_EM")).IsNull());
 
-    // 4. Cancelled: its entries are free again, and "Cancelada" of the month finds it.
+    // 4. Mailed to the client with the invoice and its slips, to the loopback SMTP fake.
+    FakeSmtpOptions opcoes;
+    opcoes.offerStartTls = false;
+    opcoes.authMechanisms.clear();
+    FakeSmtpServer smtp(opcoes);
+    QVariantMap smtpValores{{QStringLiteral("SMTP_HOST"), QStringLiteral("127.0.0.1")},
+                            {QStringLiteral("SMTP_PORTA"), smtp.port()},
+                            {QStringLiteral("SMTP_SSL"), false},
+                            {QStringLiteral("SMTP_AUT"), false},
+                            {QStringLiteral("SMTP_REMETENTE"), QStringLiteral("radio@radionova.com.br")},
+                            {QStringLiteral("SMTP_REMETENTE_NOME"), QStringLiteral("Rádio Nova")}};
+    TFormEnviarEmail::SetSettings([&](const QString &k) { return smtpValores.value(k); },
+                                  [&](const QString &k, const QVariant &v) { smtpValores.insert(k, v); });
+    const auto restaurar = qScopeGuard([] {
+        TFormEnviarEmail::SetSettings([](const QString &) { return QVariant(); },
+                                      [](const QString &, const QVariant &) {});
+    });
+    operador.respostasSim << QStringLiteral("A mensagem será enviada");
+    QString pastaAnexos;
+    comModal([&] { notas->ActionEnviarEmail->trigger(); },
+             [&](QWidget *w) {
+                 auto *dlg = qobject_cast<TFormEnviarEmail *>(w);
+                 ASSERT_NE(dlg, nullptr) << w->metaObject()->className() << operador.mensagens.join(u'|').toStdString();
+                 ASSERT_EQ(dlg->GridAnexos->rowCount(), 2);
+                 EXPECT_EQ(dlg->GridAnexos->item(1, 0)->text(), QStringLiteral("Boletos.pdf"));
+                 pastaAnexos = QFileInfo(dlg->GridAnexos->item(0, 2)->text()).absolutePath();
+                 salvarTela(*dlg, QStringLiteral("email"));
+                 dlg->ActionEnviar->trigger();
+                 EXPECT_TRUE(processarAte([&] { return !dlg->Enviando() && dlg->Enviado(); }))
+                     << operador.mensagens.join(u'|').toStdString();
+                 if (dlg->isVisible())
+                     dlg->close();
+             });
+    EXPECT_EQ(operador.mensagens, QStringList{QStringLiteral("Envio de e-mail(s) finalizado.")});
+    operador.mensagens.clear();
+    ASSERT_FALSE(smtp.messages().isEmpty());
+    EXPECT_TRUE(smtp.messages().front().rcpt.contains(QStringLiteral("financeiro@padaria.example")));
+    EXPECT_FALSE(pastaAnexos.isEmpty() || QFileInfo::exists(pastaAnexos)) << pastaAnexos.toStdString();
+    notas->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return cdsNF->Active() && cdsNF->RecordCount() == 1; }));
+    EXPECT_FALSE(cdsNF->FieldByName(QStringLiteral("EMAIL_ENVIADO_EM")).IsNull());
+
+    // 5. Cancelled: its entries are free again, and "Cancelada" of the month finds it.
     operador.respostasSim << QStringLiteral("Confirma o cancelamento");
     notas->ActionCancelar->trigger();
-    EXPECT_EQ(operador.perguntasRespondidasSim.size(), 1) << operador.mensagens.join(u'|').toStdString();
+    ASSERT_EQ(operador.perguntasRespondidasSim.size(), 2) << operador.mensagens.join(u'|').toStdString();
+    EXPECT_TRUE(operador.perguntasRespondidasSim.last().startsWith(QStringLiteral("Confirma o cancelamento")));
     EXPECT_FALSE(cdsNF->FieldByName(QStringLiteral("CANCELADA_EM")).IsNull());
     notas->ComboSituacao->setCurrentIndex(TFormNotaFiscalCon::nsCancelada);
     notas->Periodo->SetDataInicio(QDate(hoje.year(), hoje.month(), 1));
