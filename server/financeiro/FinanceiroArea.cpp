@@ -5,11 +5,14 @@
 
 void registerCadastrosFinanceiroProviders(TProviderRegistry &registry);
 void registerLancamentosFinanceiroProviders(TProviderRegistry &registry);
+void registerNotaFiscalProviders(TProviderRegistry &registry);
 
 void registerFinanceiroArea()
 {
     std::vector<TMigration> migracoes = financeiroMigrations();
     for (TMigration &m : boletoMigrations())
+        migracoes.push_back(std::move(m));
+    for (TMigration &m : notaFiscalMigrations())
         migracoes.push_back(std::move(m));
     std::vector<TAreaOperation> operacoes = boletoOperacoes();
     for (TAreaOperation &o : retornoOperacoes())
@@ -21,4 +24,5 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
 {
     registerCadastrosFinanceiroProviders(registry);
     registerLancamentosFinanceiroProviders(registry);
+    registerNotaFiscalProviders(registry);
 }

@@ -23,6 +23,8 @@ std::vector<TMigration> boletoMigrations();
 std::vector<TAreaOperation> boletoOperacoes();
 // Bank returns (RetornoOperacoes.cpp): BaixarRetorno.
 std::vector<TAreaOperation> retornoOperacoes();
+// Invoices (NotaFiscalSchema.cpp, NotaFiscalProviders.cpp): CFOP, invoices, their numbers.
+std::vector<TMigration> notaFiscalMigrations();
 
 namespace FinanceiroDireitosServidor {
 // Codes of the rights catalogue the ledger's writes need, in the row's company.

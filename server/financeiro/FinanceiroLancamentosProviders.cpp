@@ -93,8 +93,9 @@ TProviderDef lancamentosProvider()
         readCol("CONTA_DESCRICAO", "CB.DESCRICAO", T::ftString, 30, "Conta"),
         hidden(col("NF_ID", "L.NF_ID", T::ftFixedChar, 38)),
         lancLabel(col("NF_EMISSAO", "L.NF_EMISSAO", T::ftTimeStamp, 0), "NF Emissão"),
-        readCol("NF_NUMERO", "CAST(NULL AS INTEGER)", T::ftInteger, 0, "NF Número"),
-        readCol("NF_NFSC_NUMERO", "CAST(NULL AS INTEGER)", T::ftInteger, 0, "NFSC Número"),
+        readCol("NF_NUMERO", "(SELECT NF.NUMERO FROM NF WHERE NF.NF_ID = L.NF_ID)", T::ftInteger, 0, "NF Número"),
+        readCol("NF_NFSC_NUMERO", "(SELECT NF.NFSC_NUMERO FROM NF WHERE NF.NF_ID = L.NF_ID)", T::ftInteger, 0,
+                "NFSC Número"),
         hidden(col("RECIBO", "L.RECIBO", T::ftString, 38)),
         readCol("RECIBO_NUMERO", "CAST(NULL AS INTEGER)", T::ftInteger, 0, "Recibo"),
         readCol("RECIBO_EMISSAO", "CAST(NULL AS TIMESTAMP)", T::ftTimeStamp, 0, "Recibo Emissão"),
@@ -143,7 +144,7 @@ TProviderDef lancamentosProvider()
                         {QStringLiteral("COMISSIONAR_AGENCIA"), QStringLiteral("1")}};
     const auto i = [&p](const char *nome) { return p.columnIndex(QString::fromLatin1(nome)); };
     const int contrato = i("CONTRATO"), empresa = i("EMPRESA"), atualizado = i("ATUALIZADO_EM"),
-              excluido = i("EXCLUIDO");
+              excluido = i("EXCLUIDO"), faturar = i("FATURAR"), tipo = i("TIPO");
     const int liquidado = i("LIQUIDADO"), movimentacao = i("MOVIMENTACAO"), vencimento = i("VENCIMENTO"),
               emissao = i("EMISSAO");
     const int valor = i("VALOR"), valorFinal = i("VALORFINAL"), desconto = i("DESCONTO"), acrescimo = i("ACRESCIMO");
@@ -222,6 +223,20 @@ TProviderDef lancamentosProvider()
                     QStringLiteral("Não é permitido alterar o valor de lançamento com cheque emitido!"));
         }
         exigirCaixaAberto(ctx, row, old);
+        // "Faturar" left open follows the payment method's; a contract's instalment without one is
+        // to be invoiced.
+        if (finalValue(row, old, faturar).isNullOrUnassigned()) {
+            QString f;
+            if (const QString t = finalText(row, old, tipo); !t.isEmpty())
+                f = TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT FATURAR FROM FORMA_PAGAMENTO WHERE CODIGO = ?"),
+                                      {t})
+                        .toString()
+                        .trimmed();
+            else if (!finalText(row, old, contrato).isEmpty())
+                f = QStringLiteral("1");
+            if (!f.isEmpty())
+                row[std::size_t(faturar)] = TVariant(f);
+        }
         // The number is the server's: given once, on insert.
         if (old.empty())
             row[std::size_t(numero)] = TVariant(int(FinanceiroServidor::ProximoNumeroLancamento(ctx.db)));

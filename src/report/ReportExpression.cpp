@@ -214,6 +214,25 @@ private:
         return m_text.mid(start, m_pos - start);
     }
 
+    // Inside angle brackets a data set's name may hold blanks ("<Itens da Nota Fiscal."Valor">").
+    QString readAngleName()
+    {
+        QString name = readIdentifier();
+        while (m_pos + 1 < m_text.size() && m_text.at(m_pos) == u' ') {
+            qsizetype next = m_pos;
+            while (next < m_text.size() && m_text.at(next) == u' ')
+                ++next;
+            if (next >= m_text.size() || !isIdentStart(m_text.at(next)))
+                break;
+            const qsizetype start = next;
+            while (next < m_text.size() && isIdentChar(m_text.at(next)))
+                ++next;
+            name += u' ' + m_text.mid(start, next - start);
+            m_pos = next;
+        }
+        return name;
+    }
+
     NodePtr parseNumber()
     {
         const qsizetype start = m_pos;
@@ -302,7 +321,7 @@ private:
         }
         if (c == u'<') {
             ++m_pos;
-            NodePtr n = parseReference(readIdentifier(), true);
+            NodePtr n = parseReference(readAngleName(), true);
             if (!accept(u">"))
                 fail(QStringLiteral("'>' esperado"));
             return n;

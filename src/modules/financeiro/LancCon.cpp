@@ -87,6 +87,15 @@ TFormLancamentosCon::TProcessarRetorno &lancConProcessarRetorno()
     return processar;
 }
 
+TFormLancamentosCon::TEmitirNF &lancConEmitirNF()
+{
+    static TFormLancamentosCon::TEmitirNF emitir;
+    return emitir;
+}
+
+const TSeamDeclaration seamEmitirNF(QStringLiteral("TFormLancamentosCon::SetEmitirNF"),
+                                    [] { return bool(lancConEmitirNF()); }, {7});
+
 // The slip issue is brought by the billing documents, the contract form by the commercial screens.
 const TSeamDeclaration seamEmitirCobranca(QStringLiteral("TFormLancamentosCon::SetEmitirCobranca"),
                                           [] { return bool(lancConEmitirCobranca()); }, {7});
@@ -112,6 +121,11 @@ void TFormLancamentosCon::SetProcessarRetorno(TProcessarRetorno processar)
 void TFormLancamentosCon::SetGerarRemessa(TGerarRemessa gerar)
 {
     lancConGerarRemessa() = std::move(gerar);
+}
+
+void TFormLancamentosCon::SetEmitirNF(TEmitirNF emitir)
+{
+    lancConEmitirNF() = std::move(emitir);
 }
 
 void TFormLancamentosCon::SetAbrirContrato(TAbrirContrato abrir)
@@ -231,6 +245,14 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
     BarraFerramentas->addAction(ActionProcessarRetorno);
     ActionGerarRemessa = acao(QStringLiteral("Gerar Remessa"), "ActionGerarRemessa");
     connect(ActionGerarRemessa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { GerarRemessa(); }); });
+    ActionEmitirNF = acao(QStringLiteral("Emitir NF"), "ActionEmitirNF");
+    connect(ActionEmitirNF, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            const QString contrato = m_dm->cdsLanc->FieldByName(QStringLiteral("CONTRATO")).AsString().trimmed();
+            if (lancConEmitirNF() && lancConEmitirNF()(contrato, this))
+                m_dm->cdsLanc->ReOpen();
+        });
+    });
     connect(ActionLiquidacaoParcial, &QAction::triggered, this,
             [this] { ExecutarNaTela([this] { LiquidacaoParcial(); }); });
     connect(ActionAbrirPessoa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirPessoa(); }); });
@@ -258,7 +280,7 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
         s->setSeparator(true);
         Grid->View().addAction(s);
     };
-    Grid->View().addActions({ActionEmitirBoletos, ActionEmitirCarnes});
+    Grid->View().addActions({ActionEmitirBoletos, ActionEmitirCarnes, ActionEmitirNF});
     separador();
     Grid->View().addAction(ActionLiquidacaoParcial);
     separador();
@@ -436,6 +458,9 @@ void TFormLancamentosCon::AtualizarAcoesLancamento()
     const bool receber = linha && l.FieldByName(QStringLiteral("MOVIMENTO")).AsString().trimmed() == u"C";
     ActionEmitirBoletos->setEnabled(receber && aberto && !excluido);
     ActionEmitirCarnes->setEnabled(ActionEmitirBoletos->isEnabled());
+    ActionEmitirNF->setVisible(bool(lancConEmitirNF()));
+    ActionEmitirNF->setEnabled(receber && aberto && !excluido && ActionAbrirContrato->isEnabled()
+                               && l.FieldByName(QStringLiteral("NF_ID")).IsNull());
 }
 
 bool TFormLancamentosCon::Novo(TQueryDataSet &)

@@ -51,6 +51,7 @@ public:
     QAction *ActionAbrirContrato = nullptr;
     QAction *ActionEmitirBoletos = nullptr;
     QAction *ActionEmitirCarnes = nullptr;
+    QAction *ActionEmitirNF = nullptr;
     QAction *ActionTransferencia = nullptr;
     QAction *ActionProcessarRetorno = nullptr;
     QAction *ActionGerarRemessa = nullptr;
@@ -105,6 +106,10 @@ public:
     // The remittance of the module filtered to the search's entries (billing documents).
     using TGerarRemessa = std::function<void(TDmFinanceiro &financeiro, QWidget *parent)>;
     static void SetGerarRemessa(TGerarRemessa gerar);
+    // "Emitir NF": the invoice of the focused entry's contract built and shown in the invoice
+    // form (true when saved); brought by the billing documents.
+    using TEmitirNF = std::function<bool(const QString &contrato, QWidget *parent)>;
+    static void SetEmitirNF(TEmitirNF emitir);
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;
