@@ -5,6 +5,7 @@
 
 #include "FinanceiroFixture.h"
 
+#include "financeiro/ContaData.h"
 #include "financeiro/FinanceiroData.h"
 #include "financeiro/FinanceiroModulos.h"
 #include "financeiro/Juros.h"
@@ -13,19 +14,24 @@
 #include "financeiro/LiquidacaoParcial.h"
 #include "financeiro/TransferenciaEntreContasData.h"
 
+#include "core/LookupData.h"
 #include "ui/AnexosFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/controles/EditData.h"
+#include "ui/controles/LookupComboBox.h"
+#include "ui/controles/LookupFrameV2.h"
 #include "ui/grid/GridView.h"
 
 #include "base/DateTime.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QDate>
 
@@ -468,4 +474,53 @@ TEST_F(LancamentosTest, TheChosenMovementFiltersTheCategoriesOfThatMovement)
     EXPECT_EQ(f(*dm.cdsLanc, "MOVIMENTO").AsString(), QStringLiteral("C"));
     EXPECT_TRUE(escolher("D").contains(QStringLiteral("TIPO = 'D'"))) << "payables: expense categories";
     dm.cdsLanc->Cancel();
+}
+
+// A receivable saved where no income category exists yet: the category box, clicked, had nothing
+// to offer; the account chosen after it, then the form closed and the shared lists read anew
+// (the server announced the change) showed 'Filtro inválido: campo "EMPRESA_ID" não encontrado.'.
+TEST_F(LancamentosTest, AReceivableSavedWithAnEmptyCategoryListLeavesEachSharedListItsOwnFilter)
+{
+    RegistrarModulosFinanceiro();
+    servidor->Executar(QStringLiteral("INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO)"
+                                      " VALUES ('{G}', 1, 0, 'Despesas', 'D'), ('{S}', 1, 1, 'Energia', 'D')"));
+    guardar("{E}", "D", "100", QDate::currentDate().addDays(3));
+    TDmFinanceiro dm;
+    abrir(dm, "{E}");
+    TFormLancMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    dm.cdsLanc->Edit();
+    form.show();
+    ASSERT_TRUE(form.Categorias());
+    const int receber = form.ComboMovimento->findData(QStringLiteral("C"));
+    form.ComboMovimento->setCurrentIndex(receber);
+    emit form.ComboMovimento->activated(receber);
+    QCoreApplication::processEvents();
+    TQueryDataSet &categorias = *form.Categorias()->cdsCategorias;
+    ASSERT_EQ(categorias.RecordCount(), 0) << "no income category";
+
+    form.FrameCategoria->Combo->showPopup();
+    TLookupComboBox &conta = *form.FrameConta->Combo;
+    conta.showPopup();
+    QAbstractItemModel *itens = conta.view()->model();
+    QModelIndex banco;
+    for (int r = 0; r < itens->rowCount(); ++r)
+        if (itens->index(r, 0).data().toString() == QStringLiteral("Banco"))
+            banco = itens->index(r, 0);
+    ASSERT_TRUE(banco.isValid());
+    conta.view()->setCurrentIndex(banco);
+    QTest::keyClick(conta.view(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f(*dm.cdsLanc, "CONTA").AsString(), QStringLiteral("{B}"));
+    form.FrameCategoria->Combo->showPopup();
+    EXPECT_TRUE(finMensagem([&] { form.Gravar(); }).isEmpty());
+    EXPECT_NO_THROW(form.hide());
+    EXPECT_EQ(contar(QStringLiteral("CODIGO = '{E}' AND MOVIMENTO = 'C' AND CONTA = '{B}'")), 1);
+
+    // The server's change events refresh the shared lists: each keeps its own filter.
+    TQueryDataSet &contas = *GetLookup().Obter<TDmContaEmpresaLookup>()->cdsContaLookup;
+    EXPECT_NO_THROW(contas.Refresh());
+    EXPECT_NO_THROW(categorias.Refresh());
+    EXPECT_TRUE(contas.Filter().startsWith(QStringLiteral("EMPRESA_ID")));
+    EXPECT_TRUE(categorias.Filter().contains(QStringLiteral("TIPO = 'R'")));
 }

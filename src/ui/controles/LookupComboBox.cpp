@@ -118,16 +118,6 @@ private:
     bool m_emptyRow = false;
 };
 
-namespace {
-// The filter of the one list open at a time, put back when it closes.
-struct TFiltroAberto
-{
-    QString texto;
-    bool filtrado = false;
-};
-TFiltroAberto g_filtroAberto;
-} // namespace
-
 TLookupComboBox::TLookupComboBox(QWidget *parent) : QComboBox(parent), m_model(new TLookupListModel(this))
 {
     auto *view = new QTreeView(this);
@@ -242,12 +232,13 @@ void TLookupComboBox::showPopup()
 {
     if (m_list && m_list->Active() && !m_aberta) {
         m_aberta = true;
-        g_filtroAberto = {m_list->Filter(), m_list->Filtered()};
+        m_filtroAntes = m_list->Filter();
+        m_filtradoAntes = m_list->Filtered();
         const QString campo = m_list->FindField(QStringLiteral("ATIVO"))   ? QStringLiteral("ATIVO")
                               : m_list->FindField(QStringLiteral("ATIVA")) ? QStringLiteral("ATIVA")
                                                                            : QString();
         if (!campo.isEmpty()) {
-            const QString saved = g_filtroAberto.filtrado ? g_filtroAberto.texto : QString();
+            const QString saved = m_filtradoAntes ? m_filtroAntes : QString();
             const QString filtro = saved.trimmed().isEmpty()
                                        ? QStringLiteral("%1 = %2").arg(campo, QStringLiteral("1"))
                                        : saved + QStringLiteral(" and %1 = %2 ").arg(campo, QStringLiteral("1"));
@@ -262,6 +253,9 @@ void TLookupComboBox::showPopup()
         setCurrentIndex(m_value.isNullOrUnassigned() ? -1 : m_model->rowOfKey(m_value));
     }
     QComboBox::showPopup();
+    // An empty list opens no pop-up, and no hidePopup follows: the list is put back at once.
+    if (m_aberta && !view()->isVisible())
+        hidePopup();
 }
 
 void TLookupComboBox::hidePopup()
@@ -279,8 +273,8 @@ void TLookupComboBox::hidePopup()
         m_restaurando = true;
         const auto fim = qScopeGuard([this] { m_restaurando = false; });
         m_list->DisableControls();
-        m_list->SetFilter(g_filtroAberto.texto);
-        m_list->SetFiltered(g_filtroAberto.filtrado);
+        m_list->SetFilter(m_filtroAntes);
+        m_list->SetFiltered(m_filtradoAntes);
         m_list->EnableControls();
     }
     mostrarValor();
