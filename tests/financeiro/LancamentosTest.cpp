@@ -27,6 +27,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -305,6 +307,32 @@ TEST_F(LancamentosTest, TheInterestCalculatorCompoundsTheMonthlyRateDaily)
     EXPECT_EQ(form.Calculo().ValorFinal, lcD("1030.05"));
     EXPECT_EQ(form.LabelAtraso->text(), QStringLiteral("10 dia(s)"));
     EXPECT_EQ(form.LabelValorFinal->text(), QStringLiteral("R$\u00a01.030,05"));
+
+    // "Pagamento em:" takes a typed date as every date editor does: digits into the empty editor.
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.EditPagamento->Limpar();
+    form.EditPagamento->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(form.EditPagamento, QStringLiteral("25032026"));
+    EXPECT_EQ(form.EditPagamento->Data(), QDate(2026, 3, 25));
+    EXPECT_EQ(form.Calculo().DiasAtraso, 15);
+}
+
+// Money in the finance lists carries the currency sign, as the entry fields are shown.
+TEST_F(LancamentosTest, MoneyIsShownWithTheCurrencySign)
+{
+    const std::pair<TVariant, const char *> casos[] = {{TVariant(lcD("1234.56")), "R$ 1.234,56"},
+                                                       {TVariant(lcD("-10")), "-R$ 10,00"},
+                                                       {TVariant(lcD("0")), "R$ 0,00"},
+                                                       {TVariant::null(), ""}};
+    for (const auto &[valor, texto] : casos)
+        EXPECT_EQ(FinanceiroTextoMoeda(valor), QString::fromUtf8(texto));
+    guardar("{E}", "C", "1234.5", QDate(2026, 3, 10));
+    TDmFinanceiro dm;
+    abrir(dm, "{E}");
+    for (const char *campo : {"VALOR", "VALORFINAL", "VALORBRUTO"})
+        EXPECT_EQ(f(*dm.cdsLanc, campo).DisplayText(), QStringLiteral("R$ 1.234,50")) << campo;
+    EXPECT_EQ(f(*dm.cdsLanc, "DESCONTO").DisplayText(), QStringLiteral("R$ 0,00"));
 }
 
 TEST_F(LancamentosTest, ATransferIsAPairOfSettledEntriesStoredTogetherOrNotAtAll)
@@ -470,9 +498,16 @@ TEST_F(LancamentosTest, TheChosenMovementFiltersTheCategoriesOfThatMovement)
         QCoreApplication::processEvents();
         return form.Categorias()->cdsCategorias->Filter();
     };
+    QCoreApplication::processEvents();
+    const int observacoesAntes = form.MemoObservacoes->mapTo(&form, QPoint()).y();
     EXPECT_TRUE(escolher("C").contains(QStringLiteral("TIPO = 'R'"))) << "receivables: income categories";
     EXPECT_EQ(f(*dm.cdsLanc, "MOVIMENTO").AsString(), QStringLiteral("C"));
+    // The bank group shows for receivables in the place kept for it: nothing else moves.
+    EXPECT_TRUE(form.GroupBanco->isVisible());
+    EXPECT_EQ(form.MemoObservacoes->mapTo(&form, QPoint()).y(), observacoesAntes);
     EXPECT_TRUE(escolher("D").contains(QStringLiteral("TIPO = 'D'"))) << "payables: expense categories";
+    EXPECT_FALSE(form.GroupBanco->isVisible());
+    EXPECT_EQ(form.MemoObservacoes->mapTo(&form, QPoint()).y(), observacoesAntes);
     dm.cdsLanc->Cancel();
 }
 

@@ -21,7 +21,10 @@ namespace {
 
 TField &financeiroCampo(TQueryDataSet &ds, const char *nome, TFieldType tipo, int tamanho, const char *rotulo)
 {
-    return ds.AddField(QString::fromLatin1(nome), tipo, tamanho).SetDisplayLabel(QString::fromUtf8(rotulo));
+    TField &f = ds.AddField(QString::fromLatin1(nome), tipo, tamanho).SetDisplayLabel(QString::fromUtf8(rotulo));
+    if (tipo == TFieldType::ftCurrency)
+        FinanceiroMostrarMoeda(f);
+    return f;
 }
 
 TField &financeiroF(TDataSet &ds, const char *nome)
@@ -206,8 +209,8 @@ void TDmFinanceiro::criarDespesasReceitas()
     d.AddField(QStringLiteral("MES_ANO"), T::ftString, 7, TFieldKind::fkCalculated)
         .SetDisplayLabel(QStringLiteral("Mês"));
     d.AddField(QStringLiteral("ANO_MES"), T::ftString, 7, TFieldKind::fkCalculated).SetVisible(false);
-    d.AddField(QStringLiteral("RESULTADO"), T::ftCurrency, 0, TFieldKind::fkCalculated)
-        .SetDisplayLabel(QStringLiteral("Resultado"));
+    FinanceiroMostrarMoeda(d.AddField(QStringLiteral("RESULTADO"), T::ftCurrency, 0, TFieldKind::fkCalculated)
+                               .SetDisplayLabel(QStringLiteral("Resultado")));
     TField &margem = d.AddField(QStringLiteral("MARGEM"), T::ftFloat, 0, TFieldKind::fkInternalCalc);
     margem.SetDisplayLabel(QStringLiteral("Margem"));
     d.OnCalcFields = [](TDataSet &ds) {
@@ -778,4 +781,20 @@ bool TDmFinanceiro::CarregarLancamentoDoBoleto(int numeroBoleto)
     l.AddCondition(financeiroF(l, "EMPRESA"), qcEqual, TVariant(GetParamManager().CompanyID()));
     l.Open();
     return !l.IsEmpty();
+}
+
+QString FinanceiroTextoMoeda(const TVariant &valor)
+{
+    if (valor.isNullOrUnassigned())
+        return QString();
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const TCurrency v = valor.toCurrency();
+    const bool negativo = v < TCurrency();
+    const TCurrency absoluto = negativo ? TCurrency() - v : v;
+    return (negativo ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + br.toString(absoluto.toDouble(), 'f', 2);
+}
+
+void FinanceiroMostrarMoeda(TField &campo)
+{
+    campo.OnGetValueText = [](const TVariant &v) { return FinanceiroTextoMoeda(v); };
 }

@@ -169,6 +169,15 @@ TFormLancMan::TFormLancMan(QWidget *owner, bool destruirAoFechar) : TFormLancMan
     lb->addRow(QStringLiteral("Enviado Banco:"), EditEnviadoBanco);
     lb->addRow(QStringLiteral("Rejeitado:"), EditRejeitadoBanco);
     lb->addRow(QString(), ButtonReenviar);
+    // The group shows for receivables only, and its rows as the entry has them: it keeps its
+    // place when hidden, so the fields below it do not move as the movement is chosen.
+    GroupBanco->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    for (QWidget *w : {static_cast<QWidget *>(GroupBanco), static_cast<QWidget *>(EditRejeitadoBanco),
+                       lb->labelForField(EditRejeitadoBanco), static_cast<QWidget *>(ButtonReenviar)}) {
+        QSizePolicy sp = w->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(sp);
+    }
     ButtonCalcularJuros = new QPushButton(QStringLiteral("Calcular Juros"), p);
     ButtonCalcularJuros->setObjectName(QStringLiteral("ButtonCalcularJuros"));
 
