@@ -20,6 +20,7 @@
 #include "ui/controles/EditData.h"
 #include "ui/controles/LookupComboBox.h"
 #include "ui/controles/LookupFrameV2.h"
+#include "ui/forms/BaseEditForm.h"
 #include "ui/grid/GridView.h"
 
 #include "base/DateTime.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QDate>
@@ -558,4 +560,43 @@ TEST_F(LancamentosTest, AReceivableSavedWithAnEmptyCategoryListLeavesEachSharedL
     EXPECT_NO_THROW(categorias.Refresh());
     EXPECT_TRUE(contas.Filter().startsWith(QStringLiteral("EMPRESA_ID")));
     EXPECT_TRUE(categorias.Filter().contains(QStringLiteral("TIPO = 'R'")));
+}
+
+// Escape on an open drop-down closes it, and only it: a lookup whose list is empty opened no
+// pop-up, so the Escape reached the form, which asked whether to drop the typed entry.
+TEST_F(LancamentosTest, EscapeOnAnOpenLookupClosesOnlyTheDropDown)
+{
+    RegistrarModulosFinanceiro();
+    int perguntas = 0;
+    const auto anterior = TFormBaseEdit::SetPerguntaDescartar([&](QWidget *) {
+        ++perguntas;
+        return false;
+    });
+    const auto restaurar = qScopeGuard([&] { TFormBaseEdit::SetPerguntaDescartar(anterior); });
+    guardar("{E}", "D", "100", QDate::currentDate().addDays(3));
+    TDmFinanceiro dm;
+    abrir(dm, "{E}");
+    TFormLancMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    dm.cdsLanc->Edit();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+    form.EditDescricao->setText(QStringLiteral("Energia de março"));
+    emit form.EditDescricao->textEdited(form.EditDescricao->text());
+    for (TFrameLookupV2 *frame : {form.FrameFormaPagamento, form.FrameConta}) { // empty, then two accounts
+        SCOPED_TRACE(frame->objectName().toStdString());
+        frame->Combo->showPopup();
+        ASSERT_TRUE(frame->Combo->view()->isVisible());
+        QTest::keyClick(frame->Combo->view(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame->Combo->view()->isVisible());
+        EXPECT_EQ(perguntas, 0);
+        EXPECT_TRUE(form.isVisible());
+    }
+    // Escape on the form itself still asks before dropping what was typed.
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_TRUE(form.isVisible());
+    dm.cdsLanc->Cancel();
 }

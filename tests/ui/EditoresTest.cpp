@@ -580,9 +580,10 @@ TEST(PeriodFrame, TypingTheEndKeepsTheStartAndWhatWasTyped)
 }
 
 // Two lookups of one form, each over a list filtered in its own way (the entry form's accounts
-// of the company and categories of the movement). Clicking a lookup whose list is empty opens
-// no pop-up; the filter it had put aside must not end up on the other list (closing the form
-// then gave 'Filtro inválido: campo "EMPRESA_ID" não encontrado.' on the categories).
+// of the company and categories of the movement). The filter one combo puts aside while its
+// pop-up shows must not end up on the other's list (a lookup with an empty list opened no
+// pop-up, and closing the form then gave 'Filtro inválido: campo "EMPRESA_ID" não encontrado.'
+// on the categories).
 TEST(LookupCombo, EachComboPutsBackItsOwnListsFilter)
 {
     struct TLista
@@ -630,8 +631,12 @@ TEST(LookupCombo, EachComboPutsBackItsOwnListsFilter)
     categorias.configurar(*comboCategorias);
     janela.show();
 
+    // An empty list opens as a blank row that cannot be chosen (without a pop-up the Escape
+    // meant for it went to the form).
     comboCategorias->showPopup();
-    EXPECT_FALSE(comboCategorias->view()->isVisible()) << "nothing to offer";
+    EXPECT_TRUE(comboCategorias->view()->isVisible());
+    ASSERT_EQ(comboCategorias->view()->model()->rowCount(), 1);
+    EXPECT_EQ(comboCategorias->view()->model()->flags(comboCategorias->view()->model()->index(0, 0)), Qt::NoItemFlags);
     comboContas->showPopup();
     ASSERT_TRUE(comboContas->view()->isVisible());
     const QModelIndex item = linhaDoPopup(*comboContas, QStringLiteral("Item 2"));

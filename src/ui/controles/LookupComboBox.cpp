@@ -15,7 +15,9 @@
 // The open list: an optional empty row (the display-empty text) then the list data set's
 // records in the order of the first list field. The rows are a copy of the keys and texts taken
 // when the list is built, so a row chosen in the pop-up still names its record after the list
-// data set's filter was put back (a mouse pick arrives after the pop-up has closed).
+// data set's filter was put back (a mouse pick arrives after the pop-up has closed). An empty
+// list opens as one blank row that cannot be chosen: without a row there is no pop-up, and the
+// Escape meant to close it reached the form.
 class TLookupListModel : public QAbstractTableModel
 {
 public:
@@ -25,10 +27,11 @@ public:
         m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     }
 
-    void rebuild(bool emptyRow)
+    void rebuild(bool emptyRow, bool aberta = false)
     {
         beginResetModel();
         m_emptyRow = emptyRow;
+        m_linhaEmBranco = false;
         m_rows.clear();
         m_headers.clear();
         TDataSet *ds = m_combo->ListSource();
@@ -57,6 +60,7 @@ public:
                 && m_rows.front().texts.front() == m_combo->DisplayEmpty())
                 m_emptyRow = false;
         }
+        m_linhaEmBranco = aberta && m_rows.empty() && !m_emptyRow;
         endResetModel();
     }
 
@@ -81,7 +85,11 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(m_rows.size()) + (m_emptyRow ? 1 : 0);
+        return parent.isValid() ? 0 : int(m_rows.size()) + (m_emptyRow || m_linhaEmBranco ? 1 : 0);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return m_linhaEmBranco ? Qt::NoItemFlags : QAbstractTableModel::flags(index);
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
@@ -89,7 +97,7 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole && role != Qt::EditRole)
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || m_linhaEmBranco)
             return {};
         if (m_emptyRow && index.row() == 0)
             return index.column() == 0 ? QVariant(m_combo->DisplayEmpty()) : QVariant();
@@ -116,6 +124,7 @@ private:
     std::vector<TLinha> m_rows;
     QStringList m_headers;
     bool m_emptyRow = false;
+    bool m_linhaEmBranco = false;
 };
 
 TLookupComboBox::TLookupComboBox(QWidget *parent) : QComboBox(parent), m_model(new TLookupListModel(this))
@@ -247,7 +256,7 @@ void TLookupComboBox::showPopup()
             m_list->SetFiltered(true);
             m_list->EnableControls();
         }
-        m_model->rebuild(ExibeVazio() && !m_displayEmpty.isEmpty());
+        m_model->rebuild(ExibeVazio() && !m_displayEmpty.isEmpty(), true);
         // The open list starts on the chosen record.
         const QSignalBlocker block(this);
         setCurrentIndex(m_value.isNullOrUnassigned() ? -1 : m_model->rowOfKey(m_value));
