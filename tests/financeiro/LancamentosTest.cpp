@@ -28,6 +28,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QLabel>
@@ -502,14 +503,17 @@ TEST_F(LancamentosTest, TheChosenMovementFiltersTheCategoriesOfThatMovement)
     };
     QCoreApplication::processEvents();
     const int observacoesAntes = form.MemoObservacoes->mapTo(&form, QPoint()).y();
+    const int valorAntes = form.EditValorFinal->mapTo(&form, QPoint()).y();
     EXPECT_TRUE(escolher("C").contains(QStringLiteral("TIPO = 'R'"))) << "receivables: income categories";
     EXPECT_EQ(f(*dm.cdsLanc, "MOVIMENTO").AsString(), QStringLiteral("C"));
     // The bank group shows for receivables in the place kept for it: nothing else moves.
     EXPECT_TRUE(form.GroupBanco->isVisible());
     EXPECT_EQ(form.MemoObservacoes->mapTo(&form, QPoint()).y(), observacoesAntes);
+    EXPECT_EQ(form.EditValorFinal->mapTo(&form, QPoint()).y(), valorAntes);
     EXPECT_TRUE(escolher("D").contains(QStringLiteral("TIPO = 'D'"))) << "payables: expense categories";
     EXPECT_FALSE(form.GroupBanco->isVisible());
     EXPECT_EQ(form.MemoObservacoes->mapTo(&form, QPoint()).y(), observacoesAntes);
+    EXPECT_EQ(form.EditValorFinal->mapTo(&form, QPoint()).y(), valorAntes);
     dm.cdsLanc->Cancel();
 }
 
