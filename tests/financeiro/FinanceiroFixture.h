@@ -15,6 +15,7 @@
 #include "core/Autorizacao.h"
 #include "core/CoreSettings.h"
 #include "core/DataSetParams.h"
+#include "core/LookupData.h"
 #include "core/ModuloAtual.h"
 #include "core/ParamManager.h"
 
@@ -72,6 +73,8 @@ protected:
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The shared lookups read through this case's server.
+        GetLookup().LiberarInstancias();
         GetAutorizacao().SetVerificador({});
         GetAutorizacao().SetFullAccess({});
         GetParamManager().CloseRemote();

@@ -5,6 +5,7 @@
 
 #include "FinanceiroFixture.h"
 
+#include "financeiro/ContaData.h"
 #include "financeiro/FinanceiroData.h"
 #include "financeiro/FinanceiroModulos.h"
 #include "financeiro/Juros.h"
@@ -13,19 +14,29 @@
 #include "financeiro/LiquidacaoParcial.h"
 #include "financeiro/TransferenciaEntreContasData.h"
 
+#include "core/LookupData.h"
 #include "ui/AnexosFrame.h"
 #include "ui/MessageBoxes.h"
 #include "ui/controles/EditData.h"
+#include "ui/controles/LookupComboBox.h"
+#include "ui/controles/LookupFrameV2.h"
+#include "ui/forms/BaseEditForm.h"
 #include "ui/grid/GridView.h"
 
 #include "base/DateTime.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 #include <QDate>
 
@@ -299,6 +310,32 @@ TEST_F(LancamentosTest, TheInterestCalculatorCompoundsTheMonthlyRateDaily)
     EXPECT_EQ(form.Calculo().ValorFinal, lcD("1030.05"));
     EXPECT_EQ(form.LabelAtraso->text(), QStringLiteral("10 dia(s)"));
     EXPECT_EQ(form.LabelValorFinal->text(), QStringLiteral("R$\u00a01.030,05"));
+
+    // "Pagamento em:" takes a typed date as every date editor does: digits into the empty editor.
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.EditPagamento->Limpar();
+    form.EditPagamento->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(form.EditPagamento, QStringLiteral("25032026"));
+    EXPECT_EQ(form.EditPagamento->Data(), QDate(2026, 3, 25));
+    EXPECT_EQ(form.Calculo().DiasAtraso, 15);
+}
+
+// Money in the finance lists carries the currency sign, as the entry fields are shown.
+TEST_F(LancamentosTest, MoneyIsShownWithTheCurrencySign)
+{
+    const std::pair<TVariant, const char *> casos[] = {{TVariant(lcD("1234.56")), "R$ 1.234,56"},
+                                                       {TVariant(lcD("-10")), "-R$ 10,00"},
+                                                       {TVariant(lcD("0")), "R$ 0,00"},
+                                                       {TVariant::null(), ""}};
+    for (const auto &[valor, texto] : casos)
+        EXPECT_EQ(FinanceiroTextoMoeda(valor), QString::fromUtf8(texto));
+    guardar("{E}", "C", "1234.5", QDate(2026, 3, 10));
+    TDmFinanceiro dm;
+    abrir(dm, "{E}");
+    for (const char *campo : {"VALOR", "VALORFINAL", "VALORBRUTO"})
+        EXPECT_EQ(f(*dm.cdsLanc, campo).DisplayText(), QStringLiteral("R$ 1.234,50")) << campo;
+    EXPECT_EQ(f(*dm.cdsLanc, "DESCONTO").DisplayText(), QStringLiteral("R$ 0,00"));
 }
 
 TEST_F(LancamentosTest, ATransferIsAPairOfSettledEntriesStoredTogetherOrNotAtAll)
@@ -464,8 +501,106 @@ TEST_F(LancamentosTest, TheChosenMovementFiltersTheCategoriesOfThatMovement)
         QCoreApplication::processEvents();
         return form.Categorias()->cdsCategorias->Filter();
     };
+    QCoreApplication::processEvents();
+    const int observacoesAntes = form.MemoObservacoes->mapTo(&form, QPoint()).y();
+    const int valorAntes = form.EditValorFinal->mapTo(&form, QPoint()).y();
     EXPECT_TRUE(escolher("C").contains(QStringLiteral("TIPO = 'R'"))) << "receivables: income categories";
     EXPECT_EQ(f(*dm.cdsLanc, "MOVIMENTO").AsString(), QStringLiteral("C"));
+    // The bank group shows for receivables in the place kept for it: nothing else moves.
+    EXPECT_TRUE(form.GroupBanco->isVisible());
+    EXPECT_EQ(form.MemoObservacoes->mapTo(&form, QPoint()).y(), observacoesAntes);
+    EXPECT_EQ(form.EditValorFinal->mapTo(&form, QPoint()).y(), valorAntes);
     EXPECT_TRUE(escolher("D").contains(QStringLiteral("TIPO = 'D'"))) << "payables: expense categories";
+    EXPECT_FALSE(form.GroupBanco->isVisible());
+    EXPECT_EQ(form.MemoObservacoes->mapTo(&form, QPoint()).y(), observacoesAntes);
+    EXPECT_EQ(form.EditValorFinal->mapTo(&form, QPoint()).y(), valorAntes);
+    dm.cdsLanc->Cancel();
+}
+
+// A receivable saved where no income category exists yet: the category box, clicked, had nothing
+// to offer; the account chosen after it, then the form closed and the shared lists read anew
+// (the server announced the change) showed 'Filtro inválido: campo "EMPRESA_ID" não encontrado.'.
+TEST_F(LancamentosTest, AReceivableSavedWithAnEmptyCategoryListLeavesEachSharedListItsOwnFilter)
+{
+    RegistrarModulosFinanceiro();
+    servidor->Executar(QStringLiteral("INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO)"
+                                      " VALUES ('{G}', 1, 0, 'Despesas', 'D'), ('{S}', 1, 1, 'Energia', 'D')"));
+    guardar("{E}", "D", "100", QDate::currentDate().addDays(3));
+    TDmFinanceiro dm;
+    abrir(dm, "{E}");
+    TFormLancMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    dm.cdsLanc->Edit();
+    form.show();
+    ASSERT_TRUE(form.Categorias());
+    const int receber = form.ComboMovimento->findData(QStringLiteral("C"));
+    form.ComboMovimento->setCurrentIndex(receber);
+    emit form.ComboMovimento->activated(receber);
+    QCoreApplication::processEvents();
+    TQueryDataSet &categorias = *form.Categorias()->cdsCategorias;
+    ASSERT_EQ(categorias.RecordCount(), 0) << "no income category";
+
+    form.FrameCategoria->Combo->showPopup();
+    TLookupComboBox &conta = *form.FrameConta->Combo;
+    conta.showPopup();
+    QAbstractItemModel *itens = conta.view()->model();
+    QModelIndex banco;
+    for (int r = 0; r < itens->rowCount(); ++r)
+        if (itens->index(r, 0).data().toString() == QStringLiteral("Banco"))
+            banco = itens->index(r, 0);
+    ASSERT_TRUE(banco.isValid());
+    conta.view()->setCurrentIndex(banco);
+    QTest::keyClick(conta.view(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f(*dm.cdsLanc, "CONTA").AsString(), QStringLiteral("{B}"));
+    form.FrameCategoria->Combo->showPopup();
+    EXPECT_TRUE(finMensagem([&] { form.Gravar(); }).isEmpty());
+    EXPECT_NO_THROW(form.hide());
+    EXPECT_EQ(contar(QStringLiteral("CODIGO = '{E}' AND MOVIMENTO = 'C' AND CONTA = '{B}'")), 1);
+
+    // The server's change events refresh the shared lists: each keeps its own filter.
+    TQueryDataSet &contas = *GetLookup().Obter<TDmContaEmpresaLookup>()->cdsContaLookup;
+    EXPECT_NO_THROW(contas.Refresh());
+    EXPECT_NO_THROW(categorias.Refresh());
+    EXPECT_TRUE(contas.Filter().startsWith(QStringLiteral("EMPRESA_ID")));
+    EXPECT_TRUE(categorias.Filter().contains(QStringLiteral("TIPO = 'R'")));
+}
+
+// Escape on an open drop-down closes it, and only it: a lookup whose list is empty opened no
+// pop-up, so the Escape reached the form, which asked whether to drop the typed entry.
+TEST_F(LancamentosTest, EscapeOnAnOpenLookupClosesOnlyTheDropDown)
+{
+    RegistrarModulosFinanceiro();
+    int perguntas = 0;
+    const auto anterior = TFormBaseEdit::SetPerguntaDescartar([&](QWidget *) {
+        ++perguntas;
+        return false;
+    });
+    const auto restaurar = qScopeGuard([&] { TFormBaseEdit::SetPerguntaDescartar(anterior); });
+    guardar("{E}", "D", "100", QDate::currentDate().addDays(3));
+    TDmFinanceiro dm;
+    abrir(dm, "{E}");
+    TFormLancMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    dm.cdsLanc->Edit();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+    form.EditDescricao->setText(QStringLiteral("Energia de março"));
+    emit form.EditDescricao->textEdited(form.EditDescricao->text());
+    for (TFrameLookupV2 *frame : {form.FrameFormaPagamento, form.FrameConta}) { // empty, then two accounts
+        SCOPED_TRACE(frame->objectName().toStdString());
+        frame->Combo->showPopup();
+        ASSERT_TRUE(frame->Combo->view()->isVisible());
+        QTest::keyClick(frame->Combo->view(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(frame->Combo->view()->isVisible());
+        EXPECT_EQ(perguntas, 0);
+        EXPECT_TRUE(form.isVisible());
+    }
+    // Escape on the form itself still asks before dropping what was typed.
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_TRUE(form.isVisible());
     dm.cdsLanc->Cancel();
 }

@@ -585,3 +585,76 @@ TEST(PeriodFrame, TypingTheEndKeepsTheStartAndWhatWasTyped)
     QTest::keyClicks(&data, QStringLiteral("10/10/2026"));
     EXPECT_EQ(data.Data(), QDate(2026, 10, 10));
 }
+
+// Two lookups of one form, each over a list filtered in its own way (the entry form's accounts
+// of the company and categories of the movement). The filter one combo puts aside while its
+// pop-up shows must not end up on the other's list (a lookup with an empty list opened no
+// pop-up, and closing the form then gave 'Filtro inválido: campo "EMPRESA_ID" não encontrado.'
+// on the categories).
+TEST(LookupCombo, EachComboPutsBackItsOwnListsFilter)
+{
+    struct TLista
+    {
+        TDataSet lista;
+        TDataSet registro;
+        TLista(const char *campo, const char *valor)
+        {
+            lista.AddField(QStringLiteral("ID"), TFieldType::ftString, 38);
+            lista.AddField(QStringLiteral("DESCRICAO"), TFieldType::ftString, 40);
+            lista.AddField(QString::fromLatin1(campo), TFieldType::ftString, 38);
+            lista.CreateDataSet();
+            for (const char *id : {"1", "2"}) {
+                lista.Append();
+                lista.FieldByName(QStringLiteral("ID")).SetAsString(QString::fromLatin1(id));
+                lista.FieldByName(QStringLiteral("DESCRICAO"))
+                    .SetAsString(QStringLiteral("Item ") + QString::fromLatin1(id));
+                lista.FieldByName(QString::fromLatin1(campo)).SetAsString(QStringLiteral("A"));
+                lista.Post();
+            }
+            lista.SetFilter(QStringLiteral("%1 = '%2'").arg(QString::fromLatin1(campo), QString::fromLatin1(valor)));
+            lista.SetFiltered(true);
+            registro.AddField(QStringLiteral("V"), TFieldType::ftString, 38);
+            registro.CreateDataSet();
+            registro.Append();
+            registro.Post();
+        }
+        void configurar(TLookupComboBox &combo)
+        {
+            combo.SetKeyFieldNames(QStringLiteral("ID"));
+            combo.SetListFieldNames({QStringLiteral("DESCRICAO")});
+            combo.SetListSource(&lista);
+            combo.SetDataBinding(&registro.FieldByName(QStringLiteral("V")));
+        }
+    };
+    TLista contas("EMPRESA_ID", "A");
+    TLista categorias("TIPO", "R"); // no income category: an empty list
+    QWidget janela;
+    auto *layout = new QVBoxLayout(&janela);
+    auto *comboContas = new TLookupComboBox(&janela);
+    auto *comboCategorias = new TLookupComboBox(&janela);
+    layout->addWidget(comboContas);
+    layout->addWidget(comboCategorias);
+    contas.configurar(*comboContas);
+    categorias.configurar(*comboCategorias);
+    janela.show();
+
+    // An empty list opens as a blank row that cannot be chosen (without a pop-up the Escape
+    // meant for it went to the form).
+    comboCategorias->showPopup();
+    EXPECT_TRUE(comboCategorias->view()->isVisible());
+    ASSERT_EQ(comboCategorias->view()->model()->rowCount(), 1);
+    EXPECT_EQ(comboCategorias->view()->model()->flags(comboCategorias->view()->model()->index(0, 0)), Qt::NoItemFlags);
+    comboContas->showPopup();
+    ASSERT_TRUE(comboContas->view()->isVisible());
+    const QModelIndex item = linhaDoPopup(*comboContas, QStringLiteral("Item 2"));
+    ASSERT_TRUE(item.isValid());
+    comboContas->view()->setCurrentIndex(item);
+    QTest::keyClick(comboContas->view(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(contas.registro.FieldByName(QStringLiteral("V")).AsString(), QStringLiteral("2"));
+    comboCategorias->showPopup();
+    EXPECT_NO_THROW(janela.hide()); // a hidden combo closes its pop-up
+    EXPECT_EQ(contas.lista.Filter(), QStringLiteral("EMPRESA_ID = 'A'"));
+    EXPECT_EQ(categorias.lista.Filter(), QStringLiteral("TIPO = 'R'"));
+    EXPECT_EQ(categorias.lista.RecordCount(), 0);
+}

@@ -53,7 +53,8 @@ QComboBox *finCombo(QWidget *parent, const char *nome)
     return c;
 }
 
-// The companies of an account: "Disponível" as a check box, the company's name read only.
+// The companies of an account: "Disponível" as a check box, the company's name read only. The
+// grid has no header, so the check box carries its caption.
 class TFinContaEmpresaModel : public TDataSetModel
 {
 public:
@@ -64,7 +65,9 @@ public:
         if (disponivel(index)) {
             if (role == Qt::CheckStateRole)
                 return TDataSetModel::data(index, Qt::EditRole).toString() == u"1" ? Qt::Checked : Qt::Unchecked;
-            if (role == Qt::DisplayRole || role == Qt::EditRole)
+            if (role == Qt::DisplayRole)
+                return QStringLiteral("Disponível");
+            if (role == Qt::EditRole)
                 return QVariant();
         }
         return TDataSetModel::data(index, role);
@@ -277,7 +280,15 @@ void TFormContaMan::SetDataModule(TCustomDM *value)
     if (TDmConta *conta = dm()) {
         auto *modelo = new TFinContaEmpresaModel(conta->cdsContaPorEmpresa, GridEmpresas);
         GridEmpresas->setModel(modelo);
-        GridEmpresas->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        // "Disponível" first, then the company, as the availability reads.
+        QHeaderView *cabecalho = GridEmpresas->horizontalHeader();
+        for (int c = 0; c < modelo->columnCount(); ++c)
+            if (modelo->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("Disponível")) {
+                cabecalho->moveSection(cabecalho->visualIndex(c), 0);
+                cabecalho->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+            } else {
+                cabecalho->setSectionResizeMode(c, QHeaderView::Stretch);
+            }
     }
 }
 

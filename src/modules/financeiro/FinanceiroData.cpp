@@ -46,6 +46,12 @@ TDmFinanceiro::TDmFinanceiro(QObject *owner) : TCustomDM(owner)
     criarCentrosCusto();
     criarParcelas();
     criarDespesasReceitas();
+    // Money shows with its currency sign in every list of the module.
+    for (TDataSet *ds :
+         std::initializer_list<TDataSet *>{cdsLanc, cdsCentroCusto, cdsParcelas, cdsDespesasReceitasPorMes})
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            if (ds->Fields(i).DataType() == TFieldType::ftCurrency)
+                FinanceiroMostrarMoeda(ds->Fields(i));
     FAnexo = new TDmFinanceiroAnexo(this);
     cdsLanc->AddDetail(*FAnexo->cds, &FAnexo->cds->FieldByName(QStringLiteral("FINANCEIRO_ID")));
     SetDataSet(cdsLanc);
@@ -190,8 +196,8 @@ void TDmFinanceiro::criarDespesasReceitas()
     d.AddField(QStringLiteral("MES_ANO"), T::ftString, 7, TFieldKind::fkCalculated)
         .SetDisplayLabel(QStringLiteral("Mês"));
     d.AddField(QStringLiteral("ANO_MES"), T::ftString, 7, TFieldKind::fkCalculated).SetVisible(false);
-    d.AddField(QStringLiteral("RESULTADO"), T::ftCurrency, 0, TFieldKind::fkCalculated)
-        .SetDisplayLabel(QStringLiteral("Resultado"));
+    FinanceiroMostrarMoeda(d.AddField(QStringLiteral("RESULTADO"), T::ftCurrency, 0, TFieldKind::fkCalculated)
+                               .SetDisplayLabel(QStringLiteral("Resultado")));
     TField &margem = d.AddField(QStringLiteral("MARGEM"), T::ftFloat, 0, TFieldKind::fkInternalCalc);
     margem.SetDisplayLabel(QStringLiteral("Margem"));
     d.OnCalcFields = [](TDataSet &ds) {
@@ -761,4 +767,20 @@ bool TDmFinanceiro::CarregarLancamentoDoBoleto(int numeroBoleto)
     l.AddCondition(CampoDe(l, "EMPRESA"), qcEqual, TVariant(GetParamManager().CompanyID()));
     l.Open();
     return !l.IsEmpty();
+}
+
+QString FinanceiroTextoMoeda(const TVariant &valor)
+{
+    if (valor.isNullOrUnassigned())
+        return QString();
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const TCurrency v = valor.toCurrency();
+    const bool negativo = v < TCurrency();
+    const TCurrency absoluto = negativo ? TCurrency() - v : v;
+    return (negativo ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + br.toString(absoluto.toDouble(), 'f', 2);
+}
+
+void FinanceiroMostrarMoeda(TField &campo)
+{
+    campo.OnGetValueText = [](const TVariant &v) { return FinanceiroTextoMoeda(v); };
 }

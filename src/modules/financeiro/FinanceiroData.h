@@ -139,3 +139,8 @@ private:
 
 // Raises "Você não tem permissão ..." when the user lacks the right in the current company.
 void FinanceiroExigirDireito(int codigoDireito);
+
+// Money as the finance screens show it: "R$ 1.234,56", "-R$ 10,00" ("" for Null).
+QString FinanceiroTextoMoeda(const TVariant &valor);
+// A money field whose text (grids, lists) carries the currency sign.
+void FinanceiroMostrarMoeda(TField &campo);

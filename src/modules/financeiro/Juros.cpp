@@ -1,12 +1,11 @@
 #include "Juros.h"
 
 #include "core/OrbentaLib.h"
-#include "ui/forms/DataBinding.h"
+#include "ui/controles/EditData.h"
 #include "ui/forms/TratamentoExcecao.h"
 
 #include "base/Exceptions.h"
 
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -39,13 +38,8 @@ TFormJuros::TFormJuros(QWidget *owner) : TFormBaseDialog(owner)
     QWidget *p = TabDetalhes;
     LabelVencimento = new QLabel(QStringLiteral("dd/mm/yyyy"), p);
     LabelVencimento->setObjectName(QStringLiteral("LabelVencimento"));
-    EditPagamento = new QDateEdit(p);
+    EditPagamento = new TEditData(p);
     EditPagamento->setObjectName(QStringLiteral("EditPagamento"));
-    EditPagamento->setCalendarPopup(true);
-    EditPagamento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    EditPagamento->setMinimumDateTime(TDateBinding::DataNula());
-    EditPagamento->setSpecialValueText(QStringLiteral(" "));
-    EditPagamento->setDate(TDateBinding::DataNula().date());
     const auto percentual = [p](const char *nome) {
         auto *e = new QDoubleSpinBox(p);
         e->setObjectName(QString::fromLatin1(nome));
@@ -79,7 +73,7 @@ TFormJuros::TFormJuros(QWidget *owner) : TFormBaseDialog(owner)
         if (!m_definindo)
             ExecutarNaTela([this] { Calcular(); });
     };
-    connect(EditPagamento, &QDateEdit::dateChanged, this, recalcular);
+    connect(EditPagamento, &TEditData::dataAlterada, this, recalcular);
     connect(EditMulta, &QDoubleSpinBox::valueChanged, this, recalcular);
     connect(EditJuros, &QDoubleSpinBox::valueChanged, this, recalcular);
     connect(EditValor, &QDoubleSpinBox::valueChanged, this, recalcular);
@@ -124,7 +118,7 @@ void TFormJuros::SetPagamento(const QDate &pagamento)
 {
     m_calculo.Pagamento = pagamento == m_calculo.Pagamento || !pagamento.isValid() ? QDate::currentDate() : pagamento;
     if (m_calculo.Vencimento.isValid() && m_calculo.Pagamento >= m_calculo.Vencimento)
-        EditPagamento->setDate(m_calculo.Pagamento);
+        EditPagamento->SetData(m_calculo.Pagamento);
 }
 
 void TFormJuros::Calcular()
@@ -132,12 +126,12 @@ void TFormJuros::Calcular()
     m_calculo.DiasAtraso = 0;
     m_calculo.ValorFinal = TCurrency();
     const auto fim = qScopeGuard([this] { mostrar(); });
-    if (EditPagamento->date() <= TDateBinding::DataNula().date())
+    if (EditPagamento->Vazio())
         return;
     m_calculo.Multa = TCurrency::fromDouble(EditMulta->value());
     m_calculo.JurosAoMes = TCurrency::fromDouble(EditJuros->value());
     m_calculo.Valor = TCurrency::fromDouble(EditValor->value());
-    m_calculo.Pagamento = EditPagamento->date();
+    m_calculo.Pagamento = EditPagamento->Data();
     m_calculo.Calcular();
 }
 

@@ -13,7 +13,7 @@
 
 #include <QDate>
 
-class QDateEdit;
+class TEditData;
 class QDoubleSpinBox;
 class QLabel;
 
@@ -41,7 +41,7 @@ public:
     Q_INVOKABLE explicit TFormJuros(QWidget *owner = nullptr);
 
     QLabel *LabelVencimento = nullptr;
-    QDateEdit *EditPagamento = nullptr;
+    TEditData *EditPagamento = nullptr;
     QDoubleSpinBox *EditMulta = nullptr;
     QDoubleSpinBox *EditJuros = nullptr;
     QDoubleSpinBox *EditValor = nullptr;

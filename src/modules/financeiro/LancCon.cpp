@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QBrush>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -198,18 +199,32 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
         *ComboData, {&l.FieldByName(QStringLiteral("VENCIMENTO")), &l.FieldByName(QStringLiteral("LIQUIDADO")),
                      &l.FieldByName(QStringLiteral("MOVIMENTACAO")), &l.FieldByName(QStringLiteral("EMISSAO")),
                      &l.FieldByName(QStringLiteral("NF_EMISSAO")), &l.FieldByName(QStringLiteral("RECIBO_EMISSAO"))});
+    // Two rows of filters: in one the consult was wider than the screen and took the main
+    // window with it.
+    auto *grade = new QGridLayout();
+    grade->setContentsMargins(0, 0, 0, 0);
+    LayoutFiltros->insertLayout(0, grade);
+    LayoutFiltros->insertStretch(1, 1);
     int i = 0;
-    const auto filtro = [this, p, &i](const QString &rotulo, QWidget *w) {
-        LayoutFiltros->insertWidget(i++, lancConRotulo(p, rotulo, w));
-        LayoutFiltros->insertWidget(i++, w);
+    const auto filtro = [p, grade, &i](const QString &rotulo, QWidget *w) {
+        const int linha = i / 4, coluna = (i % 4) * 2;
+        grade->addWidget(lancConRotulo(p, rotulo, w), linha, coluna);
+        grade->addWidget(w, linha, coluna + 1);
+        ++i;
     };
+    for (QComboBox *c : {ComboConta, ComboCateg, ComboFormaDePagamento}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(16);
+    }
+    for (TEditData *e : {EditInicio, EditFim})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 40);
     filtro(QStringLiteral("&Conta:"), ComboConta);
     filtro(QStringLiteral("Ca&tegoria:"), ComboCateg);
     filtro(QStringLiteral("Forma de &Pagamento:"), ComboFormaDePagamento);
+    filtro(QStringLiteral("Movimento:"), ComboMovimento);
     filtro(QStringLiteral("&Data:"), ComboData);
     filtro(QStringLiteral("Data &Início:"), EditInicio);
     filtro(QStringLiteral("Data &Fim:"), EditFim);
-    filtro(QStringLiteral("Movimento:"), ComboMovimento);
     filtro(QStringLiteral("&Situação:"), ComboSituacao);
     connect(ComboSituacao, &QComboBox::currentIndexChanged, this, [this] { situacaoAlterada(); });
     connect(ComboData, &QComboBox::currentIndexChanged, this, [this] { dataAlterada(); });
@@ -339,10 +354,7 @@ TCurrency TFormLancamentosCon::SaldoRodape() const
 
 QString TFormLancamentosCon::FormatarSaldo(TCurrency valor)
 {
-    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    const bool negativo = valor < TCurrency();
-    const TCurrency absoluto = negativo ? TCurrency() - valor : valor;
-    return (negativo ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + br.toString(absoluto.toDouble(), 'f', 2);
+    return FinanceiroTextoMoeda(TVariant(valor));
 }
 
 void TFormLancamentosCon::preencherListas()

@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpacerItem>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -160,6 +161,7 @@ TFormLancMan::TFormLancMan(QWidget *owner, bool destruirAoFechar) : TFormLancMan
     lb->addRow(QStringLiteral("Enviado Banco:"), EditEnviadoBanco);
     lb->addRow(QStringLiteral("Rejeitado:"), EditRejeitadoBanco);
     lb->addRow(QString(), ButtonReenviar);
+    GroupBanco->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ButtonCalcularJuros = new QPushButton(QStringLiteral("Calcular Juros"), p);
     ButtonCalcularJuros->setObjectName(QStringLiteral("ButtonCalcularJuros"));
 
@@ -187,9 +189,21 @@ TFormLancMan::TFormLancMan(QWidget *owner, bool destruirAoFechar) : TFormLancMan
     LayoutDetalhes->addRow(QStringLiteral("Cheque Nº:"), cheque);
     LayoutDetalhes->addRow(QStringLiteral("Boleto Nº:"), EditNumeroBoleto);
     LayoutDetalhes->addRow(QStringLiteral("Número Banco:"), EditNumeroBanco);
-    LayoutDetalhes->addRow(GroupBanco);
+    // The bank group shows for receivables only, and its rows as the entry has them. The form's
+    // rows skip a hidden widget whatever its size policy, so the group sits in a place of its own
+    // that keeps the room of all its rows: the fields below do not move as the movement is chosen.
+    auto *lugarBanco = new QWidget(p);
+    lugarBanco->setObjectName(QStringLiteral("LugarBanco"));
+    auto *lv = new QVBoxLayout(lugarBanco);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->addWidget(GroupBanco, 0, Qt::AlignTop);
+    lugarBanco->setMinimumHeight(GroupBanco->sizeHint().height()); // all its rows shown
+    LayoutDetalhes->addRow(lugarBanco);
     LayoutDetalhes->addRow(QStringLiteral("Observações:"), MemoObservacoes);
     LayoutDetalhes->addRow(QString(), ButtonCalcularJuros);
+    // The rows stay at their heights and the spare room goes below them: a row shown or hidden
+    // never spreads or squeezes the others.
+    LayoutDetalhes->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     TabAnexos = new QWidget(PageControl);
     TabAnexos->setObjectName(QStringLiteral("TabAnexos"));

@@ -15,7 +15,9 @@
 // The open list: an optional empty row (the display-empty text) then the list data set's
 // records in the order of the first list field. The rows are a copy of the keys and texts taken
 // when the list is built, so a row chosen in the pop-up still names its record after the list
-// data set's filter was put back (a mouse pick arrives after the pop-up has closed).
+// data set's filter was put back (a mouse pick arrives after the pop-up has closed). An empty
+// list opens as one blank row that cannot be chosen: without a row there is no pop-up, and the
+// Escape meant to close it reached the form.
 class TLookupListModel : public QAbstractTableModel
 {
 public:
@@ -25,10 +27,11 @@ public:
         m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     }
 
-    void rebuild(bool emptyRow)
+    void rebuild(bool emptyRow, bool aberta = false)
     {
         beginResetModel();
         m_emptyRow = emptyRow;
+        m_linhaEmBranco = false;
         m_rows.clear();
         m_headers.clear();
         TDataSet *ds = m_combo->ListSource();
@@ -57,6 +60,7 @@ public:
                 && m_rows.front().texts.front() == m_combo->DisplayEmpty())
                 m_emptyRow = false;
         }
+        m_linhaEmBranco = aberta && m_rows.empty() && !m_emptyRow;
         endResetModel();
     }
 
@@ -81,7 +85,11 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(m_rows.size()) + (m_emptyRow ? 1 : 0);
+        return parent.isValid() ? 0 : int(m_rows.size()) + (m_emptyRow || m_linhaEmBranco ? 1 : 0);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return m_linhaEmBranco ? Qt::NoItemFlags : QAbstractTableModel::flags(index);
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
@@ -89,7 +97,7 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole && role != Qt::EditRole)
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || m_linhaEmBranco)
             return {};
         if (m_emptyRow && index.row() == 0)
             return index.column() == 0 ? QVariant(m_combo->DisplayEmpty()) : QVariant();
@@ -116,17 +124,8 @@ private:
     std::vector<TLinha> m_rows;
     QStringList m_headers;
     bool m_emptyRow = false;
+    bool m_linhaEmBranco = false;
 };
-
-namespace {
-// The filter of the one list open at a time, put back when it closes.
-struct TFiltroAberto
-{
-    QString texto;
-    bool filtrado = false;
-};
-TFiltroAberto g_filtroAberto;
-} // namespace
 
 TLookupComboBox::TLookupComboBox(QWidget *parent) : QComboBox(parent), m_model(new TLookupListModel(this))
 {
@@ -242,12 +241,13 @@ void TLookupComboBox::showPopup()
 {
     if (m_list && m_list->Active() && !m_aberta) {
         m_aberta = true;
-        g_filtroAberto = {m_list->Filter(), m_list->Filtered()};
+        m_filtroAntes = m_list->Filter();
+        m_filtradoAntes = m_list->Filtered();
         const QString campo = m_list->FindField(QStringLiteral("ATIVO"))   ? QStringLiteral("ATIVO")
                               : m_list->FindField(QStringLiteral("ATIVA")) ? QStringLiteral("ATIVA")
                                                                            : QString();
         if (!campo.isEmpty()) {
-            const QString saved = g_filtroAberto.filtrado ? g_filtroAberto.texto : QString();
+            const QString saved = m_filtradoAntes ? m_filtroAntes : QString();
             const QString filtro = saved.trimmed().isEmpty()
                                        ? QStringLiteral("%1 = %2").arg(campo, QStringLiteral("1"))
                                        : saved + QStringLiteral(" and %1 = %2 ").arg(campo, QStringLiteral("1"));
@@ -256,12 +256,15 @@ void TLookupComboBox::showPopup()
             m_list->SetFiltered(true);
             m_list->EnableControls();
         }
-        m_model->rebuild(ExibeVazio() && !m_displayEmpty.isEmpty());
+        m_model->rebuild(ExibeVazio() && !m_displayEmpty.isEmpty(), true);
         // The open list starts on the chosen record.
         const QSignalBlocker block(this);
         setCurrentIndex(m_value.isNullOrUnassigned() ? -1 : m_model->rowOfKey(m_value));
     }
     QComboBox::showPopup();
+    // An empty list opens no pop-up, and no hidePopup follows: the list is put back at once.
+    if (m_aberta && !view()->isVisible())
+        hidePopup();
 }
 
 void TLookupComboBox::hidePopup()
@@ -279,8 +282,8 @@ void TLookupComboBox::hidePopup()
         m_restaurando = true;
         const auto fim = qScopeGuard([this] { m_restaurando = false; });
         m_list->DisableControls();
-        m_list->SetFilter(g_filtroAberto.texto);
-        m_list->SetFiltered(g_filtroAberto.filtrado);
+        m_list->SetFilter(m_filtroAntes);
+        m_list->SetFiltered(m_filtradoAntes);
         m_list->EnableControls();
     }
     mostrarValor();

@@ -87,6 +87,10 @@ private:
     TField *m_field = nullptr;
     TLookupListModel *m_model;
     bool m_aberta = false;
+    // The list's own filter while the pop-up shows only its active records, put back when it
+    // closes. Each combo keeps its own: several combos of a form share no list.
+    QString m_filtroAntes;
+    bool m_filtradoAntes = false;
     bool m_restaurando = false;
     bool m_filtro = false;
 };
