@@ -23,6 +23,7 @@
 #include "ui/forms/DataSource.h"
 #include "ui/forms/ParametrosDialogo.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridUtils.h"
 #include "ui/grid/GridView.h"
 #include "ui/grid/PrintControl.h"
 #include "ui/main/IntegracaoFactory.h"
@@ -803,7 +804,12 @@ bool TFormMusicaCon::EditarSelecionadas()
     QStringList codigos;
     for (int linha : linhas)
         codigos << ds.ValueAt(linha, ds.FieldByName(QStringLiteral("CODIGO"))).toString();
-    ExecutarComCursorEspera([&] { EditarMusicas(*m_dm, codigos, param); });
+    ExecutarComCursorEspera([&] {
+        EditarMusicas(*m_dm, codigos, param);
+        // The list shows the songs as the server keeps them now, not what the grid had drawn.
+        if (ds.Active() && ds.CanRefresh())
+            GridUtils::ExecutarMantendoPosicaoGrid(*Grid, [&ds] { ds.Refresh(); });
+    });
     return true;
 }
 
