@@ -823,11 +823,14 @@ bool TFormMusicaCon::EditarSelecionadas()
     QStringList codigos;
     for (int linha : linhas)
         codigos << ds.ValueAt(linha, ds.FieldByName(QStringLiteral("CODIGO"))).toString();
+    // The list shows the songs as the server keeps them now, not what the grid had drawn, with
+    // the place and the selection kept.
     ExecutarComCursorEspera([&] {
-        EditarMusicas(*m_dm, codigos, param);
-        // The list shows the songs as the server keeps them now, not what the grid had drawn.
-        if (ds.Active() && ds.CanRefresh())
-            GridUtils::ExecutarMantendoPosicaoGrid(*Grid, [&ds] { ds.Refresh(); });
+        GridUtils::ExecutarMantendoPosicaoGrid(*Grid, [&] {
+            EditarMusicas(*m_dm, codigos, param);
+            if (ds.Active() && ds.CanRefresh())
+                ds.Refresh();
+        });
     });
     return true;
 }
