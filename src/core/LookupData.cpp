@@ -81,6 +81,28 @@ TCustomDM *TLookup::Copiar(const QMetaObject &Classe, QObject *AOwner)
     return copy(Classe, AOwner, false);
 }
 
+namespace {
+
+// A refresh reopens the shared list on new records; a clone left on the old ones misses a record
+// made meanwhile (a person created inline, then "Pessoa inválido." on saving the form that names
+// it). While the clone still shows the records it took from the shared list it moves onto the new
+// ones, keeping its own fields, filter and order; a clone reopened on records of its own (another
+// query, its own parameters) is left alone.
+void seguirReabertura(TClientDataSet &origem, TClientDataSet &clone)
+{
+    std::weak_ptr<const TRecordData> tomados = origem.Records();
+    QObject::connect(&origem, &TDataSet::dataSetChanged, &clone, [&origem, &clone, tomados]() mutable {
+        const std::shared_ptr<const TRecordData> anteriores = tomados.lock();
+        if (!anteriores || clone.Records().lock() != anteriores || !origem.Active()
+            || origem.Records().lock() == anteriores)
+            return;
+        if (clone.FollowRecords(origem, clone.KeyFieldNames()))
+            tomados = origem.Records();
+    });
+}
+
+} // namespace
+
 TCustomDM *TLookup::copy(const QMetaObject &classe, QObject *owner, bool shareData)
 {
     // A worker never touches the shared instances, which live on this object's thread and are
@@ -103,6 +125,7 @@ TCustomDM *TLookup::copy(const QMetaObject &classe, QObject *owner, bool shareDa
                     qTo->CloneCursor(*qFrom, true);
                 else
                     to->CloneCursor(*from, true);
+                seguirReabertura(*from, *to);
             } else {
                 // Without its provider the data set opens what SetData gives instead of
                 // fetching again.

@@ -6,6 +6,8 @@
 #include "data/QueryDataSet.h"
 #include "data/SQLUtils.h"
 
+#include <QRegularExpression>
+
 QString TReconcileTexts::ExclusaoReferenciada()
 {
     return QStringLiteral("Desculpe, não é possível excluir este item. \r\n"
@@ -18,8 +20,16 @@ QString TReconcileTexts::AlteradoPorOutroUsuario()
                           "Os dados foram modificados por outro usuário enquanto você estava visualizando.");
 }
 
+QString ColunaObrigatoriaDoServidor(const QString &serverMessage)
+{
+    // The server's words for a NOT NULL column, which it names as in the database.
+    static const QRegularExpression obrigatorio(QStringLiteral("ValidationError: O campo (\\w+) é obrigatório\\.$"));
+    return obrigatorio.match(serverMessage).captured(1);
+}
+
 TReconcileMessage MensagemReconcile(const TSQLUtils &sql, const QString &serverMessage, TUpdateKind kind,
-                                    const QString &dataSetName, const TConstraintLookup &registered)
+                                    const QString &dataSetName, const TConstraintLookup &registered,
+                                    const TColumnLabel &label)
 {
     if (registered) {
         if (const auto m = registered(sql.ObterNomeConstraint(serverMessage))) {
@@ -32,8 +42,14 @@ TReconcileMessage MensagemReconcile(const TSQLUtils &sql, const QString &serverM
     if (serverMessage.contains(sql.UniqueConstraintIdentifier(), Qt::CaseInsensitive))
         return {true, true, QString::fromUtf16(TReconcileTexts::Duplicado) + serverMessage};
     const QString prefix = QString::fromUtf16(TReconcileTexts::ValidationPrefix);
-    if (const qsizetype at = serverMessage.indexOf(prefix); at >= 0)
+    if (const qsizetype at = serverMessage.indexOf(prefix); at >= 0) {
+        // A column named by the server reads as the client's own required-field message.
+        const QString coluna = ColunaObrigatoriaDoServidor(serverMessage);
+        const QString rotulo = label && !coluna.isEmpty() ? label(coluna) : QString();
+        if (!rotulo.isEmpty())
+            return {true, true, QStringLiteral("\"%1\" é obrigatório.").arg(rotulo)};
         return {true, true, TStringUtils::SubstituirTagsData(serverMessage.mid(at + prefix.size()))};
+    }
     if (kind == TUpdateKind::ukDelete && sql.ForeignKeyViolation(serverMessage))
         return {true, true, TReconcileTexts::ExclusaoReferenciada()};
     if (kind != TUpdateKind::ukInsert && serverMessage.contains(QString::fromUtf16(TReconcileTexts::RecordChanged)))
@@ -81,9 +97,17 @@ void TReconcileHandlers::ReconcileError(TDataSet &dataSet, const EReconcileError
                 m.fieldText = error.value(field->FieldName()).toString();
             return m;
         };
-    const TReconcileMessage m = MensagemReconcile(GetSQLUtils(), error.message(), kind, dataSet.Name(), registered);
+    const TColumnLabel rotulo = [&dataSet](const QString &column) {
+        const TField *field = dataSet.FindField(column);
+        return field ? field->DisplayLabel() : QString();
+    };
+    const TReconcileMessage m =
+        MensagemReconcile(GetSQLUtils(), error.message(), kind, dataSet.Name(), registered, rotulo);
     if (m.cancel)
         action = TReconcileAction::raCancel;
+    // Raised as the client's own required-field error, so the form names and shows the editor.
+    if (TField *field = dataSet.FindField(ColunaObrigatoriaDoServidor(error.message())))
+        throw ERequiredFieldError(m.text, field);
     if (m.validation)
         throw EValidationError(m.text);
     throw EError(m.text);

@@ -33,6 +33,8 @@ struct TConstraintMessage
     std::optional<QString> fieldText;
 };
 using TConstraintLookup = std::function<std::optional<TConstraintMessage>(const QString &constraintName)>;
+// The label the screen shows for a column of the data set; empty for a column it does not hold.
+using TColumnLabel = std::function<QString(const QString &column)>;
 
 struct TReconcileMessage
 {
@@ -52,8 +54,13 @@ QString ExclusaoReferenciada();
 QString AlteradoPorOutroUsuario();
 } // namespace TReconcileTexts
 
+// A server text that names a column ("O campo PRODUTO_ID é obrigatório.") names the field by
+// its label instead, as the client's own messages do ('"Produto" é obrigatório.').
 TReconcileMessage MensagemReconcile(const TSQLUtils &sql, const QString &serverMessage, TUpdateKind kind,
-                                    const QString &dataSetName, const TConstraintLookup &registered);
+                                    const QString &dataSetName, const TConstraintLookup &registered,
+                                    const TColumnLabel &label = {});
+// The column a server's required-field text names; empty for any other text.
+QString ColunaObrigatoriaDoServidor(const QString &serverMessage);
 
 namespace TReconcileHandlers {
 

@@ -1261,6 +1261,35 @@ void TDataSet::CloneCursor(TDataSet &source, bool reset, bool keepSettings)
     DoAfterScroll();
 }
 
+bool TDataSet::FollowRecords(const TDataSet &source, const QStringList &keyFields)
+{
+    if (!Active() || !source.Active() || m_state != TDataSetState::dsBrowse || !source.m_data)
+        return false;
+    if (m_data == source.m_data)
+        return true;
+    std::vector<TVariant> key;
+    if (!IsEmpty())
+        for (const QString &n : keyFields)
+            key.push_back(FieldByName(n).Value());
+    std::shared_ptr<TRecordData> anteriores = m_data;
+    try {
+        m_data = source.m_data;
+        bindFields();
+    } catch (const EError &) {
+        m_data = std::move(anteriores);
+        bindFields();
+        return false;
+    }
+    rebuildView(std::nullopt);
+    if (!key.empty()) {
+        if (!Locate(keyFields.join(u';'), key))
+            First();
+    }
+    notifyDataSetChanged();
+    DoAfterScroll();
+    return true;
+}
+
 TVariant TDataSet::Aggregate(const TField &field, TSummaryKind kind) const
 {
     if (!Active())

@@ -156,6 +156,14 @@ public:
     void Resync();
 
     void CloneCursor(TDataSet &source, bool reset, bool keepSettings = false);
+    // Moves this cursor onto the records `source` shows now (the source was reopened), keeping
+    // this cursor's own fields, filter, order and range and staying on the same key where it is
+    // still there. Nothing happens unless both are browsing; false when the records do not fit
+    // this cursor's fields (it then stays on its old records).
+    bool FollowRecords(const TDataSet &source, const QStringList &keyFields = {});
+    // The records this cursor shows, to tell later whether it still shows them (a clone and its
+    // source share one).
+    std::weak_ptr<const TRecordData> Records() const { return m_data; }
 
     // Aggregates over the records the cursor shows.
     TVariant Aggregate(const TField &field, TSummaryKind kind) const;

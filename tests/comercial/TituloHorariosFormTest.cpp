@@ -37,6 +37,7 @@
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
+#include "ui/controles/EditData.h"
 #include "ui/forms/BaseEditForm.h"
 #include "ui/forms/TratamentoExcecao.h"
 #include "ui/grid/GridDataController.h"
@@ -60,6 +61,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimeEdit>
 
 namespace {
@@ -459,6 +461,28 @@ TEST_F(TituloHorariosForm, TheHorariosPageListsOnlyTheTitlesInsertionsInTimeOrde
         EXPECT_EQ(form->GridPrevisao->model()->rowCount(), 0);
         EXPECT_EQ(form->LabelPrevisao->text(), QStringLiteral("0 registros"));
     });
+}
+
+TEST_F(TituloHorariosForm, TheQuickFillsDatesAreTypedAsEveryDateOfTheProgram)
+{
+    TFormTituloPreencherGrades p;
+    p.show();
+    struct Caso
+    {
+        TEditData *edit;
+        const char *teclas;
+        QDate esperada;
+    };
+    p.SetDataInicio(QDate(2026, 1, 5));
+    for (const Caso &c : {Caso{p.EditDataInicio, "29022028", QDate(2028, 2, 29)}, // the day typed first is kept
+                          Caso{p.EditDataFim, "03032028", QDate(2028, 3, 3)}}) {
+        c.edit->Limpar();
+        c.edit->setFocus();
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.teclas));
+        EXPECT_EQ(c.edit->Data(), c.esperada) << c.teclas;
+    }
+    EXPECT_EQ(p.DataInicio(), QDate(2028, 2, 29)); // typing the end left the start alone
+    EXPECT_EQ(p.DataFim(), QDate(2028, 3, 3));
 }
 
 TEST_F(TituloHorariosForm, GeneratedTimesJoinTheQuickFillListSortedAndOnce)

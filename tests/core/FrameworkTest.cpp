@@ -192,6 +192,55 @@ TEST_F(Framework, LookupOnAWorkerIsItsOwnThroughItsProvider)
     EXPECT_EQ(TCustomDM::DefaultProvider(), &provider); // the main thread's stays
 }
 
+TEST_F(Framework, CloneFollowsTheSharedListWhenItIsRefreshed)
+{
+    TLookup &l = GetLookup();
+    l.Registrar(TAbertoDM::staticMetaObject);
+    auto *shared = l.Obter<TAbertoDM>();
+    QObject dono;
+    auto *clone = l.Clonar<TAbertoDM>(&dono);
+    clone->cdsCidade->SetFilter(QStringLiteral("NOME <> 'Curitiba'"));
+    clone->cdsCidade->SetFiltered(true);
+    ASSERT_TRUE(clone->cdsCidade->Locate(QStringLiteral("ID"), TVariant(guidN(2))));
+    // A clone reopened on records of its own (its own query) is not the shared list's any more.
+    auto *propria = l.Clonar<TAbertoDM>(&dono);
+    propria->cdsCidade->Close();
+    propria->cdsCidade->Open();
+    const auto registrosProprios = propria->cdsCidade->Records().lock();
+
+    // The form that names a city through the clone.
+    TQueryDataSet endereco;
+    endereco.AddField(QStringLiteral("ID"), TFieldType::ftString, 38);
+    endereco.AddField(QStringLiteral("CIDADE_ID"), TFieldType::ftString, 38).SetDisplayLabel(QStringLiteral("Cidade"));
+    endereco.AddField(QStringLiteral("CIDADE_NOME"), TFieldType::ftString, 40);
+    endereco.SetPKField(QStringLiteral("ID"));
+    endereco.OpenEmpty();
+    endereco.AddLookup(endereco.FieldByName(QStringLiteral("CIDADE_ID")),
+                       endereco.FieldByName(QStringLiteral("CIDADE_NOME")),
+                       clone->cdsCidade->FieldByName(QStringLiteral("NOME")));
+
+    // A city made inline ("..." > "Novo"), then the shared list refreshed by the lookup frame.
+    TColumnStore &cidades = provider.tables.at(QStringLiteral("DSPCIDADE"));
+    TMemoryProvider::addRow(cidades, {guidN(3), QStringLiteral("Maringá"), TVariant::null(), QStringLiteral("1"),
+                                      std::int64_t(400000), TVariant::null(), TVariant::null(), TVariant::null(),
+                                      TVariant::null(), QStringLiteral("0")});
+    shared->cdsCidade->Refresh();
+    EXPECT_EQ(shared->cdsCidade->RecordCount(), 3);
+    EXPECT_EQ(clone->cdsCidade->RecordCount(), 2); // its own filter kept
+    EXPECT_EQ(clone->cdsCidade->FieldByName(QStringLiteral("ID")).AsString(), guidN(2)); // and its record
+    EXPECT_EQ(propria->cdsCidade->Records().lock(), registrosProprios);
+
+    endereco.Append();
+    endereco.FieldByName(QStringLiteral("ID")).SetAsString(guidN(20));
+    endereco.FieldByName(QStringLiteral("CIDADE_ID")).SetAsString(guidN(3));
+    EXPECT_EQ(endereco.FieldByName(QStringLiteral("CIDADE_NOME")).AsString(), QStringLiteral("Maringá"));
+    EXPECT_NO_THROW(endereco.Post()); // was "Cidade inválido."
+
+    // A second refresh is followed as well.
+    shared->cdsCidade->Refresh();
+    EXPECT_EQ(clone->cdsCidade->Records().lock(), shared->cdsCidade->Records().lock());
+}
+
 TEST_F(Framework, CloneOfAClosedSharedInstanceStaysClosed)
 {
     GetLookup().Registrar(TCidadeDM::staticMetaObject); // opens nothing on OpenLookups

@@ -131,6 +131,12 @@ std::vector<TReconcileError> TFakeDataSnap::apply(std::map<QString, Table> &work
             refuse(c, QStringLiteral("ValidationError: A quantidade não pode ser negativa."));
             continue;
         }
+        // A NOT NULL column, as the server words it.
+        if (const int numero = column(t.defs, QStringLiteral("NUMERO"));
+            numero >= 0 && provider == QLatin1String("dspTelefone") && row[std::size_t(numero)].isNullOrUnassigned()) {
+            refuse(c, QStringLiteral("ValidationError: O campo NUMERO é obrigatório."));
+            continue;
+        }
         if (const int nome = column(t.defs, QStringLiteral("NOME"));
             nome >= 0 && provider == QLatin1String("dspCliente")) {
             bool duplicate = false;

@@ -39,7 +39,10 @@ TEST_P(ReconcileRules, GiveTheUsersMessage)
             return TConstraintMessage{QStringLiteral("Já existe um cliente com o nome "), QStringLiteral("Ana")};
         return std::nullopt;
     };
-    EXPECT_EQ(MensagemReconcile(sql, c.server, c.kind, QStringLiteral("cdsCliente"), lookup), c.expected);
+    TColumnLabel rotulo = [](const QString &column) {
+        return column == u"PRODUTO_ID" ? QStringLiteral("Produto") : QString();
+    };
+    EXPECT_EQ(MensagemReconcile(sql, c.server, c.kind, QStringLiteral("cdsCliente"), lookup, rotulo), c.expected);
 }
 
 const QString Referenciado = QStringLiteral(
@@ -71,6 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
                  TUpdateKind::ukModify,
                  false,
                  {true, true, QStringLiteral("Contrato vencido em 29/02/2024")}},
+        RuleCase{"ServerRequiredColumnNamedByItsLabel",
+                 QStringLiteral("ValidationError: O campo PRODUTO_ID é obrigatório."),
+                 TUpdateKind::ukInsert,
+                 false,
+                 {true, true, QStringLiteral("\"Produto\" é obrigatório.")}},
+        RuleCase{"ServerRequiredColumnTheClientDoesNotHold",
+                 QStringLiteral("ValidationError: O campo EMPRESA_ID é obrigatório."),
+                 TUpdateKind::ukInsert,
+                 false,
+                 {true, true, QStringLiteral("O campo EMPRESA_ID é obrigatório.")}},
         RuleCase{"ReferencedDelete", ReferenceText, TUpdateKind::ukDelete, false, {true, true, Referenciado}},
         RuleCase{"ReferenceOnInsertIsPlain",
                  ReferenceText,
@@ -161,6 +174,24 @@ TEST_F(ReconcileOnSave, ServerValidation)
     EXPECT_EQ(saveError(), QStringLiteral("A quantidade não pode ser negativa."));
     EXPECT_EQ(pending(), 3);
     EXPECT_EQ(fake.applied, 0);
+}
+
+TEST_F(ReconcileOnSave, ServerRequiredColumnIsTheFieldsRequiredError)
+{
+    telefone.FieldByName(QStringLiteral("NUMERO")).SetDisplayLabel(QStringLiteral("Telefone"));
+    telefone.Append();
+    telefone.FieldByName(QStringLiteral("ID")).SetAsString(chave(22));
+    telefone.FieldByName(QStringLiteral("CLIENTE_ID")).SetAsString(chave(1));
+    telefone.Post();
+    try {
+        connection.ApplyCDS({&cliente}, 0);
+        FAIL() << "save accepted";
+    } catch (const ERequiredFieldError &e) {
+        // The form turns it into the screen's label and brings the editor forward.
+        EXPECT_EQ(e.message(), QStringLiteral("\"Telefone\" é obrigatório."));
+        EXPECT_EQ(e.field(), &telefone.FieldByName(QStringLiteral("NUMERO")));
+    }
+    EXPECT_EQ(telefone.ChangeCount(), 1);
 }
 
 TEST_F(ReconcileOnSave, SavingAgainAfterCorrectingStoresEverything)

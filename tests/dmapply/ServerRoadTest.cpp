@@ -160,7 +160,8 @@ const Refusal refusals[] = {
          dm.cdsModelo->FieldByName(QStringLiteral("EMPRESA_ID")).SetAsString(t.companyId);
          dm.cdsModelo->Post(); // without DESCRICAO
      },
-     QStringLiteral("O campo DESCRICAO é obrigatório."), false, 1},
+     // in the client's own words for the field (its label; this data set gives it none)
+     QStringLiteral("\"DESCRICAO\" é obrigatório."), false, 1},
 };
 
 } // namespace

@@ -131,6 +131,15 @@ TEST(ExportacaoFrame, TheRowShowsEachDayFromTodayOnAndColoursByUrgency)
     EXPECT_EQ(g->item(0, 2)->background().color().rgba(), ClarearCor(qRgb(255, 0, 0), 40));
     EXPECT_EQ(g->item(0, 4)->background().color().rgba(), ClarearCor(qRgb(255, 255, 0), 60));
     EXPECT_EQ(g->item(0, 1)->background().color(), frame.palette().color(QPalette::Button));
+
+    // A dark skin chosen afterwards: the row follows it, and a warning cell's text reads on it.
+    QPalette escura = frame.palette();
+    escura.setColor(QPalette::Button, QColor(45, 45, 48));
+    escura.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    frame.setPalette(escura);
+    EXPECT_EQ(g->item(0, 1)->background().color(), QColor(45, 45, 48));
+    EXPECT_EQ(g->item(0, 0)->foreground().color(), QColor(220, 220, 220));
+    EXPECT_LT(g->item(0, 4)->foreground().color().lightness(), 128) << "light text on light yellow";
     TCustomDM::SetDefaultProvider(nullptr);
 }
 

@@ -10,14 +10,19 @@
 #include "musical/PedidosMusicaFrame.h"
 #include "musical/ProgMusStyles.h"
 
+#include "ui/grid/GridModel.h"
 #include "ui/grid/GridView.h"
 #include "ui/grid/PrintControl.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
+
+#include <tuple>
 
 namespace {
 
@@ -146,6 +151,38 @@ TEST_F(PedidosEstilos, TheGridStylesTakeTheirColoursFromTheSettingsOfTheirCode)
     // A company switch reads them again.
     TNotificationService::Instance().SendMessage(MsgEmpresaAlterada);
     EXPECT_EQ(GetDmProgMusStyles().Estilo(u'H').fundo, QColor(0, 0, 0));
+}
+
+TEST_F(PedidosEstilos, RecordedAndSchedulableSongsAreColouredThroughTheGridsOwnPainting)
+{
+    GetParamManager().SetParamValue(QStringLiteral("COR_MUSICA_GRAVADA"), 0);
+    GetParamManager().SetParamValue(QStringLiteral("COR_MUSICA_PROGRAMAVEL"), 0);
+    TDataSet ds;
+    ds.AddField(QStringLiteral("NOME"), TFieldType::ftString, 40);
+    ds.AddField(QStringLiteral("ARQUIVO"), TFieldType::ftString, 80);
+    ds.AddField(QStringLiteral("DISPONIVEL"), TFieldType::ftFixedChar, 1);
+    ds.CreateDataSet();
+    for (const auto &[nome, arquivo, disponivel] :
+         {std::tuple{"Gravada", "a.mp3", "0"}, std::tuple{"Programável", "", "1"}, std::tuple{"Comum", "", "0"}}) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("NOME")).SetAsString(QString::fromUtf8(nome));
+        ds.FieldByName(QStringLiteral("ARQUIVO")).SetAsString(QString::fromLatin1(arquivo));
+        ds.FieldByName(QStringLiteral("DISPONIVEL")).SetAsString(QString::fromLatin1(disponivel));
+        ds.Post();
+    }
+    TGridView grid;
+    grid.SetDataSet(&ds);
+    grid.Controller().CriarColunasDosCampos(QStringLiteral("GridMusicas"));
+    QAbstractItemDelegate *pintura = grid.View().itemDelegate();
+    TMusicaGridViewStyles::Aplicar(grid, QStringLiteral("ARQUIVO"), QStringLiteral("DISPONIVEL"));
+    // The grid keeps its painting (masks, selection, colours kept readable on the dark skin).
+    EXPECT_EQ(grid.View().itemDelegate(), pintura);
+    const auto cor = [&](int record) {
+        return grid.Model().data(grid.Model().IndexOfRecord(record), Qt::ForegroundRole).value<QBrush>().color();
+    };
+    EXPECT_EQ(cor(0), QColor(0, 0, 160));
+    EXPECT_EQ(cor(1), QColor(0, 120, 0));
+    EXPECT_FALSE(grid.Model().data(grid.Model().IndexOfRecord(2), Qt::ForegroundRole).isValid());
 }
 
 TEST_F(PedidosEstilos, ForAListenerThePickerShowsTheMostRequestedSongsFirst)

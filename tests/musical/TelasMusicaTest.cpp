@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -213,6 +214,57 @@ TEST_F(TelasMusica, TheSongsConsultNeedsTheCatalogueRightAndListsTheSongs)
     }
     GetAutorizacao().SetVerificador({});
     GetAutorizacao().SetFullAccess({});
+}
+
+TEST_F(TelasMusica, AfterAMultipleEditTheSongsListIsReadAgain)
+{
+    TMusicaDM dm;
+    const QString a = novaMusica(dm, QStringLiteral("Ana"), QStringLiteral("Um"));
+    const QString b = novaMusica(dm, QStringLiteral("Bia"), QStringLiteral("Dois"));
+    const QString c = novaMusica(dm, QStringLiteral("Caio"), QStringLiteral("Três"));
+    ASSERT_EQ(MensagemDeGravar(dm), QString());
+
+    auto consulta = std::make_unique<TFormMusicaCon>(nullptr);
+    consulta->show();
+    consulta->Pesquisar();
+    QCoreApplication::processEvents();
+    TQueryDataSet &lista = *consulta->DataSet();
+    ASSERT_EQ(lista.RecordCount(), 3);
+    std::vector<int> duas;
+    for (int r = 0; r < lista.RecordCount(); ++r)
+        if (lista.ValueAt(r, lista.FieldByName(QStringLiteral("CODIGO"))).toString() != c)
+            duas.push_back(r);
+    consulta->Grid->SelecionarRegistros(duas);
+    ASSERT_EQ(consulta->Grid->SelectedRecords().size(), 2u);
+    // Meanwhile another user renamed the third song.
+    servidor->Executar(QStringLiteral("UPDATE MUSICAS SET NOME = 'Três (ao vivo)' WHERE CODIGO = ?"), {c});
+
+    ComModal([&] { consulta->Editar(); },
+             [&](QWidget *w) {
+                 auto *pergunta = qobject_cast<QMessageBox *>(w);
+                 ASSERT_TRUE(pergunta) << w->metaObject()->className();
+                 QuandoModal(
+                     [](QWidget *d) {
+                         auto *edicao = qobject_cast<TFormMusicaEdicaoMultipla *>(d);
+                         ASSERT_TRUE(edicao) << d->metaObject()->className();
+                         edicao->ComboRitmo->setCurrentIndex(edicao->ComboRitmo->findText(QStringLiteral("3")));
+                         edicao->ButtonOK->click();
+                     },
+                     w);
+                 pergunta->button(QMessageBox::Yes)->click();
+             });
+    // The list shows the songs as the server keeps them now, the selection kept.
+    QStringList nomes, ritmos;
+    for (int r = 0; r < lista.RecordCount(); ++r) {
+        nomes << lista.ValueAt(r, lista.FieldByName(QStringLiteral("NOME"))).toString();
+        const QString codigo = lista.ValueAt(r, lista.FieldByName(QStringLiteral("CODIGO"))).toString();
+        if (codigo == a || codigo == b)
+            ritmos << lista.ValueAt(r, lista.FieldByName(QStringLiteral("RITMO"))).toString();
+    }
+    nomes.sort();
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("Dois"), QStringLiteral("Três (ao vivo)"), QStringLiteral("Um")}));
+    EXPECT_EQ(ritmos, (QStringList{QStringLiteral("3"), QStringLiteral("3")}));
+    EXPECT_EQ(consulta->Grid->SelectedRecords().size(), 2u);
 }
 
 TEST_F(TelasMusica, TheExecutionGridDrawsOnlyTheNewestQueryAndNothingAfterItsFrameIsGone)

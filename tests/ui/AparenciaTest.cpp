@@ -12,11 +12,14 @@
 #include <QAction>
 #include <QDir>
 #include <QToolBar>
+#include <QCoreApplication>
 #include <QDate>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TEST(Aparencia, ShowingAFormGivesDateEditorsOneTodayButtonAndMemosAScrollBar)
 {
@@ -47,6 +50,22 @@ TEST(Aparencia, ShowingAFormGivesDateEditorsOneTodayButtonAndMemosAScrollBar)
     data->setReadOnly(true);
     hoje.first()->trigger();
     EXPECT_TRUE(data->Vazio());
+    // The button sits after the whole date, also in an editor given only its minimum width.
+    data->setReadOnly(false);
+    data->SetData(QDate(2026, 12, 31));
+    // (what a squeezed layout grants it)
+    data->setFixedWidth(std::max(data->minimumWidth(), data->minimumSizeHint().width()));
+    QCoreApplication::processEvents();
+    auto *linha = data->findChild<QLineEdit *>();
+    ASSERT_TRUE(linha);
+    linha->setCursorPosition(int(linha->text().size()));
+    QToolButton *botao = nullptr;
+    for (auto *b : linha->findChildren<QToolButton *>())
+        if (b->defaultAction() == hoje.first() || b->isVisible())
+            botao = b;
+    ASSERT_TRUE(botao);
+    EXPECT_LE(linha->inputMethodQuery(Qt::ImCursorRectangle).toRect().right(), botao->geometry().left())
+        << linha->text().toStdString();
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // The action got its theme icon from the installed fallback theme.
     EXPECT_FALSE(novo->icon().isNull());

@@ -228,6 +228,12 @@ TEST(Hints, BalloonOnAVisibleControlAndBoxesOtherwise)
     THintUtils::MostrarErro(edit, QStringLiteral("\"Nome\" é obrigatório."));
     ASSERT_TRUE(THintUtils::BalaoAtual());
     EXPECT_EQ(THintUtils::BalaoAtual()->property("titulo").toString(), QStringLiteral("Atenção"));
+    // The icon is a picture, not a symbol character the font may lack (drawn as a box).
+    const auto *icone = THintUtils::BalaoAtual()->findChild<QLabel *>(QStringLiteral("IconeHint"));
+    ASSERT_TRUE(icone);
+    EXPECT_FALSE(icone->pixmap().isNull());
+    for (const QChar c : THintUtils::BalaoAtual()->text())
+        EXPECT_LT(c.unicode(), 0x2000) << "a symbol character in the balloon's text";
     EXPECT_EQ(THintUtils::Timer()->interval(), THintUtils::DuracaoMs(QStringLiteral("\"Nome\" é obrigatório.")));
     THintUtils::Esconder();
 

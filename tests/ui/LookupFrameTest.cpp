@@ -13,11 +13,20 @@
 #include "core/ModuleManager.h"
 #include "ui/consulta/BaseConsultaCadastro.h"
 #include "ui/controles/LookupFrameV2.h"
+#include "ui/forms/DataBinding.h"
+#include "ui/forms/DataSource.h"
 #include "ui/forms/EntityModule.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -36,8 +45,11 @@ public:
     }
     // The record the selection screen "chooses": the consult's data set is put on it.
     QString Escolher;
+    std::function<void()> AoAbrir; // what the inline form finds when it opens
     bool Selecionar(TCustomDM *dm) override
     {
+        if (AoAbrir)
+            AoAbrir();
         if (Escolher.isEmpty())
             return false;
         dm->DataSet()->Open();
@@ -60,6 +72,7 @@ protected:
         GetLookup().Registrar(TAbertoDM::staticMetaObject);
         registro.AddField(QStringLiteral("ID"), TFieldType::ftString, 38);
         registro.AddField(QStringLiteral("CIDADE_ID"), TFieldType::ftString, 38);
+        registro.AddField(QStringLiteral("NOME"), TFieldType::ftString, 40);
         registro.CreateDataSet();
         registro.Append();
         registro.Post();
@@ -135,6 +148,52 @@ TEST_F(LookupFrame, SearchAssignsTheChosenRecordOrDropsAValueNoLongerListed)
     frame.Pesquisar();
     EXPECT_TRUE(cidade().IsNull());
     EXPECT_TRUE(frame.Combo->Valor().isNullOrUnassigned());
+}
+
+TEST_F(LookupFrame, TextTypedButNotLeftIsInTheRecordBeforeTheInlineFormOpens)
+{
+    QWidget janela;
+    auto *layout = new QVBoxLayout(&janela);
+    auto *nome = new QLineEdit(&janela);
+    layout->addWidget(nome);
+    auto *frame = new TFrameLookupV2(&janela);
+    layout->addWidget(frame);
+    TDataSource fonte;
+    fonte.SetDataSet(&registro);
+    new TEditBinding(nome, &fonte, QStringLiteral("NOME"));
+    frame->SetDataBinding(&cidade());
+    frame->SetEntityModuleClass(TCidadeModule::staticMetaObject);
+
+    QTest::keyClicks(nome, QStringLiteral("Rua XV")); // the field is not left
+    QString noRegistro;
+    module->AoAbrir = [&] { noRegistro = registro.FieldByName(QStringLiteral("NOME")).AsString(); };
+    module->Escolher = guidN(2);
+    frame->Pesquisar();
+    EXPECT_EQ(noRegistro, QStringLiteral("Rua XV"));
+    EXPECT_EQ(nome->text(), QStringLiteral("Rua XV"));
+    EXPECT_EQ(cidade().AsString(), guidN(2));
+    registro.Post();
+    EXPECT_EQ(registro.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Rua XV"));
+    module->AoAbrir = {};
+}
+
+TEST_F(LookupFrame, TakesTheFormsWidthAndFitsAUsualNameWhileItsListIsEmpty)
+{
+    provider.tables.at(QStringLiteral("DSPCIDADE")).clear();
+    QWidget janela;
+    auto *form = new QFormLayout(&janela);
+    auto *descricao = new QLineEdit(&janela);
+    auto *frame = new TFrameLookupV2(&janela);
+    form->addRow(QStringLiteral("Descrição:"), descricao);
+    form->addRow(QStringLiteral("Origem:"), frame);
+    frame->SetDataBinding(&cidade());
+    frame->SetEntityModuleClass(TCidadeModule::staticMetaObject);
+    janela.resize(480, 200);
+    janela.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->width(), descricao->width());
+    EXPECT_GE(frame->Combo->width(),
+              frame->Combo->fontMetrics().horizontalAdvance(QStringLiteral("Sertanejo Universitário")));
 }
 
 TEST_F(LookupFrame, InMemoryPickerAndOneRecordChosenAtOnce)

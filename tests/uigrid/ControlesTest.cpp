@@ -11,13 +11,19 @@
 #include "ui/controles/PeriodoFrame.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QStyleOptionButton>
 #include <QApplication>
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 struct PeriodoCase
 {
@@ -235,11 +241,66 @@ TEST(TemaDX, WithoutSettingNorDefaultTheNativeStyleIsUsed)
 
     temas->actions().last()->trigger(); // "Black"
     EXPECT_EQ(gravado, QStringLiteral("Black"));
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
     EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
     EXPECT_THROW(TTemaDX::Aplicar(QStringLiteral("UserSkin")), EError);
     TTemaDX::Aplicar(QStringLiteral("Nenhum"));
     EXPECT_EQ(QApplication::style()->name(), nativo);
+}
+
+namespace {
+
+double luminancia(const QColor &c)
+{
+    const auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+}
+
+double contraste(const QColor &a, const QColor &b)
+{
+    const double la = luminancia(a), lb = luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+TEST(TemaDX, TheBlackSkinReads)
+{
+    TTemaDX::LerTema() = [] { return QString(); };
+    TTemaDX::GravarTema() = [](const QString &) {};
+    TTemaDX::Aplicar(QStringLiteral("Black"));
+    const QPalette p = QApplication::palette();
+    struct Par
+    {
+        QPalette::ColorGroup grupo;
+        QPalette::ColorRole texto, fundo;
+        double minimo;
+    };
+    for (const Par &par : {Par{QPalette::Active, QPalette::Text, QPalette::Base, 4.5},
+                           Par{QPalette::Active, QPalette::WindowText, QPalette::Window, 4.5},
+                           Par{QPalette::Active, QPalette::ButtonText, QPalette::Button, 4.5},
+                           Par{QPalette::Active, QPalette::HighlightedText, QPalette::Highlight, 4.5},
+                           Par{QPalette::Inactive, QPalette::HighlightedText, QPalette::Highlight, 4.5},
+                           Par{QPalette::Active, QPalette::ToolTipText, QPalette::ToolTipBase, 4.5},
+                           Par{QPalette::Active, QPalette::Link, QPalette::Base, 4.5},
+                           // what frames, grid lines and check boxes are outlined with
+                           Par{QPalette::Active, QPalette::Mid, QPalette::Window, 3.0}})
+        EXPECT_GE(contraste(p.color(par.grupo, par.texto), p.color(par.grupo, par.fundo)), par.minimo)
+            << int(par.grupo) << " " << int(par.texto) << "/" << int(par.fundo);
+
+    // An unticked check box shows its box: some pixel of it stands out from the window.
+    QCheckBox caixa(QStringLiteral("Ativo"));
+    caixa.resize(caixa.sizeHint());
+    const QImage imagem = caixa.grab().toImage();
+    QStyleOptionButton opcao;
+    opcao.initFrom(&caixa);
+    const QRect indicador = caixa.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opcao, &caixa);
+    double maior = 1;
+    for (int y = indicador.top(); y <= indicador.bottom(); ++y)
+        for (int x = indicador.left(); x <= indicador.right(); ++x)
+            if (imagem.rect().contains(x, y))
+                maior = std::max(maior, contraste(imagem.pixelColor(x, y), p.color(QPalette::Window)));
+    EXPECT_GE(maior, 3.0) << "the unticked box is lost on the window";
+    TTemaDX::Aplicar(QStringLiteral("Nenhum"));
 }
 
 TEST(RepositorioDxNevra, PresetsFillCombosAndTheFramesMaskIsCanonical)

@@ -8,7 +8,10 @@
 #include "ui/grid/GridUtils.h"
 #include "ui/grid/GridView.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <QTest>
 #include <QFile>
 #include <QImage>
 #include <QFont>
@@ -19,6 +22,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -264,6 +270,53 @@ TEST_F(GridComProvedor, StatusFindsRecordsAgainAfterAReloadThatMovedThem)
     EXPECT_EQ(selected, (std::vector<int>{8, 3})); // grid order: "Aaa primeiro" first; 13 is gone
     EXPECT_TRUE(grid.GrupoExpandido(*grid.Controller().Root().groups[0]));
     EXPECT_FALSE(grid.GrupoExpandido(*grid.Controller().Root().groups[1]));
+}
+
+namespace {
+
+double contrasteGrade(const QColor &a, const QColor &b)
+{
+    const auto lum = [](const QColor &c) {
+        const auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+    };
+    return (std::max(lum(a), lum(b)) + 0.05) / (std::min(lum(a), lum(b)) + 0.05);
+}
+
+} // namespace
+
+TEST(GridView, AScreensTextColourStaysReadableOnADarkGrid)
+{
+    const QColor marinho(0, 0, 160), verde(0, 120, 0), escuro(37, 37, 38), branco(Qt::white);
+    EXPECT_EQ(TGridView::CorLegivel(marinho, branco), marinho); // readable already: kept
+    EXPECT_EQ(TGridView::CorLegivel(verde, branco), verde);
+    for (const QColor &cor : {marinho, verde}) {
+        const QColor legivel = TGridView::CorLegivel(cor, escuro);
+        EXPECT_LT(contrasteGrade(cor, escuro), 4.5);
+        EXPECT_GE(contrasteGrade(legivel, escuro), 4.5) << cor.name().toStdString();
+        EXPECT_NEAR(legivel.hslHue(), cor.hslHue(), 2) << "in its own hue";
+    }
+    // Light text a screen chose for a dark background, drawn on a light one, darkens.
+    EXPECT_GE(contrasteGrade(TGridView::CorLegivel(QColor(200, 200, 255), branco), branco), 4.5);
+}
+
+TEST_F(GridComProvedor, CtrlASelectsEveryRowBeforeAWindowShortcutOnTheSameKeys)
+{
+    QWidget janela;
+    grid.setParent(&janela);
+    const auto soltar = qScopeGuard([this] { grid.setParent(nullptr); }); // the grid is the fixture's
+    int aberta = 0;
+    auto *abrir = new QAction(&janela); // the music module's "Abrir programação"
+    abrir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    janela.addAction(abrir);
+    QObject::connect(abrir, &QAction::triggered, [&aberta] { ++aberta; });
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    grid.View().setFocus();
+    QTest::keyClick(&grid.View(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid.SelectedRecords().size(), std::size_t(ds->RecordCount()));
+    EXPECT_EQ(aberta, 0);
 }
 
 // A group row reads "caption : value (count)" on screen when the data set's first column is a

@@ -25,6 +25,7 @@
 #include "ui/forms/DataSource.h"
 #include "ui/forms/ParametrosDialogo.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridUtils.h"
 #include "ui/grid/GridView.h"
 #include "ui/grid/PrintControl.h"
 #include "ui/main/IntegracaoFactory.h"
@@ -34,6 +35,7 @@
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <QAction>
+#include <QBrush>
 #include <QToolBar>
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,9 +171,40 @@ TMusicaGridViewStyles::TMusicaGridViewStyles(QString arquivo, QString disponivel
     : QStyledItemDelegate(parent), m_arquivo(std::move(arquivo)), m_disponivel(std::move(disponivel))
 {}
 
+namespace {
+
+// The colour of a recorded or schedulable song's row; invalid for any other song.
+QColor corDaMusica(const TDataSet *ds, int record, const QString &campoArquivo, const QString &campoDisponivel)
+{
+    if (!ds || record < 0 || !ds->FindField(campoArquivo) || !ds->FindField(campoDisponivel))
+        return {};
+    const QString arquivo = ds->ValueAt(record, ds->FieldByName(campoArquivo)).toString();
+    const TVariant disponivel = ds->ValueAt(record, ds->FieldByName(campoDisponivel));
+    const MusicaRegras::TEstiloMusica estilo = MusicaRegras::EstiloMusica(
+        arquivo, disponivel.isNullOrUnassigned() ? QStringLiteral("0") : disponivel.toString());
+    if (estilo == MusicaRegras::emNormal)
+        return {};
+    const char *cor = estilo == MusicaRegras::emGravada ? "COR_MUSICA_GRAVADA" : "COR_MUSICA_PROGRAMAVEL";
+    const TParamManager &p = GetParamManager();
+    const int numero = p.HasParam(QString::fromLatin1(cor)) ? p.GetParamValue(QString::fromLatin1(cor)).toInt() : 0;
+    // An unset colour (black) still tells recorded songs apart: they get the default accent.
+    return numero != 0 ? TBotaoCor::DeNumero(numero)
+                       : (estilo == MusicaRegras::emGravada ? QColor(0, 0, 160) : QColor(0, 120, 0));
+}
+
+} // namespace
+
 void TMusicaGridViewStyles::Aplicar(TGridView &grid, const QString &arquivo, const QString &disponivel)
 {
-    grid.View().setItemDelegate(new TMusicaGridViewStyles(arquivo, disponivel, &grid));
+    // The colour is the cell's style: the grid's own painting (masks, readable colours on any
+    // skin, selection) stays, where a delegate of its own replaced it.
+    TGridView *g = &grid;
+    grid.Model().EstiloCelula = [g, arquivo, disponivel](int record, int, int role) -> QVariant {
+        if (role != Qt::ForegroundRole)
+            return {};
+        const QColor cor = corDaMusica(g->DataSet(), record, arquivo, disponivel);
+        return cor.isValid() ? QVariant(QBrush(cor)) : QVariant();
+    };
 }
 
 void TMusicaGridViewStyles::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
@@ -179,22 +212,9 @@ void TMusicaGridViewStyles::initStyleOption(QStyleOptionViewItem *option, const 
     QStyledItemDelegate::initStyleOption(option, index);
     const auto *model = qobject_cast<const TGridModel *>(index.model());
     TDataSet *ds = model && model->Controller() ? model->Controller()->DataSet() : nullptr;
-    const int record = model ? model->RecordOf(index) : -1;
-    if (!ds || record < 0 || !ds->FindField(m_arquivo) || !ds->FindField(m_disponivel))
-        return;
-    const QString arquivo = ds->ValueAt(record, ds->FieldByName(m_arquivo)).toString();
-    const TVariant disponivel = ds->ValueAt(record, ds->FieldByName(m_disponivel));
-    const MusicaRegras::TEstiloMusica estilo = MusicaRegras::EstiloMusica(
-        arquivo, disponivel.isNullOrUnassigned() ? QStringLiteral("0") : disponivel.toString());
-    if (estilo == MusicaRegras::emNormal)
-        return;
-    const char *cor = estilo == MusicaRegras::emGravada ? "COR_MUSICA_GRAVADA" : "COR_MUSICA_PROGRAMAVEL";
-    const TParamManager &p = GetParamManager();
-    const int numero = p.HasParam(QString::fromLatin1(cor)) ? p.GetParamValue(QString::fromLatin1(cor)).toInt() : 0;
-    // An unset colour (black) still tells recorded songs apart: they get the default accent.
-    const QColor texto = numero != 0 ? TBotaoCor::DeNumero(numero)
-                                     : (estilo == MusicaRegras::emGravada ? QColor(0, 0, 160) : QColor(0, 120, 0));
-    option->palette.setColor(QPalette::Text, texto);
+    const QColor cor = corDaMusica(ds, model ? model->RecordOf(index) : -1, m_arquivo, m_disponivel);
+    if (cor.isValid())
+        option->palette.setColor(QPalette::Text, cor);
 }
 
 // ---- song edit form ----
@@ -863,7 +883,15 @@ bool TFormMusicaCon::EditarSelecionadas()
     QStringList codigos;
     for (int linha : linhas)
         codigos << ds.ValueAt(linha, ds.FieldByName(QStringLiteral("CODIGO"))).toString();
-    ExecutarComCursorEspera([&] { EditarMusicas(*m_dm, codigos, param); });
+    // The list shows the songs as the server keeps them now, not what the grid had drawn, with
+    // the place and the selection kept.
+    ExecutarComCursorEspera([&] {
+        GridUtils::ExecutarMantendoPosicaoGrid(*Grid, [&] {
+            EditarMusicas(*m_dm, codigos, param);
+            if (ds.Active() && ds.CanRefresh())
+                ds.Refresh();
+        });
+    });
     return true;
 }
 

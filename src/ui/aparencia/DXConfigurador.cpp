@@ -10,9 +10,13 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +51,14 @@ void TDXConfigurador::AdicionarBotaoHoje(QDateEdit *editor)
             editor->setDate(QDate::currentDate());
     });
     linha->addAction(hoje, QLineEdit::TrailingPosition);
+    // The editor's width counted only its text: the button took the end of the date
+    // ("01/12/2"). It is as wide as its text and the button.
+    int botao = editor->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, editor);
+    for (const QToolButton *b : linha->findChildren<QToolButton *>())
+        if (b->defaultAction() == hoje)
+            botao = b->sizeHint().width();
+    botao += 8;
+    editor->setMinimumWidth(std::max(editor->minimumWidth(), editor->sizeHint().width() + botao));
 }
 
 void TDXConfigurador::Configurar(QObject *raiz)

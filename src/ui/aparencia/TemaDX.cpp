@@ -9,7 +9,9 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -35,11 +37,52 @@ QPalette paletaEscura()
     p.setColor(QPalette::Highlight, highlight);
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::PlaceholderText, QColor(140, 140, 140));
+    // The shades the style draws frames, separators and grid lines with; left out, they came from
+    // the light palette and drew light on the dark window or not at all.
+    p.setColor(QPalette::Light, QColor(90, 90, 95));
+    p.setColor(QPalette::Midlight, QColor(70, 70, 74));
+    p.setColor(QPalette::Mid, QColor(140, 140, 145));
+    p.setColor(QPalette::Dark, QColor(25, 25, 26));
+    p.setColor(QPalette::Shadow, QColor(10, 10, 10));
+    p.setColor(QPalette::Link, QColor(110, 180, 255));
+    p.setColor(QPalette::LinkVisited, QColor(190, 150, 255));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(80, 80, 84));
+    // A selected row of a list that has not the focus still reads as selected.
+    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(38, 79, 120));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
     return p;
 }
+
+// The dark skin's style: Fusion outlines an unticked check box (and a radio button) a shade
+// darker than the window, which the dark window swallows; the box gets a light outline.
+class TEstiloBlack : public QProxyStyle
+{
+public:
+    TEstiloBlack() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const bool caixa = element == PE_IndicatorCheckBox || element == PE_IndicatorItemViewItemCheck;
+        if (!caixa && element != PE_IndicatorRadioButton)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, !caixa);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(option->palette.color(QPalette::Mid), 1));
+        const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (caixa)
+            painter->drawRect(r);
+        else
+            painter->drawEllipse(r.adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -103,7 +146,7 @@ void TTemaDX::Aplicar(const QString &name)
         QApplication::setStyle(QStyleFactory::create(g_nativo));
         QApplication::setPalette(QApplication::style()->standardPalette());
     } else if (name == QStringLiteral("Black")) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new TEstiloBlack);
         QApplication::setPalette(paletaEscura());
     } else {
         throw EError(QStringLiteral("Skin não encontrado."));

@@ -4,6 +4,7 @@
 #include "core/LookupData.h"
 #include "core/OrbentaLib.h"
 #include "data/QueryDataSet.h"
+#include "ui/forms/DataBinding.h"
 #include "ui/forms/EntityModule.h"
 #include "ui/forms/TratamentoExcecao.h"
 
@@ -19,6 +20,11 @@ TFrameLookupV2::TFrameLookupV2(QWidget *parent) : QWidget(parent), m_memData(std
     layout->setSpacing(2);
     Combo = new TLookupComboBox(this);
     Combo->setObjectName(QStringLiteral("Combo"));
+    // The frame takes the width its form gives it, and is never narrower than a usual name: as
+    // wide as its empty list it cut every text chosen later.
+    Combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo->setMinimumContentsLength(20);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(Combo, 1);
     ButtonAcoes = new QToolButton(this);
     ButtonAcoes->setObjectName(QStringLiteral("ButtonAcoes"));
@@ -160,6 +166,8 @@ void TFrameLookupV2::atribuir()
 void TFrameLookupV2::Pesquisar()
 {
     ORBENTA_ASSERT(m_module);
+    // What is typed into the window but not yet left belongs to the record the inline form meets.
+    PostarEdicoesPendentes(window());
     TCustomDM *dm = DataModule();
     if (m_module->Selecionar(dm)) {
         atribuir();
@@ -185,6 +193,7 @@ void TFrameLookupV2::Pesquisar()
 void TFrameLookupV2::Novo()
 {
     ORBENTA_ASSERT(m_module);
+    PostarEdicoesPendentes(window());
     TCustomDM *dm = DataModule();
     if (!m_module->Novo(dm))
         return;
@@ -195,6 +204,7 @@ void TFrameLookupV2::Novo()
 void TFrameLookupV2::Editar()
 {
     ORBENTA_ASSERT(m_module);
+    PostarEdicoesPendentes(window());
     const QString id = Combo->Valor().toString();
     if (id.isEmpty())
         return;

@@ -124,6 +124,15 @@ void TFieldBinding::PostarPendente()
     source->m_writer = nullptr;
 }
 
+void PostarEdicoesPendentes(QWidget *janela)
+{
+    if (!janela)
+        return;
+    for (TFieldBinding *b : janela->findChildren<TFieldBinding *>())
+        if (b->Pendente())
+            b->PostarPendente();
+}
+
 // ---- text ---------------------------------------------------------------------------------------
 
 namespace {

@@ -85,6 +85,11 @@ private:
     bool m_pendente = false;
 };
 
+// Writes into their fields what the editors of `janela` hold but have not posted yet (typed into
+// an editor not yet left): before an inline form opens over the window, which would otherwise
+// work on the record without it.
+void PostarEdicoesPendentes(QWidget *janela);
+
 // Single-line text, with the field's edit mask when it has one.
 class TEditBinding : public TFieldBinding
 {

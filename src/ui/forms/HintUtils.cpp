@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBox>
@@ -155,8 +156,23 @@ void THintUtils::Mostrar(QWidget *AControl, const QString &Titulo, const QString
                                               "#767676; border-radius: 6px; padding: 6px; }"));
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, s.balao.data(), &QObject::deleteLater);
     }
-    const QString simbolo = Icone == ihErro ? QStringLiteral("⛔ ") : QStringLiteral("ℹ ");
-    s.balao->setText(QStringLiteral("<b>%1%2</b><br>%3").arg(simbolo, htmlEscapado(Titulo), htmlEscapado(Mensagem)));
+    // The icon is the style's own picture: a symbol character drew as a box where the font
+    // lacks it.
+    auto *icone = s.balao->findChild<QLabel *>(QStringLiteral("IconeHint"));
+    if (!icone) {
+        icone = new QLabel(s.balao);
+        icone->setObjectName(QStringLiteral("IconeHint"));
+        icone->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0;"));
+    }
+    const int lado = s.balao->fontMetrics().height();
+    const QStyle::StandardPixmap figura = Icone == ihErro    ? QStyle::SP_MessageBoxCritical
+                                          : Icone == ihAviso ? QStyle::SP_MessageBoxWarning
+                                                             : QStyle::SP_MessageBoxInformation;
+    icone->setPixmap(s.balao->style()->standardIcon(figura).pixmap(lado, lado));
+    icone->setFixedSize(lado, lado);
+    icone->move(7, 7); // inside the border and the padding
+    s.balao->setContentsMargins(lado + 4, 0, 0, 0);
+    s.balao->setText(QStringLiteral("<b>%1</b><br>%2").arg(htmlEscapado(Titulo), htmlEscapado(Mensagem)));
     s.balao->setProperty("titulo", Titulo);
     s.balao->setProperty("mensagem", Mensagem);
     s.balao->setProperty("icone", int(Icone));

@@ -22,8 +22,11 @@ TFormMensagem::TFormMensagem(QWidget *owner) : TFormBase(owner)
     setObjectName(QStringLiteral("FormMensagem"));
     setWindowTitle(QStringLiteral("Atenção"));
     setAutoFillBackground(true);
+    // The message sits on the field colour of the skin (white in a light one), its text in the
+    // skin's text colour: a fixed white under a dark skin's light text read as nothing.
     QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::Window, p.color(QPalette::Base));
+    p.setColor(QPalette::WindowText, p.color(QPalette::Text));
     setPalette(p);
 
     auto *raiz = new QVBoxLayout(this);

@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -21,8 +22,32 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
+
+// Ctrl+A in a grid that selects several rows selects them all, before any window shortcut on
+// the same keys takes them (the music module's "Abrir programação").
+class TSelecionarTudo : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::SelectAll)) {
+            auto *view = static_cast<QAbstractItemView *>(watched);
+            const auto modo = view->selectionMode();
+            if (modo == QAbstractItemView::ExtendedSelection || modo == QAbstractItemView::MultiSelection) {
+                event->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // The footer under the grid: each visible column's summary text, aligned with its section.
 class TGridFooter : public QWidget
@@ -150,6 +175,11 @@ private:
         if (!selected)
             if (const QVariant fg = index.data(Qt::ForegroundRole); fg.canConvert<QBrush>())
                 color = qvariant_cast<QBrush>(fg).color();
+        // A screen's colour chosen for a light grid (navy for recorded songs) stays readable on
+        // a dark skin's, in its own hue.
+        color = TGridView::CorLegivel(
+            color,
+            fundo.isValid() ? fundo : option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
         const QRect r = option.rect.adjusted(4, 0, -4, 0);
         // A screen's own font of the cell (bold rows), on the view's font otherwise.
         std::optional<QFont> fonteCelula;
@@ -369,6 +399,36 @@ TGridView::TGridView(QWidget *parent) : QWidget(parent)
     connect(&m_controller, &TGridDataController::columnsChanged, this, &TGridView::AplicarColunas);
 }
 
+namespace {
+
+double luminancia(const QColor &c)
+{
+    const auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+}
+
+double contraste(const QColor &a, const QColor &b)
+{
+    const double la = luminancia(a), lb = luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+QColor TGridView::CorLegivel(const QColor &texto, const QColor &fundo)
+{
+    constexpr double minimo = 4.5;
+    if (!texto.isValid() || !fundo.isValid() || contraste(texto, fundo) >= minimo)
+        return texto;
+    const bool clarear = luminancia(fundo) < 0.18;
+    QColor cor = texto.toHsl();
+    for (int passo = 0; passo < 20 && contraste(cor, fundo) < minimo; ++passo) {
+        const int l = cor.lightness();
+        cor.setHsl(cor.hslHue(), cor.hslSaturation(), clarear ? std::min(255, l + 12) : std::max(0, l - 12));
+    }
+    return cor.toRgb();
+}
+
 void TGridView::configurarVista(QAbstractItemView *v, QHeaderView *header)
 {
     // Cell texts skip the typographic shaping (kerning, ligatures) that scripts such as Latin
@@ -378,6 +438,7 @@ void TGridView::configurarVista(QAbstractItemView *v, QHeaderView *header)
     v->setFont(font);
     v->setSelectionMode(QAbstractItemView::ExtendedSelection);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->installEventFilter(new TSelecionarTudo(v));
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setAlternatingRowColors(false);
     v->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -37,6 +37,11 @@ public:
     explicit TGridView(QWidget *parent = nullptr);
     ~TGridView() override;
 
+    // A cell's text colour made readable on the background it is drawn on: one too close to it
+    // (a screen's navy on a dark skin's grid) is lightened, or darkened, in its own hue until it
+    // stands out; a readable one is kept.
+    static QColor CorLegivel(const QColor &texto, const QColor &fundo);
+
     void SetDataSet(TDataSet *dataSet);
     TDataSet *DataSet() const { return m_controller.DataSet(); }
     TGridDataController &Controller() { return m_controller; }

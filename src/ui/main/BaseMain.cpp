@@ -21,6 +21,7 @@
 #include "ui/forms/EntityModule.h"
 #include "ui/forms/InputForm.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridView.h"
 #include "ui/mail/EmailUsuario.h"
 
 #include "base/Exceptions.h"
@@ -267,7 +268,6 @@ TBaseMainForm::TBaseMainForm(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *
     // Shown while the server cannot be reached: the channel dropped, or it stopped answering.
     PainelConexao = new QLabel(TextoSemConexao, StatusBar);
     PainelConexao->setObjectName(QStringLiteral("PainelConexao"));
-    PainelConexao->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
     PainelConexao->hide();
     StatusBar->addWidget(PainelConexao);
     BotaoLogImportacao = new QToolButton(StatusBar);
@@ -842,6 +842,10 @@ void TBaseMainForm::mostrarConexao(bool ativa, bool propria)
         this,
         [this, ativa, propria] {
             SetRequisicoesRemotasAtivas(ativa);
+            // Dark red, made readable on the skin shown now (it vanished on the dark one).
+            const QColor vermelho =
+                TGridView::CorLegivel(QColor(0xc0, 0, 0), PainelConexao->palette().color(QPalette::Window));
+            PainelConexao->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(vermelho.name()));
             PainelConexao->setVisible(!ativa && !propria);
         },
         QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);

@@ -10,9 +10,11 @@
 #include "core/ParamManager.h"
 #include "rpc/RpcChannel.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridView.h"
 
 #include "base/Exceptions.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLocale>
 #include <QTableWidget>
@@ -139,13 +141,23 @@ void TFrameLogExportacaoPendenteFrame::reconstruirLinha()
         const QDate dia = hoje.addDays(d);
         const QString situacao = m_dm->SituacaoDoDia(dia);
         auto *celula = new QTableWidgetItem(situacao);
-        celula->setBackground(corDaSituacao(situacao, paleta));
-        celula->setForeground(paleta.color(QPalette::WindowText));
+        const QColor fundo = corDaSituacao(situacao, paleta);
+        celula->setBackground(fundo);
+        // The skin's text on a warning colour of its own (light yellow under a dark skin's light
+        // text) is made readable on it.
+        celula->setForeground(TGridView::CorLegivel(paleta.color(QPalette::WindowText), fundo));
         Grid->setItem(0, d + 1, celula);
         Grid->setHorizontalHeaderItem(d + 1,
                                       new QTableWidgetItem(local.toString(dia, QStringLiteral("ddd dd/MM/yyyy"))));
     }
     Grid->setUpdatesEnabled(true);
+}
+
+void TFrameLogExportacaoPendenteFrame::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && Grid && Grid->rowCount() > 0)
+        reconstruirLinha();
 }
 
 void TFrameLogExportacaoPendenteFrame::exportarDia(int coluna)

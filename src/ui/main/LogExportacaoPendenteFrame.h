@@ -40,6 +40,10 @@ public:
     QTableWidget *Grid = nullptr;
     QTimer *TimerAtualizar = nullptr;
 
+protected:
+    // A skin chosen after the row was built paints it again in its colours.
+    void changeEvent(QEvent *event) override;
+
 private:
     void reconstruirLinha();
     void aoAtivar(QObject *);
