@@ -272,6 +272,56 @@ TEST(DateEditor, DigitsTypedIntoAnEmptyOrFilledDateAreTheDate)
     }
 }
 
+TEST(DateEditor, ADateTypedOverAFilledOneAfterAClickOrSelectAllIsTheDateTyped)
+{
+    enum class TEntrada { Clique, CliqueNoFim, SelecionarTudo };
+    for (const TEntrada entrada : {TEntrada::Clique, TEntrada::CliqueNoFim, TEntrada::SelecionarTudo})
+        for (const char *teclas : {"15/01/2027", "15012027"}) {
+            SCOPED_TRACE(std::string(teclas) + " " + std::to_string(int(entrada)));
+            TDataSet ds;
+            ds.AddField(QStringLiteral("DATA"), TFieldType::ftDate);
+            ds.CreateDataSet();
+            ds.Append();
+            ds.FieldByName(QStringLiteral("DATA")).SetValue(TVariant(TDateTime::fromDate(QDate(2026, 7, 10))));
+            ds.Post();
+            TDataSource source;
+            source.SetDataSet(&ds);
+            QWidget janela;
+            auto *layout = new QVBoxLayout(&janela);
+            auto *edit = new QDateEdit(&janela);
+            layout->addWidget(edit);
+            new TDateBinding(edit, &source, QStringLiteral("DATA"));
+            janela.show();
+            QApplication::setActiveWindow(&janela);
+            QLineEdit *linha = edit->findChild<QLineEdit *>();
+            if (entrada == TEntrada::SelecionarTudo) {
+                edit->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            } else {
+                const QPoint ponto = entrada == TEntrada::Clique ? QPoint(3, linha->height() / 2)
+                                                                 : QPoint(linha->width() - 3, linha->height() / 2);
+                QTest::mouseClick(linha, Qt::LeftButton, {}, ponto);
+            }
+            QTest::keyClicks(edit, QString::fromLatin1(teclas));
+            source.UpdateRecord();
+            EXPECT_EQ(ds.FieldByName(QStringLiteral("DATA")).Value().toDateTime().date(), QDate(2027, 1, 15))
+                << edit->text().toStdString();
+            // A click inside the month retypes the month alone.
+            QTest::mouseClick(
+                linha, Qt::LeftButton, {},
+                QPoint(linha->fontMetrics().horizontalAdvance(QStringLiteral("15/0")), linha->height() / 2));
+            QTest::keyClicks(edit, QStringLiteral("03"));
+            source.UpdateRecord();
+            EXPECT_EQ(ds.FieldByName(QStringLiteral("DATA")).Value().toDateTime().date(), QDate(2027, 3, 15))
+                << edit->text().toStdString();
+            // The whole date selected and rubbed out is an empty date.
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            source.UpdateRecord();
+            EXPECT_TRUE(ds.FieldByName(QStringLiteral("DATA")).IsNull()) << edit->text().toStdString();
+        }
+}
+
 TEST(DateEditor, TheCalendarOfAnEmptyDateOpensOnThisMonth)
 {
     TDataSet ds;

@@ -4,10 +4,26 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+namespace {
+
+// Where the editor's text stands: the place a key left it, to tell the next key of the same
+// typing from one after a click or a selection.
+QString estadoDaLinha(const QDateTimeEdit &edit)
+{
+    const QLineEdit *linha = edit.findChild<QLineEdit *>();
+    if (!linha)
+        return {};
+    return linha->text() + u'\n' + QString::number(linha->cursorPosition()) + u'\n' + linha->selectedText();
+}
+
+} // namespace
+
 bool TDigitacaoData::Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, const std::function<void()> &processar)
 {
     const bool avancou = m_avancou;
+    const bool continua = !m_estado.isEmpty() && m_estado == estadoDaLinha(edit);
     m_avancou = false;
+    m_estado.clear();
     if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier) || event.text().size() != 1 || edit.isReadOnly())
         return false;
     const QChar tecla = event.text().at(0);
@@ -15,13 +31,14 @@ bool TDigitacaoData::Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, c
         // "10/10/2026": the slash after a whole day only confirms the move the editor already made
         // to the month; after "1" it ends the day. Left to the editor, it skipped a section each
         // time and the year took the month's digits.
-        if (!avancou) {
+        if (!avancou || !continua) {
             const QDateTimeEdit::Section secao = edit.currentSection();
             processar();
             // "1" stays pending in the editor until the slash ends it.
             if (secao == QDateTimeEdit::DaySection)
                 m_dia = edit.date().day();
         }
+        m_estado = estadoDaLinha(edit);
         return true;
     }
     if (!tecla.isDigit())
@@ -31,6 +48,21 @@ bool TDigitacaoData::Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, c
         edit.setCurrentSection(QDateTimeEdit::DaySection);
         edit.setSelectedSection(QDateTimeEdit::DaySection);
         m_dia = 0;
+    } else if (!continua) {
+        // The first digit after a click, a selection or the focus: a date selected whole, or a
+        // click before or after it, is typed anew from its day; a click inside a part retypes that
+        // part. Left to the editor, the digits went in beside the part's own and were refused
+        // ("15/01/2027" over 10/07/2026 gave 10/01/2027).
+        const QLineEdit *linha = edit.findChild<QLineEdit *>();
+        const int posicao = linha ? linha->cursorPosition() : 0;
+        const bool tudo = linha && linha->hasSelectedText() && linha->selectedText().size() >= linha->text().size();
+        QDateTimeEdit::Section secao = edit.currentSection();
+        if (tudo || !linha || posicao == 0 || posicao >= linha->text().size() || secao == QDateTimeEdit::NoSection)
+            secao = QDateTimeEdit::DaySection;
+        edit.setCurrentSection(secao);
+        edit.setSelectedSection(secao);
+        if (secao == QDateTimeEdit::DaySection)
+            m_dia = 0;
     }
     const QDateTimeEdit::Section secao = edit.currentSection();
     processar();
@@ -44,6 +76,7 @@ bool TDigitacaoData::Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, c
         edit.setDate(QDate(d.year(), d.month(), m_dia));
         edit.setCurrentSection(atual);
     }
+    m_estado = estadoDaLinha(edit);
     return true;
 }
 

@@ -8,6 +8,7 @@
 //   if (!inicio->Vazio()) ds->AddCondition("DATA", qcMajorOrEqual, TVariant(TDateTime::fromDate(inicio->Data())));
 
 #include <QDateEdit>
+#include <QString>
 
 #include <functional>
 
@@ -27,6 +28,7 @@ public:
     {
         m_dia = 0;
         m_avancou = false;
+        m_estado.clear();
     }
     // Puts a calendar shown for an empty editor on this month (not on the empty stand-in's).
     static void CalendarioDeVazio(QCalendarWidget &calendario);
@@ -35,6 +37,8 @@ private:
     int m_dia = 0;
     // The last digit completed its section and the editor moved on by itself.
     bool m_avancou = false;
+    // The editor's text, cursor and selection as the last key left them.
+    QString m_estado;
 };
 
 class TEditData : public QDateEdit

@@ -251,9 +251,17 @@ bool TDateBinding::eventFilter(QObject *watched, QEvent *event)
         && m_digitacao.Digito(*editor, *static_cast<QKeyEvent *>(event), TextoVazio(),
                               [editor, event] { static_cast<QObject *>(editor)->event(event); }))
         return true;
-    // Delete empties the date, as the date editors always allowed.
-    if (watched == Editor() && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+    // Delete empties the date, as the date editors always allowed; so does Backspace over the
+    // whole date selected (the editor alone showed it blank and kept the old date).
+    const auto apagaTudo = [editor](const QKeyEvent *k) {
+        if (k->key() == Qt::Key_Delete)
+            return true;
+        const QLineEdit *linha = editor->findChild<QLineEdit *>();
+        return k->key() == Qt::Key_Backspace && linha && linha->hasSelectedText()
+               && linha->selectedText().size() >= linha->text().size();
+    };
+    if (editor && watched == Editor() && event->type() == QEvent::KeyPress
+        && apagaTudo(static_cast<QKeyEvent *>(event))) {
         auto *edit = static_cast<QDateTimeEdit *>(Editor());
         if (!edit->isReadOnly()) {
             edit->setDateTime(DataNula());
