@@ -5,11 +5,15 @@
 
 void registerCadastrosFinanceiroProviders(TProviderRegistry &registry);
 void registerLancamentosFinanceiroProviders(TProviderRegistry &registry);
+void registerExportacaoContabilProviders(TProviderRegistry &registry);
+std::vector<TMigration> exportacaoContabilMigrations();
 
 void registerFinanceiroArea()
 {
     std::vector<TMigration> migracoes = financeiroMigrations();
     for (TMigration &m : boletoMigrations())
+        migracoes.push_back(std::move(m));
+    for (TMigration &m : exportacaoContabilMigrations())
         migracoes.push_back(std::move(m));
     TServerAreas::add(
         {QStringLiteral("financeiro"), std::move(migracoes), registerFinanceiroProviders, boletoOperacoes()});
@@ -19,4 +23,5 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
 {
     registerCadastrosFinanceiroProviders(registry);
     registerLancamentosFinanceiroProviders(registry);
+    registerExportacaoContabilProviders(registry);
 }
