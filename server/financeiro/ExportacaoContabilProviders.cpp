@@ -146,9 +146,10 @@ TProviderDef sapiensRateioProvider()
     p.name = QStringLiteral("dspSapiensRateio");
     p.from = QStringLiteral("FROM FINANCEIRO_CENTRO_CUSTO FC JOIN CENTRO_CUSTO CC ON CC.CENTRO_CUSTO_ID = "
                             "FC.CENTRO_CUSTO_ID JOIN FINANCEIRO F ON F.CODIGO = FC.FINANCEIRO_ID");
-    p.fixedWhere = QStringLiteral("F.EMPRESA = :PEMPRESA");
+    p.fixedWhere = QStringLiteral("F.EMPRESA = :PEMPRESA AND F.EXCLUIDO = '0'");
     p.params = {ecEmpresaDaSessao};
-    p.orderBy = QStringLiteral("CC.DESCRICAO");
+    // The entries' order first, so the shares of one entry come together.
+    p.orderBy = QStringLiteral("FC.FINANCEIRO_ID, CC.DESCRICAO");
     p.columns = {
         hidden(keyCol("FINANCEIRO_CENTRO_CUSTO_ID", "FC.FINANCEIRO_CENTRO_CUSTO_ID")),
         hidden(readCol("FINANCEIRO_ID", "FC.FINANCEIRO_ID", T::ftFixedChar, 38)),
@@ -157,6 +158,13 @@ TProviderDef sapiensRateioProvider()
         readCol("RATEIO_VALOR", "FC.VALOR", T::ftCurrency, 0, "Valor"),
         // The share's percentage of its entry's value (100 = the whole entry), to four decimals.
         readCol("RATEIO_PERCENTUAL", "ROUND(FC.VALOR * 100.0 / NULLIF(F.VALOR, 0), 4)", T::ftCurrency, 0, "Percentual"),
+        // The entry's fields the export's search names (the same conditions as its entries).
+        hidden(readCol("EMPRESA", "F.EMPRESA", T::ftFixedChar, 38)),
+        hidden(readCol("MOVIMENTO", "F.MOVIMENTO", T::ftFixedChar, 1)),
+        hidden(readCol("EMISSAO", "F.EMISSAO", T::ftTimeStamp, 0)),
+        hidden(readCol("NF_EMISSAO", "F.NF_EMISSAO", T::ftTimeStamp, 0)),
+        hidden(readCol("LIQUIDADO", "F.LIQUIDADO", T::ftTimeStamp, 0)),
+        hidden(readCol("CATEGORIA_ID", "F.CATEGORIA", T::ftString, 38)),
     };
     p.read = anySession;
     return p;

@@ -56,7 +56,11 @@ QByteArray Codificar(const QStringList &linhas)
 
 void SalvarArquivo(const QString &caminho, const QStringList &linhas)
 {
-    const QByteArray bytes = Codificar(linhas);
+    SalvarBytes(caminho, Codificar(linhas));
+}
+
+void SalvarBytes(const QString &caminho, const QByteArray &bytes)
+{
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
         throw EExpectedError(

@@ -39,5 +39,7 @@ QByteArray Codificar(const QStringList &linhas);
 // only when all were written, so a failure leaves the old file (or none) and raises
 // EExpectedError with the reason.
 void SalvarArquivo(const QString &caminho, const QStringList &linhas);
+// The same for bytes already encoded.
+void SalvarBytes(const QString &caminho, const QByteArray &bytes);
 
 } // namespace ExportacaoContabil

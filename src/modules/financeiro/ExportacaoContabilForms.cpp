@@ -343,9 +343,9 @@ void TFormSapiensCon::ActionSapiensExportarExecute()
     Dm->Config.ContaFornecedor = fornecedor;
     Dm->Config.DataExportacao = QDateTime::currentDateTime();
     Dm->Config.Lote = Dm->ProximoLote();
-    QStringList arquivo;
-    ExecutarNasLinhasDaGrade([&] { Dm->Exportar(arquivo); });
-    ExportacaoContabil::SalvarArquivo(pasta + Dm->NomeArquivo(), arquivo);
+    QByteArray arquivo;
+    ExecutarNasLinhasDaGrade([&] { arquivo = Dm->ExportarArquivo(); });
+    ExportacaoContabil::SalvarBytes(pasta + Dm->NomeArquivo(), arquivo);
     MostrarInformacao(QStringLiteral("Exportação realizada com sucessos!"));
 }
 

@@ -9,8 +9,12 @@
 #include "remote/ServerMethods.h"
 
 #include "base/Exceptions.h"
+#include "base/Win1252Codec.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <cstring>
 
 namespace Sapiens {
 
@@ -62,20 +66,81 @@ QString historico(TTipoExportacao tipo, const TSapiensLancamento &l)
     return h + l.PessoaRazaoSocial;
 }
 
-// Writes the lines of one entry; the shares are a copy the first-share adjustment may change.
+// Appends a whole number as "%.<largura>d" (the minus sign ahead of the zeros).
+void numeroEm(QByteArray &saida, std::int64_t valor, int largura)
+{
+    char buffer[48];
+    char *fim = buffer + sizeof buffer;
+    char *p = fim;
+    std::uint64_t m = valor < 0 ? std::uint64_t(0) - std::uint64_t(valor) : std::uint64_t(valor);
+    do {
+        *--p = char('0' + m % 10);
+        m /= 10;
+    } while (m);
+    while (fim - p < largura && p > buffer + 1)
+        *--p = '0';
+    if (valor < 0)
+        *--p = '-';
+    saida.append(p, fim - p);
+}
+
+// Appends a text as "%-<largura>.<largura>s" in Windows-1252: ASCII as it is, the rest through
+// the code page.
+void codificarEm(QByteArray &saida, const QString &texto, int largura)
+{
+    const qsizetype n = std::min<qsizetype>(texto.size(), largura);
+    const char16_t *c = reinterpret_cast<const char16_t *>(texto.constData());
+    // Below 0x80 and from 0xA0 to 0xFF the code page's bytes are the characters' own values.
+    qsizetype ascii = 0;
+    while (ascii < n && (c[ascii] < 0x80 || (c[ascii] >= 0xA0 && c[ascii] <= 0xFF)))
+        ++ascii;
+    if (ascii == n) {
+        const qsizetype inicio = saida.size();
+        saida.resize(inicio + largura);
+        char *p = saida.data() + inicio;
+        for (qsizetype i = 0; i < n; ++i)
+            p[i] = char(c[i]);
+        std::memset(p + n, ' ', size_t(largura - n));
+        return;
+    }
+    saida += TWin1252Codec::encode(Texto(texto, largura));
+}
+
+std::int64_t centavosAbsolutos(TCurrency valor)
+{
+    const std::int64_t c = CentavosTruncados(valor);
+    return c < 0 ? -c : c;
+}
+
+// Writes the bytes of the file, entry after entry: the parts of an entry line that its three
+// lines share (date, history code, company, branch, batch and the history complement) are made
+// once per entry; the shares are a copy the first-share adjustment may change.
 class TEscritor
 {
 public:
-    TEscritor(TTipoExportacao tipo, const TSapiensConfig &config, QStringList &linhas)
-        : m_tipo(tipo), m_config(config), m_linhas(linhas)
+    TEscritor(TTipoExportacao tipo, const TSapiensConfig &config, QByteArray &saida)
+        : m_tipo(tipo), m_config(config), m_saida(saida)
     {}
 
     void Lancamento(const TSapiensLancamento &l, const TContas &contas)
     {
         m_lancamento = &l;
-        m_contas = contas;
-        m_data = Data(dataDoTipo(m_tipo, l), QStringLiteral("ddMMyyyy"));
-        m_historico = Texto(historico(m_tipo, l), 250);
+        const QDate dia = dataDoTipo(m_tipo, l);
+        m_data.clear();
+        if (dia.isValid()) {
+            numeroEm(m_data, dia.day(), 2);
+            numeroEm(m_data, dia.month(), 2);
+            numeroEm(m_data, dia.year(), 4);
+        } else {
+            m_data = QByteArray(8, ' ');
+        }
+        m_cauda.clear();
+        numeroEm(m_cauda, l.CategoriaHistoricoPadrao.value_or(0), 4);
+        numeroEm(m_cauda, m_config.Empresa, 4);
+        numeroEm(m_cauda, m_config.Filial, 4);
+        numeroEm(m_cauda, m_config.Lote, 10);
+        codificarEm(m_cauda, historico(m_tipo, l), 250);
+        m_cauda += "\r\n";
         const TSapiensConfig &c = m_config;
         if (!TipoBaixa(m_tipo)) {
             incluir(contas.Debito, contas.Credito, l.Valor);
@@ -104,28 +169,15 @@ public:
     }
 
 private:
-    static QString centavos(TCurrency valor)
-    {
-        const std::int64_t c = CentavosTruncados(valor);
-        return Numero(c < 0 ? -c : c, 11);
-    }
-
     void incluir(int debito, int credito, TCurrency valor)
     {
         const TSapiensLancamento &l = *m_lancamento;
-        QString linha;
-        linha.reserve(TamanhoLinhaLancamento);
-        linha += QLatin1Char('0');
-        linha += m_data;
-        linha += Numero(debito, 7);
-        linha += Numero(credito, 7);
-        linha += centavos(valor);
-        linha += Numero(l.CategoriaHistoricoPadrao.value_or(0), 4);
-        linha += Numero(m_config.Empresa, 4);
-        linha += Numero(m_config.Filial, 4);
-        linha += Numero(m_config.Lote, 10);
-        linha += m_historico;
-        m_linhas << linha;
+        m_saida += '0';
+        m_saida += m_data;
+        numeroEm(m_saida, debito, 7);
+        numeroEm(m_saida, credito, 7);
+        numeroEm(m_saida, centavosAbsolutos(valor), 11);
+        m_saida += m_cauda;
         if (!comecaCom3(credito) && !comecaCom3(debito))
             return;
         if (valor != l.ValorFinal && m_tipo != teContasPagarEmissao) {
@@ -159,18 +211,21 @@ private:
 
     void rateio(int conta, const QString &codigo, TCurrency percentual, TCurrency valor)
     {
+        m_saida += '1';
+        numeroEm(m_saida, conta, 7);
+        codificarEm(m_saida, codigo, 9);
         // The percentage in ten-thousandths of a percent: the money type's own scale.
-        m_linhas << QStringLiteral("1") + Numero(conta, 7) + Texto(codigo, 9) + Numero(percentual.raw(), 7)
-                        + centavos(valor);
+        numeroEm(m_saida, percentual.raw(), 7);
+        numeroEm(m_saida, centavosAbsolutos(valor), 11);
+        m_saida += "\r\n";
     }
 
     TTipoExportacao m_tipo;
     const TSapiensConfig &m_config;
-    QStringList &m_linhas;
+    QByteArray &m_saida;
     const TSapiensLancamento *m_lancamento = nullptr;
-    TContas m_contas;
-    QString m_data;
-    QString m_historico;
+    QByteArray m_data;
+    QByteArray m_cauda;
 };
 
 } // namespace
@@ -247,16 +302,32 @@ void ValidarRegistros(TTipoExportacao tipo, const TSapiensConfig &config, const 
     }
 }
 
-QStringList Gerar(TTipoExportacao tipo, const TSapiensConfig &config, const QSet<QString> &excecoes,
-                  const std::vector<TSapiensLancamento> &lancamentos)
+QByteArray GerarArquivo(TTipoExportacao tipo, const TSapiensConfig &config, const QSet<QString> &excecoes,
+                        const std::vector<TSapiensLancamento> &lancamentos)
 {
     ORBENTA_ASSERT_MSG(config.Lote != 0, QStringLiteral("Lote da exportação Sapiens não informado."));
     ValidarRegistros(tipo, config, excecoes, lancamentos);
-    QStringList linhas;
-    linhas.reserve(qsizetype(lancamentos.size() * 2));
-    TEscritor escritor(tipo, config, linhas);
+    QByteArray saida;
+    // Room for the most the entries can make (a settlement with a difference three lines, a
+    // share a line for each of them): pages never written cost nothing, a reallocation copies.
+    qsizetype partes = 0;
+    for (const TSapiensLancamento &l : lancamentos)
+        partes += qsizetype(l.Rateios.size());
+    const qsizetype porLancamento = TipoBaixa(tipo) ? 3 : 1;
+    saida.reserve(porLancamento
+                  * (qsizetype(lancamentos.size()) * (TamanhoLinhaLancamento + 2) + partes * (TamanhoLinhaRateio + 2)));
+    TEscritor escritor(tipo, config, saida);
     for (const TSapiensLancamento &l : lancamentos)
         escritor.Lancamento(l, Contas(tipo, config, l, excecoes.contains(l.CategoriaId)));
+    return saida;
+}
+
+QStringList Gerar(TTipoExportacao tipo, const TSapiensConfig &config, const QSet<QString> &excecoes,
+                  const std::vector<TSapiensLancamento> &lancamentos)
+{
+    QStringList linhas =
+        TWin1252Codec::decode(GerarArquivo(tipo, config, excecoes, lancamentos)).split(QStringLiteral("\r\n"));
+    linhas.removeLast();
     return linhas;
 }
 
@@ -343,13 +414,20 @@ TDmSapiens::TDmSapiens(QObject *owner) : TCustomDM(owner)
     cdsRateio = &AddDataSet(QStringLiteral("cdsRateio"), QStringLiteral("dspSapiensRateio"));
     TQueryDataSet &r = *cdsRateio;
     spCampo(r, "FINANCEIRO_CENTRO_CUSTO_ID", T::ftFixedChar, 38, "Código").SetVisible(false).SetInKey(true);
-    TField &fk = spCampo(r, "FINANCEIRO_ID", T::ftFixedChar, 38, "Lançamento").SetVisible(false);
+    spCampo(r, "FINANCEIRO_ID", T::ftFixedChar, 38, "Lançamento").SetVisible(false);
     spCampo(r, "CENTRO_CUSTO", T::ftString, 50, "Centro de Custo");
     spCampo(r, "CONTABIL_CODIGO_INTEGRACAO", T::ftString, 10, "Código de Integração");
     spCampo(r, "RATEIO_VALOR", T::ftCurrency, 0, "Valor");
     spCampo(r, "RATEIO_PERCENTUAL", T::ftCurrency, 0, "Percentual");
+    // The entry's fields the search names, so the shares come with the same conditions as the
+    // entries in one request (an IN list of every entry would not fit a request).
+    spCampo(r, "EMPRESA", T::ftFixedChar, 38, "Empresa").SetVisible(false);
+    spCampo(r, "MOVIMENTO", T::ftFixedChar, 1, "Movimento").SetVisible(false);
+    spCampo(r, "EMISSAO", T::ftTimeStamp, 0, "Emissão").SetVisible(false);
+    spCampo(r, "NF_EMISSAO", T::ftTimeStamp, 0, "Nota Fiscal Emissão").SetVisible(false);
+    spCampo(r, "LIQUIDADO", T::ftTimeStamp, 0, "Liquidação").SetVisible(false);
+    spCampo(r, "CATEGORIA_ID", T::ftString, 38, "Categoria").SetVisible(false);
     r.SetPKField(QStringLiteral("FINANCEIRO_CENTRO_CUSTO_ID"));
-    ds.AddDetail(r, &fk);
 
     cdsCategoriaExcecao =
         &AddDataSet(QStringLiteral("cdsCategoriaExcecao"), QStringLiteral("dspSapiensCategoriaExcecao"));
@@ -417,23 +495,28 @@ void TDmSapiens::Abrir(const QDate &DataInicio, const QDate &DataFim, TTipoExpor
     ds.FieldByName(QStringLiteral("VALORFINAL")).SetVisible(baixa);
     TSemControles offL(ds);
     TSemControles offR(*cdsRateio);
-    ds.Close();
-    ds.ClearConditions();
-    ds.AddCondition(QStringLiteral("EMPRESA"), qcEqual, TVariant(GetParamManager().CompanyID()), false);
     const QString campo = Sapiens::CampoDataTipo(m_tipo);
-    if (!campo.isEmpty()) {
-        ds.AddCondition(QStringLiteral("MOVIMENTO"), qcEqual, TVariant(Sapiens::MovimentoTipo(m_tipo)), false);
-        ds.AddCondition(campo, qcBetween,
-                        {TVariant(TDateTime::fromDate(DataInicio)), TVariant(TDateTime::fromDate(DataFim))}, false);
-    }
-    if (m_tipo == teContasPagarEmissao && !m_excecoes.isEmpty()) {
-        ds.StartGroupConditions();
-        for (const QString &categoria : m_excecoes)
-            ds.AddCondition(QStringLiteral("CATEGORIA_ID"), qcNotEqual, TVariant(categoria), false);
-        ds.EndGroupConditions();
-    }
+    const auto condicoes = [&](TQueryDataSet &d) {
+        d.Close();
+        d.ClearConditions();
+        d.AddCondition(QStringLiteral("EMPRESA"), qcEqual, TVariant(GetParamManager().CompanyID()), false);
+        if (!campo.isEmpty()) {
+            d.AddCondition(QStringLiteral("MOVIMENTO"), qcEqual, TVariant(Sapiens::MovimentoTipo(m_tipo)), false);
+            d.AddCondition(campo, qcBetween,
+                           {TVariant(TDateTime::fromDate(DataInicio)), TVariant(TDateTime::fromDate(DataFim))}, false);
+        }
+        if (m_tipo == teContasPagarEmissao && !m_excecoes.isEmpty()) {
+            d.StartGroupConditions();
+            for (const QString &categoria : m_excecoes)
+                d.AddCondition(QStringLiteral("CATEGORIA_ID"), qcNotEqual, TVariant(categoria), false);
+            d.EndGroupConditions();
+        }
+    };
+    condicoes(ds);
     ds.Open();
-    ds.FetchAllDetails(false);
+    // The shares of the same entries.
+    condicoes(*cdsRateio);
+    cdsRateio->Open();
 }
 
 std::vector<TSapiensLancamento> TDmSapiens::Registros() const
@@ -462,32 +545,55 @@ std::vector<TSapiensLancamento> TDmSapiens::Registros() const
                  &categoriaConta = f("CATEGORIA_CONTABIL_CONTA"), &historico = f("CATEGORIA_HISTORICO_PADRAO"),
                  &conta = f("CONTA_CONTABIL_CONTA"), &tipo = f("CATEGORIA_TIPO"), &documento = f("DOCUMENTO_FISCAL"),
                  &cheque = f("CHEQUE_NUMERO"), &razao = f("PESSOA_RAZAOSOCIAL");
-    TDataSetHelper::ForEach(ds, [&] {
+    // Read by cursor row: the rows in the data set's current order and filter (the grid's,
+    // during an export), without moving the cursor.
+    const auto texto = [&ds](int i, const TField &c) { return ds.ValueAt(i, c).toString(); };
+    const auto inteiro = [&ds](int i, const TField &c) {
+        const TVariant v = ds.ValueAt(i, c);
+        return v.isNullOrUnassigned() ? std::nullopt : std::optional<int>(int(v.toInt()));
+    };
+    const auto dia = [&ds](int i, const TField &c) {
+        const TVariant v = ds.ValueAt(i, c);
+        return v.isNullOrUnassigned() ? QDate() : v.toDateTime().date();
+    };
+    const int total = ds.RecordCount();
+    for (int i = 0; i < total; ++i) {
         TSapiensLancamento l;
-        l.Movimento = movimento.AsString();
-        l.Numero = int(numero.AsInteger());
-        l.Emissao = emissao.AsDateTime().date();
-        l.NfEmissao = nfEmissao.AsDateTime().date();
-        l.Liquidado = liquidado.AsDateTime().date();
-        l.Valor = valor.AsCurrency();
-        l.ValorFinal = valorFinal.IsNull() ? l.Valor : valorFinal.AsCurrency();
-        l.CategoriaId = categoria.AsString().trimmed();
-        l.CategoriaContabilConta = spInteiro(categoriaConta);
-        l.CategoriaHistoricoPadrao = spInteiro(historico);
-        l.ContaContabilConta = spInteiro(conta);
-        l.CategoriaTipo = tipo.AsString();
-        l.DocumentoFiscal = documento.AsString().trimmed();
-        l.ChequeNumero = cheque.AsString().trimmed();
-        l.PessoaRazaoSocial = razao.AsString();
-        l.Rateios = rateios.value(codigo.AsString().trimmed());
+        l.Movimento = texto(i, movimento);
+        l.Numero = inteiro(i, numero).value_or(0);
+        l.Emissao = dia(i, emissao);
+        l.NfEmissao = dia(i, nfEmissao);
+        l.Liquidado = dia(i, liquidado);
+        l.Valor = ds.ValueAt(i, valor).toCurrency();
+        const TVariant vf = ds.ValueAt(i, valorFinal);
+        l.ValorFinal = vf.isNullOrUnassigned() ? l.Valor : vf.toCurrency();
+        l.CategoriaId = texto(i, categoria).trimmed();
+        l.CategoriaContabilConta = inteiro(i, categoriaConta);
+        l.CategoriaHistoricoPadrao = inteiro(i, historico);
+        l.ContaContabilConta = inteiro(i, conta);
+        l.CategoriaTipo = texto(i, tipo);
+        l.DocumentoFiscal = texto(i, documento).trimmed();
+        l.ChequeNumero = texto(i, cheque).trimmed();
+        l.PessoaRazaoSocial = texto(i, razao);
+        const auto partes = rateios.constFind(texto(i, codigo).trimmed());
+        if (partes != rateios.constEnd())
+            l.Rateios = *partes;
         r.push_back(std::move(l));
-    });
+    }
     return r;
 }
 
 void TDmSapiens::ValidarRegistros()
 {
     Sapiens::ValidarRegistros(m_tipo, Config, m_excecoes, Registros());
+}
+
+QByteArray TDmSapiens::ExportarArquivo()
+{
+    ORBENTA_ASSERT_MSG(Config.Lote != 0, QStringLiteral("Lote da exportação Sapiens não informado."));
+    ORBENTA_ASSERT_MSG(cdsLancamentos->Active() && cdsRateio->Active(),
+                       QStringLiteral("Lançamentos do Sapiens não abertos."));
+    return Sapiens::GerarArquivo(m_tipo, Config, m_excecoes, Registros());
 }
 
 void TDmSapiens::Exportar(QStringList &Arquivo)

@@ -106,6 +106,9 @@ void ValidarRegistros(TTipoExportacao tipo, const TSapiensConfig &config, const 
 // the entries handed in stay as they are.
 QStringList Gerar(TTipoExportacao tipo, const TSapiensConfig &config, const QSet<QString> &excecoes,
                   const std::vector<TSapiensLancamento> &lancamentos);
+// The same as the file's bytes: Windows-1252, CR LF after every line.
+QByteArray GerarArquivo(TTipoExportacao tipo, const TSapiensConfig &config, const QSet<QString> &excecoes,
+                        const std::vector<TSapiensLancamento> &lancamentos);
 // Empty for a type outside the four.
 QString NomeArquivo(TTipoExportacao tipo, const TSapiensConfig &config);
 
@@ -135,6 +138,8 @@ public:
     void ValidarRegistros();
     // Requires a batch number; clears Arquivo and fills it.
     void Exportar(QStringList &Arquivo);
+    // The same as the bytes of the file (what the screen saves).
+    QByteArray ExportarArquivo();
     QString NomeArquivo() const { return Sapiens::NomeArquivo(m_tipo, Config); }
     // Reads the eight settings into Config.
     void CarregarConfiguracoes();
