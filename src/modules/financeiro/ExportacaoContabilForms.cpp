@@ -312,6 +312,12 @@ void TFormSapiensCon::AbrirDataSet()
 
 void TFormSapiensCon::AposAbrir()
 {
+    // The type shows its own date and amount columns (Abrir sets the fields' visibility).
+    TGridDataController &colunas = Grid->Controller();
+    for (int i = 0; i < colunas.ColumnCount(); ++i)
+        if (const TField *campo = colunas.Column(i).field)
+            colunas.Column(i).visible = campo->Visible();
+    Grid->AplicarColunas();
     TFormExportacaoContabilCon::AposAbrir();
     // The columns fit their contents, which differ with the type.
     if (auto *tabela = qobject_cast<QTableView *>(&Grid->View()))
