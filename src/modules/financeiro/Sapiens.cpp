@@ -556,28 +556,39 @@ std::vector<TSapiensLancamento> TDmSapiens::Registros() const
         const TVariant v = ds.ValueAt(i, c);
         return v.isNullOrUnassigned() ? QDate() : v.toDateTime().date();
     };
+    // Only what the type's lines read: its own date, the check of payable settlements, the
+    // category where there are exceptions, the shares where there are some.
+    const bool comExcecoes = !m_excecoes.isEmpty();
+    const bool comRateios = !rateios.isEmpty();
     const int total = ds.RecordCount();
     for (int i = 0; i < total; ++i) {
         TSapiensLancamento l;
         l.Movimento = texto(i, movimento);
         l.Numero = inteiro(i, numero).value_or(0);
-        l.Emissao = dia(i, emissao);
-        l.NfEmissao = dia(i, nfEmissao);
-        l.Liquidado = dia(i, liquidado);
+        if (m_tipo == teContasPagarEmissao)
+            l.Emissao = dia(i, emissao);
+        else if (m_tipo == teContasReceberEmissao)
+            l.NfEmissao = dia(i, nfEmissao);
+        else
+            l.Liquidado = dia(i, liquidado);
         l.Valor = ds.ValueAt(i, valor).toCurrency();
         const TVariant vf = ds.ValueAt(i, valorFinal);
         l.ValorFinal = vf.isNullOrUnassigned() ? l.Valor : vf.toCurrency();
-        l.CategoriaId = texto(i, categoria).trimmed();
+        if (comExcecoes)
+            l.CategoriaId = texto(i, categoria).trimmed();
         l.CategoriaContabilConta = inteiro(i, categoriaConta);
         l.CategoriaHistoricoPadrao = inteiro(i, historico);
         l.ContaContabilConta = inteiro(i, conta);
         l.CategoriaTipo = texto(i, tipo);
         l.DocumentoFiscal = texto(i, documento).trimmed();
-        l.ChequeNumero = texto(i, cheque).trimmed();
+        if (m_tipo == teContasPagarBaixa)
+            l.ChequeNumero = texto(i, cheque).trimmed();
         l.PessoaRazaoSocial = texto(i, razao);
-        const auto partes = rateios.constFind(texto(i, codigo).trimmed());
-        if (partes != rateios.constEnd())
-            l.Rateios = *partes;
+        if (comRateios) {
+            const auto partes = rateios.constFind(texto(i, codigo).trimmed());
+            if (partes != rateios.constEnd())
+                l.Rateios = *partes;
+        }
         r.push_back(std::move(l));
     }
     return r;

@@ -133,7 +133,9 @@ public:
     void Abrir(const QDate &DataInicio, const QDate &DataFim, TTipoExportacao TipoExportacao);
     TTipoExportacao Tipo() const { return m_tipo; }
     QSet<QString> Excecoes() const;
-    // The records of cdsLancamentos from the first, in its current order and filter, with their shares.
+    // The records of cdsLancamentos from the first, in its current order and filter, with their
+    // shares: the fields the type's lines and checks read (its own date only, the check number
+    // for payable settlements, the category where there are exceptions).
     std::vector<TSapiensLancamento> Registros() const;
     void ValidarRegistros();
     // Requires a batch number; clears Arquivo and fills it.
