@@ -6,6 +6,8 @@
 void registerCadastrosFinanceiroProviders(TProviderRegistry &registry);
 void registerLancamentosFinanceiroProviders(TProviderRegistry &registry);
 void registerNotaFiscalProviders(TProviderRegistry &registry);
+void registerExportacaoContabilProviders(TProviderRegistry &registry);
+std::vector<TMigration> exportacaoContabilMigrations();
 
 void registerFinanceiroArea()
 {
@@ -13,6 +15,8 @@ void registerFinanceiroArea()
     for (TMigration &m : boletoMigrations())
         migracoes.push_back(std::move(m));
     for (TMigration &m : notaFiscalMigrations())
+        migracoes.push_back(std::move(m));
+    for (TMigration &m : exportacaoContabilMigrations())
         migracoes.push_back(std::move(m));
     std::vector<TAreaOperation> operacoes = boletoOperacoes();
     for (TAreaOperation &o : retornoOperacoes())
@@ -25,4 +29,5 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
     registerCadastrosFinanceiroProviders(registry);
     registerLancamentosFinanceiroProviders(registry);
     registerNotaFiscalProviders(registry);
+    registerExportacaoContabilProviders(registry);
 }

@@ -3,6 +3,7 @@
 #include "CategContaData.h"
 #include "CentroCustoData.h"
 #include "ContaData.h"
+#include "ExportacaoContabilForms.h"
 #include "FinanceiroCadastrosForms.h"
 #include "FormaDePagamentoData.h"
 #include "LancCon.h"
@@ -81,4 +82,6 @@ void RegistrarModulosFinanceiro()
     // The entries consult, opened by the finance main window's "Lançamentos".
     TBaseMainForm::RegistrarTela(QStringLiteral("TFormLancamentosCon"),
                                  [](TBaseMainForm &principal) { principal.AdicionarForm(new TFormLancamentosCon); });
+    // "Ferramentas", "Exportar para Sistema Contábil".
+    RegistrarExportacaoContabil();
 }
