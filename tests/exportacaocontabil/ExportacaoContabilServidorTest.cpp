@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QFile>
+#include <QToolButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrent>
@@ -238,4 +239,20 @@ TEST_F(ExportacaoContabilServidorTest, ScreensExportTheRowsTheGridShowsAndTwoSap
                                           QStringLiteral("Exportação realizada com sucessos!"),
                                           QStringLiteral("Confirma exportação para Domínio Sistemas?"),
                                           QStringLiteral("Exportação realizada com sucesso.")}));
+}
+
+TEST_F(ExportacaoContabilServidorTest, AnEmptyPeriodIsExportedAsAnEmptyFile)
+{
+    TRespondedorCaixas caixas;
+    TFormContmaticPhoenixCon contmatic;
+    contmatic.PeriodoFrame->SetDataInicio(QDate(2024, 11, 1));
+    contmatic.PeriodoFrame->SetDataFim(QDate(2024, 11, 30));
+    contmatic.Pesquisar();
+    ASSERT_TRUE(contmatic.Dm->cds->IsEmpty());
+    EXPECT_TRUE(contmatic.BotaoExportar->isEnabled());
+    EXPECT_FALSE(contmatic.ActionExportarExcel->isEnabled());
+    contmatic.ActionContmaticPhoenixExecute();
+    QFile arquivo(pasta.filePath(QStringLiteral("saida.txt")));
+    ASSERT_TRUE(arquivo.exists());
+    EXPECT_EQ(arquivo.size(), 0);
 }

@@ -41,6 +41,8 @@ public:
     void FiltroPadrao() override;
     void AntesDePesquisar() override;
     QString GetTituloRelatorio() override;
+    // A period without entries is exported too (an empty file).
+    bool ExportaListaVazia() const override { return true; }
 
     // The dialogs the exports ask; tests answer them.
     using TPerguntaArquivo =

@@ -136,7 +136,7 @@ void TFormBaseConsulta::atualizarAcoes()
         a->setVisible(CampoSelecao != nullptr);
         a->setEnabled(records && CampoSelecao != nullptr);
     }
-    BotaoExportar->setEnabled(records);
+    BotaoExportar->setEnabled(records || (m_dataSet && m_dataSet->Active() && ExportaListaVazia()));
 }
 
 void TFormBaseConsulta::AbrirDataSet()

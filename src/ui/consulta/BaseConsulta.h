@@ -81,6 +81,9 @@ public:
     virtual IPrintControl *GetPrintControl() { return nullptr; }
     virtual bool ImprimirPaisagem() { return true; }
     virtual QString GetTituloRelatorio() { return windowTitle(); }
+    // The "Exportar" button stays enabled on a searched empty list (a screen whose own exports
+    // write a file for no rows); the grid's own exports stay disabled.
+    virtual bool ExportaListaVazia() const { return false; }
     virtual bool GradeComFoco() = 0;
     void AbrirDataSet() override;
     void AplicarFiltros() override {}
