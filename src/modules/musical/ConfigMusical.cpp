@@ -213,7 +213,11 @@ TFormConfigMusical::TFormConfigMusical(QWidget *owner) : TFormBaseDialog(owner)
     p.Check(CheckMusicasSeparadas, QStringLiteral("MusicasSeparadasOuvintes"));
     p.Check(CheckMusicaGravadaPedido, QStringLiteral("MusicaGravadaPedidoMusical"));
     p.Texto(EditCodigoECAD, QStringLiteral("ECAD_CODIGO_EMISSORA"), true);
-    p.Texto(EditUrlConsultaECAD, QStringLiteral("ECAD_URL_CONSULTA"), true);
+    // Declared with the song catalogue when the music module starts.
+    if (GetParamManager().HasParam(QStringLiteral("ECAD_URL_CONSULTA")))
+        p.Texto(EditUrlConsultaECAD, QStringLiteral("ECAD_URL_CONSULTA"), true);
+    else
+        EditUrlConsultaECAD->setEnabled(false);
     p.Check(CheckExibirCD, QStringLiteral("ExibirCD"));
     // Declared with the CD look-up when the music module starts.
     if (GetParamManager().HasParam(QStringLiteral("FREEDB_SERVIDOR")))
