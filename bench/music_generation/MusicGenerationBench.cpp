@@ -159,6 +159,7 @@ public:
         return out;
     }
     void Gravar(const QDate &dia, const TProgMusDia &linhas) override { dias[dia] = linhas; }
+    void Excluir(const QDate &dia) override { dias.remove(dia); }
 
     QMap<QDate, TProgMusDia> dias;
     TProgMusDia modelo = benchMusModelo();
@@ -373,6 +374,7 @@ struct TBenchMusCronometro : IProgMusFonte
     {
         medir("Gravar", [&] { f.Gravar(d, l); });
     }
+    void Excluir(const QDate &d) override { f.Excluir(d); }
 };
 
 // A month through the client's road and the engine alone on what that road read; seconds.

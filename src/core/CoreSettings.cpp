@@ -35,12 +35,20 @@ void RegisterCoreSettings(TParamManager &m)
     company(m, QStringLiteral("ProgramacaoComercialSemBreaks"), false);
     company(m, QStringLiteral("COR_MUSICA_GRAVADA"), 0);
     company(m, QStringLiteral("COR_MUSICA_PROGRAMAVEL"), 0);
-    // Colours are numbers with red in the low byte: 0 black, 16777215 white.
-    const char *const kinds[] = {"H", "M", "U", "B", "L", "C", "I", "O", "E", "A", "-"};
-    for (const char *k : kinds)
-        company(m, QStringLiteral("COR_%1_FG").arg(QLatin1String(k)), 0);
-    for (const char *k : kinds)
-        company(m, QStringLiteral("COR_%1_BG").arg(QLatin1String(k)), 16777215);
+    // Colours are numbers with red in the low byte: 0 black, 16777215 white. The music grids'
+    // own colours until a station chooses others: hour headers white on teal, "O" purple, "C" on
+    // yellow, breaks white on red, the rest black on white.
+    const struct
+    {
+        const char *kind;
+        int texto, fundo;
+    } kinds[] = {{"H", 16777215, 8421376}, {"M", 0, 16777215}, {"U", 0, 16777215}, {"B", 16777215, 255},
+                 {"L", 0, 16777215},       {"C", 0, 65535},    {"I", 0, 16777215}, {"O", 8388736, 16777215},
+                 {"E", 0, 16777215},       {"A", 0, 16777215}, {"-", 0, 16777215}};
+    for (const auto &k : kinds)
+        company(m, QStringLiteral("COR_%1_FG").arg(QLatin1String(k.kind)), k.texto);
+    for (const auto &k : kinds)
+        company(m, QStringLiteral("COR_%1_BG").arg(QLatin1String(k.kind)), k.fundo);
     for (const char *day : {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"})
         company(m, QStringLiteral("ModeloMusical") + QLatin1String(day), Empty);
     company(m, QStringLiteral("PermitirExcluirRecibos"), false);

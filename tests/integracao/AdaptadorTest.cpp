@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 namespace {
 
 struct TAdaptadorTeste : TIntegracaoFactory
@@ -104,6 +106,39 @@ TEST_F(Adaptadores, TheDefaultAdapterOffersNothingAndRefusesToExport)
     } catch (const EValidationError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Sistema de automação não configurado!"));
     }
+}
+
+TEST_F(Adaptadores, APlayoutSystemChosenAtAnotherWorkstationServesTheNextExport)
+{
+    // The server's settings table, which the administrator's workstation changes while this
+    // one runs.
+    auto servidor = std::make_shared<TMemoriaParametros>();
+    struct TServidor : IParamBackend
+    {
+        std::shared_ptr<TMemoriaParametros> tabela;
+        std::vector<TParamRow> Load() override { return tabela->Load(); }
+        void Apply(const TParamRow &row) override { tabela->Apply(row); }
+    };
+    TParamManager &params = GetParamManager();
+    params.CloseRemote();
+    params.SetRemoteBackendFactory([servidor] {
+        auto b = std::make_unique<TServidor>();
+        b->tabela = servidor;
+        return b;
+    });
+    const auto restaurar = qScopeGuard([&params] {
+        params.CloseRemote();
+        params.SetRemoteBackendFactory([] { return std::make_unique<TMemoriaParametros>(); });
+    });
+    params.OpenRemote();
+    EXPECT_TRUE(GetIntegracaoFactoryAtualizada().ID().isEmpty());
+    servidor->Apply(TParamRow{QStringLiteral("PlayerID"), QStringLiteral("{E1}"), QString(), IdA, std::nullopt});
+    // The export asks for the system as the server has it now ("Sistema de automação não
+    // configurado!" until a restart, before).
+    EXPECT_EQ(GetIntegracaoFactoryAtualizada().NomeSistema(), QStringLiteral("Sistema A"));
+    EXPECT_NO_THROW(GetIntegracaoFactoryAtualizada().FormClassExportacao());
+    servidor->Apply(TParamRow{QStringLiteral("PlayerID"), QStringLiteral("{E1}"), QString(), IdB, std::nullopt});
+    EXPECT_EQ(GetIntegracaoFactoryAtualizada().NomeSistema(), QStringLiteral("Sistema B"));
 }
 
 TEST_F(Adaptadores, ValidationMessageCarriesTheLabelAndOneProblemALine)

@@ -333,19 +333,22 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
     ASSERT_NE(gerar, nullptr);
     const auto rodar = [&](const QDate &de, const QDate &ate) {
         TProgMusResultadoGeracao resultado;
-        comModal([&] { gerar->trigger(); },
-                 [&](QWidget *w) {
-                     auto *form = qobject_cast<TFormProgMusGerar *>(w);
-                     ASSERT_NE(form, nullptr) << w->metaObject()->className();
-                     form->DefinirSemente(11);
-                     form->EditDataInicio->setDate(de);
-                     form->EditDataFim->setDate(ate);
-                     form->ButtonGerar->click();
-                     ASSERT_TRUE(processarAte([&] { return !form->Programando(); }));
-                     resultado = form->Resultado();
-                     salvarTela(*form, QStringLiteral("gerar-%1").arg(de.daysTo(ate) + 1));
-                     form->close();
-                 });
+        // "Gerar" opens in a tab of the work area.
+        [&] {
+            gerar->trigger();
+            auto *aba = qobject_cast<TFormTabSheet *>(abaAtual(*janela));
+            ASSERT_NE(aba, nullptr);
+            auto *form = qobject_cast<TFormProgMusGerar *>(aba->Form());
+            ASSERT_NE(form, nullptr);
+            form->DefinirSemente(11);
+            form->EditDataInicio->setDate(de);
+            form->EditDataFim->setDate(ate);
+            form->ButtonGerar->click();
+            ASSERT_TRUE(processarAte([&] { return !form->Programando(); }));
+            resultado = form->Resultado();
+            salvarTela(*form, QStringLiteral("gerar-%1").arg(de.daysTo(ate) + 1));
+            ASSERT_TRUE(janela->FecharAba(janela->PageControl->currentIndex()));
+        }();
         return resultado;
     };
     const auto diaDe = [](const QDate &d) {
@@ -641,27 +644,46 @@ TEST(MusicaJourney, TheProgrammerGeneratesAWeekMovesItemsOfADayBuildsANewModelAn
     }
     TProgMusResultadoGeracao semana, cancelada;
     int batidas = 0;
-    comModal([&] { gerar->trigger(); },
-             [&](QWidget *w) {
-                 auto *form = qobject_cast<TFormProgMusGerar *>(w);
-                 ASSERT_NE(form, nullptr) << w->metaObject()->className();
-                 QTimer relogio;
-                 QObject::connect(&relogio, &QTimer::timeout, form, [&] { batidas += form->Programando() ? 1 : 0; });
-                 relogio.start(5);
-                 form->DefinirSemente(3);
-                 form->EditDataInicio->setDate(inicio);
-                 form->EditDataFim->setDate(inicio.addDays(6));
-                 form->ButtonGerar->click();
-                 ASSERT_TRUE(processarAte([&] { return !form->Programando(); }));
-                 semana = form->Resultado();
-                 form->EditDataInicio->setDate(inicio.addDays(7));
-                 form->EditDataFim->setDate(inicio.addDays(13));
-                 form->ButtonGerar->click();
-                 form->ButtonGerar->click(); // "Cancelar"
-                 ASSERT_TRUE(processarAte([&] { return !form->Programando(); }));
-                 cancelada = form->Resultado();
-                 form->close();
-             });
+    // In a tab of the work area: the main window's menus stay usable during a run, and a second
+    // "Gerar" meets the one-at-a-time message.
+    [&] {
+        gerar->trigger();
+        auto *aba = qobject_cast<TFormTabSheet *>(abaAtual(*janela));
+        ASSERT_NE(aba, nullptr);
+        auto *form = qobject_cast<TFormProgMusGerar *>(aba->Form());
+        ASSERT_NE(form, nullptr);
+        const int abaGerar = janela->PageControl->currentIndex();
+        QTimer relogio;
+        QObject::connect(&relogio, &QTimer::timeout, form, [&] { batidas += form->Programando() ? 1 : 0; });
+        relogio.start(5);
+        form->DefinirSemente(3);
+        form->EditDataInicio->setDate(inicio);
+        form->EditDataFim->setDate(inicio.addDays(6));
+        form->ButtonGerar->click();
+        // Nothing modal while it runs: the main window's menus open, and a second "Gerar" opens a
+        // tab of its own (its "Gerar" meets the one-at-a-time message, as the generation tests
+        // show); the running one's tab does not close.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        gerar->trigger();
+        {
+            auto *outra = qobject_cast<TFormTabSheet *>(abaAtual(*janela));
+            ASSERT_NE(outra, nullptr);
+            EXPECT_NE(outra->Form(), form);
+            EXPECT_NE(qobject_cast<TFormProgMusGerar *>(outra->Form()), nullptr);
+            ASSERT_TRUE(janela->FecharAba(janela->PageControl->currentIndex()));
+        }
+        if (form->Programando())
+            EXPECT_FALSE(aba->CanClose());
+        ASSERT_TRUE(processarAte([&] { return !form->Programando(); }));
+        semana = form->Resultado();
+        form->EditDataInicio->setDate(inicio.addDays(7));
+        form->EditDataFim->setDate(inicio.addDays(13));
+        form->ButtonGerar->click();
+        form->ButtonGerar->click(); // "Cancelar"
+        ASSERT_TRUE(processarAte([&] { return !form->Programando(); }));
+        cancelada = form->Resultado();
+        ASSERT_TRUE(janela->FecharAba(abaGerar));
+    }();
     ASSERT_TRUE(semana.erro.isEmpty()) << semana.erro.toStdString();
     EXPECT_EQ(semana.dias, 7);
     EXPECT_GT(batidas, 0);

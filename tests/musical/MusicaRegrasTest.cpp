@@ -3,9 +3,11 @@
 // execution grid's layout of plays.
 
 #include "musical/GradeExecucao.h"
+#include "musical/DmCadastrosMusica.h"
 #include "musical/MusicaRegras.h"
 
 #include "base/Exceptions.h"
+#include "core/SettingDeclaration.h"
 
 #include <gtest/gtest.h>
 
@@ -125,4 +127,14 @@ TEST(MusicaRegras, TheEcadLinkEncodesItsArgumentsAndOpensOnlyWebAddresses)
     EXPECT_THROW(
         MusicaRegras::UrlConsultaEcad(QStringLiteral("http://%s/ecad"), QStringLiteral("evil.example/x"), QString()),
         EValidationError);
+    // The address a station gets before setting one opens the society's repertoire search
+    // (it used to be empty: the link only said it was not configured).
+    QString padrao;
+    for (const TSettingDeclaration &d : DeclaracoesCatalogoMusical())
+        if (d.key == u"ECAD_URL_CONSULTA")
+            padrao = d.defaultValue.toString();
+    const QUrl ecad = MusicaRegras::UrlConsultaEcad(padrao, QStringLiteral("Asa Branca"), QStringLiteral("Gonzaga"));
+    EXPECT_EQ(ecad.host(), QStringLiteral("www.ecad.org.br"));
+    EXPECT_TRUE(ecad.query(QUrl::FullyEncoded).contains(QStringLiteral("t=Asa%20Branca&ct=1&int=Gonzaga")))
+        << ecad.toString().toStdString();
 }

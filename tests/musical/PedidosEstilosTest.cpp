@@ -10,6 +10,10 @@
 #include "musical/PedidosMusicaFrame.h"
 #include "musical/ProgMusStyles.h"
 
+#include "core/CoreSettings.h"
+#include "core/ParamManager.h"
+#include "ui/forms/ParametrosDialogo.h"
+
 #include "ui/grid/GridModel.h"
 #include "ui/grid/GridView.h"
 #include "ui/grid/PrintControl.h"
@@ -118,6 +122,30 @@ TEST_F(PedidosEstilos, TheRequestsPageCountsTheSongsRequestsPerDayOfThePeriodAnd
 
 TEST_F(PedidosEstilos, TheGridStylesTakeTheirColoursFromTheSettingsOfTheirCode)
 {
+    {
+        // Before a station chooses: the grids' own colours (hour headers white on teal, "O"
+        // purple, "C" on yellow, breaks white on red); they were black on white for every code.
+        struct TTabelaVazia : IParamBackend
+        {
+            std::vector<TParamRow> Load() override { return {}; }
+            void Apply(const TParamRow &) override {}
+        };
+        TParamManager padrao;
+        RegisterCoreSettings(padrao);
+        padrao.SetRemoteBackendFactory([] { return std::make_unique<TTabelaVazia>(); });
+        padrao.SetCompanyID(QStringLiteral("{E1}"));
+        const auto cor = [&](const char *nome) {
+            return TBotaoCor::DeNumero(padrao.GetParamValue(QString::fromLatin1(nome)).toInt());
+        };
+        EXPECT_EQ(cor("COR_H_BG"), QColor(0, 128, 128));
+        EXPECT_EQ(cor("COR_H_FG"), QColor(255, 255, 255));
+        EXPECT_EQ(cor("COR_O_FG"), QColor(128, 0, 128));
+        EXPECT_EQ(cor("COR_C_BG"), QColor(255, 255, 0));
+        EXPECT_EQ(cor("COR_B_BG"), QColor(255, 0, 0));
+        EXPECT_EQ(cor("COR_B_FG"), QColor(255, 255, 255));
+        EXPECT_EQ(cor("COR_M_BG"), QColor(255, 255, 255));
+        EXPECT_EQ(cor("COR_M_FG"), QColor(0, 0, 0));
+    }
     TParamManager &params = GetParamManager();
     // Colours keep red in the low byte: 8421376 is teal (0, 128, 128), 255 red.
     params.SetParamValue(QStringLiteral("COR_H_BG"), 8421376);
@@ -134,7 +162,7 @@ TEST_F(PedidosEstilos, TheGridStylesTakeTheirColoursFromTheSettingsOfTheirCode)
     } casos[] = {
         {u'H', "cxStyleH", QColor(0, 128, 128), QColor(255, 255, 255)},
         {u'h', "cxStyleH", QColor(0, 128, 128), QColor(255, 255, 255)},
-        {u'B', "cxStyleB", QColor(255, 0, 0), QColor(0, 0, 0)},
+        {u'B', "cxStyleB", QColor(255, 0, 0), QColor(255, 255, 255)}, // its text by default
         {u'M', "cxStyleM", QColor(255, 255, 255), QColor(0, 0, 0)},
         {u'Z', "", QColor(), QColor()},
     };

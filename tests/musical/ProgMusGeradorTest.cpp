@@ -30,6 +30,7 @@ public:
             throw EValidationError(QStringLiteral("Erro do servidor"));
         dias[dia] = linhas;
     }
+    void Excluir(const QDate &dia) override { dias.remove(dia); }
 
     QMap<QDate, TProgMusDia> dias;
     TProgMusDia modelo;
@@ -279,6 +280,48 @@ TEST(ProgMusGeradorTest, CancellingStopsAfterTheCurrentDayAndAFailureRestoresThe
     const TProgMusResultadoGeracao r = g.Executar(progMusGerParametros(progMusGerDia, progMusGerDia));
     EXPECT_THAT(r.erro.toStdString(), ::testing::HasSubstr("Erro do servidor"));
     EXPECT_FALSE(g.Executando());
+}
+
+TEST(ProgMusGeradorTest, ACancelInsideADayLeavesOnlyTheWholeDaysAndSaysTheRunWasInterrupted)
+{
+    // The first day stored before the run; the second made from the model by the run. A cancel
+    // heard inside a day (at its first slot) saves nothing of it, deletes it when the run made it,
+    // and the log ends saying the run was interrupted; it never calls the day done.
+    struct TCaso
+    {
+        int diaDoCancel; // 0: the stored day, 1: the day made from the model
+        int diasFeitos;
+        bool segundoExiste;
+    };
+    for (const TCaso c : {TCaso{0, 0, false}, TCaso{1, 1, false}}) {
+        TProgMusFonteMemoria fonte;
+        fonte.dias[progMusGerDia] = progMusGerDiaCom(2);
+        fonte.modelo = progMusGerDiaCom(2);
+        TProgMusGerador g(fonte, progMusGerCatalogo(200), progMusGerPerfis(), {}, progMusGerSemIntervalos(), {},
+                          progMusGerRelogio);
+        QStringList linhas;
+        int dia = -1;
+        QObject::connect(&g, &TProgMusGerador::Progresso, [&](const QString &l) {
+            linhas << l;
+            if (l.startsWith(u"Iniciando programação de "))
+                ++dia;
+            if (dia == c.diaDoCancel && l.startsWith(u"Programando perfil "))
+                g.Cancelar();
+        });
+        const TProgMusResultadoGeracao r = g.Executar(progMusGerParametros(progMusGerDia, progMusGerDia.addDays(2)));
+        EXPECT_TRUE(r.cancelado);
+        EXPECT_EQ(r.dias, c.diasFeitos);
+        EXPECT_EQ(fonte.dias.contains(progMusGerDia.addDays(1)), c.segundoExiste) << c.diaDoCancel;
+        EXPECT_FALSE(fonte.dias.contains(progMusGerDia.addDays(2)));
+        // The stored day is as it was when the cancel came inside it, and whole when after it.
+        const TProgMusDia &primeiro = fonte.dias[progMusGerDia];
+        EXPECT_EQ(
+            std::count_if(primeiro.begin(), primeiro.end(), [](const TProgMusLinha &l) { return l.codigo == 'M'; }),
+            c.diaDoCancel == 0 ? 0 : 48);
+        EXPECT_TRUE(linhas.contains(QStringLiteral("Programação interrompida!"))) << linhas.join(u'\n').toStdString();
+        EXPECT_EQ(linhas.filter(QStringLiteral(" concluída em ")).size(), c.diasFeitos);
+        EXPECT_FALSE(linhas.contains(QStringLiteral("Músicas programadas agora: 0")));
+    }
 }
 
 TEST(ProgMusGeradorTest, ASeededRunRepeatsItselfDayByDay)

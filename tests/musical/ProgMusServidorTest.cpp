@@ -697,14 +697,22 @@ TEST_F(ProgMusServidor, ACancelledRunNeverCreatesNorSavesTheNextDay)
     const QString segundo =
         QStringLiteral("Iniciando programação de ") + inicio.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
     QObject::connect(form.ListaProgresso->model(), &QAbstractItemModel::rowsInserted, &form,
-                     [&](const QModelIndex &, int primeira, int) {
-                         if (form.ListaProgresso->item(primeira)->text().startsWith(segundo))
-                             QTimer::singleShot(0, &form, [&] { form.ButtonGerar->click(); });
+                     [&](const QModelIndex &, int primeira, int ultima) {
+                         // The lines come in batches.
+                         for (int i = primeira; i <= ultima; ++i)
+                             if (form.ListaProgresso->item(i)->text().startsWith(segundo))
+                                 QTimer::singleShot(0, &form, [&] { form.ButtonGerar->click(); });
                      });
     form.ButtonGerar->click();
     progMusAguardarGeracao(form);
     ASSERT_FALSE(form.Programando());
     EXPECT_TRUE(form.Resultado().cancelado);
+    // The log says so, once, and counts no day it did not finish.
+    QStringList linhas;
+    for (int i = 0; i < form.ListaProgresso->count(); ++i)
+        linhas << form.ListaProgresso->item(i)->text();
+    EXPECT_EQ(linhas.count(QStringLiteral("Programação interrompida!")), 1) << linhas.join(u'\n').toStdString();
+    EXPECT_EQ(linhas.filter(QStringLiteral(" concluída em ")).size(), form.Resultado().dias);
     const int dias = form.Resultado().dias;
     EXPECT_GE(dias, 2);
     EXPECT_LT(dias, 7);
@@ -745,9 +753,14 @@ TEST_F(ProgMusServidor, GenerationRunsOnAWorkerOneAtATimeAndACancelBeforeItsFirs
     TQueryDataSet::SetServices(comConexao);
     const auto restaurarServicos = qScopeGuard([&servicos] { TQueryDataSet::SetServices(servicos); });
     // The lines reach the window on its own thread, from another one.
+    // They come in batches, a few a second: a long run's lines never queue up in the window.
     std::set<Qt::HANDLE> threadsDasLinhas;
+    int insercoes = 0;
     QObject::connect(form.ListaProgresso->model(), &QAbstractItemModel::rowsInserted, &form,
-                     [&](const QModelIndex &, int, int) { threadsDasLinhas.insert(QThread::currentThreadId()); });
+                     [&](const QModelIndex &, int, int) {
+                         ++insercoes;
+                         threadsDasLinhas.insert(QThread::currentThreadId());
+                     });
     form.ButtonGerar->click();
     ASSERT_TRUE(form.Programando());
     EXPECT_TRUE(TProgMusGeracaoThread::EmAndamento());
@@ -778,6 +791,7 @@ TEST_F(ProgMusServidor, GenerationRunsOnAWorkerOneAtATimeAndACancelBeforeItsFirs
     EXPECT_EQ(form.Resultado().dias, 7);
     EXPECT_GT(batidas, 0);
     EXPECT_EQ(threadsDasLinhas, std::set<Qt::HANDLE>{QThread::currentThreadId()});
+    EXPECT_LT(insercoes, form.ListaProgresso->count() / 5);
     EXPECT_EQ(conexaoDoPrograma.vezes.load(), 0);
 
     // Cancelled before its first day (the catalogue still loading): no day is created.

@@ -202,6 +202,8 @@ TEST(Dialogs, InputReturnsTheTextOnlyOnOk)
                  auto *f = static_cast<TFormInput *>(w);
                  EXPECT_EQ(f->windowTitle(), QStringLiteral("Nova pasta"));
                  EXPECT_EQ(f->LayoutItemEdit->text(), QStringLiteral("Nome:"));
+                 // The caller's value is proposed, as "1" for "Vezes".
+                 EXPECT_EQ(f->Edit->text(), QStringLiteral("antes"));
                  f->Edit->setText(QStringLiteral("digitado"));
                  f->ButtonCancelar->click();
              });
@@ -211,6 +213,7 @@ TEST(Dialogs, InputReturnsTheTextOnlyOnOk)
              [](QWidget *w) {
                  auto *f = static_cast<TFormInput *>(w);
                  EXPECT_EQ(f->Edit->echoMode(), QLineEdit::Password);
+                 EXPECT_TRUE(f->Edit->text().isEmpty());
                  f->Edit->setText(QStringLiteral("segredo"));
                  f->ButtonOK->click();
              });

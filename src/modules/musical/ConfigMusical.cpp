@@ -174,6 +174,11 @@ TFormConfigMusical::TFormConfigMusical(QWidget *owner) : TFormBaseDialog(owner)
     EditCodigoECAD = new QLineEdit(ecad);
     EditCodigoECAD->setObjectName(QStringLiteral("EditCodigoECAD"));
     le->addRow(QStringLiteral("Código ECAD da Emissora:"), EditCodigoECAD);
+    // The repertoire search the song form's "ECAD" link opens; the two "%s" take the title and the
+    // performer.
+    EditUrlConsultaECAD = new QLineEdit(ecad);
+    EditUrlConsultaECAD->setObjectName(QStringLiteral("EditUrlConsultaECAD"));
+    le->addRow(QStringLiteral("Endereço da consulta ao repertório:"), EditUrlConsultaECAD);
 
     // "CDs": the CD database the song screens look a disc up in.
     QWidget *cds = configMusicalAba(PageControl, "TabCDs", QStringLiteral("CDs"));
@@ -182,6 +187,10 @@ TFormConfigMusical::TFormConfigMusical(QWidget *owner) : TFormBaseDialog(owner)
     EditServidorCD->setObjectName(QStringLiteral("EditServidorCD"));
     EditServidorCD->setPlaceholderText(QStringLiteral("http://gnudb.gnudb.org"));
     lcd->addRow(QStringLiteral("Servidor de consulta de CDs (CDDB):"), EditServidorCD);
+    // "CDs" of the music window's "Cadastros" (shown from the next start of the module).
+    CheckExibirCD = new QCheckBox(QStringLiteral("E&xibir o cadastro de CDs"), cds);
+    CheckExibirCD->setObjectName(QStringLiteral("CheckExibirCD"));
+    lcd->addRow(QString(), CheckExibirCD);
 
     // Written by OK in the order of the tabs.
     TParametrosDialogo &p = m_parametros;
@@ -204,6 +213,12 @@ TFormConfigMusical::TFormConfigMusical(QWidget *owner) : TFormBaseDialog(owner)
     p.Check(CheckMusicasSeparadas, QStringLiteral("MusicasSeparadasOuvintes"));
     p.Check(CheckMusicaGravadaPedido, QStringLiteral("MusicaGravadaPedidoMusical"));
     p.Texto(EditCodigoECAD, QStringLiteral("ECAD_CODIGO_EMISSORA"), true);
+    // Declared with the song catalogue when the music module starts.
+    if (GetParamManager().HasParam(QStringLiteral("ECAD_URL_CONSULTA")))
+        p.Texto(EditUrlConsultaECAD, QStringLiteral("ECAD_URL_CONSULTA"), true);
+    else
+        EditUrlConsultaECAD->setEnabled(false);
+    p.Check(CheckExibirCD, QStringLiteral("ExibirCD"));
     // Declared with the CD look-up when the music module starts.
     if (GetParamManager().HasParam(QStringLiteral("FREEDB_SERVIDOR")))
         p.Texto(EditServidorCD, QStringLiteral("FREEDB_SERVIDOR"), true);

@@ -51,6 +51,8 @@ public:
     QCheckBox *CheckMusicaGravadaPedido = nullptr;
     QLineEdit *EditCodigoECAD = nullptr;
     QLineEdit *EditServidorCD = nullptr; // "FREEDB_SERVIDOR"
+    QLineEdit *EditUrlConsultaECAD = nullptr; // "ECAD_URL_CONSULTA"
+    QCheckBox *CheckExibirCD = nullptr; // "ExibirCD"
 
     const TParametrosDialogo &Parametros() const { return m_parametros; }
 

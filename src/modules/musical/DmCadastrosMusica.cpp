@@ -351,10 +351,14 @@ const QList<TSettingDeclaration> &DeclaracoesCatalogoMusical()
     const auto c = [](const char *nome, const QVariant &padrao, TSettingScope escopo = TSettingScope::Company) {
         return TSettingDeclaration{QString::fromLatin1(nome), padrao, TSettingStorage::Remote, escopo, false};
     };
-    // ECAD_URL_CONSULTA: the rights society's repertoire search, "%1" the title and "%2" the
-    // performer; empty until the station sets it.
+    // ECAD_URL_CONSULTA: the rights society's repertoire search, the first "%s" the title and the
+    // second the performer; one for all companies, set in the music configuration's "ECAD" tab.
     static const QList<TSettingDeclaration> lista = {c("PREFIXO_MUSICA", QString()),
-                                                     c("ECAD_URL_CONSULTA", QString()),
+                                                     c("ECAD_URL_CONSULTA",
+                                                       QStringLiteral("http://www.ecad.org.br/Paginas/"
+                                                                      "ConsultarRepertorio.aspx?m=3&t=%s&ct=1&int=%s"
+                                                                      "&cint=1&qtd=10"),
+                                                       TSettingScope::Installation),
                                                      c("PlayerRemoto", false, TSettingScope::UserCompany),
                                                      c("ATEND_PROMO_MUSICA", QStringLiteral("1")),
                                                      c("OuvintesExibirCaixaMensagem", false),

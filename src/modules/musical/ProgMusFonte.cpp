@@ -276,6 +276,13 @@ QHash<QString, TProgMusExecucoes> TProgMusFonteServidor::Execucoes(const QDate &
     return out;
 }
 
+void TProgMusFonteServidor::Excluir(const QDate &d)
+{
+    TDiaAberto &aberto = dia(d);
+    aberto.lido = false;
+    aberto.dm->ExcluirProgramacao(d, false, 0, 23);
+}
+
 void TProgMusFonteServidor::Gravar(const QDate &d, const TProgMusDia &linhas)
 {
     TDiaAberto &aberto = dia(d);

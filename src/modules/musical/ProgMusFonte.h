@@ -52,6 +52,7 @@ public:
     TProgMusDia Abrir(const QDate &dia) override;
     QHash<QString, TProgMusExecucoes> Execucoes(const QDate &dia) override;
     void Gravar(const QDate &dia, const TProgMusDia &linhas) override;
+    void Excluir(const QDate &dia) override;
 
 private:
     // A day of the run: its data set, and whether it holds the day as the server has it (read

@@ -64,6 +64,22 @@ void TProgMusGeracaoThread::Cancelar()
         m_job->Cancelar();
 }
 
+void TProgMusGeracaoThread::linha(const QString &texto)
+{
+    m_linhas << texto;
+    if (!m_desdeEnvio.isValid() || m_desdeEnvio.elapsed() >= 100)
+        enviarLinhas();
+}
+
+void TProgMusGeracaoThread::enviarLinhas()
+{
+    m_desdeEnvio.start();
+    if (m_linhas.isEmpty())
+        return;
+    emit Progresso(m_linhas);
+    m_linhas.clear();
+}
+
 void TProgMusGeracaoThread::DoExecute()
 {
     const auto fim = qScopeGuard([this] { liberar(); });
@@ -73,7 +89,7 @@ void TProgMusGeracaoThread::DoExecute()
         TRpcMessage &mensagem = m_mensagem;
         TRpcChannel *canal = m_canal;
         TRemoteDataSetProvider provedor(mensagem, *canal);
-        emit Progresso(QStringLiteral("Carregando músicas..."));
+        linha(QStringLiteral("Carregando músicas..."));
         const TProgMusEntradaGeracao e = CarregarEntradaGeracao(
             m_listaId,
             [this] {
@@ -84,7 +100,7 @@ void TProgMusGeracaoThread::DoExecute()
         TProgMusFonteServidor fonte(&provedor, TMusicalServidor::TCanal{&mensagem, canal});
         TProgMusGerador job(fonte, e.catalogo, e.perfis, e.lista, e.config, e.grupos,
                             [] { return QDateTime::currentDateTime(); });
-        connect(&job, &TProgMusGerador::Progresso, this, &TProgMusGeracaoThread::Progresso, Qt::DirectConnection);
+        connect(&job, &TProgMusGerador::Progresso, this, &TProgMusGeracaoThread::linha, Qt::DirectConnection);
         {
             QMutexLocker lock(&m_lock);
             m_job = &job;
@@ -97,15 +113,18 @@ void TProgMusGeracaoThread::DoExecute()
         });
         resultado = job.Executar(m_parametros);
     } catch (const EAbort &) {
+        // Cancelled while the catalogue was read.
         resultado = {};
         resultado.cancelado = true;
+        linha(QStringLiteral("Programação interrompida!"));
     } catch (const EError &ex) {
         resultado.erro = ex.message();
-        emit Progresso(QStringLiteral("Programação interrompida!"));
+        linha(QStringLiteral("Programação interrompida!"));
     } catch (const std::exception &ex) {
         resultado.erro = QString::fromLocal8Bit(ex.what());
-        emit Progresso(QStringLiteral("Programação interrompida!"));
+        linha(QStringLiteral("Programação interrompida!"));
     }
+    enviarLinhas();
     liberar();
     emit Concluido(resultado);
 }

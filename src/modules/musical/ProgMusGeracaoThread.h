@@ -7,7 +7,7 @@
 // in the program: a second start is refused while one runs.
 //
 //   auto *t = new TProgMusGeracaoThread(listaId, parametros, this);
-//   connect(t, &TProgMusGeracaoThread::Progresso, list, &addLine);      // queued
+//   connect(t, &TProgMusGeracaoThread::Progresso, list, &addLines);     // queued, in batches
 //   connect(t, &TProgMusGeracaoThread::Concluido, this, &done);         // queued
 //   if (!t->Iniciar()) ...   // another generation runs
 //   t->Cancelar();            // heard between slots, within a fraction of a second
@@ -17,7 +17,9 @@
 #include "core/BaseThread.h"
 #include "rpc/RpcMessage.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
+#include <QStringList>
 
 #include <atomic>
 
@@ -43,8 +45,10 @@ public:
         QStringLiteral("Já existe uma geração de programação em andamento.");
 
 Q_SIGNALS:
-    // Both emitted on the worker; Concluido once, last, also after a cancel or a failure.
-    void Progresso(const QString &linha);
+    // Both emitted on the worker; Concluido once, last, also after a cancel or a failure. The
+    // progress lines come in batches, at most about ten a second, the last one right before
+    // Concluido: a long run's hundreds of thousands of lines never queue up in the window.
+    void Progresso(const QStringList &linhas);
     void Concluido(const TProgMusResultadoGeracao &resultado);
 
 protected:
@@ -52,6 +56,8 @@ protected:
 
 private:
     void liberar();
+    void linha(const QString &texto);
+    void enviarLinhas();
 
     QString m_listaId;
     TProgMusGeracaoParametros m_parametros;
@@ -61,4 +67,6 @@ private:
     std::atomic<bool> m_reservada{false};
     QMutex m_lock; // guards m_job
     TProgMusGerador *m_job = nullptr;
+    QStringList m_linhas; // the worker's, not yet sent
+    QElapsedTimer m_desdeEnvio;
 };

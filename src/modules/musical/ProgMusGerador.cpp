@@ -92,6 +92,9 @@ void TProgMusGerador::comecar(const TProgMusGeracaoParametros &p)
 
 void TProgMusGerador::terminar()
 {
+    // A cancelled run says so last, whether the cancel came inside a day or between two.
+    if (m_cancelar)
+        linha(QStringLiteral("Programação interrompida!"));
     if (m_p.fim > m_p.inicio)
         linha(QStringLiteral("Tempo total decorrido: ") + progMusGerDecorrido(m_inicioRun.msecsTo(m_relogio())));
     m_resultado.cancelado = m_cancelar;
@@ -175,6 +178,7 @@ void TProgMusGerador::programarData(const QDate &dia)
     m_ontem = m_fonte.Abrir(dia.addDays(-1));
     m_amanha = m_fonte.Abrir(dia.addDays(1));
     m_choques.CarregarIntervaloParaTodasMusicas(m_fonte.Execucoes(dia));
+    bool criado = false;
     if (!m_fonte.Existe(dia)) {
         const QString modelo = m_fonte.ModeloDoDia(dia);
         if (modelo.isEmpty()) {
@@ -183,6 +187,7 @@ void TProgMusGerador::programarData(const QDate &dia)
             return;
         }
         m_fonte.Criar(dia, modelo);
+        criado = true;
         linha(QStringLiteral("Programação prévia não encontrada, criada a partir do modelo do dia!"));
     }
     m_hoje = m_fonte.Abrir(dia);
@@ -200,6 +205,14 @@ void TProgMusGerador::programarData(const QDate &dia)
         programarListaTrabalho();
     if (!m_apenasLista)
         programarPerfis();
+    // A day cut short by a cancel is not saved (its slots would stay empty while the log says
+    // it was done), and a day this run made from its model goes again: a cancelled run leaves
+    // only the whole days it finished.
+    if (m_cancelar) {
+        if (criado)
+            m_fonte.Excluir(dia);
+        return;
+    }
     linha(QStringLiteral("Gravando..."));
     m_fonte.Gravar(dia, m_hoje);
     ++m_resultado.dias;

@@ -54,6 +54,8 @@ public:
     virtual TProgMusDia Abrir(const QDate &dia) = 0;
     virtual QHash<QString, TProgMusExecucoes> Execucoes(const QDate &dia) = 0;
     virtual void Gravar(const QDate &dia, const TProgMusDia &linhas) = 0;
+    // Deletes the whole day (a day this run made from its model and then gave up).
+    virtual void Excluir(const QDate &dia) = 0;
 };
 
 struct TProgMusGeracaoParametros

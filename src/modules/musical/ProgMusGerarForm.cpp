@@ -119,6 +119,8 @@ TFormProgMusGerar::TFormProgMusGerar(QWidget *owner) : TFormBase(owner)
     PageControl = new QTabWidget(this);
     ListaProgresso = new QListWidget(this);
     ListaProgresso->setObjectName(QStringLiteral("ListaProgresso"));
+    // A long run lists hundreds of thousands of lines: every line is one text high.
+    ListaProgresso->setUniformItemSizes(true);
     PageControl->addTab(ListaProgresso, QStringLiteral("Progresso"));
     GradeResultado = new QTreeWidget(this);
     GradeResultado->setObjectName(QStringLiteral("GradeResultado"));
@@ -186,8 +188,9 @@ void TFormProgMusGerar::carregarListas()
 void TFormProgMusGerar::ButtonGerarClick()
 {
     if (Programando()) {
+        // The worker stops within a fraction of a second and ends its lines with
+        // "Programação interrompida!".
         m_geracao->Cancelar();
-        ListaProgresso->addItem(QStringLiteral("Programação interrompida!"));
         return;
     }
     TProgMusGeracaoParametros p;
@@ -232,13 +235,8 @@ void TFormProgMusGerar::ButtonGerarClick()
         MostrarErro(ex.message());
         return;
     }
-    connect(
-        geracao.get(), &TProgMusGeracaoThread::Progresso, this,
-        [this](const QString &linha) {
-            ListaProgresso->addItem(linha);
-            ListaProgresso->setCurrentRow(ListaProgresso->count() - 1);
-        },
-        Qt::QueuedConnection);
+    connect(geracao.get(), &TProgMusGeracaoThread::Progresso, this, &TFormProgMusGerar::adicionarLinhas,
+            Qt::QueuedConnection);
     connect(geracao.get(), &TProgMusGeracaoThread::Concluido, this, &TFormProgMusGerar::concluido,
             Qt::QueuedConnection);
     if (!geracao->Iniciar()) {
@@ -249,6 +247,13 @@ void TFormProgMusGerar::ButtonGerarClick()
     m_dataInicio = p.inicio;
     ButtonAbrir->setEnabled(false);
     ButtonGerar->setText(QStringLiteral("Cancelar"));
+}
+
+void TFormProgMusGerar::adicionarLinhas(const QStringList &linhas)
+{
+    // One insertion per batch, and the last line current once.
+    ListaProgresso->addItems(linhas);
+    ListaProgresso->setCurrentRow(ListaProgresso->count() - 1);
 }
 
 void TFormProgMusGerar::concluido(const TProgMusResultadoGeracao &r)
@@ -334,7 +339,8 @@ TGerarProgMusicalModule::TGerarProgMusicalModule()
     MenuShortcut = QStringLiteral("Ctrl+G");
     MenuHint = QStringLiteral("Gerar programação automática");
     InToolbar = true;
-    Modal = true;
+    // In a tab of the work area: the main window stays usable while a run goes on.
+    Modal = false;
     FormClass = &TFormProgMusGerar::staticMetaObject;
 }
 

@@ -3,15 +3,17 @@
 // "Gerar Programação": the music schedule generator's window, a thin one over TProgMusGerador.
 // It takes the period, the generation hours, the work list and its hours, runs the job on a
 // worker thread (TProgMusGeracaoThread: the window answers meanwhile, one generation at a time
-// in the program), lists its progress lines, turns "Gerar" into "Cancelar" while it runs
-// (closing refused) and shows the work list's attempts in "Resultado Lista". Registered as the
-// music module's feature "Gerar" of the music main window's "Programação" menu (Ctrl+G) and
-// tool bar.
+// in the program), lists its progress lines as they come in batches, turns "Gerar" into
+// "Cancelar" while it runs (closing refused, its tab's too) and shows the work list's attempts
+// in "Resultado Lista". Registered as the music module's feature "Gerar" of the music main
+// window's "Programação" menu (Ctrl+G) and tool bar; it opens in a tab of the work area, so the
+// main window's menus stay usable while it runs.
 
 #include "ProgMusGerador.h"
 
 #include "core/ModuleManager.h"
 #include "ui/forms/BaseForm.h"
+#include "ui/main/FormTabSheet.h"
 
 #include <functional>
 #include <memory>
@@ -26,7 +28,7 @@ class QTreeWidget;
 class TProgMusGeracaoThread;
 class TQueryDataSet;
 
-class TFormProgMusGerar : public TFormBase
+class TFormProgMusGerar : public TFormBase, public IFormCloseQuery
 {
     Q_OBJECT
 public:
@@ -57,6 +59,8 @@ public:
     const TProgMusResultadoGeracao &Resultado() const { return m_resultado; }
 
     void ButtonGerarClick();
+    // Its tab closes only while no run goes on.
+    bool FormCloseQuery() override { return !Programando(); }
 
 protected:
     void reject() override;
@@ -64,6 +68,7 @@ protected:
 
 private:
     void concluido(const TProgMusResultadoGeracao &r);
+    void adicionarLinhas(const QStringList &linhas);
     void mostrarResultado();
     void carregarListas();
 

@@ -163,7 +163,7 @@ void Exportar(TBaseMainForm &janela)
     if (QWidget *atual = janela.PageControl->currentWidget())
         if (auto *f = atual->findChild<TFormProgMusical *>())
             dia = f->Data();
-    TFormExportacao::Exportar(GetIntegracaoFactory().FormClassExportacao(), dia);
+    TFormExportacao::Exportar(GetIntegracaoFactoryAtualizada().FormClassExportacao(), dia);
 }
 
 } // namespace ProgMusJanela

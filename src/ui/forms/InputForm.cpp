@@ -41,6 +41,12 @@ bool TFormInput::executar(const QString &titulo, const QString &texto, const QSt
 {
     TFormInput form(ObterJanelaAtiva());
     form.Preparar(titulo, texto, mascara, senha);
+    // The caller's value is the proposed answer ("1" for a count), all selected to be typed over;
+    // a password is always typed.
+    if (!senha) {
+        form.Edit->setText(retorno);
+        form.Edit->selectAll();
+    }
     if (form.exec() != mrOk)
         return false;
     retorno = form.Edit->text();

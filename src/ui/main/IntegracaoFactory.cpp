@@ -10,7 +10,9 @@
 
 #include "base/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QThread>
 
 #include <algorithm>
 
@@ -181,6 +183,19 @@ TIntegracaoManager &GetIntegracaoManager()
 TIntegracaoFactory &GetIntegracaoFactory()
 {
     return GetIntegracaoManager().GetFactory();
+}
+
+TIntegracaoFactory &GetIntegracaoFactoryAtualizada()
+{
+    TParamManager &params = GetParamManager();
+    if (QThread::currentThread() == QCoreApplication::instance()->thread() && params.RemoteStore().IsOpen()) {
+        try {
+            params.Refresh();
+        } catch (const EError &e) {
+            TLog::Instance().LogException(QStringLiteral("GetIntegracaoFactoryAtualizada"), e);
+        }
+    }
+    return GetIntegracaoFactory();
 }
 
 TImportaIrradiacaoThread::TImportaIrradiacaoThread(std::unique_ptr<IImportadorIrradiacao> importador)

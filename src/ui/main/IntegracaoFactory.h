@@ -199,6 +199,11 @@ TIntegracaoManager &GetIntegracaoManager();
 // The current adapter: ask for it whenever it is needed, so a changed "PlayerID" takes effect
 // at the next call.
 TIntegracaoFactory &GetIntegracaoFactory();
+// The same for a user's action that goes to the playout system (an export): the server's
+// settings are read again first, so that a system chosen meanwhile at another workstation (the
+// administrator's) serves it without a restart. Main thread; a failed read keeps the settings
+// as they were.
+TIntegracaoFactory &GetIntegracaoFactoryAtualizada();
 
 // The broadcast-log import thread: created by the main window, frees itself when it ends.
 // A failure of the importer is logged ("Erro ao executar importação") and goes no further;

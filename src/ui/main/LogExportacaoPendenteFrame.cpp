@@ -162,7 +162,7 @@ void TFrameLogExportacaoPendenteFrame::changeEvent(QEvent *event)
 
 void TFrameLogExportacaoPendenteFrame::exportarDia(int coluna)
 {
-    TFormExportacao::Exportar(GetIntegracaoFactory().FormClassExportacao(), Hoje().addDays(coluna - 1));
+    TFormExportacao::Exportar(GetIntegracaoFactoryAtualizada().FormClassExportacao(), Hoje().addDays(coluna - 1));
 }
 
 #include "moc_LogExportacaoPendenteFrame.cpp"

@@ -148,7 +148,7 @@ QDate TFormPrincipal::DiaExportacao() const
 void TFormPrincipal::Exportar()
 {
     // Without a playout system the adapter answers "Sistema de automação não configurado!".
-    if (const QMetaObject *cls = GetIntegracaoFactory().FormClassExportacao())
+    if (const QMetaObject *cls = GetIntegracaoFactoryAtualizada().FormClassExportacao())
         TFormExportacao::Exportar(cls, DiaExportacao());
 }
 
