@@ -207,7 +207,8 @@ TProviderDef nfProvider()
     const int id = i("NF_ID"), empresa = i("EMPRESA"), numero = i("NUMERO"), serie = i("SERIE"),
               nfsc = i("NFSC_NUMERO"), nfcom = i("NFCOM_NUMERO"), nfcomSerie = i("NFCOM_SERIE"),
               cancelada = i("CANCELADA_EM"), usuario = i("CADASTRADO_POR"), valor = i("VALORTOTAL"),
-              md5 = i("NFSC_MD5"), cnpj = i("CNPJ_CPF"), emissao = i("DATAEMISSAO");
+              md5 = i("NFSC_MD5"), cnpj = i("CNPJ_CPF"), emissao = i("DATAEMISSAO"), loteNfsc = i("NFSC_LOTE"),
+              geradaNfsc = i("NFSC_GERADA_EM");
     // The invoice's NFSC document code, by its final client document, NFSC number, total and
     // issue date and the company's CNPJ; never written by a client.
     const auto chaveNfsc = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old,
@@ -278,8 +279,13 @@ TProviderDef nfProvider()
                 nfAnunciar(ctx, QStringLiteral("dspLanc"));
             } else
                 ServerFaults::refuse(QStringLiteral("Uma nota fiscal cancelada não pode ser alterada."));
-        } else if (!finalValue({}, old, cancelada).isNullOrUnassigned())
-            ServerFaults::refuse(QStringLiteral("Uma nota fiscal cancelada não pode ser alterada."));
+        } else if (!finalValue({}, old, cancelada).isNullOrUnassigned()) {
+            // A cancelled invoice still goes into its month's NFSC batch: only the export's
+            // stamps may change.
+            for (int c = 0; c < int(row.size()); ++c)
+                if (c != loteNfsc && c != geradaNfsc && c != md5 && writeChanges(row, old, c))
+                    ServerFaults::refuse(QStringLiteral("Uma nota fiscal cancelada não pode ser alterada."));
+        }
     };
     return p;
 }

@@ -244,6 +244,17 @@ TEST_F(NotaFiscalProvidersTest, AnEntryIsBilledOnceAndACancellationReleasesIt)
         apply(adminClient, {{QStringLiteral("dspNF"), modify(QStringLiteral("dspNF"), cancelada,
                                                              {{QStringLiteral("CANCELADA_EM"), TVariant::null()}})}}),
         QStringLiteral("ValidationError: Uma nota fiscal cancelada não pode ser alterada."));
+    // Its month's NFSC export still stamps it; nothing else changes.
+    const TNfValores chave{{QStringLiteral("NF_ID"), n1.at(QStringLiteral("NF_ID"))}};
+    EXPECT_EQ(apply(adminClient, {{QStringLiteral("dspNF"),
+                                   modify(QStringLiteral("dspNF"), chave,
+                                          {{QStringLiteral("NFSC_LOTE"), nfTexto("PR.001")},
+                                           {QStringLiteral("NFSC_GERADA_EM"), TVariant(TDateTime::now())}})}}),
+              QString());
+    EXPECT_EQ(apply(adminClient,
+                    {{QStringLiteral("dspNF"), modify(QStringLiteral("dspNF"), chave,
+                                                      {{QStringLiteral("RAZAOSOCIAL"), nfTexto("Outra Ltda")}})}}),
+              QStringLiteral("ValidationError: Uma nota fiscal cancelada não pode ser alterada."));
 }
 
 TEST_F(NotaFiscalProvidersTest, ACfopNumberIsUniqueInItsCompanyAndTheItemsAreNumbered)
