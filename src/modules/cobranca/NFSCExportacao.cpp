@@ -397,7 +397,8 @@ void InstalarAcoesNFSC(TFormNotaFiscalCon &form)
     for (QAction *a : {exportar, substituir}) {
         a->setProperty("categoria", QStringLiteral("NFSC"));
         a->setVisible(nfsc);
-        form.BarraFerramentas->addAction(a);
+        // Beside the invoice's own actions, where a narrow window still shows them.
+        form.BarraFerramentas->insertAction(form.ActionImprimir, a);
     }
     TNotaFiscalDM *dm = form.Dm();
     const auto atualizar = [dm, exportar, substituir] {
