@@ -6,7 +6,8 @@
 // company. Numbers are the server's: "dspProximoNumeroNF" hands each caller a number of its
 // own (a number once handed out is never given again, so two users inserting at once never get
 // the same one); an insert without a number takes the next one; NFSC_NUMERO and NFCOM_NUMERO
-// are given on insert and never written by a client. A due date that bills an entry marks the
+// are given on insert and never written by a client, nor is NFSC_MD5, the NFSC document code,
+// computed on every save that changes what it covers. A due date that bills an entry marks the
 // entry as invoiced (NF_ID), refusing one already invoiced elsewhere; a cancellation releases
 // the invoice's entries and is final. Invoices are cancelled, never deleted.
 
@@ -23,6 +24,7 @@
 #include "data/Params.h"
 
 #include "base/DateTime.h"
+#include "base/NFSCChave.h"
 
 #include <limits>
 
@@ -204,7 +206,30 @@ TProviderDef nfProvider()
     const auto i = [&p](const char *nome) { return p.columnIndex(QString::fromLatin1(nome)); };
     const int id = i("NF_ID"), empresa = i("EMPRESA"), numero = i("NUMERO"), serie = i("SERIE"),
               nfsc = i("NFSC_NUMERO"), nfcom = i("NFCOM_NUMERO"), nfcomSerie = i("NFCOM_SERIE"),
-              cancelada = i("CANCELADA_EM"), usuario = i("CADASTRADO_POR"), valor = i("VALORTOTAL");
+              cancelada = i("CANCELADA_EM"), usuario = i("CADASTRADO_POR"), valor = i("VALORTOTAL"),
+              md5 = i("NFSC_MD5"), cnpj = i("CNPJ_CPF"), emissao = i("DATAEMISSAO"), loteNfsc = i("NFSC_LOTE"),
+              geradaNfsc = i("NFSC_GERADA_EM");
+    // The invoice's NFSC document code, by its final client document, NFSC number, total and
+    // issue date and the company's CNPJ; never written by a client.
+    const auto chaveNfsc = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old,
+                               const QString &e) {
+        const TVariant n = finalValue(row, old, nfsc), d = finalValue(row, old, emissao);
+        if (n.isNullOrUnassigned() || d.isNullOrUnassigned()) {
+            row[std::size_t(md5)] = TVariant::null();
+            return;
+        }
+        const QString emitente =
+            TSqlQuery::scalar(
+                ctx.db,
+                QStringLiteral("SELECT C.CGC_CPF FROM EMPRESAS E JOIN CLIENTES C ON C.CODIGO = E.PESSOA_ID"
+                               " WHERE E.CODIGO = ?"),
+                {e})
+                .toString();
+        const TVariant v = finalValue(row, old, valor);
+        row[std::size_t(md5)] = TVariant(TNFSCHelper::ObterAutenticacaoDigital(
+            finalText(row, old, cnpj), n.toInt(), v.isNullOrUnassigned() ? TCurrency() : v.toCurrency(),
+            d.toDateTime().date(), emitente));
+    };
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         const QString e = finalText(row, old, empresa);
         QString s = finalText(row, old, serie);
@@ -230,12 +255,18 @@ TProviderDef nfProvider()
                     ? TVariant::null()
                     : TVariant(int(nfReservar(ctx.db, e, QStringLiteral("NFCOM"), QString::number(ns.toInt()),
                                               nfMaxNfcom, {e, QString::number(ns.toInt())})));
+            chaveNfsc(ctx, row, old, e);
             return;
         }
         // The fiscal numbers stay as the server gave them.
         row[std::size_t(nfsc)] = TVariant();
         row[std::size_t(nfcom)] = TVariant();
         row[std::size_t(usuario)] = TVariant();
+        if (writeChanges(row, old, cnpj) || writeChanges(row, old, valor) || writeChanges(row, old, emissao)
+            || finalValue({}, old, md5).isNullOrUnassigned())
+            chaveNfsc(ctx, row, old, e);
+        else
+            row[std::size_t(md5)] = TVariant();
         const TVariant n = row[std::size_t(numero)];
         if (!n.isNullOrUnassigned() && writeChanges(row, old, numero))
             nfAcompanhar(ctx.db, e, s, n.toInt());
@@ -248,8 +279,13 @@ TProviderDef nfProvider()
                 nfAnunciar(ctx, QStringLiteral("dspLanc"));
             } else
                 ServerFaults::refuse(QStringLiteral("Uma nota fiscal cancelada não pode ser alterada."));
-        } else if (!finalValue({}, old, cancelada).isNullOrUnassigned())
-            ServerFaults::refuse(QStringLiteral("Uma nota fiscal cancelada não pode ser alterada."));
+        } else if (!finalValue({}, old, cancelada).isNullOrUnassigned()) {
+            // A cancelled invoice still goes into its month's NFSC batch: only the export's
+            // stamps may change.
+            for (int c = 0; c < int(row.size()); ++c)
+                if (c != loteNfsc && c != geradaNfsc && c != md5 && writeChanges(row, old, c))
+                    ServerFaults::refuse(QStringLiteral("Uma nota fiscal cancelada não pode ser alterada."));
+        }
     };
     return p;
 }

@@ -7,6 +7,8 @@
 
 #include "server/Database.h"
 
+#include "base/NFSCChave.h"
+
 #include "data/DataPacket.h"
 #include "data/Delta.h"
 
@@ -242,6 +244,17 @@ TEST_F(NotaFiscalProvidersTest, AnEntryIsBilledOnceAndACancellationReleasesIt)
         apply(adminClient, {{QStringLiteral("dspNF"), modify(QStringLiteral("dspNF"), cancelada,
                                                              {{QStringLiteral("CANCELADA_EM"), TVariant::null()}})}}),
         QStringLiteral("ValidationError: Uma nota fiscal cancelada não pode ser alterada."));
+    // Its month's NFSC export still stamps it; nothing else changes.
+    const TNfValores chave{{QStringLiteral("NF_ID"), n1.at(QStringLiteral("NF_ID"))}};
+    EXPECT_EQ(apply(adminClient, {{QStringLiteral("dspNF"),
+                                   modify(QStringLiteral("dspNF"), chave,
+                                          {{QStringLiteral("NFSC_LOTE"), nfTexto("PR.001")},
+                                           {QStringLiteral("NFSC_GERADA_EM"), TVariant(TDateTime::now())}})}}),
+              QString());
+    EXPECT_EQ(apply(adminClient,
+                    {{QStringLiteral("dspNF"), modify(QStringLiteral("dspNF"), chave,
+                                                      {{QStringLiteral("RAZAOSOCIAL"), nfTexto("Outra Ltda")}})}}),
+              QStringLiteral("ValidationError: Uma nota fiscal cancelada não pode ser alterada."));
 }
 
 TEST_F(NotaFiscalProvidersTest, ACfopNumberIsUniqueInItsCompanyAndTheItemsAreNumbered)
@@ -299,4 +312,41 @@ TEST_F(NotaFiscalProvidersTest, AnEntrysFaturarFollowsItsPaymentMethod)
     EXPECT_EQ(faturar("{B}"), QStringLiteral("0"));
     EXPECT_EQ(faturar("{C}"), QStringLiteral("0"));
     EXPECT_EQ(faturar("{D}"), QStringLiteral("null"));
+}
+
+TEST_F(NotaFiscalProvidersTest, TheNFSCDocumentCodeIsTheServersAndFollowsWhatItCovers)
+{
+    exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CGC_CPF,"
+                        " CADASTRADO_EM) VALUES ('{EMP}', 2, 'Rádio', 'Rádio Ltda', '0', '98.765.432/0001-10', ?)"),
+         {QDateTime::currentDateTime()});
+    exec(QStringLiteral("UPDATE EMPRESAS SET PESSOA_ID = '{EMP}' WHERE CODIGO = ?"), {companyId});
+    TNfValores n = nota("{N1}");
+    n[QStringLiteral("CNPJ_CPF")] = nfTexto("12.345.678/0001-95");
+    n[QStringLiteral("DATAEMISSAO")] = TVariant(TDateTime::fromDate(QDate(2024, 2, 10)));
+    n[QStringLiteral("VALORTOTAL")] = TVariant(TCurrency::parse(QStringLiteral("1000")));
+    n[QStringLiteral("NFSC_MD5")] = nfTexto("FEITO PELO CLIENTE");
+    ASSERT_EQ(apply(adminClient, {{QStringLiteral("dspNF"), insert(QStringLiteral("dspNF"), n)}}), QString());
+    const TNfValores chaveNf{{QStringLiteral("NF_ID"), nfTexto("{N1}")}};
+    const auto chave = [&] {
+        return scalar(QStringLiteral("SELECT NFSC_MD5 FROM NF WHERE NF_ID = '{N1}'")).toString();
+    };
+    // The MD5 of the fields worked out apart (NFSC number 1), which the client's rule also gives.
+    EXPECT_EQ(chave(), QStringLiteral("ACAA9997E47EBE758057D73D9A2B4125"));
+    EXPECT_EQ(chave(), TNFSCHelper::ObterAutenticacaoDigital(QStringLiteral("12345678000195"), 1,
+                                                             TCurrency::parse(QStringLiteral("1000")),
+                                                             QDate(2024, 2, 10), QStringLiteral("98765432000110")));
+    // A new total gives a new code; a client's code is never written.
+    EXPECT_EQ(apply(adminClient,
+                    {{QStringLiteral("dspNF"),
+                      modify(QStringLiteral("dspNF"), chaveNf,
+                             {{QStringLiteral("VALORTOTAL"), TVariant(TCurrency::parse(QStringLiteral("1200")))}})}}),
+              QString());
+    EXPECT_EQ(chave(), TNFSCHelper::ObterAutenticacaoDigital(QStringLiteral("12345678000195"), 1,
+                                                             TCurrency::parse(QStringLiteral("1200")),
+                                                             QDate(2024, 2, 10), QStringLiteral("98765432000110")));
+    const QString antes = chave();
+    EXPECT_EQ(apply(adminClient, {{QStringLiteral("dspNF"), modify(QStringLiteral("dspNF"), chaveNf,
+                                                                   {{QStringLiteral("NFSC_MD5"), nfTexto("X")}})}}),
+              QString());
+    EXPECT_EQ(chave(), antes);
 }

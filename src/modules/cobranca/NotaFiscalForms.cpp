@@ -1,4 +1,5 @@
 #include "NotaFiscalForms.h"
+#include "NFSCExportacao.h"
 
 #include "FaturamentoPorEmail.h"
 #include "NotaFiscalData.h"
@@ -158,6 +159,8 @@ TFormNotaFiscalCon::TFormNotaFiscalCon(QWidget *parent) : TFormBaseConsultaCadas
                              ActionEtiquetas, ActionCancelar, ActionExemploTags});
     // Invoices are cancelled, never deleted: the numbering is the tax authority's.
     ActionExcluir->setVisible(false);
+
+    InstalarAcoesNFSC(*this);
 
     connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Imprimir(); }); });
     connect(ActionEnviarEmail, &QAction::triggered, this, [this] {

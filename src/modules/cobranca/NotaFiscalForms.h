@@ -51,6 +51,8 @@ public:
     bool RegistroCancelado(int record) override;
     void DoAfterShow() override;
     void AtualizarAcoes();
+    // The situation of the last search (TSituacao).
+    int SituacaoPesquisa() const { return m_situacaoPesquisa; }
     // The footer total: with "NF_IgnorarCanceladaSomatorio" a cancelled invoice adds nothing.
     TCurrency TotalRodape() const;
     void Imprimir();
