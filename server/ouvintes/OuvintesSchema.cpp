@@ -58,7 +58,7 @@ std::vector<TMigration> ouvintesMigrations()
                            " EMPRESA_ID CHAR(38) NOT NULL,"
                            " TELEFONE VARCHAR(20) NOT NULL,"
                            " EXCLUIR_EM TIMESTAMP,"
-                           " CONSTRAINT PK_BANIDOS PRIMARY KEY (EMPRESA_ID, TELEFONE))"),
+                           " CONSTRAINT UNQ_BANIDOS_TELEFONE UNIQUE (EMPRESA_ID, TELEFONE))"),
         }};
     return {geografia};
 }

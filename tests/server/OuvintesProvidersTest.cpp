@@ -172,5 +172,5 @@ TEST_F(OuvintesProvidersTest, ListenersAreTheCompanysAndKeepTheirRules)
     EXPECT_EQ(read(outra, QStringLiteral("DSPBanido")).rowCount(), 0u);
     EXPECT_THAT(insert(radio, QStringLiteral("DSPBanido"), {{QStringLiteral("TELEFONE"), ouvTexto("11987654321")}})
                     .toStdString(),
-                testing::HasSubstr("PK_BANIDOS"));
+                testing::HasSubstr("UNQ_BANIDOS_TELEFONE"));
 }

@@ -1,6 +1,7 @@
 #include "GeografiaData.h"
 
-#include "core/Autenticacao.h"
+#include "core/Autorizacao.h"
+#include "core/ParamManager.h"
 #include "core/StringUtils.h"
 #include "core/TelefoneUtils.h"
 #include "data/CamposDataSet.h"
@@ -14,8 +15,11 @@ using F = TFieldType;
 // Every post or delete of the register first needs the right.
 void ExigirDireito(TDataSet &ds, int direito)
 {
-    ds.BeforePost = [direito](TDataSet &) { ExigirAutorizacao(direito); };
-    ds.BeforeDelete = [direito](TDataSet &) { ExigirAutorizacao(direito); };
+    const auto exigir = [direito](TDataSet &) {
+        GetAutorizacao().CheckPermission(QString::number(direito), GetParamManager().CompanyID());
+    };
+    ds.BeforePost = exigir;
+    ds.BeforeDelete = exigir;
 }
 
 } // namespace
@@ -29,13 +33,17 @@ void TCadastroOuvintesDM::OpenLookups()
 TQueryDataSet &TCadastroOuvintesDM::Criar(const QString &provider, const QString &chave, const QStringList &exibicao)
 {
     cds = &AddDataSet(QStringLiteral("cds"), provider);
-    cds->SetPKField(chave);
     cds->setProperty("camposLookup", exibicao);
     m_lookupItem.ListSource = cds;
     m_lookupItem.KeyFieldNames = chave;
     m_lookupItem.ListFieldNames = exibicao;
-    SetDataSet(cds);
     return *cds;
+}
+
+void TCadastroOuvintesDM::Concluir()
+{
+    cds->SetPKField(m_lookupItem.KeyFieldNames);
+    SetDataSet(cds);
 }
 
 TCidadeDM::TCidadeDM(QObject *owner) : TCadastroOuvintesDM(owner)
@@ -51,6 +59,7 @@ TCidadeDM::TCidadeDM(QObject *owner) : TCadastroOuvintesDM(owner)
     c.AddErrorMessage(QStringLiteral("UNQ_CIDADES_NOME_UF"), QStringLiteral("Cidade já cadastrada!"));
     c.OnNewRecord = [](TDataSet &d) { CampoDe(d, "CODIGO").SetAsString(Guid::create()); };
     ExigirDireito(c, OuvintesDireitos::AlterarCidades);
+    Concluir();
 }
 
 TZonaDM::TZonaDM(QObject *owner) : TCadastroOuvintesDM(owner)
@@ -61,6 +70,7 @@ TZonaDM::TZonaDM(QObject *owner) : TCadastroOuvintesDM(owner)
     NovoCampo(c, "NOME", F::ftString, 30, "Nome").SetRequired(true);
     c.OnNewRecord = [](TDataSet &d) { CampoDe(d, "ZONAID").SetAsString(Guid::create()); };
     ExigirDireito(c, OuvintesDireitos::AlterarZonas);
+    Concluir();
 }
 
 TDmPraca::TDmPraca(QObject *owner) : TCadastroOuvintesDM(owner)
@@ -71,6 +81,7 @@ TDmPraca::TDmPraca(QObject *owner) : TCadastroOuvintesDM(owner)
     NovoCampo(c, "PRACA_ID", F::ftFixedChar, 38, "Código").SetVisible(false);
     c.OnNewRecord = [](TDataSet &d) { CampoDe(d, "PRACA_ID").SetAsString(Guid::create()); };
     ExigirDireito(c, OuvintesDireitos::AlterarPracas);
+    Concluir();
 }
 
 TBanidoDM::TBanidoDM(QObject *owner) : TCadastroOuvintesDM(owner)
@@ -79,8 +90,9 @@ TBanidoDM::TBanidoDM(QObject *owner) : TCadastroOuvintesDM(owner)
     TQueryDataSet &c = Criar(QStringLiteral("DSPBanido"), QStringLiteral("TELEFONE"), {QStringLiteral("TELEFONE")});
     NovoCampo(c, "TELEFONE", F::ftString, 20, "Telefone").SetRequired(true);
     NovoCampo(c, "EXCLUIR_EM", F::ftTimeStamp, 0, "Excluir em").SetReadOnly(true).SetTag(15);
-    c.AddErrorMessage(QStringLiteral("PK_BANIDOS"), QStringLiteral("Telefone já cadastrado!"));
+    c.AddErrorMessage(QStringLiteral("UNQ_BANIDOS_TELEFONE"), QStringLiteral("Telefone já cadastrado!"));
     TTelefoneUtils::LigarEventosParaFormatacao({&CampoDe(c, "TELEFONE")});
+    Concluir();
 }
 
 void TBanidoDM::IncluirTelefone(const QString &telefone)

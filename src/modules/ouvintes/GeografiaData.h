@@ -32,6 +32,8 @@ public:
 protected:
     // The main data set on `provider`, keyed by `chave`, shown by `exibicao`.
     TQueryDataSet &Criar(const QString &provider, const QString &chave, const QStringList &exibicao);
+    // Once the fields are made: the key and the main data set.
+    void Concluir();
     TLookupItemPadrao m_lookupItem;
 };
 

@@ -53,7 +53,7 @@ TDmOuvinte::TDmOuvinte(QObject *owner) : TCustomDM(owner)
     NovoCampo(o, "ENDERECO", F::ftString, 50, "Endereço");
     NovoCampo(o, "CEP", F::ftFixedChar, 8, "CEP");
     NovoCampo(o, "ULTIMA_PARTICIPACAO", F::ftTimeStamp, 0, "Última Participação").SetReadOnly(true);
-    NovoCampo(o, "PARTICIPACOES", F::ftSmallint, 0, "Participações").SetReadOnly(true);
+    NovoCampo(o, "PARTICIPACOES", F::ftSmallint, 0, "Participações");
     Datado(NovoCampo(o, "VENCIMENTOSORTEIO", F::ftTimeStamp, 0, "Fora de Sorteio até"));
     Datado(NovoCampo(o, "DATANASCIMENTO", F::ftTimeStamp, 0, "Data de Nascimento"));
     NovoCampo(o, "ATENDENTE", F::ftString, 38, "").SetVisible(false);
