@@ -10,6 +10,7 @@
 
 #include "ouvintes/ConfigOuvintes.h"
 #include "ouvintes/GeografiaData.h"
+#include "ouvintes/OuvinteCon.h"
 #include "ouvintes/OuvinteData.h"
 
 #include "core/Autorizacao.h"
@@ -17,6 +18,8 @@
 #include "core/DataSetParams.h"
 #include "core/LookupData.h"
 #include "core/ParamManager.h"
+#include "ui/controles/LookupComboBox.h"
+#include "ui/controles/PeriodoFrame.h"
 #include "data/CamposDataSet.h"
 
 #include "base/Exceptions.h"
@@ -24,7 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QSet>
+#include <QSpinBox>
 
 namespace {
 
@@ -232,4 +238,70 @@ TEST_F(OuvintesTest, ABannedPhoneTypedTwiceIsToldAsAlreadyListed)
     // The second copy did not see the first one's number.
     EXPECT_EQ(mensagem([&] { b.IncluirTelefone(QStringLiteral("48 3222 1100")); }),
               QStringLiteral("Telefone já cadastrado!"));
+}
+
+TEST_F(OuvintesTest, TheConsultSelectsByPlaceSexAgeAndBannedPhone)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO TBL_CIDADE (CODIGO, CIDADE, UF, PAIS)"
+                                      " VALUES ('{CID2}', 'Vila Dois', 'SC', 'Brasil')"));
+    servidor->Executar(QStringLiteral("INSERT INTO ZONAS (ZONAID, NOME) VALUES ('{Z}', 'Norte')"));
+    servidor->Executar(QStringLiteral(
+        "INSERT INTO BAIRROS (CODIGO, NOME, CIDADE, ZONAID) VALUES ('{BAI2}', 'Alto', '{CID2}', '{Z}')"));
+    const auto ouvinte = [this](const char *codigo, const char *nome, const char *sexo, QDate nascimento,
+                                const char *bairro, const char *telefone) {
+        servidor->Executar(QStringLiteral("INSERT INTO OUVINTES (CODIGO, EMPRESA_ID, NOME, TELEFONE, SEXO, BAIRRO,"
+                                          " DATANASCIMENTO, CADASTRADO_EM) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {QString::fromLatin1(codigo), servidor->Empresa, QString::fromUtf8(nome),
+                            QString::fromLatin1(telefone), QString::fromLatin1(sexo), QString::fromLatin1(bairro),
+                            QDateTime(nascimento, QTime(0, 0)), QDateTime(QDate(2025, 3, 10), QTime(17, 30))});
+    };
+    ouvinte("{A}", "Ana", "F", QDate(2000, 1, 1), "{BAI}", "4830001111");
+    ouvinte("{B}", "Beto", "M", QDate(1980, 1, 1), "{BAI2}", "4830002222");
+    auto *con = new TFormOuvinteCon;
+    con->SetDataModule(new TDmOuvinte(con));
+    const auto nomes = [con] {
+        con->Pesquisar();
+        QStringList l;
+        TDataSet &ds = *con->DataSet();
+        for (ds.First(); !ds.Eof(); ds.Next())
+            l << CampoDe(ds, "NOME").AsString();
+        l.sort();
+        return l;
+    };
+    EXPECT_EQ(nomes(), (QStringList{QStringLiteral("Ana"), QStringLiteral("Beto")}));
+    con->ComboSexo->setCurrentIndex(1);
+    EXPECT_EQ(nomes(), QStringList{QStringLiteral("Ana")});
+    con->ComboSexo->setCurrentIndex(0);
+    con->IdadeFrame->EditIdadeInicio->setValue(18);
+    con->IdadeFrame->EditIdadeFim->setValue(25);
+    EXPECT_EQ(nomes(), QStringList{QStringLiteral("Ana")});
+    con->IdadeFrame->EditIdadeInicio->setValue(30);
+    EXPECT_EQ(mensagem([&] { con->IdadeFrame->Validar(); }), QStringLiteral("Intervalo de idade inválido!"));
+    con->IdadeFrame->EditIdadeInicio->setValue(0);
+    con->IdadeFrame->EditIdadeFim->setValue(999);
+    // A zone chosen before the city stays with it; the zone box is then disabled.
+    con->ComboZona->SetValor(TVariant(QStringLiteral("{Z}")));
+    EXPECT_EQ(nomes(), QStringList{QStringLiteral("Beto")});
+    con->ComboCidade->SetValor(TVariant(QStringLiteral("{CID}")));
+    EXPECT_FALSE(con->ComboZona->isEnabled());
+    EXPECT_TRUE(con->ComboBairro->isEnabled());
+    EXPECT_EQ(nomes(), QStringList());
+    con->ComboBairro->SetValor(TVariant(QStringLiteral("{BAI}")));
+    EXPECT_EQ(nomes(), QStringList{QStringLiteral("Ana")});
+    con->ComboCidade->Limpar();
+    EXPECT_FALSE(con->ComboBairro->isEnabled());
+    con->ComboZona->Limpar();
+    // The registration day counts whatever the hour.
+    con->PeriodoCadastro->SetDataInicio(QDate(2025, 3, 10));
+    con->PeriodoCadastro->SetDataFim(QDate(2025, 3, 10));
+    EXPECT_EQ(nomes().size(), 2);
+    con->PeriodoCadastro->SetDataInicio(QDate(2025, 3, 11));
+    con->PeriodoCadastro->SetDataFim(QDate());
+    EXPECT_EQ(nomes(), QStringList());
+    con->PeriodoCadastro->SetDataInicio(QDate());
+    TBanidoDM banidos;
+    banidos.IncluirTelefone(QStringLiteral("(48) 3000-2222"));
+    con->CheckBanidos->setChecked(true);
+    EXPECT_EQ(nomes(), QStringList{QStringLiteral("Beto")});
+    delete con;
 }

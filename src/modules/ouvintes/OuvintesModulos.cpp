@@ -1,6 +1,7 @@
 #include "OuvintesModulos.h"
 
 #include "GeografiaData.h"
+#include "OuvinteCon.h"
 #include "OuvinteData.h"
 
 #include "core/LookupData.h"
@@ -22,6 +23,7 @@ void Cadastro(TEntityModule &m, const QString &id, const char *caption, const QM
 TOuvinteConModule::TOuvinteConModule()
 {
     Cadastro(*this, OuvintesModuloIDs::Ouvintes, "Ouvintes", TDmOuvinte::staticMetaObject);
+    FormClass = &TFormOuvinteCon::staticMetaObject;
 }
 
 TCidadeModule::TCidadeModule()
