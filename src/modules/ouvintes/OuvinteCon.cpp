@@ -16,7 +16,7 @@
 
 namespace {
 
-TLookupComboBox *filtroLookup(QWidget *parent, const char *nome, TDataSet &lista)
+TLookupComboBox *conLookup(QWidget *parent, const char *nome, TDataSet &lista)
 {
     auto *combo = new TLookupComboBox(parent);
     combo->setObjectName(QString::fromLatin1(nome));
@@ -25,7 +25,7 @@ TLookupComboBox *filtroLookup(QWidget *parent, const char *nome, TDataSet &lista
     return combo;
 }
 
-QString chave(const TLookupComboBox *combo)
+QString conChave(const TLookupComboBox *combo)
 {
     const TVariant v = combo->Valor();
     return v.isNullOrUnassigned() ? QString() : v.toString();
@@ -86,8 +86,8 @@ TFormOuvinteCon::TFormOuvinteCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
         grade->addWidget(buddy, linha, coluna + 1);
     };
     TLookup &l = GetLookup();
-    ComboCidade = filtroLookup(area, "ComboCidade", *l.Obter<TCidadeDM>()->cds);
-    ComboZona = filtroLookup(area, "ComboZona", *l.Obter<TZonaDM>()->cds);
+    ComboCidade = conLookup(area, "ComboCidade", *l.Obter<TCidadeDM>()->cds);
+    ComboZona = conLookup(area, "ComboZona", *l.Obter<TZonaDM>()->cds);
     ComboBairro = new TLookupComboBox(area);
     ComboBairro->setObjectName(QStringLiteral("ComboBairro"));
     ComboSexo = new QComboBox(area);
@@ -122,7 +122,7 @@ void TFormOuvinteCon::SetDataModule(TCustomDM *value)
 
 void TFormOuvinteCon::cidadeAlterada()
 {
-    const QString cidade = chave(ComboCidade);
+    const QString cidade = conChave(ComboCidade);
     ComboBairro->setEnabled(!cidade.isEmpty());
     ComboZona->setEnabled(cidade.isEmpty());
     if (cidade.isEmpty()) {
@@ -157,9 +157,9 @@ void TFormOuvinteCon::AplicarFiltros()
     IdadeFrame->Validar();
     TFormBaseConsultaCadastro::AplicarFiltros();
     TQueryDataSet &ds = *m_dm->cdsOuvintes;
-    const QString bairro = chave(ComboBairro);
-    const QString cidade = chave(ComboCidade);
-    const QString zona = chave(ComboZona);
+    const QString bairro = conChave(ComboBairro);
+    const QString cidade = conChave(ComboCidade);
+    const QString zona = conChave(ComboZona);
     // A neighbourhood replaces the city and zone; a zone chosen before the city stays.
     if (!bairro.isEmpty()) {
         ds.AddCondition(QStringLiteral("BAIRRO"), qcEqual, TVariant(bairro), false);

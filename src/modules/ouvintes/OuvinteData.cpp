@@ -81,10 +81,7 @@ TDmOuvinte::TDmOuvinte(QObject *owner) : TCustomDM(owner)
         && GetParamManager().GetParamValue(QStringLiteral("OuvinteComCampoRGObrigatorio")).toBool());
     if (GetParamManager().HasParam(QStringLiteral("CHECAR_IDADE_OUVINTES")))
         m_idadeMinima = GetParamManager().GetParamValue(QStringLiteral("CHECAR_IDADE_OUVINTES")).toInt();
-    // The neighbourhood is required once the edit form offers the city's list; the generic
-    // screens ask for the phone and sex.
-    CampoDe(o, "TELEFONE").SetRequired(true);
-    CampoDe(o, "SEXO").SetRequired(true);
+    ConfigurarRequired(true);
     o.OnNewRecord = [](TDataSet &d) {
         CampoDe(d, "CODIGO").SetAsString(Guid::create());
         CampoDe(d, "NAOENVIAREMAIL").SetAsString(QStringLiteral("0"));

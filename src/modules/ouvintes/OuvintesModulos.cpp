@@ -2,6 +2,7 @@
 
 #include "GeografiaData.h"
 #include "OuvinteCon.h"
+#include "OuvinteMan.h"
 #include "OuvinteData.h"
 
 #include "core/LookupData.h"
@@ -24,6 +25,7 @@ TOuvinteConModule::TOuvinteConModule()
 {
     Cadastro(*this, OuvintesModuloIDs::Ouvintes, "Ouvintes", TDmOuvinte::staticMetaObject);
     FormClass = &TFormOuvinteCon::staticMetaObject;
+    ManFormClass = &TFormOuvinteMan::staticMetaObject;
 }
 
 TCidadeModule::TCidadeModule()
@@ -41,6 +43,12 @@ TPracaModule::TPracaModule()
     Cadastro(*this, OuvintesModuloIDs::Pracas, "Praça", TDmPraca::staticMetaObject);
 }
 
+TBairroConModule::TBairroConModule()
+{
+    Cadastro(*this, OuvintesModuloIDs::Bairros, "Bairros", TBairroDM::staticMetaObject);
+    FormClass = &TFormBairroCon::staticMetaObject;
+}
+
 TBanidoModule::TBanidoModule()
 {
     Cadastro(*this, OuvintesModuloIDs::Banidos, "Telefone Banido", TBanidoDM::staticMetaObject);
@@ -51,8 +59,9 @@ void RegistrarCadastrosOuvintes()
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(OuvintesModuloIDs::Ouvintes))
         return;
-    for (TModule *modulo : std::initializer_list<TModule *>{new TOuvinteConModule, new TCidadeModule, new TZonaModule,
-                                                            new TPracaModule, new TBanidoModule}) {
+    for (TModule *modulo :
+         std::initializer_list<TModule *>{new TOuvinteConModule, new TCidadeModule, new TZonaModule, new TPracaModule,
+                                          new TBairroConModule, new TBanidoModule}) {
         // Listed by the listener module's window only.
         DefinirModulosMenu(*modulo, {3});
         m.RegisterModule(modulo);
