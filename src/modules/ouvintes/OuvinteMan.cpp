@@ -25,6 +25,13 @@ TLookupComboBox *manLookup(QWidget *parent, const char *nome, TDataSet &lista)
     return combo;
 }
 
+// The names the server gives for the listener's places are shown by the boxes of the places.
+void retirarEditor(TFormAutoEdit &form, QFormLayout &layout, const char *campo)
+{
+    if (QWidget *w = form.Editor(QString::fromLatin1(campo)))
+        layout.setRowVisible(w, false);
+}
+
 QString manChave(const TLookupComboBox *combo)
 {
     const TVariant v = combo->Valor();
@@ -67,6 +74,8 @@ void TFormOuvinteMan::CriarEditores()
         label->setBuddy(editor);
         LayoutDetalhes->addRow(label, editor);
     };
+    retirarEditor(*this, *LayoutDetalhes, "BAIRRO_NOME");
+    retirarEditor(*this, *LayoutDetalhes, "CIDADE_NOME");
     linha(QStringLiteral("Cidade:"), ComboCidade);
     linha(QStringLiteral("Praça:"), EditPraca);
     linha(QStringLiteral("&Bairro:"), ComboBairro);
@@ -111,6 +120,27 @@ void TFormOuvinteMan::Validar()
     TFormAutoEdit::Validar();
     if (TDmOuvinte *m = dm(); m && !m->ValidarIdadeMinimaOuvinte())
         Abort();
+}
+
+TFormBairroMan::TFormBairroMan(QWidget *owner) : TFormAutoEdit(owner)
+{
+    setObjectName(QStringLiteral("TFormBairroMan"));
+    setWindowTitle(QStringLiteral("Bairro"));
+}
+
+void TFormBairroMan::CriarEditores()
+{
+    TFormAutoEdit::CriarEditores();
+    delete ComboZona;
+    ComboZona = nullptr;
+    if (!DataSet() || !DataSet()->FindField(QStringLiteral("ZONAID")))
+        return;
+    retirarEditor(*this, *LayoutDetalhes, "ZONA_NOME");
+    ComboZona = manLookup(cxTabSheetDetalhes, "ComboZona", *GetLookup().Obter<TZonaDM>()->cds);
+    ComboZona->SetDataBinding(&CampoDe(*DataSet(), "ZONAID"));
+    auto *label = new QLabel(QStringLiteral("Zona:"), cxTabSheetDetalhes);
+    label->setBuddy(ComboZona);
+    LayoutDetalhes->addRow(label, ComboZona);
 }
 
 TBairroDM::TBairroDM(QObject *owner) : TCustomDM(owner)

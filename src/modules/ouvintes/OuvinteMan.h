@@ -4,6 +4,8 @@
 // with the city, the city's neighbourhoods and its praça; saving asks about a listener below
 // the minimum age and stays open when the user says no.
 //
+// `TFormBairroMan` ("Bairro") edits a neighbourhood's name and zone.
+//
 // The neighbourhoods of a city ("Bairros"): `TFormBairroCon` lists them for the city chosen
 // in its filter; "Novo" is offered only while a city is chosen, and the new one takes it.
 
@@ -36,6 +38,18 @@ protected:
 private:
     void cidadeAlterada();
     TDmOuvinte *dm() const;
+};
+
+class TFormBairroMan : public TFormAutoEdit
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormBairroMan(QWidget *owner = nullptr);
+
+    TLookupComboBox *ComboZona = nullptr;
+
+    void CriarEditores() override;
 };
 
 // The neighbourhoods register on its own data module: "dspBairros" as the main data set.

@@ -47,6 +47,7 @@ TBairroConModule::TBairroConModule()
 {
     Cadastro(*this, OuvintesModuloIDs::Bairros, "Bairros", TBairroDM::staticMetaObject);
     FormClass = &TFormBairroCon::staticMetaObject;
+    ManFormClass = &TFormBairroMan::staticMetaObject;
 }
 
 TBanidoModule::TBanidoModule()
