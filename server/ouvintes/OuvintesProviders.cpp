@@ -134,7 +134,9 @@ TProviderDef bairrosProvider()
         hidden(requiredCol(col("CIDADE", "B.CIDADE", T::ftString, 38))),
         hidden(col("ZONAID", "B.ZONAID", T::ftString, 38)), readCol("ZONA_NOME", "Z.NOME", T::ftString, 30, "Zona")};
     p.table = QStringLiteral("BAIRROS");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    // Shared by the companies as the cities are: written with the cities' right.
+    p.insert = p.modify = p.remove = right(D::AlterarCidades);
     return p;
 }
 

@@ -131,6 +131,11 @@ TEST_F(OuvintesProvidersTest, RegistersRefuseEachRightWhenTheClientIsBypassed)
         {"dspPracas",
          33,
          {{QStringLiteral("PRACA_ID"), ouvTexto("{P1}")}, {QStringLiteral("PRACA_NOME"), ouvTexto("Serra")}}},
+        {"dspBairros",
+         27,
+         {{QStringLiteral("CODIGO"), ouvTexto("{B2}")},
+          {QStringLiteral("NOME"), ouvTexto("Alto")},
+          {QStringLiteral("CIDADE"), ouvTexto("{CID}")}}},
         {"dspZona", 35, {{QStringLiteral("ZONAID"), ouvTexto("{Z1}")}, {QStringLiteral("NOME"), ouvTexto("Norte")}}}};
     for (const Caso &c : casos) {
         const QString provider = QString::fromLatin1(c.provider);
