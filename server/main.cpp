@@ -7,6 +7,7 @@
 #include "financeiro/FinanceiroArea.h"
 #include "musical/MusicalArea.h"
 #include "integracao/IntegracaoArea.h"
+#include "ouvintes/OuvintesArea.h"
 #include "server/ClientPackage.h"
 #include "server/CommandLine.h"
 #include "server/Migrations.h"
@@ -102,6 +103,7 @@ int main(int argc, char **argv)
     registerFinanceiroArea();
     registerMusicalArea();
     registerIntegracaoArea();
+    registerOuvintesArea();
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {

@@ -3,6 +3,7 @@
 #include "comercial/ComercialArea.h"
 #include "musical/MusicalArea.h"
 #include "integracao/IntegracaoArea.h"
+#include "ouvintes/OuvintesArea.h"
 
 #include "../common/TestLogin.h"
 
@@ -77,6 +78,7 @@ void ServerTest::SetUp()
     registerComercialArea();
     registerMusicalArea();
     registerIntegracaoArea();
+    registerOuvintesArea();
     backend = std::make_unique<TTestBackend>();
     server = TServerInstance::initialised(backend->url(), AdminPassword, options());
     const auto companies = users().availableCompanies(users().findByName(QStringLiteral("admin"))->codigo, 8);

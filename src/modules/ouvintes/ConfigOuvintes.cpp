@@ -1,5 +1,7 @@
 #include "ConfigOuvintes.h"
 
+#include "OuvintesModulos.h"
+
 #include "core/IntercomSessao.h"
 #include "core/ModuleManager.h"
 #include "core/ParamManager.h"
@@ -115,6 +117,7 @@ const QList<TSettingDeclaration> &DeclaracoesConfigOuvintes()
         return TSettingDeclaration{QString::fromLatin1(nome), padrao, TSettingStorage::Remote, escopo, false};
     };
     static const QList<TSettingDeclaration> lista = {c("RetiradaPremios", 7),
+                                                     c("CHECAR_IDADE_OUVINTES", 5),
                                                      c("OuvinteComCampoRGObrigatorio", false, S::Installation),
                                                      c("ATEND_PROMO_MUSICA", QStringLiteral("1")),
                                                      c("OuvintesExibirCaixaMensagem", false),
@@ -126,6 +129,7 @@ const QList<TSettingDeclaration> &DeclaracoesConfigOuvintes()
 void RegistrarModulosOuvintes()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigOuvintes());
+    RegistrarCadastrosOuvintes();
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(IdConfigOuvintes))
         return;

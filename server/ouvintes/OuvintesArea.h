@@ -1,0 +1,26 @@
+#pragma once
+
+// The listener desk on the server: the listeners with their history, the neighbourhoods, zones
+// and praças that place them, the cities (the commercial register's, with their praça) and the
+// banned phones. Its tables lean on the commercial ones (the cities), so the program registers
+// it after the commercial area:
+//
+//   registerComercialArea();
+//   registerOuvintesArea();
+
+#include <vector>
+
+class TProviderRegistry;
+struct TMigration;
+
+void registerOuvintesArea();
+
+std::vector<TMigration> ouvintesMigrations();
+void registerOuvintesProviders(TProviderRegistry &registry);
+
+namespace OuvintesDireitosServidor {
+// Codes of the rights catalogue the registers' writes need, in the session's company.
+inline constexpr int AlterarCidades = 27;
+inline constexpr int AlterarPracas = 33;
+inline constexpr int AlterarZonas = 35;
+} // namespace OuvintesDireitosServidor
