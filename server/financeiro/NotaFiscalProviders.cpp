@@ -24,6 +24,8 @@
 
 #include "base/DateTime.h"
 
+#include <QSet>
+
 #include <limits>
 
 namespace {
@@ -96,6 +98,8 @@ void nfAcompanhar(TDatabase &db, const QString &empresa, const QString &serie, q
 }
 
 // The invoice of a detail row must be one of the session's company.
+const QString nfcomAutorizadaTexto = QStringLiteral("Uma nota fiscal autorizada como NFCom não pode ser alterada.");
+
 void nfExigirNotaDaEmpresa(const TRowContext &ctx, const QString &nfId)
 {
     const QString empresa = TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT EMPRESA FROM NF WHERE NF_ID = ?"), {nfId})
@@ -105,6 +109,11 @@ void nfExigirNotaDaEmpresa(const TRowContext &ctx, const QString &nfId)
         ServerFaults::refuse(QStringLiteral("Nota fiscal não encontrada."));
     if (empresa != ctx.session.companyId)
         ServerFaults::refuse(financeiroSemPermissao);
+    if (!TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT NFCOM_PROTOCOLO FROM NF WHERE NF_ID = ?"), {nfId})
+             .toString()
+             .trimmed()
+             .isEmpty())
+        ServerFaults::refuse(nfcomAutorizadaTexto);
 }
 
 void nfAnunciar(const TRowContext &ctx, const QString &provider)
@@ -204,7 +213,10 @@ TProviderDef nfProvider()
     const auto i = [&p](const char *nome) { return p.columnIndex(QString::fromLatin1(nome)); };
     const int id = i("NF_ID"), empresa = i("EMPRESA"), numero = i("NUMERO"), serie = i("SERIE"),
               nfsc = i("NFSC_NUMERO"), nfcom = i("NFCOM_NUMERO"), nfcomSerie = i("NFCOM_SERIE"),
-              cancelada = i("CANCELADA_EM"), usuario = i("CADASTRADO_POR"), valor = i("VALORTOTAL");
+              cancelada = i("CANCELADA_EM"), usuario = i("CADASTRADO_POR"), valor = i("VALORTOTAL"),
+              protocolo = i("NFCOM_PROTOCOLO");
+    const QSet<int> livresDepoisDaNFCom = {
+        i("IMPRESSA_GERADA_EM"), i("EMAIL_ENVIADO_EM"), cancelada, nfsc, nfcom, usuario};
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         const QString e = finalText(row, old, empresa);
         QString s = finalText(row, old, serie);
@@ -231,6 +243,13 @@ TProviderDef nfProvider()
                     : TVariant(int(nfReservar(ctx.db, e, QStringLiteral("NFCOM"), QString::number(ns.toInt()),
                                               nfMaxNfcom, {e, QString::number(ns.toInt())})));
             return;
+        }
+        // An invoice the authority authorised as NFCom keeps what it sent: only the print, mail
+        // and cancellation stamps may still change.
+        if (!finalText({}, old, protocolo).isEmpty()) {
+            for (int c = 0; c < int(row.size()); ++c)
+                if (!livresDepoisDaNFCom.contains(c) && writeChanges(row, old, c))
+                    ServerFaults::refuse(nfcomAutorizadaTexto);
         }
         // The fiscal numbers stay as the server gave them.
         row[std::size_t(nfsc)] = TVariant();

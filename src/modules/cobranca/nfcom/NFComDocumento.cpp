@@ -21,10 +21,14 @@ int DigitoVerificador(const QString &digitos43)
 QString Montar(int cUF, const QDate &emissao, const QString &cnpj, int serie, int nNF, int tpEmis, int nSiteAutoriz,
                const QString &cNF)
 {
+    QString digitos;
+    for (const QChar c : cnpj)
+        if (c.isDigit())
+            digitos += c;
     const QString base = QStringLiteral("%1%2%3%4%5%6%7%8%9")
                              .arg(cUF, 2, 10, QLatin1Char('0'))
                              .arg(emissao.toString(QStringLiteral("yyMM")))
-                             .arg(cnpj.rightJustified(14, QLatin1Char('0')).right(14))
+                             .arg(digitos.rightJustified(14, QLatin1Char('0')).right(14))
                              .arg(QStringLiteral("62"))
                              .arg(serie, 3, 10, QLatin1Char('0'))
                              .arg(nNF, 9, 10, QLatin1Char('0'))
