@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -73,6 +74,37 @@ QByteArray gravar(xmlDoc *doc)
     return r;
 }
 
+// Reading a PKCS#12 derives its keys from the password (thousands of rounds), and a fresh RSA
+// key sets up its blinding again: the last key read is kept in memory and signs under this lock.
+QMutex &travaChave()
+{
+    static QMutex trava;
+    return trava;
+}
+
+xmlSecKeyPtr chaveDoCertificado(const QByteArray &pkcs12, const QByteArray &senha)
+{
+    static QByteArray impressao;
+    static xmlSecKeyPtr guardada = nullptr;
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(pkcs12);
+    h.addData(QByteArrayView("\0", 1));
+    h.addData(senha);
+    const QByteArray esta = h.result();
+    if (!guardada || impressao != esta) {
+        xmlSecKeyPtr lida = xmlSecCryptoAppKeyLoadMemory(
+            reinterpret_cast<const xmlSecByte *>(pkcs12.constData()), static_cast<xmlSecSize>(pkcs12.size()),
+            xmlSecKeyDataFormatPkcs12, senha.constData(), nullptr, nullptr);
+        if (!lida)
+            return nullptr;
+        if (guardada)
+            xmlSecKeyDestroy(guardada);
+        guardada = lida;
+        impressao = esta;
+    }
+    return guardada;
+}
+
 } // namespace
 
 QByteArray TNFComAssinador::Assinar(const QByteArray &xml, const QByteArray &pkcs12, const QByteArray &senha)
@@ -90,9 +122,8 @@ QByteArray TNFComAssinador::Assinar(const QByteArray &xml, const QByteArray &pkc
         xmlAddID(nullptr, doc.get(), valorId, id);
     xmlFree(valorId);
 
-    xmlSecKeyPtr chave = xmlSecCryptoAppKeyLoadMemory(reinterpret_cast<const xmlSecByte *>(pkcs12.constData()),
-                                                      static_cast<xmlSecSize>(pkcs12.size()), xmlSecKeyDataFormatPkcs12,
-                                                      senha.constData(), nullptr, nullptr);
+    QMutexLocker trava(&travaChave());
+    xmlSecKeyPtr chave = chaveDoCertificado(pkcs12, senha);
     if (!chave)
         throw EValidationError(QStringLiteral("Não foi possível ler o certificado digital: senha inválida ou "
                                               "arquivo que não é um certificado PKCS#12."));
@@ -108,8 +139,9 @@ QByteArray TNFComAssinador::Assinar(const QByteArray &xml, const QByteArray &pkc
     xmlSecTmplKeyInfoAddX509Data(keyInfo);
 
     xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-    ctx->signKey = chave; // the context frees it
+    ctx->signKey = chave;
     const int rc = xmlSecDSigCtxSign(ctx, assinatura);
+    ctx->signKey = nullptr; // kept for the next signature
     xmlSecDSigCtxDestroy(ctx);
     if (rc < 0)
         throw EValidationError(QStringLiteral("Não foi possível assinar o documento NFCom."));
