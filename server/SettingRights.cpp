@@ -192,7 +192,13 @@ bool maySeeSharedSecret(const TRowContext &ctx, const QString &name, const QStri
                   "AV_AVAirMDB",
                   // InfoAudio's library logins: every session's audio player looks codes up with them.
                   "InfoAudioSenha", "InfoAudio9Banco"});
-    return everySession.contains(name.toUpper()) || mayWriteShared(ctx, name, companyId);
+    if (everySession.contains(name.toUpper()) || mayWriteShared(ctx, name, companyId))
+        return true;
+    // The company's invoice certificate password: the sessions that print (and so send) the
+    // company's NFCom invoices sign with it.
+    constexpr int kRightNotasFiscais = 81;
+    return name.compare(QLatin1String("NFCOM_CERTIFICADO_SENHA"), Qt::CaseInsensitive) == 0 && !companyId.isEmpty()
+           && TUserStore(ctx.db).hasRight(ctx.session.userId, companyId, kRightNotasFiscais);
 }
 
 void checkWrite(const TRowContext &ctx, const QString &name, const QString &companyId, const QString &userId)

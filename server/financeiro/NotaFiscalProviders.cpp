@@ -26,6 +26,8 @@
 #include "base/DateTime.h"
 #include "base/NFSCChave.h"
 
+#include <QSet>
+
 #include <limits>
 
 namespace {
@@ -98,6 +100,8 @@ void nfAcompanhar(TDatabase &db, const QString &empresa, const QString &serie, q
 }
 
 // The invoice of a detail row must be one of the session's company.
+const QString nfcomAutorizadaTexto = QStringLiteral("Uma nota fiscal autorizada como NFCom não pode ser alterada.");
+
 void nfExigirNotaDaEmpresa(const TRowContext &ctx, const QString &nfId)
 {
     const QString empresa = TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT EMPRESA FROM NF WHERE NF_ID = ?"), {nfId})
@@ -107,6 +111,11 @@ void nfExigirNotaDaEmpresa(const TRowContext &ctx, const QString &nfId)
         ServerFaults::refuse(QStringLiteral("Nota fiscal não encontrada."));
     if (empresa != ctx.session.companyId)
         ServerFaults::refuse(financeiroSemPermissao);
+    if (!TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT NFCOM_PROTOCOLO FROM NF WHERE NF_ID = ?"), {nfId})
+             .toString()
+             .trimmed()
+             .isEmpty())
+        ServerFaults::refuse(nfcomAutorizadaTexto);
 }
 
 void nfAnunciar(const TRowContext &ctx, const QString &provider)
@@ -208,7 +217,7 @@ TProviderDef nfProvider()
               nfsc = i("NFSC_NUMERO"), nfcom = i("NFCOM_NUMERO"), nfcomSerie = i("NFCOM_SERIE"),
               cancelada = i("CANCELADA_EM"), usuario = i("CADASTRADO_POR"), valor = i("VALORTOTAL"),
               md5 = i("NFSC_MD5"), cnpj = i("CNPJ_CPF"), emissao = i("DATAEMISSAO"), loteNfsc = i("NFSC_LOTE"),
-              geradaNfsc = i("NFSC_GERADA_EM");
+              geradaNfsc = i("NFSC_GERADA_EM"), protocolo = i("NFCOM_PROTOCOLO");
     // The invoice's NFSC document code, by its final client document, NFSC number, total and
     // issue date and the company's CNPJ; never written by a client.
     const auto chaveNfsc = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old,
@@ -230,6 +239,8 @@ TProviderDef nfProvider()
             finalText(row, old, cnpj), n.toInt(), v.isNullOrUnassigned() ? TCurrency() : v.toCurrency(),
             d.toDateTime().date(), emitente));
     };
+    const QSet<int> livresDepoisDaNFCom = {
+        i("IMPRESSA_GERADA_EM"), i("EMAIL_ENVIADO_EM"), cancelada, nfsc, nfcom, usuario};
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         const QString e = finalText(row, old, empresa);
         QString s = finalText(row, old, serie);
@@ -257,6 +268,13 @@ TProviderDef nfProvider()
                                               nfMaxNfcom, {e, QString::number(ns.toInt())})));
             chaveNfsc(ctx, row, old, e);
             return;
+        }
+        // An invoice the authority authorised as NFCom keeps what it sent: only the print, mail
+        // and cancellation stamps may still change.
+        if (!finalText({}, old, protocolo).isEmpty()) {
+            for (int c = 0; c < int(row.size()); ++c)
+                if (!livresDepoisDaNFCom.contains(c) && writeChanges(row, old, c))
+                    ServerFaults::refuse(nfcomAutorizadaTexto);
         }
         // The fiscal numbers stay as the server gave them.
         row[std::size_t(nfsc)] = TVariant();

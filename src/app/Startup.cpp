@@ -11,6 +11,7 @@
 #include "comercial/ComercialModulos.h"
 #include "financeiro/CategContaData.h"
 #include "cobranca/EmissaoBoletosForm.h"
+#include "cobranca/NFComEmissao.h"
 #include "cobranca/NotaFiscalForms.h"
 #include "financeiro/FinanceiroModulos.h"
 #include "financeiro/FinanceiroParametros.h"
@@ -153,6 +154,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     RegistrarModulosCobranca();
     // Invoices and the CFOP register: the finance module's billing and registers menus.
     RegistrarModulosNotaFiscal();
+    // The NFCom send that printing an NFCom invoice runs first.
+    RegistrarEnvioNFCom();
     // The entries consult's "Abrir Contrato": the contract form, where instalments are renegotiated.
     TFormLancamentosCon::SetAbrirContrato(
         [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });

@@ -910,3 +910,38 @@ TEST_F(ProvidersTest, InfoAudioLibraryLoginsGoToEverySessionOfTheCompany)
     EXPECT_TRUE(vistos.contains(QStringLiteral("InfoAudioSenha=s3nh4-ia"))) << vistos.join(u' ').toStdString();
     EXPECT_TRUE(vistos.contains(QStringLiteral("InfoAudio9Banco=Data Source=SRV;Password=x")));
 }
+
+// The company's NFCom certificate password is a sealed secret: a finance user who prints the
+// company's invoices (right 81) signs with it, a user without that right does not see it.
+TEST_F(ProvidersTest, TheInvoiceCertificatePasswordGoesToTheInvoicesUsers)
+{
+    makeUser(QStringLiteral("nina"), QStringLiteral("n1na!"), companyId, {7, 81});
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
+    const QString nina = loginAs(QStringLiteral("nina"), QStringLiteral("n1na!"), 7);
+    const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1!"), 2);
+    server->admin().trocarEmpresa(nina, companyId);
+    server->admin().trocarEmpresa(rui, companyId);
+    const TFieldDefs defs = fields(QStringLiteral("dspParam"));
+    ASSERT_EQ(apply(adminClient,
+                    {entry(QStringLiteral("dspParam"),
+                           {insert(defs, {{QStringLiteral("NOME"), TVariant(QStringLiteral("NFCOM_CERTIFICADO_SENHA"))},
+                                          {QStringLiteral("EMPRESA_ID"), TVariant(companyId)},
+                                          {QStringLiteral("VALOR"), TVariant(QStringLiteral("s3nh@-pfx"))},
+                                          {QStringLiteral("SECRETO"), TVariant(QStringLiteral("1"))}})})})[0]
+                  .errorCount,
+              0);
+    const auto valor = [&](const QString &client) {
+        const TColumnStore rows = read(client, QStringLiteral("dspParam"));
+        for (std::uint32_t r = 0; r < rows.rowCount(); ++r)
+            if (rows.value(0, r).toString() == QStringLiteral("NFCOM_CERTIFICADO_SENHA"))
+                return rows.value(3, r);
+        return TVariant(QStringLiteral("(no row)"));
+    };
+    EXPECT_EQ(valor(nina).toString(), QStringLiteral("s3nh@-pfx"));
+    EXPECT_TRUE(valor(rui).isNull());
+    // Stored enciphered.
+    EXPECT_NE(TSqlQuery::scalar(server->database(),
+                                QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'NFCOM_CERTIFICADO_SENHA'"))
+                  .toString(),
+              QStringLiteral("s3nh@-pfx"));
+}

@@ -27,6 +27,7 @@
 #include "base/Exceptions.h"
 #include "base/Guid.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -420,9 +421,10 @@ TFormNotaFiscalMan::TFormNotaFiscalMan(QWidget *owner, bool destruirAoFechar) : 
     connect(ActionImprimir, &QAction::triggered, this, [this] {
         ExecutarNaTela([this] {
             GravarEContinuar();
+            // A refused NFCom shows the authority's reason here too.
+            const auto depois = qScopeGuard([this] { atualizarChave(); });
             if (TNotaFiscalDM *nf = dm())
                 nf->ImprimirNF();
-            atualizarChave();
         });
     });
     connect(ActionConfigurar, &QAction::triggered, this, [this] {
