@@ -12,6 +12,7 @@
 #include "financeiro/CategContaData.h"
 #include "cobranca/EmissaoBoletosForm.h"
 #include "cobranca/NotaFiscalForms.h"
+#include "cobranca/ReciboForms.h"
 #include "financeiro/FinanceiroModulos.h"
 #include "financeiro/FinanceiroParametros.h"
 #include "financeiro/LancCon.h"
@@ -153,6 +154,7 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     RegistrarModulosCobranca();
     // Invoices and the CFOP register: the finance module's billing and registers menus.
     RegistrarModulosNotaFiscal();
+    RegistrarModulosRecibo();
     // The entries consult's "Abrir Contrato": the contract form, where instalments are renegotiated.
     TFormLancamentosCon::SetAbrirContrato(
         [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });
