@@ -10,11 +10,15 @@ void registerExportacaoContabilProviders(TProviderRegistry &registry);
 std::vector<TMigration> exportacaoContabilMigrations();
 void registerReciboProviders(TProviderRegistry &registry);
 std::vector<TMigration> reciboMigrations();
+void registerChequeProviders(TProviderRegistry &registry);
+std::vector<TMigration> chequeMigrations();
 
 void registerFinanceiroArea()
 {
     std::vector<TMigration> migracoes = financeiroMigrations();
     for (TMigration &m : reciboMigrations())
+        migracoes.push_back(std::move(m));
+    for (TMigration &m : chequeMigrations())
         migracoes.push_back(std::move(m));
     for (TMigration &m : boletoMigrations())
         migracoes.push_back(std::move(m));
@@ -35,4 +39,5 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
     registerNotaFiscalProviders(registry);
     registerExportacaoContabilProviders(registry);
     registerReciboProviders(registry);
+    registerChequeProviders(registry);
 }
