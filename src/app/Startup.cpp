@@ -13,6 +13,7 @@
 #include "cobranca/EmissaoBoletosForm.h"
 #include "cobranca/NotaFiscalForms.h"
 #include "cobranca/ReciboForms.h"
+#include "cobranca/ChequeForms.h"
 #include "financeiro/FinanceiroModulos.h"
 #include "financeiro/FinanceiroParametros.h"
 #include "financeiro/LancCon.h"
@@ -155,6 +156,7 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     // Invoices and the CFOP register: the finance module's billing and registers menus.
     RegistrarModulosNotaFiscal();
     RegistrarModulosRecibo();
+    RegistrarModulosCheque();
     // The entries consult's "Abrir Contrato": the contract form, where instalments are renegotiated.
     TFormLancamentosCon::SetAbrirContrato(
         [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });

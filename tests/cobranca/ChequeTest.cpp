@@ -4,10 +4,13 @@
 // insert only, and a refused save that leaves neither check nor links.
 
 #include "../financeiro/FinanceiroFixture.h"
+#include "../financeiro/ImpressoraChequeFalsa.h"
 
 #include "cobranca/ChequeData.h"
+#include "cobranca/ChequeForms.h"
 
 #include "financeiro/FinanceiroData.h"
+#include "financeiro/PertoChekSer.h"
 
 #include "data/QueryDataSet.h"
 
@@ -250,4 +253,38 @@ TEST_F(ChequeTest, ARefusedSaveLeavesNeitherCheckNorLinks)
     EXPECT_TRUE(servidor->Escalar(QStringLiteral("SELECT CHEQUE_ID FROM FINANCEIRO WHERE CODIGO = '{L1}'")).isNull());
     EXPECT_TRUE(servidor->Escalar(QStringLiteral("SELECT LIQUIDADO FROM FINANCEIRO WHERE CODIGO = '{L1}'")).isNull());
     EXPECT_EQ(fin.cdsLanc->ChangeCount(), 0);
+}
+
+TEST_F(ChequeTest, TheCheckOfThreeEntriesPrintsOnThePertoChekPrinterAndItsErrorsCarryThePrefix)
+{
+    lancamento("{L1}", "D", "100", "{F1}");
+    lancamento("{L2}", "D", "50", "{F1}");
+    lancamento("{L3}", "D", "25.50", "{F1}");
+    TDmFinanceiro fin;
+    selecionar(fin, {"{L1}", "{L2}", "{L3}"});
+    TDmCheque cheque;
+    TChequeEmissor e;
+    ASSERT_TRUE(e.PrepararEmissaoDeCheque(cheque, fin));
+    TQueryDataSet &c = *cheque.cdsCheques;
+    f(c, "ASSINATURA").SetAsString(QStringLiteral("Diretor"));
+    f(c, "CIDADE").SetAsString(QStringLiteral("São José"));
+    f(c, "DATA").SetAsDateTime(TDateTime::fromDate(QDate(2026, 6, 12)));
+    c.Post();
+    ASSERT_TRUE(e.AtribuirChequeAosLancamentos());
+
+    TImpressoraFalsa impressora({});
+    const auto anterior = TPertoChekSer::SetListaPortas([&] { return QStringList{impressora.Dispositivo}; });
+    GetParamManager().SetParamValue(QStringLiteral("PORTA_IMP_CHEQUE"), impressora.Dispositivo);
+    ImprimirChequePertoChek(cheque, QStringLiteral("341"));
+    EXPECT_EQ(impressora.Comandos(), (QStringList{QStringLiteral("!120626"), QStringLiteral("%PAPELARIA LIMA LTDA"),
+                                                  QStringLiteral("#SaO JOSe"), QStringLiteral("$0000000017550341")}));
+    // A bank code of two digits: nothing is sent, the prefix tells the user what failed.
+    try {
+        ImprimirChequePertoChek(cheque, QStringLiteral("34"));
+        ADD_FAILURE();
+    } catch (const EValidationError &erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("Erro ao imprimir cheque: Banco precisa ter 3 dígitos."));
+    }
+    EXPECT_EQ(impressora.Comandos().size(), 4);
+    TPertoChekSer::SetListaPortas(anterior);
 }

@@ -100,6 +100,15 @@ TFormLancamentosCon::TEmitirRecibo &lancConEmitirRecibo()
     return emitir;
 }
 
+TFormLancamentosCon::TEmitirCheque &lancConEmitirCheque()
+{
+    static TFormLancamentosCon::TEmitirCheque emitir;
+    return emitir;
+}
+
+const TSeamDeclaration seamEmitirCheque(QStringLiteral("TFormLancamentosCon::SetEmitirCheque"),
+                                        [] { return bool(lancConEmitirCheque()); }, {7});
+
 const TSeamDeclaration seamEmitirRecibo(QStringLiteral("TFormLancamentosCon::SetEmitirRecibo"),
                                         [] { return bool(lancConEmitirRecibo()); }, {7});
 
@@ -136,6 +145,11 @@ void TFormLancamentosCon::SetGerarRemessa(TGerarRemessa gerar)
 void TFormLancamentosCon::SetEmitirNF(TEmitirNF emitir)
 {
     lancConEmitirNF() = std::move(emitir);
+}
+
+void TFormLancamentosCon::SetEmitirCheque(TEmitirCheque emitir)
+{
+    lancConEmitirCheque() = std::move(emitir);
 }
 
 void TFormLancamentosCon::SetEmitirRecibo(TEmitirRecibo emitir)
@@ -289,6 +303,16 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
                 m_dm->cdsLanc->ReOpen();
         });
     });
+    ActionEmitirCheque = acao(QStringLiteral("Emitir Cheque"), "ActionEmitirCheque");
+    connect(ActionEmitirCheque, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            bool gravado = false;
+            GridUtils::ExecutarNasLinhasSelecionadas(
+                *Grid, true, [&] { gravado = lancConEmitirCheque() && lancConEmitirCheque()(*m_dm, this); });
+            if (gravado && m_dm->cdsLanc->CanRefresh())
+                m_dm->cdsLanc->ReOpen();
+        });
+    });
     connect(ActionLiquidacaoParcial, &QAction::triggered, this,
             [this] { ExecutarNaTela([this] { LiquidacaoParcial(); }); });
     connect(ActionAbrirPessoa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirPessoa(); }); });
@@ -316,7 +340,8 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
         s->setSeparator(true);
         Grid->View().addAction(s);
     };
-    Grid->View().addActions({ActionEmitirBoletos, ActionEmitirCarnes, ActionEmitirNF, ActionEmitirRecibo});
+    Grid->View().addActions(
+        {ActionEmitirBoletos, ActionEmitirCarnes, ActionEmitirNF, ActionEmitirRecibo, ActionEmitirCheque});
     separador();
     Grid->View().addAction(ActionLiquidacaoParcial);
     separador();
@@ -492,6 +517,8 @@ void TFormLancamentosCon::AtualizarAcoesLancamento()
     ActionEmitirBoletos->setEnabled(receber && aberto && !excluido);
     ActionEmitirCarnes->setEnabled(ActionEmitirBoletos->isEnabled());
     ActionEmitirRecibo->setVisible(bool(lancConEmitirRecibo()));
+    ActionEmitirCheque->setVisible(bool(lancConEmitirCheque()));
+    ActionEmitirCheque->setEnabled(linha && !excluido);
     ActionEmitirRecibo->setEnabled(linha && !excluido);
     ActionEmitirNF->setVisible(bool(lancConEmitirNF()));
     ActionEmitirNF->setEnabled(receber && aberto && !excluido && ActionAbrirContrato->isEnabled()

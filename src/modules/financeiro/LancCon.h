@@ -53,6 +53,7 @@ public:
     QAction *ActionEmitirCarnes = nullptr;
     QAction *ActionEmitirNF = nullptr;
     QAction *ActionEmitirRecibo = nullptr;
+    QAction *ActionEmitirCheque = nullptr;
     QAction *ActionTransferencia = nullptr;
     QAction *ActionProcessarRetorno = nullptr;
     QAction *ActionGerarRemessa = nullptr;
@@ -114,6 +115,9 @@ public:
     // "Emitir Recibo": the focused entry's receipt, new or its own (true when saved).
     using TEmitirRecibo = std::function<bool(TDmFinanceiro &financeiro, QWidget *parent)>;
     static void SetEmitirRecibo(TEmitirRecibo emitir);
+    // "Emitir Cheque": one check for the selected payables (the module filtered to them).
+    using TEmitirCheque = std::function<bool(TDmFinanceiro &financeiro, QWidget *parent)>;
+    static void SetEmitirCheque(TEmitirCheque emitir);
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;
