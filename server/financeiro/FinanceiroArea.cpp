@@ -8,10 +8,18 @@ void registerLancamentosFinanceiroProviders(TProviderRegistry &registry);
 void registerNotaFiscalProviders(TProviderRegistry &registry);
 void registerExportacaoContabilProviders(TProviderRegistry &registry);
 std::vector<TMigration> exportacaoContabilMigrations();
+void registerReciboProviders(TProviderRegistry &registry);
+std::vector<TMigration> reciboMigrations();
+void registerChequeProviders(TProviderRegistry &registry);
+std::vector<TMigration> chequeMigrations();
 
 void registerFinanceiroArea()
 {
     std::vector<TMigration> migracoes = financeiroMigrations();
+    for (TMigration &m : reciboMigrations())
+        migracoes.push_back(std::move(m));
+    for (TMigration &m : chequeMigrations())
+        migracoes.push_back(std::move(m));
     for (TMigration &m : boletoMigrations())
         migracoes.push_back(std::move(m));
     for (TMigration &m : notaFiscalMigrations())
@@ -30,4 +38,6 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
     registerLancamentosFinanceiroProviders(registry);
     registerNotaFiscalProviders(registry);
     registerExportacaoContabilProviders(registry);
+    registerReciboProviders(registry);
+    registerChequeProviders(registry);
 }

@@ -13,6 +13,8 @@
 #include "cobranca/EmissaoBoletosForm.h"
 #include "cobranca/NFComEmissao.h"
 #include "cobranca/NotaFiscalForms.h"
+#include "cobranca/ReciboForms.h"
+#include "cobranca/ChequeForms.h"
 #include "financeiro/FinanceiroModulos.h"
 #include "financeiro/FinanceiroParametros.h"
 #include "financeiro/LancCon.h"
@@ -156,6 +158,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     RegistrarModulosNotaFiscal();
     // The NFCom send that printing an NFCom invoice runs first.
     RegistrarEnvioNFCom();
+    RegistrarModulosRecibo();
+    RegistrarModulosCheque();
     // The entries consult's "Abrir Contrato": the contract form, where instalments are renegotiated.
     TFormLancamentosCon::SetAbrirContrato(
         [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });

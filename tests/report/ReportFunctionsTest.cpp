@@ -39,6 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensoCase{"Milhoes", "2500000", "(dois milhões e quinhentos mil reais)"},
         ExtensoCase{"MilhaoEUm", "1000001", "(um milhão e um reais)"},
         ExtensoCase{"Bilhao", "1000000000", "(um bilhão de reais)"},
+        ExtensoCase{"RealAndOneCent", "1.01", "(um real e um centavo)"},
+        ExtensoCase{"Receipt", "1500.50", "(mil e quinhentos reais e cinquenta centavos)"},
+        ExtensoCase{"MilhaoEMil", "1200000", "(um milhão e duzentos mil reais)"},
+        ExtensoCase{"MilhoesECentavos", "2000000.10", "(dois milhões de reais e dez centavos)"},
         ExtensoCase{"Negative", "-2", "(menos dois reais)"}, ExtensoCase{"RoundsHalfUp", "0.995", "(um real)"}),
     [](const ::testing::TestParamInfo<ExtensoCase> &row) { return std::string(row.param.name); });
 

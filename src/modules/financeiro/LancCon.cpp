@@ -94,6 +94,24 @@ TFormLancamentosCon::TEmitirNF &lancConEmitirNF()
     return emitir;
 }
 
+TFormLancamentosCon::TEmitirRecibo &lancConEmitirRecibo()
+{
+    static TFormLancamentosCon::TEmitirRecibo emitir;
+    return emitir;
+}
+
+TFormLancamentosCon::TEmitirCheque &lancConEmitirCheque()
+{
+    static TFormLancamentosCon::TEmitirCheque emitir;
+    return emitir;
+}
+
+const TSeamDeclaration seamEmitirCheque(QStringLiteral("TFormLancamentosCon::SetEmitirCheque"),
+                                        [] { return bool(lancConEmitirCheque()); }, {7});
+
+const TSeamDeclaration seamEmitirRecibo(QStringLiteral("TFormLancamentosCon::SetEmitirRecibo"),
+                                        [] { return bool(lancConEmitirRecibo()); }, {7});
+
 const TSeamDeclaration seamEmitirNF(QStringLiteral("TFormLancamentosCon::SetEmitirNF"),
                                     [] { return bool(lancConEmitirNF()); }, {7});
 
@@ -127,6 +145,16 @@ void TFormLancamentosCon::SetGerarRemessa(TGerarRemessa gerar)
 void TFormLancamentosCon::SetEmitirNF(TEmitirNF emitir)
 {
     lancConEmitirNF() = std::move(emitir);
+}
+
+void TFormLancamentosCon::SetEmitirCheque(TEmitirCheque emitir)
+{
+    lancConEmitirCheque() = std::move(emitir);
+}
+
+void TFormLancamentosCon::SetEmitirRecibo(TEmitirRecibo emitir)
+{
+    lancConEmitirRecibo() = std::move(emitir);
 }
 
 void TFormLancamentosCon::SetAbrirContrato(TAbrirContrato abrir)
@@ -268,6 +296,23 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
                 m_dm->cdsLanc->ReOpen();
         });
     });
+    ActionEmitirRecibo = acao(QStringLiteral("Emitir Recibo"), "ActionEmitirRecibo");
+    connect(ActionEmitirRecibo, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            if (lancConEmitirRecibo() && lancConEmitirRecibo()(*m_dm, this) && m_dm->cdsLanc->CanRefresh())
+                m_dm->cdsLanc->ReOpen();
+        });
+    });
+    ActionEmitirCheque = acao(QStringLiteral("Emitir Cheque"), "ActionEmitirCheque");
+    connect(ActionEmitirCheque, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            bool gravado = false;
+            GridUtils::ExecutarNasLinhasSelecionadas(
+                *Grid, true, [&] { gravado = lancConEmitirCheque() && lancConEmitirCheque()(*m_dm, this); });
+            if (gravado && m_dm->cdsLanc->CanRefresh())
+                m_dm->cdsLanc->ReOpen();
+        });
+    });
     connect(ActionLiquidacaoParcial, &QAction::triggered, this,
             [this] { ExecutarNaTela([this] { LiquidacaoParcial(); }); });
     connect(ActionAbrirPessoa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirPessoa(); }); });
@@ -295,7 +340,8 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
         s->setSeparator(true);
         Grid->View().addAction(s);
     };
-    Grid->View().addActions({ActionEmitirBoletos, ActionEmitirCarnes, ActionEmitirNF});
+    Grid->View().addActions(
+        {ActionEmitirBoletos, ActionEmitirCarnes, ActionEmitirNF, ActionEmitirRecibo, ActionEmitirCheque});
     separador();
     Grid->View().addAction(ActionLiquidacaoParcial);
     separador();
@@ -470,6 +516,10 @@ void TFormLancamentosCon::AtualizarAcoesLancamento()
     const bool receber = linha && l.FieldByName(QStringLiteral("MOVIMENTO")).AsString().trimmed() == u"C";
     ActionEmitirBoletos->setEnabled(receber && aberto && !excluido);
     ActionEmitirCarnes->setEnabled(ActionEmitirBoletos->isEnabled());
+    ActionEmitirRecibo->setVisible(bool(lancConEmitirRecibo()));
+    ActionEmitirCheque->setVisible(bool(lancConEmitirCheque()));
+    ActionEmitirCheque->setEnabled(linha && !excluido);
+    ActionEmitirRecibo->setEnabled(linha && !excluido);
     ActionEmitirNF->setVisible(bool(lancConEmitirNF()));
     ActionEmitirNF->setEnabled(receber && aberto && !excluido && ActionAbrirContrato->isEnabled()
                                && l.FieldByName(QStringLiteral("NF_ID")).IsNull());

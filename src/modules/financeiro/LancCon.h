@@ -52,6 +52,8 @@ public:
     QAction *ActionEmitirBoletos = nullptr;
     QAction *ActionEmitirCarnes = nullptr;
     QAction *ActionEmitirNF = nullptr;
+    QAction *ActionEmitirRecibo = nullptr;
+    QAction *ActionEmitirCheque = nullptr;
     QAction *ActionTransferencia = nullptr;
     QAction *ActionProcessarRetorno = nullptr;
     QAction *ActionGerarRemessa = nullptr;
@@ -110,6 +112,12 @@ public:
     // form (true when saved); brought by the billing documents.
     using TEmitirNF = std::function<bool(const QString &contrato, QWidget *parent)>;
     static void SetEmitirNF(TEmitirNF emitir);
+    // "Emitir Recibo": the focused entry's receipt, new or its own (true when saved).
+    using TEmitirRecibo = std::function<bool(TDmFinanceiro &financeiro, QWidget *parent)>;
+    static void SetEmitirRecibo(TEmitirRecibo emitir);
+    // "Emitir Cheque": one check for the selected payables (the module filtered to them).
+    using TEmitirCheque = std::function<bool(TDmFinanceiro &financeiro, QWidget *parent)>;
+    static void SetEmitirCheque(TEmitirCheque emitir);
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;

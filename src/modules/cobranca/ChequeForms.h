@@ -1,0 +1,85 @@
+#pragma once
+
+// The check screens: TFormChequeCon ("Cheques", Cadastros) lists checks by period and
+// situation, cancelled ones grey; TFormChequeMan ("Cheque") edits one, with the entries it
+// pays, and prints it on the check printer of the setting "IMP_CHEQUE" (4: the PertoChek
+// printer at "PORTA_IMP_CHEQUE"). RegistrarModulosCheque registers them and fills the entries
+// consult's "Emitir Cheque".
+
+#include "ui/consulta/BaseConsultaCadastro.h"
+#include "ui/forms/BaseEditDx.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+class TDmCheque;
+class TDmFinanceiro;
+class TFrameLookupV2;
+class TPeriodoFrame;
+class TPertoChekSer;
+
+class TFormChequeMan : public TFormBaseEditDx
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormChequeMan(QWidget *owner = nullptr, bool destruirAoFechar = true);
+
+    void SetDataModule(TCustomDM *value) override;
+    TDmCheque *Cheque() const;
+
+    TFrameLookupV2 *FrameConta = nullptr;
+    QLineEdit *EditNumero = nullptr;
+    QWidget *EditData = nullptr;
+    QWidget *EditValor = nullptr;
+    QLineEdit *EditDescricao = nullptr;
+    QLineEdit *EditNominal = nullptr;
+    QLineEdit *EditCidade = nullptr;
+    QLineEdit *EditAssinatura = nullptr;
+    QWidget *EditCompensado = nullptr;
+    QCheckBox *CheckCancelado = nullptr;
+    QPlainTextEdit *MemoObservacao = nullptr;
+    QLineEdit *EditValorExtenso = nullptr;
+    QTableView *GridLancamentos = nullptr;
+    QAction *ActionImprimir = nullptr;
+
+    // Prints the check on the device of "IMP_CHEQUE".
+    void Imprimir();
+
+protected:
+    void FormShow() override;
+
+private:
+    TDmFinanceiro *m_lancamentos = nullptr;
+};
+
+class TFormChequeCon : public TFormBaseConsultaCadastro
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormChequeCon(QWidget *parent = nullptr);
+
+    TDmCheque *Cheque() const { return m_dm; }
+    QComboBox *ComboSituacao = nullptr;
+    TPeriodoFrame *Periodo = nullptr;
+
+protected:
+    void AplicarFiltros() override;
+    void FiltroPadrao() override;
+    QString GetTituloRelatorio() override;
+    bool RegistroCancelado(int record) override;
+
+private:
+    TDmCheque *m_dm = nullptr;
+};
+
+// "Emitir Cheque" of the entries consult on its selected entries: true when saved.
+bool EmitirChequeDosLancamentos(TDmFinanceiro &financeiro, QWidget *parent);
+
+// The check printed on the PertoChek printer: port from the setting, the account's bank code.
+void ImprimirChequePertoChek(TDmCheque &cheque, const QString &codigoBanco);
+
+void RegistrarModulosCheque();
