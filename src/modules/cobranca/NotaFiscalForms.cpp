@@ -1,4 +1,5 @@
 #include "NotaFiscalForms.h"
+#include "ConfigFinanceiro.h"
 
 #include "FaturamentoPorEmail.h"
 #include "NotaFiscalData.h"
@@ -579,9 +580,15 @@ bool EmitirNotaFiscalDoContrato(const QString &contrato, QWidget *parent)
     return form->Editar(true);
 }
 
+QString IdModuloCFOP()
+{
+    return IdCFOP;
+}
+
 void RegistrarModulosNotaFiscal()
 {
     RegistrarParametrosNotaFiscal();
+    RegistrarConfigFinanceiro();
     TFormLancamentosCon::SetEmitirNF(EmitirNotaFiscalDoContrato);
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(IdNotaFiscal))
