@@ -7,6 +7,7 @@ void registerCadastrosFinanceiroProviders(TProviderRegistry &registry);
 void registerLancamentosFinanceiroProviders(TProviderRegistry &registry);
 void registerNotaFiscalProviders(TProviderRegistry &registry);
 void registerExportacaoContabilProviders(TProviderRegistry &registry);
+void registerExtratoContaProviders(TProviderRegistry &registry);
 std::vector<TMigration> exportacaoContabilMigrations();
 
 void registerFinanceiroArea()
@@ -30,4 +31,5 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
     registerLancamentosFinanceiroProviders(registry);
     registerNotaFiscalProviders(registry);
     registerExportacaoContabilProviders(registry);
+    registerExtratoContaProviders(registry);
 }

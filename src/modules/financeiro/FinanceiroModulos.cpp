@@ -4,6 +4,7 @@
 #include "CentroCustoData.h"
 #include "ContaData.h"
 #include "ExportacaoContabilForms.h"
+#include "ExtratoConta.h"
 #include "FinanceiroCadastrosForms.h"
 #include "FormaDePagamentoData.h"
 #include "LancCon.h"
@@ -84,4 +85,6 @@ void RegistrarModulosFinanceiro()
                                  [](TBaseMainForm &principal) { principal.AdicionarForm(new TFormLancamentosCon); });
     // "Ferramentas", "Exportar para Sistema Contábil".
     RegistrarExportacaoContabil();
+    // "Consultas", "Extrato de Conta".
+    RegistrarExtratoConta();
 }
