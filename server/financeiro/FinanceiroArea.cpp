@@ -8,6 +8,7 @@ void registerLancamentosFinanceiroProviders(TProviderRegistry &registry);
 void registerNotaFiscalProviders(TProviderRegistry &registry);
 void registerExportacaoContabilProviders(TProviderRegistry &registry);
 void registerExtratoContaProviders(TProviderRegistry &registry);
+void registerFechamentoMensalProviders(TProviderRegistry &registry);
 std::vector<TMigration> exportacaoContabilMigrations();
 
 void registerFinanceiroArea()
@@ -32,4 +33,5 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
     registerNotaFiscalProviders(registry);
     registerExportacaoContabilProviders(registry);
     registerExtratoContaProviders(registry);
+    registerFechamentoMensalProviders(registry);
 }
