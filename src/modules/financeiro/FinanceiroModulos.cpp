@@ -5,6 +5,7 @@
 #include "ContaData.h"
 #include "ExportacaoContabilForms.h"
 #include "ExtratoConta.h"
+#include "FechamentoMensal.h"
 #include "FinanceiroCadastrosForms.h"
 #include "FormaDePagamentoData.h"
 #include "LancCon.h"
@@ -87,4 +88,6 @@ void RegistrarModulosFinanceiro()
     RegistrarExportacaoContabil();
     // "Consultas", "Extrato de Conta".
     RegistrarExtratoConta();
+    // "Consultas", "Fechamento Mensal".
+    RegistrarFechamentoMensal();
 }
