@@ -6,6 +6,8 @@
 
 #include "financeiro/FechamentoMensal.h"
 
+#include "report/NevraReport.h"
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -52,6 +54,11 @@ TEST_F(FechamentoMensalTest, FirstBlockBalanceAndTheAccountsTotal)
     EXPECT_DOUBLE_EQ(d.Saldo(0), 1200);
     EXPECT_DOUBLE_EQ(d.Saldo(3), 200);
     EXPECT_EQ(d.LabelTotalContas->text(), QStringLiteral("Saldo Inicial: R$ 1.000,00    Saldo Final: R$ 1.200,00"));
+    // The printout: the month's name, "/" and the year; the blocks with their signs.
+    const std::unique_ptr<TDmNevraReport> r = CriarRelatorioFechamentoMensal(d);
+    EXPECT_EQ(r->SubTitulo(), QStringLiteral("Março/2026"));
+    EXPECT_EQ(r->Titulo(), QStringLiteral("Fechamento Mensal"));
+    EXPECT_NO_THROW(r->Preparar());
     // Another year keeps the month.
     d.EditAno->setValue(2025);
     EXPECT_EQ(d.ComboMes->currentIndex(), 2);

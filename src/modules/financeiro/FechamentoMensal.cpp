@@ -10,6 +10,7 @@
 #include "ui/main/BaseMain.h"
 
 #include "base/Currency.h"
+#include "report/NevraReport.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -127,6 +129,12 @@ TFormFechamentoMensal::TFormFechamentoMensal(QWidget *owner) : TFormOvbExec(owne
     rotuloMes->setBuddy(ComboMes);
     topo->addWidget(ComboMes);
     topo->addStretch(1);
+    ButtonImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    ButtonImprimir->setObjectName(QStringLiteral("ActionImprimir"));
+    ButtonImprimir->setAutoDefault(false);
+    connect(ButtonImprimir, &QPushButton::clicked, this,
+            [this] { ExecutarNaTela([this] { ActionImprimirExecute(); }); });
+    topo->addWidget(ButtonImprimir);
     raiz->addLayout(topo);
 
     for (const TCampoFechamento &c : fmCampos) {
@@ -182,6 +190,8 @@ TFormFechamentoMensal::TFormFechamentoMensal(QWidget *owner) : TFormOvbExec(owne
     GridContas->setObjectName(QStringLiteral("GridContas"));
     GridContas->SetSortingAllowed(false);
     GridContas->SetDataSet(m_dm->cdsFechamentoMensalContas);
+    GridContas->Controller().CriarColunasDosCampos(QStringLiteral("GridContas"));
+    GridContas->AplicarColunas();
     lc->addWidget(GridContas, 1);
     LabelTotalContas = new QLabel(contas);
     LabelTotalContas->setObjectName(QStringLiteral("LabelTotalContas"));
@@ -234,6 +244,101 @@ void TFormFechamentoMensal::Recalcular()
                      QLocale(QLocale::Portuguese, QLocale::Brazil).toString(final_.toDouble(), 'f', 2)));
     });
     GetAnalytics().TrackEvent(QStringLiteral("Financeiro"), QStringLiteral("Fechamento Mensal"));
+}
+
+namespace {
+
+QString fmTexto(double v)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 2);
+}
+
+class TDmFechamentoMensalReport : public TDmNevraReport
+{
+public:
+    explicit TDmFechamentoMensalReport(const TFormFechamentoMensal &form)
+        : m_contas({QStringLiteral("CONTA"), QStringLiteral("SALDOINICIAL"), QStringLiteral("SALDOFINAL")}),
+          m_resumo({QStringLiteral("ROTULO"), QStringLiteral("VALOR")})
+    {
+        TQueryDataSet &c = *form.Dm()->cdsFechamentoMensalContas;
+        double inicial = 0, final_ = 0;
+        for (int i = 0; i < c.RecordCount(); ++i) {
+            const double si = c.ValueAt(i, CampoDe(c, "SALDOINICIAL")).toDouble();
+            const double sf = c.ValueAt(i, CampoDe(c, "SALDOFINAL")).toDouble();
+            inicial += si;
+            final_ += sf;
+            m_contas.append({c.ValueAt(i, CampoDe(c, "CONTA")).toString(), fmTexto(si), fmTexto(sf)});
+        }
+        m_contas.append({QStringLiteral("Total"), fmTexto(inicial), fmTexto(final_)});
+        const auto v = [&form](const char *campo) { return form.Valores.value(QString::fromLatin1(campo))->value(); };
+        const QList<QList<QPair<QString, double>>> blocos = {
+            {{"(+) Saldo Inicial", v("SALDOINICIAL")},
+             {"(+) Receita Mês", v("RECEITAMES")},
+             {"(-) Despesas Mês", v("DESPESASMES")},
+             {"(=) Saldo", v("SALDO1")}},
+            {{"(+) Receita Acumulada", v("RECEITACUMULADA")},
+             {"(-) Despesa Acumulada", v("DESPESACUMULADA")},
+             {"(=) Saldo", v("SALDO2")}},
+            {{"(+) Faturamento Operacional do Mês", v("FATOPERACIONALMES")},
+             {"(-) Meta do Mês", v("METAMES")},
+             {"(=) Saldo", v("SALDO3")}},
+            {{"(+) Faturamento Mês", v("FATGERALMES")},
+             {"(-) Despesas Mês", v("DESPESASMES")},
+             {"(=) Saldo", v("SALDO4")}},
+            {{"Total Geral a Receber (Vencido ou Não)", v("ARECEBER")}},
+        };
+        for (int b = 0; b < blocos.size(); ++b) {
+            if (b > 0)
+                m_resumo.append({QString(), QString()});
+            for (const auto &[rotulo, valor] : blocos[b])
+                m_resumo.append({rotulo, fmTexto(valor)});
+        }
+        TReportLayout layout = LayoutNevra(roPortrait);
+        TReportPage &p = layout.pages.first();
+        const double largura = p.paperWidth() - p.leftMargin - p.rightMargin;
+        const auto memo = [](const char *nome, const QRectF &r, const char *texto, bool direita) {
+            TReportObject o = TReportObject::memo(QString::fromLatin1(nome), r, QString::fromUtf8(texto));
+            o.font.size = 9;
+            o.wordWrap = false;
+            if (direita)
+                o.alignment = Qt::AlignRight | Qt::AlignTop;
+            return o;
+        };
+        TReportBand contas = TReportBand::make(btMasterData, QStringLiteral("MasterDataContas"), 5);
+        contas.dataSet = QStringLiteral("Contas");
+        contas.objects << memo("MemoConta", {0, 0, largura * 0.5, 5}, "[Contas.\"CONTA\"]", false)
+                       << memo("MemoSaldoInicial", {largura * 0.5, 0, largura * 0.25, 5}, "[Contas.\"SALDOINICIAL\"]",
+                               true)
+                       << memo("MemoSaldoFinal", {largura * 0.75, 0, largura * 0.25, 5}, "[Contas.\"SALDOFINAL\"]",
+                               true);
+        TReportBand resumo = TReportBand::make(btMasterData, QStringLiteral("MasterDataResumo"), 5);
+        resumo.dataSet = QStringLiteral("Resumo");
+        resumo.objects << memo("MemoRotulo", {0, 0, largura * 0.6, 5}, "[Resumo.\"ROTULO\"]", false)
+                       << memo("MemoValor", {largura * 0.6, 0, largura * 0.2, 5}, "[Resumo.\"VALOR\"]", true);
+        p.bands << contas << resumo;
+        layout.name = QStringLiteral("Fechamento Mensal");
+        DefinirLayoutPadrao(layout);
+        setDataSource(QStringLiteral("Contas"), &m_contas);
+        setDataSource(QStringLiteral("Resumo"), &m_resumo);
+        setTitulo(QStringLiteral("Fechamento Mensal"));
+        setSubTitulo(form.ComboMes->currentText() + QLatin1Char('/') + QString::number(form.EditAno->value()));
+    }
+
+private:
+    TMemoryReportDataSource m_contas;
+    TMemoryReportDataSource m_resumo;
+};
+
+} // namespace
+
+std::unique_ptr<TDmNevraReport> CriarRelatorioFechamentoMensal(const TFormFechamentoMensal &form)
+{
+    return std::make_unique<TDmFechamentoMensalReport>(form);
+}
+
+void TFormFechamentoMensal::ActionImprimirExecute()
+{
+    CriarRelatorioFechamentoMensal(*this)->Visualizar(this);
 }
 
 void RegistrarFechamentoMensal()

@@ -14,9 +14,12 @@
 
 #include <QMap>
 
+#include <memory>
+
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 class TGridView;
 
@@ -50,10 +53,18 @@ public:
 
     double Saldo(int bloco) const;
     void Recalcular();
+    // "Imprimir": the summary's report ("Fechamento Mensal", subtitle "Março/2026") previewed.
+    void ActionImprimirExecute();
+    QPushButton *ButtonImprimir = nullptr;
 
 private:
     TDmFechamentoMensal *m_dm = nullptr;
 };
+
+// The printout: a line per account with both balances and their sums, then the four blocks
+// with "(+)", "(-)" and "(=)" before each amount, two decimals with a comma.
+class TDmNevraReport;
+std::unique_ptr<TDmNevraReport> CriarRelatorioFechamentoMensal(const TFormFechamentoMensal &form);
 
 // The screen "TFormFechamentoMensal" of the finance main window (a modal dialog).
 void RegistrarFechamentoMensal();
