@@ -7,6 +7,8 @@ void registerCadastrosFinanceiroProviders(TProviderRegistry &registry);
 void registerLancamentosFinanceiroProviders(TProviderRegistry &registry);
 void registerNotaFiscalProviders(TProviderRegistry &registry);
 void registerExportacaoContabilProviders(TProviderRegistry &registry);
+void registerExtratoContaProviders(TProviderRegistry &registry);
+void registerFechamentoMensalProviders(TProviderRegistry &registry);
 std::vector<TMigration> exportacaoContabilMigrations();
 void registerReciboProviders(TProviderRegistry &registry);
 std::vector<TMigration> reciboMigrations();
@@ -40,4 +42,6 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
     registerExportacaoContabilProviders(registry);
     registerReciboProviders(registry);
     registerChequeProviders(registry);
+    registerExtratoContaProviders(registry);
+    registerFechamentoMensalProviders(registry);
 }

@@ -82,6 +82,20 @@ void finAnunciarContasLookup(const TRowContext &ctx)
         ctx.announcements->append(lookup);
 }
 
+// Closing a cash (the closing date moved later) needs right 56, reopening (moved earlier or
+// cleared) right 57, in the session's company.
+void finExigirDireitoFechamento(const TRowContext &ctx, const std::vector<TVariant> &row,
+                                const std::vector<TVariant> &old, int coluna)
+{
+    if (!writeChanges(row, old, coluna))
+        return;
+    const TVariant novo = finalValue(row, old, coluna);
+    const TVariant antigo = old.empty() ? TVariant::null() : old[std::size_t(coluna)];
+    const bool fecha = !novo.isNullOrUnassigned()
+                       && (antigo.isNullOrUnassigned() || novo.toDateTime().value() > antigo.toDateTime().value());
+    financeiroExigirDireito(ctx, ctx.session.companyId, fecha ? 56 : 57);
+}
+
 TProviderDef finContasProvider()
 {
     TProviderDef p;
@@ -138,9 +152,11 @@ TProviderDef finContasProvider()
     const int codigo = p.columnIndex(QStringLiteral("CODIGO"));
     const int cnpj = p.columnIndex(QStringLiteral("CEDENTE_CNPJ"));
     const int dias = p.columnIndex(QStringLiteral("DIAS_PROTESTO"));
+    const int fechamento = p.columnIndex(QStringLiteral("FECHAMENTO_CAIXA"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if (!old.empty() && !finContaVisivelPara(ctx, finalText({}, old, codigo)))
             ServerFaults::refuse(financeiroSemPermissao);
+        finExigirDireitoFechamento(ctx, row, old, fechamento);
         finAnunciarContasLookup(ctx);
         if (!row[std::size_t(cnpj)].isUnassigned() && !FinanceiroServidor::CnpjOuCpfValido(finalText(row, old, cnpj)))
             ServerFaults::refuse(QStringLiteral("CNPJ ou CPF inválido."));

@@ -1,5 +1,6 @@
 #include "NotaFiscalForms.h"
 #include "NFSCExportacao.h"
+#include "ConfigFinanceiro.h"
 
 #include "FaturamentoPorEmail.h"
 #include "NotaFiscalData.h"
@@ -584,9 +585,15 @@ bool EmitirNotaFiscalDoContrato(const QString &contrato, QWidget *parent)
     return form->Editar(true);
 }
 
+QString IdModuloCFOP()
+{
+    return IdCFOP;
+}
+
 void RegistrarModulosNotaFiscal()
 {
     RegistrarParametrosNotaFiscal();
+    RegistrarConfigFinanceiro();
     TFormLancamentosCon::SetEmitirNF(EmitirNotaFiscalDoContrato);
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(IdNotaFiscal))

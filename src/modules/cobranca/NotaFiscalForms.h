@@ -119,3 +119,5 @@ bool EmitirNotaFiscalDoContrato(const QString &contrato, QWidget *parent);
 
 // The invoice and CFOP features, the screens of the finance window and the hand-overs.
 void RegistrarModulosNotaFiscal();
+// The id of the CFOP entity module, for lookups of a CFOP outside the invoice.
+QString IdModuloCFOP();

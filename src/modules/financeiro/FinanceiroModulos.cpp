@@ -4,6 +4,8 @@
 #include "CentroCustoData.h"
 #include "ContaData.h"
 #include "ExportacaoContabilForms.h"
+#include "ExtratoConta.h"
+#include "FechamentoMensal.h"
 #include "FinanceiroCadastrosForms.h"
 #include "FormaDePagamentoData.h"
 #include "LancCon.h"
@@ -84,4 +86,8 @@ void RegistrarModulosFinanceiro()
                                  [](TBaseMainForm &principal) { principal.AdicionarForm(new TFormLancamentosCon); });
     // "Ferramentas", "Exportar para Sistema Contábil".
     RegistrarExportacaoContabil();
+    // "Consultas", "Extrato de Conta".
+    RegistrarExtratoConta();
+    // "Consultas", "Fechamento Mensal".
+    RegistrarFechamentoMensal();
 }
