@@ -13,6 +13,8 @@
 #include "server/Providers.h"
 #include "server/ServerFaults.h"
 
+#include "data/Params.h"
+
 #include "base/DateTime.h"
 
 namespace {

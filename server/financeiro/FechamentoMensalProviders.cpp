@@ -11,6 +11,8 @@
 #include "server/Providers.h"
 #include "server/ServerFaults.h"
 
+#include "data/Params.h"
+
 #include "base/DateTime.h"
 
 #include <QDate>
