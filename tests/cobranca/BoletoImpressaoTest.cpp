@@ -91,7 +91,12 @@ TFreeBoleto boleto(const char *banco, const char *carteira, int nosso, const cha
 class BoletoImpressao : public ::testing::Test
 {
 protected:
-    void SetUp() override { TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>()); }
+    void SetUp() override
+    {
+        // A test server of an earlier case may have installed the dialect already.
+        TSQLUtils::Uninstall();
+        TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
+    }
     void TearDown() override { TSQLUtils::Uninstall(); }
 };
 

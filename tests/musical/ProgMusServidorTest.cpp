@@ -693,7 +693,8 @@ TEST_F(ProgMusServidor, ACancelledRunNeverCreatesNorSavesTheNextDay)
     form.EditDataFim->setDate(inicio.addDays(6));
     form.show();
     // "Cancelar" pressed when the second day's line is shown (the worker may be a day further
-    // by then): the days counted are the days stored, and no further day is created.
+    // by then, or still inside the second day, which is then not kept): the days counted are the
+    // days stored, and no further day is created.
     const QString segundo =
         QStringLiteral("Iniciando programação de ") + inicio.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
     QObject::connect(form.ListaProgresso->model(), &QAbstractItemModel::rowsInserted, &form,
@@ -714,7 +715,7 @@ TEST_F(ProgMusServidor, ACancelledRunNeverCreatesNorSavesTheNextDay)
     EXPECT_EQ(linhas.count(QStringLiteral("Programação interrompida!")), 1) << linhas.join(u'\n').toStdString();
     EXPECT_EQ(linhas.filter(QStringLiteral(" concluída em ")).size(), form.Resultado().dias);
     const int dias = form.Resultado().dias;
-    EXPECT_GE(dias, 2);
+    EXPECT_GE(dias, 1);
     EXPECT_LT(dias, 7);
     const auto existe = [&](const QDate &d) {
         return servidor
