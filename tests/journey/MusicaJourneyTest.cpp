@@ -33,6 +33,7 @@
 #include "ui/forms/AutoEdit.h"
 #include "ui/forms/InputForm.h"
 #include "ui/grid/GridView.h"
+#include "ui/main/AnotaFlutua.h"
 #include "ui/main/BaseMain.h"
 
 #include <gtest/gtest.h>
@@ -371,7 +372,11 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
     ASSERT_TRUE(rodar(fim, fim).erro.isEmpty());
     EXPECT_EQ(diaDe(fim), ultimo);
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    // The program ends when its main window closes, though the floating note is still open.
+    TFormAnotaFlutua::Mostrar();
     janela->close();
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the message loop went on without the main window";
 }
 
 namespace {
