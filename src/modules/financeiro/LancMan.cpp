@@ -127,9 +127,10 @@ TFormLancMan::TFormLancMan(QWidget *owner, bool destruirAoFechar) : TFormLancMan
     EditNumero->setReadOnly(true);
     MemoObservacoes = new QPlainTextEdit(p);
     MemoObservacoes->setObjectName(QStringLiteral("MemoObservacoes"));
-    // The notes take the room the window has to spare, wrapped at its width.
-    MemoObservacoes->setMinimumHeight(60);
-    MemoObservacoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The notes take the room the window has to spare, wrapped at its width; their own size
+    // hint does not make the window taller than the screen.
+    MemoObservacoes->setMinimumHeight(70);
+    MemoObservacoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     EditLiquidacao = lancData(p, "EditLiquidacao");
     EditMovimentacao = lancData(p, "EditMovimentacao");
     EditMovimentacao->setToolTip(QStringLiteral("Essa data será usada no extrato de conta"));
