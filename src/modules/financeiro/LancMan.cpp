@@ -40,6 +40,13 @@
 
 namespace {
 
+class TMemoNotas : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), minimumHeight()}; }
+};
+
 QDateEdit *lancData(QWidget *parent, const char *nome)
 {
     auto *e = new QDateEdit(parent);
@@ -125,12 +132,12 @@ TFormLancMan::TFormLancMan(QWidget *owner, bool destruirAoFechar) : TFormLancMan
     ComboMovimento->setObjectName(QStringLiteral("ComboMovimento"));
     EditNumero = lancEdit(p, "EditNumero", 100);
     EditNumero->setReadOnly(true);
-    MemoObservacoes = new QPlainTextEdit(p);
+    // The notes take the room the window has to spare, wrapped at their width; their own
+    // height is a few lines, so they do not make the window taller than the screen.
+    MemoObservacoes = new TMemoNotas(p);
     MemoObservacoes->setObjectName(QStringLiteral("MemoObservacoes"));
-    // The notes take the room the window has to spare, wrapped at its width; their own size
-    // hint does not make the window taller than the screen.
     MemoObservacoes->setMinimumHeight(70);
-    MemoObservacoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    MemoObservacoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     EditLiquidacao = lancData(p, "EditLiquidacao");
     EditMovimentacao = lancData(p, "EditMovimentacao");
     EditMovimentacao->setToolTip(QStringLiteral("Essa data será usada no extrato de conta"));
