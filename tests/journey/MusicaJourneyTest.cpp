@@ -375,7 +375,11 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
     // The program ends when its main window closes, though the floating note is still open.
     TFormAnotaFlutua::Mostrar();
     janela->close();
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    // A limit of its own, gone with this test: a stray exit would end the next tests' dialogs.
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    limite.start(10000);
     EXPECT_EQ(QCoreApplication::exec(), 0) << "the message loop went on without the main window";
 }
 
