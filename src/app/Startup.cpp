@@ -69,6 +69,7 @@
 #include "base/Exceptions.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
 #include <QIcon>
 #include <QPainter>
@@ -338,6 +339,10 @@ bool TStartup::Iniciar(QApplication &app, const TModulo &modulo)
     analytics.SetChaveRegistro(QStringLiteral("\\SOFTWARE\\Orbenta\\"));
     analytics.Iniciar();
     m_mainWindow = CriarJanelaPrincipal(modulo, *m_connection);
+    // The program ends with its main window, whatever other window is still about (a floating
+    // note, a tool window of a screen): the last-window rule alone would keep it running.
+    if (auto *dialogo = qobject_cast<QDialog *>(m_mainWindow.get()))
+        QObject::connect(dialogo, &QDialog::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     m_mainWindow->show();
     return true;
 }

@@ -725,10 +725,29 @@ TEST_F(AdminScreens, RemovingBillingLinksAsksNoIsTheDefaultAndYesDeletesTheSelec
                          q->reject();
                  });
     };
+    const auto fonteAnterior = TFormEmpresaCategoriaSelecao::SetFonteCategorias([&] {
+        return QList<QPair<QString, QString>>{{categoriaA, QStringLiteral("1.1 - Vendas")},
+                                              {categoriaB, QStringLiteral("1.2 - Permutas")}};
+    });
     ASSERT_TRUE(cadastrar<TFormEmpresaMan>(dm, TAbrir::Editar, [&](TFormEmpresaMan *form) {
         form->PageControl->setCurrentWidget(form->TabFaturamento);
         TQueryDataSet &links = *form->Faturamento()->cdsEmpresaFaturamento;
         ASSERT_EQ(links.RecordCount(), 2);
+        // The category by its description, the commission flags as check boxes.
+        const QAbstractItemModel &g = *form->GridFaturamento->model();
+        int categoria = -1, agencia = -1;
+        for (int c = 0; c < g.columnCount(); ++c) {
+            const QString rotulo = g.headerData(c, Qt::Horizontal).toString();
+            categoria = rotulo == u"Categoria" ? c : categoria;
+            agencia = rotulo == QStringLiteral("Comissionar Agência") ? c : agencia;
+        }
+        ASSERT_GE(categoria, 0);
+        ASSERT_GE(agencia, 0);
+        QStringList descricoes{g.data(g.index(0, categoria)).toString(), g.data(g.index(1, categoria)).toString()};
+        descricoes.sort();
+        EXPECT_EQ(descricoes, (QStringList{QStringLiteral("1.1 - Vendas"), QStringLiteral("1.2 - Permutas")}));
+        EXPECT_TRUE(g.data(g.index(0, agencia)).toString().isEmpty());
+        EXPECT_TRUE(g.data(g.index(0, agencia), Qt::CheckStateRole).isValid());
         const QString ficar = links.ValueAt(0, links.FieldByName(QStringLiteral("CATEGORIA_ID"))).toString().trimmed();
         form->GridFaturamento->selectRow(1);
 
@@ -742,6 +761,7 @@ TEST_F(AdminScreens, RemovingBillingLinksAsksNoIsTheDefaultAndYesDeletesTheSelec
         // The deletion reaches the server with the company's save.
         EXPECT_EQ(noServidor(), 2);
     })) << erros.mensagem.toStdString();
+    TFormEmpresaCategoriaSelecao::SetFonteCategorias(fonteAnterior);
     EXPECT_EQ(noServidor(), 1);
 }
 

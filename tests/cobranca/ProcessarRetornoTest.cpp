@@ -231,10 +231,19 @@ TEST_F(ProcessarRetornoTest, AClosedCashAndAnUnreadableFileApplyNothing)
     const QString arquivo =
         gravar({procDetalhe("101", "02", "0000000000000", "000000001011"), procDetalhe("102", "77")});
     log = executar(arquivo);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("Erro ao processar retorno."),
-                                QString::fromUtf8("Arquivo \"CB1104.RET\", linha 3: Ocorrência 77 não suportada")}));
+    EXPECT_EQ(log, (QStringList{
+                       QStringLiteral("Erro ao processar retorno."),
+                       QString::fromUtf8("Boleto 102: Arquivo \"CB1104.RET\", linha 3: Ocorrência 77 não suportada")}));
     EXPECT_TRUE(campo("NUMERO_BANCO", 101).isNull());
     EXPECT_TRUE(QFile::exists(arquivo));
+
+    // A bad date names its title alike: by the slip number, not by the zero-filled field.
+    QString dataRuim = procDetalhe("0000000000000000000000103", "06", "0000000015000");
+    dataRuim.replace(110, 6, QStringLiteral("991326"));
+    log = executar(gravar({dataRuim}));
+    ASSERT_EQ(log.size(), 2) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.at(1).startsWith(QStringLiteral("Boleto 103: Arquivo \"CB1104.RET\", linha 2: ")))
+        << log.at(1).toStdString();
 }
 
 TEST_F(ProcessarRetornoTest, TheLogWindowShowsTheLines)

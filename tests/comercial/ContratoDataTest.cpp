@@ -521,6 +521,19 @@ TEST_F(ContratoDataTest, TheBillingCompanyFillsASingleAccountAndCategoryAndTheCa
     }),
                  EAbort);
     EXPECT_EQ(perguntas, QStringList{QStringLiteral("A data de vencimento está no passado. Confirma?")});
+    // Confirmed once ("Gerar" validates, OK validates again): not asked a second time, but
+    // asked again for another past date.
+    const auto sim = [&](const QString &p) {
+        perguntas << p;
+        return true;
+    };
+    perguntas.clear();
+    regras.Validar(sim);
+    regras.Validar(sim);
+    EXPECT_EQ(perguntas.size(), 1);
+    f(dm.cdsLanc(), "VENCIMENTO").SetAsDateTime(TDateTime::today().addDays(-2));
+    regras.Validar(sim);
+    EXPECT_EQ(perguntas.size(), 2);
     f(dm.cdsLanc(), "VENCIMENTO").SetAsDateTime(ctrDiaD(2026, 2, 10));
 
     // A category that does not commission the agency: the instalment is billed gross.

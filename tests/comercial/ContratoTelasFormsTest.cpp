@@ -194,6 +194,18 @@ TEST_F(ContratoTelasForms, TheContractFormShowsItsPagesAndSearchesTheProofOnlyIn
     QCoreApplication::processEvents();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Contrato de Veiculação"));
     EXPECT_EQ(form->EditNumero->text(), QStringLiteral("17"));
+    // Without the consolidated sales (the setting's default) the products show no week and no
+    // première.
+    {
+        const QAbstractItemModel &g = *form->GridProdutos->model();
+        QStringList vistas;
+        for (int c = 0; c < g.columnCount(); ++c)
+            if (!form->GridProdutos->isColumnHidden(c))
+                vistas << g.headerData(c, Qt::Horizontal).toString();
+        EXPECT_FALSE(vistas.contains(QStringLiteral("Semana"))) << vistas.join(u'|').toStdString();
+        EXPECT_FALSE(vistas.contains(QStringLiteral("Premiere"))) << vistas.join(u'|').toStdString();
+        EXPECT_TRUE(vistas.contains(QStringLiteral("Produto"))) << vistas.join(u'|').toStdString();
+    }
     // The commercial module with the administrator's full access: every page.
     EXPECT_TRUE(form->PageControl->isTabVisible(form->PageControl->indexOf(form->TabDistribuicao)));
     EXPECT_TRUE(form->PageControl->isTabVisible(form->PageControl->indexOf(form->TabVencimentos)));
@@ -675,6 +687,41 @@ TEST_F(ContratoTelasForms, AProductFormOpenedAgainDoesNotReachTheOneAlreadyClose
     p.Cancel();
 }
 
+// A list made through the list's frame after the product form opened (with its one product):
+// the products offered are that list's at once, and its product is chosen with its price.
+TEST_F(ContratoTelasForms, AListMadeInlineOffersItsProductAtOnce)
+{
+    TContratoDM dm;
+    dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    dm.cdsContratos->Open();
+    dm.cdsContratos->FetchDetails();
+    dm.cdsContratos->Edit();
+    TFormContratoProdutoMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    TQueryDataSet &p = *dm.cdsContratosProdutos;
+    p.Append();
+    form.show();
+    QCoreApplication::processEvents();
+    // What the price-list form stores when "Novo" of the frame is confirmed.
+    servidor->Executar(
+        QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TN}', 'Nova', ?)"),
+        {servidor->Empresa});
+    servidor->Executar(
+        QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA, TEMPO) VALUES ('{PN}', 'Novo Pacote', ?, 30)"),
+        {servidor->Empresa});
+    servidor->Executar(QStringLiteral("INSERT INTO TABELA_PRECO_ITEM (TABELA_PRECO_ITEM_ID, TABELA_PRECO_ID, "
+                                      "PRODUTO_ID, PRECO, ATIVO) VALUES ('{IN}', '{TN}', '{PN}', 80, '1')"));
+    // The frame then chooses the new list.
+    p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).SetAsString(QStringLiteral("{TN}"));
+    QCoreApplication::processEvents();
+    EXPECT_GE(form.ComboProduto->findText(QStringLiteral("Novo Pacote")), 0);
+    EXPECT_EQ(p.FieldByName(QStringLiteral("PRODUTO_ID")).AsString().trimmed(), QStringLiteral("{PN}"));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("PRECO_TABELA")).AsCurrency(), TCurrency::parse(QStringLiteral("80")));
+    form.done(mrCancel);
+    p.Cancel();
+    dm.cdsContratos->Cancel();
+}
+
 TEST_F(ContratoTelasForms, TheDiscountDialogCouplesItsEditorsAndDiscountsFromTheListPrice)
 {
     TContratoDM dm;
@@ -829,6 +876,10 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
                      auto *v = qobject_cast<TFormLancManContrato *>(w);
                      ASSERT_NE(v, nullptr);
                      aviso = v->LabelSemFaturamento->isVisible() && v->ComboFaturarEm->count() <= 1;
+                     // The notice is not cut off at the form's normal size.
+                     QCoreApplication::processEvents();
+                     QLabel *l = v->LabelSemFaturamento;
+                     EXPECT_GE(l->height(), l->heightForWidth(l->width()));
                      v->done(mrCancel);
                  });
         EXPECT_TRUE(aviso);
@@ -844,6 +895,8 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
     servidor->Executar(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{CB}', ?)"),
                        {servidor->Empresa});
     servidor->Executar(QStringLiteral("INSERT INTO FORMA_PAGAMENTO (CODIGO, DESCRICAO) VALUES ('{FP}', 'Boleto')"));
+    servidor->Executar(QStringLiteral(
+        "INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES ('{CAT}', 1, 0, 'Vendas', 'R')"));
     GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), false);
     TContratoDM dm;
     dm.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
@@ -875,6 +928,8 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
                  EXPECT_GE(v->ComboFormaPagamento->findText(QStringLiteral("Boleto")), 0)
                      << "the payment methods register";
                  EXPECT_EQ(v->ComboConta->currentText(), QStringLiteral("Banco Um")) << "the company's only account";
+                 v->ComboFormaPagamento->setCurrentIndex(v->ComboFormaPagamento->findText(QStringLiteral("Boleto")));
+                 emit v->ComboFormaPagamento->activated(v->ComboFormaPagamento->currentIndex());
                  v->ButtonMaisParcelas->click();
                  EXPECT_TRUE(v->GroupParcelasAdicionais->isVisible());
                  EXPECT_EQ(v->minimumWidth(), TFormLancManBase::LarguraComParcelas);
@@ -895,6 +950,17 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
         << "the only category";
     EXPECT_EQ(dm.cdsLanc().FieldByName(QStringLiteral("CONTA")).AsString(), QStringLiteral("{CB}"))
         << "the only account";
+    // The extra instalments, not yet stored, show the category's name at once, as the first.
+    {
+        const QAbstractItemModel &g = *form->GridVencimentos->model();
+        ASSERT_EQ(g.rowCount(), 3);
+        EXPECT_EQ(g.data(g.index(0, 6)).toString(), QStringLiteral("Vendas"));
+        EXPECT_EQ(g.data(g.index(0, 1)).toString(), QStringLiteral("Boleto"));
+        for (int r = 1; r < 3; ++r) {
+            EXPECT_EQ(g.data(g.index(r, 6)).toString(), g.data(g.index(0, 6)).toString()) << r;
+            EXPECT_EQ(g.data(g.index(r, 1)).toString(), g.data(g.index(0, 1)).toString()) << r;
+        }
+    }
     telasFormsScreenshot(*form, QStringLiteral("TFormContratoMan-Vencimentos"));
 
     // The three selected are renegotiated into two.
@@ -934,6 +1000,8 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
     EXPECT_TRUE(form->GridVencimentos->isColumnHidden(5));
     EXPECT_FALSE(form->GridVencimentos->isColumnHidden(6));
     EXPECT_EQ(grade.data(grade.index(0, 5)).toString(), GetDmEmpresa().EmpresaNomePorID(servidor->Empresa));
+    EXPECT_EQ(grade.data(grade.index(1, 6)).toString(), QStringLiteral("Vendas")) << "a renegotiated copy's category";
+    EXPECT_EQ(grade.data(grade.index(1, 1)).toString(), QStringLiteral("Boleto")) << "and its payment method";
     EXPECT_FALSE(grade.data(grade.index(0, 5)).toString().isEmpty());
 
     // One deleted, after the question.
@@ -966,6 +1034,40 @@ TEST_F(ContratoTelasForms, InstalmentsAreAddedRenegotiatedAndDeletedOnTheContrac
     EXPECT_EQ(excluidos, 4);
     EXPECT_EQ(renegociados, 3);
     form->Cancelar();
+
+    // A renegotiation that stored nothing ("Gerar" with no count, then "Cancelar") leaves the
+    // stored contract as it was: cancelling it asks nothing.
+    TContratoDM relido;
+    relido.cdsContratos->AddCondition(QStringLiteral("ID"), qcEqual, TVariant(QStringLiteral("{C1}")), false);
+    relido.cdsContratos->Open();
+    TFormContratoMan outro(nullptr, false);
+    outro.SetDataModule(&relido);
+    relido.cdsContratos->Edit();
+    outro.show();
+    outro.PageControl->setCurrentWidget(outro.TabVencimentos);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(relido.cdsLanc().RecordCount(), 1);
+    EXPECT_FALSE(outro.HaAlteracoes());
+    outro.GridVencimentos->selectAll();
+    QString recusa;
+    TFormContratoMan::SetMostrarRenegociacao([&](TFormRenegociacaoMan &r) {
+        r.show();
+        r.FramePeriodicidade->EditQuantidade->setValue(0);
+        ComModal([&] { r.FramePeriodicidade->ButtonGerarParcelas->click(); },
+                 [&](QWidget *w) {
+                     if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                         recusa = box->text();
+                         box->accept();
+                     }
+                 });
+        return false;
+    });
+    outro.ActionRenegociar->trigger();
+    TFormContratoMan::SetMostrarRenegociacao({});
+    EXPECT_EQ(recusa, QStringLiteral("Quantidade deve ser maior que zero."));
+    EXPECT_EQ(relido.cdsLanc().RecordCount(), 1);
+    EXPECT_FALSE(outro.HaAlteracoes()) << "nothing was stored";
+    outro.Cancelar();
     GetParamManager().SetParamValue(QStringLiteral("ContratoValidarVrProdVencto"), true);
 }
 

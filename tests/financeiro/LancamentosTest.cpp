@@ -514,6 +514,13 @@ TEST_F(LancamentosTest, TheChosenMovementFiltersTheCategoriesOfThatMovement)
     EXPECT_FALSE(form.GroupBanco->isVisible());
     EXPECT_EQ(form.MemoObservacoes->mapTo(&form, QPoint()).y(), observacoesAntes);
     EXPECT_EQ(form.EditValorFinal->mapTo(&form, QPoint()).y(), valorAntes);
+    // The notes wrap at their width and take the room a taller window gives.
+    EXPECT_EQ(form.MemoObservacoes->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    const int alturaNotas = form.MemoObservacoes->height();
+    form.resize(form.width(), form.height() + 200);
+    QCoreApplication::processEvents();
+    EXPECT_GE(form.MemoObservacoes->height(), alturaNotas + 150);
+    EXPECT_EQ(form.EditValorFinal->mapTo(&form, QPoint()).y(), valorAntes);
     dm.cdsLanc->Cancel();
 }
 

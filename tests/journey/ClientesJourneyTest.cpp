@@ -194,7 +194,10 @@ TEST(ClientesJourney, ASalespersonsRegistersAreMadeThroughTheMenus)
              [&](QWidget *w) {
                  auto *form = qobject_cast<TFormTabelaPrecosMan *>(w);
                  ASSERT_NE(form, nullptr);
-                 digitar(form->EditNome, QStringLiteral("Tabela 2027"));
+                 // Typed, and "Novo" clicked without leaving the editor first.
+                 form->EditNome->setFocus();
+                 form->EditNome->setText(QStringLiteral("Tabela 2027"));
+                 emit form->EditNome->textEdited(form->EditNome->text());
                  comModal([&] { form->ActionNovoItem->trigger(); },
                           [&](QWidget *i) {
                               auto *item = qobject_cast<TFormTabelaPrecoItemMan *>(i);

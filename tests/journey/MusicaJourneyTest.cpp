@@ -33,6 +33,7 @@
 #include "ui/forms/AutoEdit.h"
 #include "ui/forms/InputForm.h"
 #include "ui/grid/GridView.h"
+#include "ui/main/AnotaFlutua.h"
 #include "ui/main/BaseMain.h"
 
 #include <gtest/gtest.h>
@@ -374,7 +375,15 @@ TEST(MusicaJourney, AMonthIsCreatedFromTheModelAndGeneratedAndASeededDayRepeats)
     ASSERT_TRUE(rodar(fim, fim).erro.isEmpty());
     EXPECT_EQ(diaDe(fim), ultimo);
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    // The program ends when its main window closes, though the floating note is still open.
+    TFormAnotaFlutua::Mostrar();
     janela->close();
+    // A limit of its own, gone with this test: a stray exit would end the next tests' dialogs.
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    limite.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the message loop went on without the main window";
 }
 
 namespace {

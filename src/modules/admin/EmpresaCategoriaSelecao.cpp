@@ -27,6 +27,11 @@ TFormEmpresaCategoriaSelecao::TFonteCategorias TFormEmpresaCategoriaSelecao::Set
     return anterior;
 }
 
+QList<QPair<QString, QString>> TFormEmpresaCategoriaSelecao::Categorias()
+{
+    return fonteCategoriasFaturamento() ? fonteCategoriasFaturamento()() : QList<QPair<QString, QString>>{};
+}
+
 TFormEmpresaCategoriaSelecao::TFormEmpresaCategoriaSelecao(QWidget *owner) : TFormBaseEdit(owner, false)
 {
     setObjectName(QStringLiteral("TFormEmpresaCategoriaSelecao"));

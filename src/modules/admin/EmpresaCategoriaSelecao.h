@@ -41,6 +41,8 @@ public:
     // plugs its account categories in. Empty until it does.
     using TFonteCategorias = std::function<QList<QPair<QString, QString>>()>;
     static TFonteCategorias SetFonteCategorias(TFonteCategorias fonte);
+    // The categories the plugged source gives now.
+    static QList<QPair<QString, QString>> Categorias();
 
 private:
     TDmEmpresa *m_empresas = nullptr;

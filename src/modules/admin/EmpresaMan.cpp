@@ -24,6 +24,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -59,6 +60,43 @@ QDoubleSpinBox *percentual(QWidget *parent, const char *name)
     spin->setSuffix(QStringLiteral(" %"));
     return spin;
 }
+
+// The billing links as the user reads them: the category by its description, the commission
+// flags as check boxes.
+class TVinculosModel : public TDataSetModel
+{
+public:
+    TVinculosModel(TDataSet *links, QObject *parent) : TDataSetModel(links, parent), m_links(links) {}
+
+    void LerCategorias()
+    {
+        m_categorias.clear();
+        for (const auto &[id, descricao] : TFormEmpresaCategoriaSelecao::Categorias())
+            m_categorias.insert(id.trimmed(), descricao);
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const TField *f = fieldAt(index.column());
+        if (!f || index.row() >= rowCount())
+            return TDataSetModel::data(index, role);
+        if (f->Tag() == 10) {
+            const bool marcado = m_links->ValueAt(index.row(), *f).toString() == u"1";
+            if (role == Qt::CheckStateRole)
+                return marcado ? Qt::Checked : Qt::Unchecked;
+            if (role == Qt::DisplayRole)
+                return QString();
+        } else if (role == Qt::DisplayRole && f->FieldName() == u"CATEGORIA_ID") {
+            const QString id = m_links->ValueAt(index.row(), *f).toString().trimmed();
+            return m_categorias.value(id, id);
+        }
+        return TDataSetModel::data(index, role);
+    }
+
+private:
+    TDataSet *m_links;
+    QHash<QString, QString> m_categorias;
+};
 
 } // namespace
 
@@ -275,7 +313,7 @@ void TFormEmpresaMan::FormShow()
         empresas->FetchDetail(links);
     }
     if (!m_links) {
-        m_links = new TDataSetModel(&links, this);
+        m_links = new TVinculosModel(&links, this);
         m_links->setFields(
             links.FieldList(QStringLiteral("EMPRESA;CATEGORIA_ID;COMISSIONAR_AGENCIA;COMISSIONAR_CONTATO;"
                                            "COMISSIONAR_GERENTE;COMISSIONAR_REPRESENTANTE")));
@@ -286,6 +324,7 @@ void TFormEmpresaMan::FormShow()
             atualizarAcoesVinculos();
         };
     }
+    static_cast<TVinculosModel *>(m_links)->LerCategorias();
     atualizarAcoesVinculos();
     lerConfiguracoes();
 }

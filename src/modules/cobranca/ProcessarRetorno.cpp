@@ -107,14 +107,15 @@ void TProcessarRetorno::Executar()
         escreverResumo();
     } catch (const ECNAB &e) {
         FResultadoLog << QStringLiteral("Erro ao processar retorno.");
-        // The title in hand, when the reading got as far as its number.
-        const QString numero = FRetorno->RegistrosCount() > 0
-                                   ? FRetorno->GetRegistros(FRetorno->RegistrosCount() - 1).Numero()
-                                   : QString();
-        if (!numero.isEmpty())
-            FResultadoLog << QStringLiteral("Boleto %1: %2").arg(numero, e.message());
-        else
+        // The title in hand whenever a record was read, named by its slip number as the title
+        // lines name it (the field's leading zeros go).
+        if (FRetorno->RegistrosCount() > 0) {
+            const TRegistroRetorno &r = FRetorno->GetRegistros(FRetorno->RegistrosCount() - 1);
+            const std::optional<qint64> n = NumeroBoletoRetorno(r.Numero(), r.NumeroBanco());
+            FResultadoLog << QStringLiteral("Boleto %1: %2").arg(n ? QString::number(*n) : r.Numero(), e.message());
+        } else {
             FResultadoLog << e.message();
+        }
     }
 }
 

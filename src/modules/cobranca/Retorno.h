@@ -77,6 +77,8 @@ protected:
     // The event code at 109-110 as read by every CNAB 400 bank.
     static QString CodigoOcorrencia(const QString &linha) { return RetornoCampo(linha, 109, 2); }
     // The class by the bank's lists; "Ocorrência %s não suportada" for a code outside them.
+    // Each reader takes the title's numbers before the event, so a refused code still names
+    // the title in the log.
     static TOcorrenciaRetorno ClassePorListas(const QString &codigo, const QList<int> &confirmada,
                                               const QList<int> &rejeitada, const QList<int> &liquidacao,
                                               const QList<int> &ignorar);

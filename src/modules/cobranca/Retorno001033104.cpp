@@ -24,11 +24,11 @@ public:
     }
     void LerDetalhe(const QString &l, TRegistroRetorno &r) override
     {
-        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.SetNumeroBanco(RetornoCampo(l, 64, 17));
         r.SetNumero(RetornoCampo(l, 39, 25));
         if (r.Numero().isEmpty())
             r.SetNumero(r.NumeroBanco());
+        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         retornoComuns(l, r);
         // A payment is credited on the day at 176; every other event on its own day.
         r.DataCredito = r.Ocorrencia == TOcorrenciaRetorno::orLiquidacao ? RetornoData400(l, 176) : r.DataOcorrencia;
@@ -46,9 +46,9 @@ public:
     }
     void LerDetalhe(const QString &l, TRegistroRetorno &r) override
     {
-        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.SetNumero(RetornoCampo(l, 38, 25));
         r.SetNumeroBanco(RetornoCampo(l, 63, 8));
+        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         retornoComuns(l, r);
         r.DataCredito = RetornoData400(l, 296);
     }
@@ -76,7 +76,6 @@ public:
     }
     void LerDetalhe(const QString &l, TRegistroRetorno &r) override
     {
-        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         // The carteira at 107 chooses where the numbers are.
         const QString carteira = RetornoCampo(l, 107, 2);
         if (carteira == u"01" || carteira == u"02") {
@@ -96,6 +95,7 @@ public:
         if (!ok || r.Numero().startsWith(u'-') || r.Numero().startsWith(u'+'))
             throw EConvertError(QStringLiteral("\"%1\" não é um número de boleto.").arg(r.Numero()));
         r.SetNumero(QString::number(numero));
+        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         retornoComuns(l, r);
         r.DataCredito = RetornoData400(l, 294);
     }

@@ -16,7 +16,6 @@ public:
     }
     void LerDetalhe(const QString &l, TRegistroRetorno &r) override
     {
-        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         // Carteira 6 (at 108): the bank's number is the title's own, without its leading zeros.
         if (RetornoCampo(l, 108, 1) == u"6") {
             const QString numero = QString::number(RetornoInteiro(l, 71, 11));
@@ -26,6 +25,7 @@ public:
             r.SetNumero(RetornoCampo(l, 38, 25));
             r.SetNumeroBanco(RetornoCampo(l, 71, 12));
         }
+        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.DataOcorrencia = RetornoData400(l, 111);
         r.DataCredito = RetornoData400(l, 296);
         r.ValorFinal = RetornoValor(l, 254, 13);
@@ -43,11 +43,11 @@ public:
     }
     void LerDetalhe(const QString &l, TRegistroRetorno &r) override
     {
-        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.SetNumero(RetornoCampo(l, 38, 25));
         if (r.Numero().isEmpty())
             r.SetNumero(RetornoCampo(l, 63, 8));
         r.SetNumeroBanco(RetornoCampo(l, 86, 8));
+        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.DataOcorrencia = RetornoData400(l, 111);
         r.DataCredito = RetornoData400(l, 296);
         // The bank credits the paid value less its fee: the title's value is the two together,
@@ -69,9 +69,9 @@ public:
     }
     void LerDetalhe(const QString &l, TRegistroRetorno &r) override
     {
-        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.SetNumero(RetornoCampo(l, 38, 25));
         r.SetNumeroBanco(RetornoCampo(l, 63, 11));
+        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.DataOcorrencia = RetornoData400(l, 111);
         r.DataCredito = r.DataOcorrencia;
         r.ValorFinal = RetornoValor(l, 254, 13);

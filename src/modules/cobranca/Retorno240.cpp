@@ -13,14 +13,14 @@ public:
     QString ObterCodigoMovimento(const QString &l) override { return RetornoCampo(l, 16, 2); }
     void LerSegmentoT(const QString &l, TRegistroRetorno &r) override
     {
+        r.SetNumeroBanco(RetornoCampo(l, 38, 20));
+        r.SetNumero(RetornoCampo(l, 106, 25));
         const QString movimento = ObterCodigoMovimento(l);
         const TOcorrenciaDetalhada *o = LeitorRetornoFactory().Ocorrencia(ObterCodigoBanco(l), movimento);
         if (!o)
             throw ECNAB(QStringLiteral("Ocorrência %1 não suportada").arg(movimento));
         r.OcorrenciaDetalhada = o;
         r.Ocorrencia = o->Comportamento;
-        r.SetNumeroBanco(RetornoCampo(l, 38, 20));
-        r.SetNumero(RetornoCampo(l, 106, 25));
     }
     void LerSegmentoU(const QString &l, TRegistroRetorno &r) override
     {

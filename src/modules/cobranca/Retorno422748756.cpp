@@ -16,9 +16,9 @@ public:
     }
     void LerDetalhe(const QString &l, TRegistroRetorno &r) override
     {
-        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.SetNumero(RetornoCampo(l, 63, 10));
         r.SetNumeroBanco(RetornoCampo(l, 127, 9));
+        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.DataOcorrencia = RetornoData400(l, 111);
         r.DataCredito = RetornoData400(l, 296);
         r.ValorFinal = RetornoValor(l, 254, 13);
@@ -36,7 +36,6 @@ public:
     }
     void LerDetalhe(const QString &l, TRegistroRetorno &r) override
     {
-        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         // The character at 14 tells the bank's two layouts of the detail apart.
         const QString layout = RetornoCampo(l, 14, 1);
         if (layout == u"C") {
@@ -50,6 +49,7 @@ public:
         } else {
             throw ECNAB(QStringLiteral("Erro ao processar retorno, verifique a documentação CNAB 400 do banco."));
         }
+        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.DataOcorrencia = RetornoData400(l, 111);
         // The credit date is written year, month, day.
         r.DataCredito =
@@ -69,9 +69,9 @@ public:
     }
     void LerDetalhe(const QString &l, TRegistroRetorno &r) override
     {
-        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.SetNumero(RetornoCampo(l, 38, 25));
         r.SetNumeroBanco(RetornoCampo(l, 63, 12));
+        r.Ocorrencia = ConverterOcorrencia(CodigoOcorrencia(l));
         r.DataOcorrencia = RetornoData400(l, 111);
         r.DataCredito = RetornoData400(l, 176);
         r.ValorFinal = RetornoValor(l, 254, 13);

@@ -9,6 +9,7 @@
 #include "data/QueryDataSet.h"
 #include "ui/controles/LookupFrameV2.h"
 #include "ui/forms/BaseEditForm.h"
+#include "ui/forms/DataBinding.h"
 #include "ui/forms/TratamentoExcecao.h"
 
 #include <QAction>
@@ -70,10 +71,12 @@ inline void clienteEmEdicao(TDataSet &ds)
 }
 
 // Saves the master record and keeps it in edit, so a new detail row hangs on a stored record.
+// What is typed in an editor not yet left goes into the record first.
 inline bool clienteSalvarMestre(TFormBaseEdit &form, TCustomDM &dm, TDataSet &mestre)
 {
     try {
         form.PrepararGravacao();
+        PostarEdicoesPendentes(&form);
         if (mestre.State() == TDataSetState::dsEdit || mestre.State() == TDataSetState::dsInsert)
             mestre.Post();
         if (dm.ApplyUpdates(0) > 0)

@@ -641,10 +641,16 @@ void TFormContratoMan::SetDataModule(TCustomDM *value)
         }
     }
 
-    contratoManModelo(GridProdutos, dm->cdsContratosProdutos,
-                      {QStringLiteral("PRODUTO_NOME"), QStringLiteral("SEMANA"), QStringLiteral("PREMIERE"),
-                       QStringLiteral("QUANTIDADE_VENDIDA"), QStringLiteral("QUANTIDADE_BONIFICADA"),
-                       QStringLiteral("PRECO_UNITARIO"), QStringLiteral("PRECO_TOTAL")});
+    auto *produtos =
+        contratoManModelo(GridProdutos, dm->cdsContratosProdutos,
+                          {QStringLiteral("PRODUTO_NOME"), QStringLiteral("SEMANA"), QStringLiteral("PREMIERE"),
+                           QStringLiteral("QUANTIDADE_VENDIDA"), QStringLiteral("QUANTIDADE_BONIFICADA"),
+                           QStringLiteral("PRECO_UNITARIO"), QStringLiteral("PRECO_TOTAL")});
+    // The week and the première belong to the consolidated sales ("VendasConsolidadasCustom"):
+    // without it their fields are hidden, and so are their columns.
+    for (int coluna = 0; coluna < produtos->columnCount(); ++coluna)
+        if (const TField *f = produtos->fieldAt(coluna))
+            GridProdutos->setColumnHidden(coluna, !f->Visible());
     // "Faturar em" (the billing company, by name) is hidden until the user shows it.
     auto *vencimentos =
         contratoManModelo(GridVencimentos, &dm->cdsLanc(),

@@ -192,6 +192,8 @@ void TFormContratoProdutoMan::SetDataModule(TCustomDM *value)
     if (TModule *m = GetModuleManager().FindModule(ClienteModuloIDs::TabelasPreco)) {
         FrameTabela->SetEntityModuleClass(*m->metaObject());
         FrameTabela->SetDataBinding(&p.FieldByName(QStringLiteral("TABELA_PRECO_ID")));
+        // The list edited through the frame ("..." > "Editar") may have new items.
+        FrameTabela->OnAfterEdit = [this](TFrameLookupV2 *) { ExecutarNaTela([this] { TabelaEscolhida(); }); };
     } else {
         FrameTabela->setEnabled(false);
     }
@@ -254,9 +256,35 @@ void TFormContratoProdutoMan::TabelaEscolhida()
     if (!m_contrato || !FTabelaPrecoItem)
         return;
     TQueryDataSet &p = *m_contrato->cdsContratosProdutos;
-    FTabelaPrecoItem->FiltrarItens(p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).AsString());
+    // The items are read anew: a list or a product made or changed through the list's frame
+    // since the form opened is in them at once, and the one product so added is chosen.
+    const QString tabela = p.FieldByName(QStringLiteral("TABELA_PRECO_ID")).AsString();
+    TQueryDataSet &itens = *FTabelaPrecoItem->cds;
+    const auto produtosDaLista = [&] {
+        QStringList ids;
+        const TField &t = itens.FieldByName(QStringLiteral("TABELA_PRECO_ID"));
+        const TField &produto = itens.FieldByName(QStringLiteral("PRODUTO_ID"));
+        for (int r = 0; r < itens.RecordCount(); ++r)
+            if (itens.ValueAt(r, t).toString().trimmed() == tabela.trimmed())
+                ids << itens.ValueAt(r, produto).toString().trimmed();
+        return ids;
+    };
+    FTabelaPrecoItem->FiltrarItens(tabela);
+    const QStringList antes = produtosDaLista();
+    itens.Close();
+    itens.Open();
+    FTabelaPrecoItem->FiltrarItens(tabela);
+    QStringList novos = produtosDaLista();
+    for (const QString &id : antes)
+        novos.removeAll(id);
     if (auto *b = ComboProduto->findChild<TLookupComboBinding *>())
         b->RecarregarLista();
+    if (novos.size() == 1 && (p.State() == TDataSetState::dsEdit || p.State() == TDataSetState::dsInsert)
+        && p.FieldByName(QStringLiteral("PRODUTO_ID")).AsString().trimmed() != novos.front()) {
+        // Its change handler reads the price.
+        p.FieldByName(QStringLiteral("PRODUTO_ID")).SetAsString(novos.front());
+        return;
+    }
     ProdutoEscolhido();
 }
 

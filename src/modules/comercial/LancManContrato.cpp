@@ -18,6 +18,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 TFormLancManContrato::TFormLancManContrato(QWidget *owner, bool destruirAoFechar)
     : TFormLancManBase(owner, destruirAoFechar)
@@ -103,6 +104,15 @@ void TFormLancManContrato::FormShow()
     // No billing link for the contract's company: the list stays empty, and the notice says
     // where links are made.
     LabelSemFaturamento->setVisible(FEmpresaFaturamento->cds->RecordCount() == 0);
+    // The wrapped notice takes the lines it needs at the form's width: the form grows by them.
+    if (LabelSemFaturamento->isVisibleTo(this))
+        QTimer::singleShot(0, this, [this] {
+            const int altura = LabelSemFaturamento->heightForWidth(LabelSemFaturamento->width());
+            const int falta = altura - LabelSemFaturamento->height();
+            LabelSemFaturamento->setMinimumHeight(altura);
+            if (falta > 0)
+                resize(width(), height() + falta);
+        });
     const QString empresa = GetDmFinanceiro()->cdsLanc->FieldByName(QStringLiteral("EMPRESA")).AsString();
     FEmpresaCategoria->FiltrarCategoriasFaturaveis(
         FContratoDM->cdsContratos->FieldByName(QStringLiteral("EMPRESA")).AsString(), empresa);

@@ -40,9 +40,14 @@ void TVencimentoContratoRegras::Validar(const std::function<bool(const QString &
     TQueryDataSet &l = m_contrato.cdsLanc();
     TField &vencimento = l.FieldByName(QStringLiteral("VENCIMENTO"));
     const bool mudou = l.State() == TDataSetState::dsInsert || TFieldHelper::Modificado(vencimento);
+    // "Gerar" validates before the extra instalments are made and OK validates again: a past
+    // date the user has already confirmed is not asked about a second time.
     if (mudou && !vencimento.IsNull() && vencimento.AsDateTime().datePart() < TDateTime::today()
-        && !confirmar(QStringLiteral("A data de vencimento está no passado. Confirma?")))
-        Abort();
+        && vencimento.AsDateTime().datePart() != m_passadoConfirmado) {
+        if (!confirmar(QStringLiteral("A data de vencimento está no passado. Confirma?")))
+            Abort();
+        m_passadoConfirmado = vencimento.AsDateTime().datePart();
+    }
     if (m_contrato.Vencimentos().CriandoOuAlterandoValorParaZero(l.FieldByName(QStringLiteral("VALORBRUTO")))
         && !confirmar(QStringLiteral("Confirma valor ZERO para este lançamento?")))
         Abort();

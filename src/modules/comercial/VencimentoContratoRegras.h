@@ -8,10 +8,13 @@
 //   TVencimentoContratoRegras r(contrato, categorias);
 //   r.EscolherFaturamento(empresa, contasDaEmpresa);   // one account, one category: filled in
 
+#include "base/DateTime.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TContratoDM;
 class TDmEmpresaCategoria;
@@ -31,7 +34,7 @@ public:
     // edited, a single account or a single category becomes the instalment's.
     void EscolherFaturamento(const QString &empresaFaturamento, const QStringList &contasDaEmpresa);
     // The confirmations before saving: a changed due date in the past, a zero gross value; a
-    // refusal aborts silently.
+    // refusal aborts silently. A past date once confirmed is not asked about again.
     void Validar(const std::function<bool(const QString &pergunta)> &confirmar);
     // COMISSIONAR_AGENCIA from the chosen category; "Registro não encontrado." when the
     // category is not one of the billing pair's.
@@ -40,4 +43,5 @@ public:
 private:
     TContratoDM &m_contrato;
     TDmEmpresaCategoria &m_categorias;
+    std::optional<TDateTime> m_passadoConfirmado;
 };

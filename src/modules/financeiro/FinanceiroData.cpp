@@ -369,16 +369,32 @@ void TDmFinanceiro::ValidarCriacaoMaisParcelas()
 
 void TDmFinanceiro::ClonarLancamento(const QStringList &camposVazios)
 {
+    // The names the server joins to the keys a copy keeps: a copy not yet stored shows them at
+    // once (the payment method's and the category's in the contract's grid).
+    static const QStringList nomesDasChaves = {
+        QStringLiteral("PESSOA_CODIGO"),       QStringLiteral("NOMEFANTASIA"),
+        QStringLiteral("RAZAOSOCIAL"),         QStringLiteral("CONTRATO_NUMERO"),
+        QStringLiteral("CONTRATO_INICIO"),     QStringLiteral("CONTRATO_FIM"),
+        QStringLiteral("CONTA_DESCRICAO"),     QStringLiteral("AGENCIA_NOME"),
+        QStringLiteral("REPRESENTANTE_NOME"),  QStringLiteral("CONTATO_NOME"),
+        QStringLiteral("GERENTE_NOME"),        QStringLiteral("TIPO_DESCRICAO"),
+        QStringLiteral("GRUPO_DESCRICAO"),     QStringLiteral("SUBGRUPO_DESCRICAO"),
+        QStringLiteral("EMPRESA_FATURAMENTO"), QStringLiteral("CATEGORIA_DESCRICAO")};
     TQueryDataSet &l = *cdsLanc;
     std::vector<std::pair<TField *, TVariant>> valores;
     for (int i = 0; i < l.FieldCount(); ++i) {
         TField &f = l.Fields(i);
-        if (f.FieldKind() == TFieldKind::fkData && !f.ReadOnly() && !camposVazios.contains(f.FieldName()))
+        if (f.FieldKind() == TFieldKind::fkData && (!f.ReadOnly() || nomesDasChaves.contains(f.FieldName()))
+            && !camposVazios.contains(f.FieldName()))
             valores.emplace_back(&f, f.Value());
     }
     l.Append();
-    for (const auto &[campo, valor] : valores)
+    for (const auto &[campo, valor] : valores) {
+        const bool somenteLeitura = campo->ReadOnly();
+        campo->SetReadOnly(false);
         campo->SetValue(valor);
+        campo->SetReadOnly(somenteLeitura);
+    }
     CampoDe(l, "CODIGO").SetAsString(Guid::create());
 }
 

@@ -40,6 +40,13 @@
 
 namespace {
 
+class TMemoNotas : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), minimumHeight()}; }
+};
+
 QDateEdit *lancData(QWidget *parent, const char *nome)
 {
     auto *e = new QDateEdit(parent);
@@ -125,9 +132,12 @@ TFormLancMan::TFormLancMan(QWidget *owner, bool destruirAoFechar) : TFormLancMan
     ComboMovimento->setObjectName(QStringLiteral("ComboMovimento"));
     EditNumero = lancEdit(p, "EditNumero", 100);
     EditNumero->setReadOnly(true);
-    MemoObservacoes = new QPlainTextEdit(p);
+    // The notes take the room the window has to spare, wrapped at their width; their own
+    // height is a few lines, so they do not make the window taller than the screen.
+    MemoObservacoes = new TMemoNotas(p);
     MemoObservacoes->setObjectName(QStringLiteral("MemoObservacoes"));
-    MemoObservacoes->setMaximumHeight(70);
+    MemoObservacoes->setMinimumHeight(70);
+    MemoObservacoes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     EditLiquidacao = lancData(p, "EditLiquidacao");
     EditMovimentacao = lancData(p, "EditMovimentacao");
     EditMovimentacao->setToolTip(QStringLiteral("Essa data será usada no extrato de conta"));
@@ -201,9 +211,8 @@ TFormLancMan::TFormLancMan(QWidget *owner, bool destruirAoFechar) : TFormLancMan
     LayoutDetalhes->addRow(lugarBanco);
     LayoutDetalhes->addRow(QStringLiteral("Observações:"), MemoObservacoes);
     LayoutDetalhes->addRow(QString(), ButtonCalcularJuros);
-    // The rows stay at their heights and the spare room goes below them: a row shown or hidden
-    // never spreads or squeezes the others.
-    LayoutDetalhes->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    // The other rows stay at their heights and the notes take the spare room: a row shown or
+    // hidden never spreads or squeezes the others.
 
     TabAnexos = new QWidget(PageControl);
     TabAnexos->setObjectName(QStringLiteral("TabAnexos"));
@@ -249,6 +258,7 @@ void TFormLancMan::SetDataModule(TCustomDM *value)
                            {{QStringLiteral("D"), QStringLiteral("Contas a Pagar"), QString()},
                             {QStringLiteral("C"), QStringLiteral("Contas a Receber"), QString()}});
     new TMemoBinding(MemoObservacoes, DataSource, QStringLiteral("OBSERVACOES"));
+    MemoObservacoes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     new TDateBinding(EditLiquidacao, DataSource, QStringLiteral("LIQUIDADO"));
     new TDateBinding(EditMovimentacao, DataSource, QStringLiteral("MOVIMENTACAO"));
     new TCurrencyBinding(EditDesconto, DataSource, QStringLiteral("DESCONTO"));
