@@ -52,6 +52,8 @@ public:
     QAction *ActionEmitirBoletos = nullptr;
     QAction *ActionEmitirCarnes = nullptr;
     QAction *ActionEmitirNF = nullptr;
+    QAction *ActionConsultarNF = nullptr;
+    QAction *ActionEnviarNFPorEmail = nullptr;
     QAction *ActionTransferencia = nullptr;
     QAction *ActionProcessarRetorno = nullptr;
     QAction *ActionGerarRemessa = nullptr;
@@ -110,6 +112,11 @@ public:
     // form (true when saved); brought by the billing documents.
     using TEmitirNF = std::function<bool(const QString &contrato, QWidget *parent)>;
     static void SetEmitirNF(TEmitirNF emitir);
+    // "Consultar NF" (the invoices of the entry's contract) and "Enviar NF e boletos por e-mail"
+    // (the entry's invoice, by its id), brought by the invoices.
+    using TAcaoNF = std::function<void(const QString &valor, QWidget *parent)>;
+    static void SetConsultarNF(TAcaoNF consultar);
+    static void SetEnviarNFPorEmail(TAcaoNF enviar);
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;
