@@ -327,6 +327,13 @@ TEST_F(NotaFiscalTest, TheChecksOfASaveWithTheirMessages)
               QStringLiteral("Informe o Telefone com DDD no cadastro do cliente"));
     servidor->Executar(QStringLiteral("UPDATE CLIENTES SET FONE = '(41) 3333-4444' WHERE CODIGO = '{CLI}'"));
     EXPECT_EQ(finMensagem([&] { nf.cdsNF->BeforePost(*nf.cdsNF); }), QString());
+    // A fiscal code made after the form read its list is found.
+    f(*nf.cdsNF, "CFOP_ID").SetAsString(QStringLiteral("{CFOP}"));
+    servidor->Executar(QStringLiteral("INSERT INTO CFOP (CFOP_ID, EMPRESA_ID, NUMERO, DESCRICAO) VALUES"
+                                      " ('{CFOP2}', ?, 6307, 'Prestação a outro estado')"),
+                       {servidor->Empresa});
+    f(*nf.cdsNF, "CFOP_ID").SetAsString(QStringLiteral("{CFOP2}"));
+    EXPECT_EQ(f(*nf.cdsNF, "CFOP").AsString(), QStringLiteral("6307"));
     // Items summing to zero or less (the due dates are checked only while both are open).
     nf.cdsVencimentos->Close();
     nf.cdsItens->First();

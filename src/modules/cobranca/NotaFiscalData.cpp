@@ -524,7 +524,13 @@ void TNotaFiscalDM::copiarCFOP()
     if (!m_cfop)
         m_cfop = new TDmCFOP(this);
     m_cfop->OpenLookups();
-    const bool achou = !id.isEmpty() && m_cfop->cds->LocateRecordByPk(id);
+    bool achou = !id.isEmpty() && m_cfop->cds->LocateRecordByPk(id);
+    if (!achou && !id.isEmpty() && m_cfop->cds->State() == TDataSetState::dsBrowse) {
+        // Made after the list was read (from the form's own "..."): read the list again.
+        m_cfop->cds->Close();
+        m_cfop->cds->Open();
+        achou = m_cfop->cds->LocateRecordByPk(id);
+    }
     if (achou) {
         nfF(n, "CFOP").SetAsString(QString::number(nfF(*m_cfop->cds, "NUMERO").AsInteger()));
         nfF(n, "NATOP").SetValue(nfF(*m_cfop->cds, "DESCRICAO").Value());
