@@ -417,6 +417,7 @@ TFormNotaFiscalMan::TFormNotaFiscalMan(QWidget *owner, bool destruirAoFechar) : 
     LayoutDetalhes->addRow(faturas);
 
     auto *rodape = new QToolBar(this);
+    rodape->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ActionImprimir = rodape->addAction(QStringLiteral("&Imprimir"));
     ActionImprimir->setObjectName(QStringLiteral("ActionImprimir"));
     // A tool button shows the text without its '&': the Alt key of the caption is set by hand.
