@@ -3,9 +3,10 @@
 // operation codes ("dspCFOP").
 //
 // Every invoice read and write needs right 81 ("Financeiro - Notas Fiscais") in the session's
-// company. Numbers are the server's: "dspProximoNumeroNF" hands each caller a number of its
-// own (a number once handed out is never given again, so two users inserting at once never get
-// the same one); an insert without a number takes the next one; NFSC_NUMERO and NFCOM_NUMERO
+// company. Numbers are the server's: "dspProximoNumeroNF" proposes the next free number
+// without taking it (a draft never saved uses none); the number is taken when the invoice is
+// saved, and the unique key refuses one saved meanwhile by another user (never the same number
+// twice); an insert without a number takes the next one; NFSC_NUMERO and NFCOM_NUMERO
 // are given on insert and never written by a client, nor is NFSC_MD5, the NFSC document code,
 // computed on every save that changes what it covers. A due date that bills an entry marks the
 // entry as invoiced (NF_ID), refusing one already invoiced elsewhere; a cancellation releases
@@ -215,9 +216,10 @@ TProviderDef nfProvider()
     const auto i = [&p](const char *nome) { return p.columnIndex(QString::fromLatin1(nome)); };
     const int id = i("NF_ID"), empresa = i("EMPRESA"), numero = i("NUMERO"), serie = i("SERIE"),
               nfsc = i("NFSC_NUMERO"), nfcom = i("NFCOM_NUMERO"), nfcomSerie = i("NFCOM_SERIE"),
-              cancelada = i("CANCELADA_EM"), usuario = i("CADASTRADO_POR"), valor = i("VALORTOTAL"),
-              md5 = i("NFSC_MD5"), cnpj = i("CNPJ_CPF"), emissao = i("DATAEMISSAO"), loteNfsc = i("NFSC_LOTE"),
-              geradaNfsc = i("NFSC_GERADA_EM"), protocolo = i("NFCOM_PROTOCOLO");
+              cancelada = i("CANCELADA_EM"), impressa = i("IMPRESSA_GERADA_EM"), enviada = i("EMAIL_ENVIADO_EM"),
+              usuario = i("CADASTRADO_POR"), valor = i("VALORTOTAL"), md5 = i("NFSC_MD5"), cnpj = i("CNPJ_CPF"),
+              emissao = i("DATAEMISSAO"), loteNfsc = i("NFSC_LOTE"), geradaNfsc = i("NFSC_GERADA_EM"),
+              protocolo = i("NFCOM_PROTOCOLO");
     // The invoice's NFSC document code, by its final client document, NFSC number, total and
     // issue date and the company's CNPJ; never written by a client.
     const auto chaveNfsc = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old,
@@ -298,10 +300,12 @@ TProviderDef nfProvider()
             } else
                 ServerFaults::refuse(QStringLiteral("Uma nota fiscal cancelada não pode ser alterada."));
         } else if (!finalValue({}, old, cancelada).isNullOrUnassigned()) {
-            // A cancelled invoice still goes into its month's NFSC batch: only the export's
-            // stamps may change.
+            // A cancelled invoice still goes into its month's NFSC batch and still prints (with its
+            // cancelled band) and mails: the export's stamps may change, and its first print and
+            // mailing times may be set once; nothing else of it changes.
             for (int c = 0; c < int(row.size()); ++c)
-                if (c != loteNfsc && c != geradaNfsc && c != md5 && writeChanges(row, old, c))
+                if (c != loteNfsc && c != geradaNfsc && c != md5 && writeChanges(row, old, c)
+                    && !((c == impressa || c == enviada) && finalValue({}, old, c).isNullOrUnassigned()))
                     ServerFaults::refuse(QStringLiteral("Uma nota fiscal cancelada não pode ser alterada."));
         }
     };
@@ -421,13 +425,13 @@ TProviderDef nfProximoNumeroProvider()
         QString serie = s && !s->Value().isNullOrUnassigned() ? s->Value().toString().trimmed() : QString();
         if (serie.isEmpty())
             serie = QStringLiteral("1");
-        qint64 numero = 0;
-        {
-            TScopedTransaction tx(ctx.db);
-            numero = nfReservar(ctx.db, ctx.session.companyId, QStringLiteral("NF"), serie, nfMaxNumero,
-                                {ctx.session.companyId, serie});
-            tx.commit();
-        }
+        // Only a proposal: the number is taken by the invoice saved with it (a draft left unsaved
+        // takes none); the unique key refuses a number saved meanwhile by someone else.
+        // Every saved invoice keeps its number (cancelled ones too): the next free one follows the
+        // highest saved.
+        const qint64 numero = TSqlQuery::scalar(ctx.db, nfMaxNumero, {ctx.session.companyId, serie}).toLongLong() + 1;
+        if (numero <= 0 || numero > std::numeric_limits<qint32>::max())
+            ServerFaults::refuse(QStringLiteral("A numeração de notas fiscais chegou ao fim."));
         setParam(params, QStringLiteral("PNUMERO_RESERVADO"), T::ftInteger, TVariant(int(numero)));
     };
     return p;

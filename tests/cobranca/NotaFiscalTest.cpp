@@ -321,6 +321,19 @@ TEST_F(NotaFiscalTest, TheChecksOfASaveWithTheirMessages)
             << c.campo << " " << c.valor.toStdString();
     }
     GetParamManager().SetParamValue(QStringLiteral("NFSC"), false);
+    // The save's checks read the client as it is now: a phone fixed meanwhile in its record passes.
+    servidor->Executar(QStringLiteral("UPDATE CLIENTES SET FONE = '3333-4444' WHERE CODIGO = '{CLI}'"));
+    EXPECT_EQ(finMensagem([&] { nf.cdsNF->BeforePost(*nf.cdsNF); }),
+              QStringLiteral("Informe o Telefone com DDD no cadastro do cliente"));
+    servidor->Executar(QStringLiteral("UPDATE CLIENTES SET FONE = '(41) 3333-4444' WHERE CODIGO = '{CLI}'"));
+    EXPECT_EQ(finMensagem([&] { nf.cdsNF->BeforePost(*nf.cdsNF); }), QString());
+    // A fiscal code made after the form read its list is found.
+    f(*nf.cdsNF, "CFOP_ID").SetAsString(QStringLiteral("{CFOP}"));
+    servidor->Executar(QStringLiteral("INSERT INTO CFOP (CFOP_ID, EMPRESA_ID, NUMERO, DESCRICAO) VALUES"
+                                      " ('{CFOP2}', ?, 6307, 'Prestação a outro estado')"),
+                       {servidor->Empresa});
+    f(*nf.cdsNF, "CFOP_ID").SetAsString(QStringLiteral("{CFOP2}"));
+    EXPECT_EQ(f(*nf.cdsNF, "CFOP").AsString(), QStringLiteral("6307"));
     // Items summing to zero or less (the due dates are checked only while both are open).
     nf.cdsVencimentos->Close();
     nf.cdsItens->First();
@@ -336,10 +349,21 @@ TEST_F(NotaFiscalTest, CancelledNumbersFirstPrintAndMailDatesAndTheServersNumber
     EXPECT_EQ(TNotaFiscalDM::TextoNumero(TVariant(123), true), QStringLiteral("(C) 123"));
     EXPECT_EQ(TNotaFiscalDM::TextoNumero(TVariant(123), false), QStringLiteral("123"));
     lancamento("{L1}", 10, "500", "500");
+    // Drafts given up take no number.
+    {
+        TNotaFiscalDM rascunho;
+        rascunho.cdsNF->Open();
+        for (int i = 0; i < 3; ++i) {
+            rascunho.cdsNF->Insert();
+            EXPECT_EQ(f(*rascunho.cdsNF, "NUMERO").AsInteger(), 1);
+            rascunho.cdsNF->Cancel();
+        }
+    }
     TNotaFiscalDM nf;
     TNotaFiscalEmissor().Executar(QStringLiteral("{CON}"), &nf);
     nf.cdsNF->Post();
     ASSERT_EQ(nf.ApplyUpdates(0), 0);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT NUMERO FROM NF")).toInt(), 1);
     // The saved invoice, read back, carries the numbers the server gave.
     TNotaFiscalDM lida;
     lida.cdsNF->Open();
@@ -367,6 +391,74 @@ TEST_F(NotaFiscalTest, CancelledNumbersFirstPrintAndMailDatesAndTheServersNumber
     lida.CancelarNF();
     EXPECT_EQ(lida.cdsNF->FieldByName(QStringLiteral("NUMERO")).DisplayText(), QStringLiteral("(C) 1"));
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE NF_ID IS NOT NULL")).toInt(), 0);
+}
+
+TEST_F(NotaFiscalTest, ACancelledInvoicePrintsAndTheListKeepsEachRowsOwnValues)
+{
+    const auto emitir = [](bool cancelar) {
+        TNotaFiscalDM nf;
+        TNotaFiscalEmissor().Executar(QStringLiteral("{CON}"), &nf);
+        nf.cdsNF->Post();
+        ASSERT_EQ(nf.ApplyUpdates(0), 0) << nf.cdsNF->ReconcileMessage.toStdString();
+        if (cancelar)
+            nf.CancelarNF();
+    };
+    lancamento("{L1}", 10, "850", "850");
+    emitir(true);
+    lancamento("{L2}", 20, "1150", "1150");
+    emitir(false);
+    TFormNotaFiscalCon con;
+    con.FiltroPadrao();
+    con.Periodo->SetDataInicio(QDate());
+    con.Periodo->SetDataFim(QDate());
+    con.Pesquisar();
+    TQueryDataSet &n = *con.Dm()->cdsNF;
+    ASSERT_EQ(n.RecordCount(), 2);
+    const auto linha = [&](bool cancelada) { return con.RegistroCancelado(0) == cancelada ? 0 : 1; };
+    const auto valores = [&] {
+        QStringList l;
+        for (int r = 0; r < 2; ++r)
+            l << n.ValueAt(r, f(n, "VALORTOTAL")).toString();
+        return l;
+    };
+    const QStringList antes = valores();
+    const TCurrency total = con.TotalRodape();
+    // A stamp the server refuses leaves every row as it was.
+    const QString id = n.ValueAt(linha(false), f(n, "NF_ID")).toString();
+    servidor->Executar(QStringLiteral("UPDATE NF SET VALORTOTAL = -1 WHERE NF_ID = ?"), {id});
+    con.Grid->SelecionarRegistros({linha(false)});
+    EXPECT_EQ(finMensagem([&] { con.Imprimir(); }), QStringLiteral("Valor da nota fiscal deve ser maior que zero"));
+    EXPECT_EQ(valores(), antes);
+    EXPECT_EQ(con.TotalRodape(), total);
+    EXPECT_EQ(n.ChangeCount(), 0);
+    EXPECT_TRUE(impressoes.isEmpty());
+    servidor->Executar(QStringLiteral("UPDATE NF SET VALORTOTAL = 2000 WHERE NF_ID = ?"), {id});
+    con.Grid->SelecionarRegistros({linha(false)});
+    con.Imprimir();
+    con.Grid->SelecionarRegistros({linha(true)});
+    con.Imprimir();
+    EXPECT_EQ(impressoes, (QList<bool>{true, true}));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM NF WHERE IMPRESSA_GERADA_EM IS NULL")).toInt(), 0);
+    EXPECT_EQ(valores(), antes);
+    EXPECT_EQ(con.TotalRodape(), total);
+    EXPECT_EQ(n.ChangeCount(), 0);
+    const TGridDataController &g = con.Grid->Controller();
+    const int coluna = g.IndexOfField(QStringLiteral("NUMERO"));
+    EXPECT_TRUE(g.DisplayText(linha(true), coluna).startsWith(QStringLiteral("(C) ")));
+    EXPECT_FALSE(g.DisplayText(linha(false), coluna).startsWith(QStringLiteral("(C)")));
+    // Anything else of a cancelled invoice stays refused, and the refusal leaves the row as it was.
+    n.Locate(QStringLiteral("NF_ID"), n.ValueAt(linha(true), f(n, "NF_ID")));
+    const auto beforePost = n.BeforePost;
+    n.BeforePost = nullptr;
+    n.Edit();
+    f(n, "RAZAOSOCIAL").SetAsString(QStringLiteral("Outra"));
+    n.Post();
+    n.BeforePost = beforePost;
+    EXPECT_EQ(finMensagem([&] { n.ApplyUpdates(0); }),
+              QStringLiteral("Uma nota fiscal cancelada não pode ser alterada."));
+    n.CancelUpdates();
+    EXPECT_EQ(valores(), antes);
+    EXPECT_EQ(con.TotalRodape(), total);
 }
 
 TEST_F(NotaFiscalTest, TheNFComDocumentsQrCodeDecodesFromItsPdf)

@@ -1,5 +1,5 @@
-// Invoices on the server: "dspProximoNumeroNF" never hands out a number twice, also to two
-// sessions asking at once; the numbers a save gives (NUMERO when absent, NFSC_NUMERO and
+// Invoices on the server: "dspProximoNumeroNF" only proposes a number, and two sessions saving
+// at once never save the same one; the numbers a save gives (NUMERO when absent, NFSC_NUMERO and
 // NFCOM_NUMERO always); right 81 on reads and writes; an entry billed by one invoice only and
 // released by a cancellation; the CFOP's unique key.
 
@@ -18,6 +18,7 @@
 
 #include <map>
 #include <set>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -142,27 +143,38 @@ protected:
     }
 };
 
-TEST_F(NotaFiscalProvidersTest, TwoSessionsAskingAtOnceNeverGetTheSameNumber)
+TEST_F(NotaFiscalProvidersTest, TwoSessionsSavingAtOnceNeverGetTheSameNumber)
 {
+    // A proposal takes no number: drafts given up leave no gap.
+    EXPECT_EQ(proximo(adminClient), 1);
+    EXPECT_EQ(proximo(adminClient), 1);
     const QString a = sessao("ana", {81});
     const QString b = sessao("beto", {81});
-    constexpr int Chamadas = 30;
-    std::vector<int> deA, deB;
-    std::thread ta([&] {
-        for (int i = 0; i < Chamadas; ++i)
-            deA.push_back(proximo(a));
-    });
-    std::thread tb([&] {
-        for (int i = 0; i < Chamadas; ++i)
-            deB.push_back(proximo(b));
-    });
+    constexpr int Notas = 15;
+    std::atomic<int> recusas = 0;
+    const auto salvar = [&](const QString &client, char quem) {
+        for (int i = 0; i < Notas; ++i) {
+            const QByteArray id = QStringLiteral("{%1%2}").arg(quem).arg(i).toLatin1();
+            for (;;) {
+                const TVariant numero(proximo(client));
+                const QString erro = apply(
+                    client, {{QStringLiteral("dspNF"), insert(QStringLiteral("dspNF"), nota(id.constData(), numero))}});
+                if (erro.isEmpty())
+                    break;
+                // Saved meanwhile by the other session: the unique key refused it.
+                ASSERT_THAT(erro.toStdString(), testing::HasSubstr("UNQ_NF_EMPRESA_NUMERO"));
+                ++recusas;
+            }
+        }
+    };
+    std::thread ta([&] { salvar(a, 'A'); });
+    std::thread tb([&] { salvar(b, 'B'); });
     ta.join();
     tb.join();
-    std::set<int> todos(deA.begin(), deA.end());
-    todos.insert(deB.begin(), deB.end());
-    EXPECT_EQ(todos.size(), std::size_t(2 * Chamadas));
-    EXPECT_EQ(*todos.begin(), 1);
-    EXPECT_EQ(*todos.rbegin(), 2 * Chamadas);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(DISTINCT NUMERO) FROM NF")).toInt(), 2 * Notas);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MIN(NUMERO) FROM NF")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(NUMERO) FROM NF")).toInt(), 2 * Notas);
+    EXPECT_EQ(proximo(a), 2 * Notas + 1);
     // Another series counts on its own.
     EXPECT_EQ(proximo(a, "2"), 1);
 }

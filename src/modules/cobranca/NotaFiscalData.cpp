@@ -288,8 +288,16 @@ void TNotaFiscalDM::criarNF()
             .SetValue(TVariant(GetParamManager().CompanyID()));
     };
     n.OnNewRecord = [this](TDataSet &d) { novoRegistro(d); };
-    n.BeforePost = [this](TDataSet &) {
+    n.BeforePost = [this](TDataSet &d) {
+        // The proposed number is only taken on save: the one free now, unless the user typed another.
+        if (d.State() == TDataSetState::dsInsert && m_numeroProposto > 0
+            && nfF(d, "NUMERO").AsInteger() == m_numeroProposto)
+            nfF(d, "NUMERO").SetAsInteger(m_numeroProposto = ObterProximoNumeroNF());
         AtualizarValorTotal();
+        // A new invoice's checks see the client as it is now, not as it was when picked (a
+        // stored invoice keeps the client's data it was issued with).
+        if (d.State() == TDataSetState::dsInsert && !nfF(d, "CLIENTE").AsString().trimmed().isEmpty())
+            copiarCliente(false);
         ValidarCliente();
         ValidarValores();
     };
@@ -393,7 +401,7 @@ void TNotaFiscalDM::novoRegistro(TDataSet &d)
     nfF(d, "SERIE").SetAsString(nfParametroTexto("NFSerie"));
     nfF(d, "EMPRESA").SetAsString(p.CompanyID());
     nfF(d, "CADASTRADO_POR").SetAsString(p.UserID());
-    nfF(d, "NUMERO").SetAsInteger(ObterProximoNumeroNF());
+    nfF(d, "NUMERO").SetAsInteger(m_numeroProposto = ObterProximoNumeroNF());
     nfF(d, "NFCOM_SERIE").SetAsInteger(p.GetParamValue(QStringLiteral("NFCOM_SERIE")).toInt());
 }
 
@@ -472,8 +480,8 @@ void TNotaFiscalDM::copiarCliente(bool agencia)
     if (!m_clientes)
         m_clientes = new TClienteDM(this);
     TQueryDataSet &c = *m_clientes->cdsClientes;
-    const bool achou =
-        !id.isEmpty() && (c.Active() && c.LocateRecordByPk(id) ? true : c.TryGetRecordByPK(TVariant(id)));
+    // Read from the server each time: the client may have just been edited from the form.
+    const bool achou = !id.isEmpty() && c.TryGetRecordByPK(TVariant(id));
     const auto copiar = [&](const char *destino, const char *origem) {
         TField &d = nfF(n, destino);
         if (achou)
@@ -517,7 +525,13 @@ void TNotaFiscalDM::copiarCFOP()
     if (!m_cfop)
         m_cfop = new TDmCFOP(this);
     m_cfop->OpenLookups();
-    const bool achou = !id.isEmpty() && m_cfop->cds->LocateRecordByPk(id);
+    bool achou = !id.isEmpty() && m_cfop->cds->LocateRecordByPk(id);
+    if (!achou && !id.isEmpty() && m_cfop->cds->State() == TDataSetState::dsBrowse) {
+        // Made after the list was read (from the form's own "..."): read the list again.
+        m_cfop->cds->Close();
+        m_cfop->cds->Open();
+        achou = m_cfop->cds->LocateRecordByPk(id);
+    }
     if (achou) {
         nfF(n, "CFOP").SetAsString(QString::number(nfF(*m_cfop->cds, "NUMERO").AsInteger()));
         nfF(n, "NATOP").SetValue(nfF(*m_cfop->cds, "DESCRICAO").Value());
@@ -556,11 +570,22 @@ void TNotaFiscalDM::GravarDataImpressao()
     n.Edit();
     nfF(n, "IMPRESSA_GERADA_EM").SetAsDateTime(TDateTime::now());
     n.Post();
-    if (n.ApplyUpdates(0) > 0) {
+    const auto desfazer = [&n] {
         n.Edit();
         nfF(n, "IMPRESSA_GERADA_EM").Clear();
         n.Post();
         n.Edit();
+    };
+    int erros = 0;
+    try {
+        erros = n.ApplyUpdates(0);
+    } catch (...) {
+        // A refusal the server explains: the stamp goes, the message reaches the user.
+        desfazer();
+        throw;
+    }
+    if (erros > 0) {
+        desfazer();
         Abort();
     }
 }
@@ -589,9 +614,15 @@ void TNotaFiscalDM::ImprimirTodasNF()
             n.Post();
         }
     });
-    if (n.ChangeCount() > 0 && n.ApplyUpdates(0) > 0) {
+    try {
+        if (n.ChangeCount() > 0 && n.ApplyUpdates(0) > 0) {
+            n.CancelUpdates();
+            return;
+        }
+    } catch (...) {
+        // Refused: no row keeps a stamp the server did not take.
         n.CancelUpdates();
-        return;
+        throw;
     }
     n.ReOpen();
     n.FetchAllDetails(true);
@@ -628,7 +659,14 @@ void TNotaFiscalDM::CancelarNF()
     n.BeforePost = nullptr;
     const auto restaurar = qScopeGuard([&n, antes] { n.BeforePost = antes; });
     n.Post();
-    if (n.ApplyUpdates(0) > 0) {
+    int erros = 0;
+    try {
+        erros = n.ApplyUpdates(0);
+    } catch (...) {
+        n.CancelUpdates();
+        throw;
+    }
+    if (erros > 0) {
         n.CancelUpdates();
         throw EValidationError(n.ReconcileMessage.isEmpty() ? QStringLiteral("Não foi possível cancelar a nota fiscal.")
                                                             : n.ReconcileMessage);

@@ -94,6 +94,7 @@ private:
 
     bool m_nfsc = false;
     bool m_nfcom = false;
+    int m_numeroProposto = 0; // the number proposed to the invoice being inserted
     TClienteDM *m_clientes = nullptr;
     TDmCFOP *m_cfop = nullptr;
 };

@@ -148,8 +148,8 @@ TFormNotaFiscalCon::TFormNotaFiscalCon(QWidget *parent) : TFormBaseConsultaCadas
     };
     BarraFerramentas->addSeparator();
     ActionImprimir = acao(QStringLiteral("Imprimir Nota Fiscal"), "ActionImprimir");
-    ActionEnviarEmail = acao(QStringLiteral("Enviar por e-mail"), "ActionEnviarEmail", QKeySequence(Qt::Key_F9));
-    ActionEnviarEmail->setToolTip(QStringLiteral("Enviar Nota Fiscal e Boletos por e-mail (F9)"));
+    ActionEnviarEmail =
+        acao(QStringLiteral("Enviar Nota Fiscal e Boletos por e-mail"), "ActionEnviarEmail", QKeySequence(Qt::Key_F9));
     ActionEtiquetas = acao(QStringLiteral("Etiquetas"), "ActionEtiquetas");
     ActionCancelar = acao(QStringLiteral("Cancelar Nota Fiscal"), "ActionCancelar");
     ActionAbrirContrato = acao(QStringLiteral("Abrir Contrato"), "ActionAbrirContrato", QKeySequence(Qt::Key_F6));
@@ -157,8 +157,7 @@ TFormNotaFiscalCon::TFormNotaFiscalCon(QWidget *parent) : TFormBaseConsultaCadas
     ActionExemploTags = acao(QStringLiteral("Exemplo TAGs"), "ActionExemploTags");
     ActionExemploTags->setToolTip(QStringLiteral("Exemplo de Preenchimento de TAGs"));
     Grid->View().setContextMenuPolicy(Qt::ActionsContextMenu);
-    Grid->View().addActions({ActionEnviarEmail, ActionAbrirContrato, ActionAbrirCliente, ActionImprimir,
-                             ActionEtiquetas, ActionCancelar, ActionExemploTags});
+    Grid->View().addActions({ActionEnviarEmail, ActionAbrirContrato, ActionAbrirCliente, ActionImprimir});
     // Invoices are cancelled, never deleted: the numbering is the tax authority's.
     ActionExcluir->setVisible(false);
 
@@ -198,6 +197,15 @@ TFormNotaFiscalCon::TFormNotaFiscalCon(QWidget *parent) : TFormBaseConsultaCadas
         if (!m_ignorarCanceladas || !c.field || c.field->FieldName() != u"VALORTOTAL")
             return std::nullopt;
         return TGridDataController::FormatValue(*c.field, TVariant(TotalRodape()));
+    };
+    // A cancelled invoice's number reads "(C) 5" in every row, not only in the current one.
+    Grid->Controller().TextoCelulaTela = [this](int record, int column) -> std::optional<QString> {
+        const TGridColumn &c = Grid->Controller().Column(column);
+        if (!c.field || c.field->FieldName() != u"NUMERO")
+            return std::nullopt;
+        const TQueryDataSet &n = *m_dm->cdsNF;
+        return TNotaFiscalDM::TextoNumero(n.ValueAt(record, *c.field),
+                                          !n.ValueAt(record, nfcF(n, "CANCELADA_EM")).isNullOrUnassigned());
     };
     AtualizarAcoes();
 }
@@ -414,8 +422,13 @@ TFormNotaFiscalMan::TFormNotaFiscalMan(QWidget *owner, bool destruirAoFechar) : 
     LayoutDetalhes->addRow(faturas);
 
     auto *rodape = new QToolBar(this);
+    rodape->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ActionImprimir = rodape->addAction(QStringLiteral("&Imprimir"));
     ActionImprimir->setObjectName(QStringLiteral("ActionImprimir"));
+    // A tool button shows the text without its '&': the Alt key of the caption is set by hand.
+    ActionImprimir->setShortcut(QKeySequence::mnemonic(ActionImprimir->text()));
+    ActionImprimir->setShortcutContext(Qt::WindowShortcut);
+    addAction(ActionImprimir);
     ActionConfigurar = rodape->addAction(QStringLiteral("Configurar"));
     ActionConfigurar->setObjectName(QStringLiteral("ActionConfigurar"));
     LayoutDetalhes->addRow(rodape);
@@ -595,6 +608,13 @@ void RegistrarModulosNotaFiscal()
     RegistrarParametrosNotaFiscal();
     RegistrarConfigFinanceiro();
     TFormLancamentosCon::SetEmitirNF(EmitirNotaFiscalDoContrato);
+    TFormLancamentosCon::SetConsultarNF([](const QString &contrato, QWidget *) {
+        if (contrato.isEmpty())
+            throw EValidationError(QStringLiteral("O lançamento não pertence a um contrato."));
+        TFormNotaFiscalCon::AbrirPorContrato(contrato);
+    });
+    TFormLancamentosCon::SetEnviarNFPorEmail(
+        [](const QString &nf, QWidget *) { TFaturamentoPorEmailEmissor().Executar(nf); });
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(IdNotaFiscal))
         return;

@@ -270,7 +270,7 @@ TReportLayout TDmNotaFiscalReport::LayoutClassico()
     TReportLayout layout = nfLayout(QStringLiteral("Nota Fiscal"));
     const double w = 190;
     {
-        TDesenhoNF d(nfBanda(layout, btMasterData, QStringLiteral("MasterNota"), 78, DadosCabecalho));
+        TDesenhoNF d(nfBanda(layout, btMasterData, QStringLiteral("MasterNota"), 81, DadosCabecalho));
         d.texto(0, 0, 120, 6, emp("Razão Social"), 11, true);
         d.texto(0, 6, 120, 10,
                 emp("Endereço Completo") + QStringLiteral(" - ") + emp("Bairro") + QStringLiteral("\n") + emp("Cidade")
@@ -295,13 +295,16 @@ TReportLayout TDmNotaFiscalReport::LayoutClassico()
         d.caixa(0, 54, 110, 9, QStringLiteral("Agência"), cab("Agência Razão Social"));
         d.caixa(110, 54, 40, 9, QStringLiteral("Contrato"), cab("Contrato"));
         d.caixa(150, 54, 40, 9, QStringLiteral("PI"), cab("PI"));
-        d.texto(0, 66, 150, 5, QStringLiteral("Discriminação dos Serviços"), 8, true);
-        d.texto(150, 66, 40, 5, QStringLiteral("Valor"), 8, true, Qt::AlignRight | Qt::AlignTop);
-        // Each due date in boxes of its own (the station's forms have fixed places for them).
+        // Each due date in places of its own, above the services (the station's forms have fixed
+        // places for them), never in the services' list.
+        d.texto(0, 64, w, 4, QStringLiteral("Vencimentos"), 7, true);
         for (int i = 1; i <= 4; ++i) {
-            d.texto(QStringLiteral("VencimentosData%1").arg(i), (i - 1) * 47.5, 72, 24, 5, QString(), 7);
-            d.texto(QStringLiteral("VencimentosValor%1").arg(i), (i - 1) * 47.5 + 24, 72, 23, 5, QString(), 7);
+            d.texto(QStringLiteral("VencimentosData%1").arg(i), (i - 1) * 47.5, 68, 24, 5, QString(), 7);
+            d.texto(QStringLiteral("VencimentosValor%1").arg(i), (i - 1) * 47.5 + 24, 68, 23, 5, QString(), 7, false,
+                    Qt::AlignRight | Qt::AlignTop);
         }
+        d.texto(0, 75, 150, 5, QStringLiteral("Discriminação dos Serviços"), 8, true);
+        d.texto(150, 75, 40, 5, QStringLiteral("Valor"), 8, true, Qt::AlignRight | Qt::AlignTop);
     }
     {
         TReportBand &c = nfBanda(layout, btMasterData, QStringLiteral("ChildSituacaoCancelada"), 8, DadosCabecalho);

@@ -115,6 +115,23 @@ const TSeamDeclaration seamEmitirRecibo(QStringLiteral("TFormLancamentosCon::Set
 const TSeamDeclaration seamEmitirNF(QStringLiteral("TFormLancamentosCon::SetEmitirNF"),
                                     [] { return bool(lancConEmitirNF()); }, {7});
 
+TFormLancamentosCon::TAcaoNF &lancConConsultarNF()
+{
+    static TFormLancamentosCon::TAcaoNF consultar;
+    return consultar;
+}
+
+TFormLancamentosCon::TAcaoNF &lancConEnviarNFPorEmail()
+{
+    static TFormLancamentosCon::TAcaoNF enviar;
+    return enviar;
+}
+
+const TSeamDeclaration seamConsultarNF(QStringLiteral("TFormLancamentosCon::SetConsultarNF"),
+                                       [] { return bool(lancConConsultarNF()); }, {7});
+const TSeamDeclaration seamEnviarNFPorEmail(QStringLiteral("TFormLancamentosCon::SetEnviarNFPorEmail"),
+                                            [] { return bool(lancConEnviarNFPorEmail()); }, {7});
+
 // The slip issue is brought by the billing documents, the contract form by the commercial screens.
 const TSeamDeclaration seamEmitirCobranca(QStringLiteral("TFormLancamentosCon::SetEmitirCobranca"),
                                           [] { return bool(lancConEmitirCobranca()); }, {7});
@@ -155,6 +172,16 @@ void TFormLancamentosCon::SetEmitirCheque(TEmitirCheque emitir)
 void TFormLancamentosCon::SetEmitirRecibo(TEmitirRecibo emitir)
 {
     lancConEmitirRecibo() = std::move(emitir);
+}
+
+void TFormLancamentosCon::SetConsultarNF(TAcaoNF consultar)
+{
+    lancConConsultarNF() = std::move(consultar);
+}
+
+void TFormLancamentosCon::SetEnviarNFPorEmail(TAcaoNF enviar)
+{
+    lancConEnviarNFPorEmail() = std::move(enviar);
 }
 
 void TFormLancamentosCon::SetAbrirContrato(TAbrirContrato abrir)
@@ -313,6 +340,21 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
                 m_dm->cdsLanc->ReOpen();
         });
     });
+    ActionConsultarNF = acao(QStringLiteral("Consultar NF"), "ActionConsultarNF");
+    connect(ActionConsultarNF, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            if (lancConConsultarNF())
+                lancConConsultarNF()(m_dm->cdsLanc->FieldByName(QStringLiteral("CONTRATO")).AsString().trimmed(), this);
+        });
+    });
+    ActionEnviarNFPorEmail = acao(QStringLiteral("Enviar NF e boletos por e-mail"), "ActionEnviarNFPorEmail");
+    connect(ActionEnviarNFPorEmail, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            if (lancConEnviarNFPorEmail())
+                lancConEnviarNFPorEmail()(m_dm->cdsLanc->FieldByName(QStringLiteral("NF_ID")).AsString().trimmed(),
+                                          this);
+        });
+    });
     connect(ActionLiquidacaoParcial, &QAction::triggered, this,
             [this] { ExecutarNaTela([this] { LiquidacaoParcial(); }); });
     connect(ActionAbrirPessoa, &QAction::triggered, this, [this] { ExecutarNaTela([this] { AbrirPessoa(); }); });
@@ -343,9 +385,13 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
     Grid->View().addActions(
         {ActionEmitirBoletos, ActionEmitirCarnes, ActionEmitirNF, ActionEmitirRecibo, ActionEmitirCheque});
     separador();
+    Grid->View().addAction(ActionEnviarNFPorEmail);
+    separador();
     Grid->View().addAction(ActionLiquidacaoParcial);
     separador();
     Grid->View().addActions({ActionAbrirContrato, ActionAbrirPessoa});
+    separador();
+    Grid->View().addAction(ActionConsultarNF);
     connect(&Grid->Controller(), &TGridDataController::reset, this, [this] { AtualizarAcoesLancamento(); });
     connect(m_dm->cdsLanc, &TDataSet::scrolled, this, [this] { AtualizarAcoesLancamento(); });
     connect(m_dm->cdsLanc, &TDataSet::dataSetChanged, this, [this] { AtualizarAcoesLancamento(); });
@@ -520,6 +566,11 @@ void TFormLancamentosCon::AtualizarAcoesLancamento()
     ActionEmitirCheque->setVisible(bool(lancConEmitirCheque()));
     ActionEmitirCheque->setEnabled(linha && !excluido);
     ActionEmitirRecibo->setEnabled(linha && !excluido);
+    const bool comNF = linha && !l.FieldByName(QStringLiteral("NF_ID")).IsNull();
+    ActionConsultarNF->setVisible(bool(lancConConsultarNF()));
+    ActionConsultarNF->setEnabled(comNF);
+    ActionEnviarNFPorEmail->setVisible(bool(lancConEnviarNFPorEmail()));
+    ActionEnviarNFPorEmail->setEnabled(comNF);
     ActionEmitirNF->setVisible(bool(lancConEmitirNF()));
     ActionEmitirNF->setEnabled(receber && aberto && !excluido && ActionAbrirContrato->isEnabled()
                                && l.FieldByName(QStringLiteral("NF_ID")).IsNull());

@@ -54,6 +54,8 @@ public:
     QAction *ActionEmitirNF = nullptr;
     QAction *ActionEmitirRecibo = nullptr;
     QAction *ActionEmitirCheque = nullptr;
+    QAction *ActionConsultarNF = nullptr;
+    QAction *ActionEnviarNFPorEmail = nullptr;
     QAction *ActionTransferencia = nullptr;
     QAction *ActionProcessarRetorno = nullptr;
     QAction *ActionGerarRemessa = nullptr;
@@ -118,6 +120,11 @@ public:
     // "Emitir Cheque": one check for the selected payables (the module filtered to them).
     using TEmitirCheque = std::function<bool(TDmFinanceiro &financeiro, QWidget *parent)>;
     static void SetEmitirCheque(TEmitirCheque emitir);
+    // "Consultar NF" (the invoices of the entry's contract) and "Enviar NF e boletos por e-mail"
+    // (the entry's invoice, by its id), brought by the invoices.
+    using TAcaoNF = std::function<void(const QString &valor, QWidget *parent)>;
+    static void SetConsultarNF(TAcaoNF consultar);
+    static void SetEnviarNFPorEmail(TAcaoNF enviar);
 
 private:
     bool Novo(TQueryDataSet &dataSet) override;

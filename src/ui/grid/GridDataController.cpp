@@ -712,6 +712,9 @@ QString TGridDataController::DisplayText(int record, int column) const
     const TGridColumn &c = m_columns[column];
     if (!c.field)
         return QString::number(RecordIndexOf(record) + 1);
+    if (TextoCelulaTela)
+        if (std::optional<QString> texto = TextoCelulaTela(record, column))
+            return *texto;
     if (c.field->OnGetValueText)
         return c.field->OnGetValueText(Value(record, column));
     return FormatValue(*c.field, Value(record, column));

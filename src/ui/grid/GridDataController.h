@@ -148,6 +148,9 @@ public:
     // A screen's own text of a footer summary (a sum of frames as a time code); no value: the
     // grid's text.
     std::function<std::optional<QString>(int column, const TVariant &value)> TextoSumarioTela;
+    // A screen's own text of a cell that depends on other fields of its row (a cancelled
+    // invoice's number); no value: the grid's text.
+    std::function<std::optional<QString>(int record, int column)> TextoCelulaTela;
 
     // Re-reads the data set: filter, order and groups (after a reload or an edit).
     void Refresh();
