@@ -319,7 +319,9 @@ TEST_P(RpcListenerLimits, ATrickledRequestIsClosedAtItsDeadline)
 TEST_P(RpcListenerLimits, ConnectionsWithoutALoginAreBoundedPerAddressAndByTheirDeadline)
 {
     TRpcListenerLimits limits = smallLimits();
-    limits.loginDeadlineMs = 600;
+    // Long enough for six TLS handshakes on a slow machine (two loaded cores under the
+    // sanitizers), which count against the deadline too.
+    limits.loginDeadlineMs = 1500;
     limits.maxAwaitingLoginPerAddress = 4;
     TLimitedServer server(limits, GetParam());
     server.service->addOperation(QStringLiteral("Entrar"), [&server](TRpcCall &call) {
@@ -350,7 +352,7 @@ TEST_P(RpcListenerLimits, ConnectionsWithoutALoginAreBoundedPerAddressAndByTheir
     EXPECT_TRUE(idle[1]->closedByServer(2000));
     EXPECT_FALSE(idle[5]->closedByServer(100)) << "the newest gets in";
     for (std::size_t i = 2; i < idle.size(); ++i)
-        EXPECT_TRUE(idle[i]->closedByServer(3000)) << i << ": past its deadline";
+        EXPECT_TRUE(idle[i]->closedByServer(5000)) << i << ": past its deadline";
     qInstallMessageHandler(anterior);
     {
         QMutexLocker lock(&linhasMutex);

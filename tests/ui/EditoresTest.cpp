@@ -10,6 +10,7 @@
 #include "ui/grid/GridDataController.h"
 
 #include "core/CampoDuracao.h"
+#include "core/TelefoneUtils.h"
 #include "core/TimeFormat.h"
 
 #include "base/Exceptions.h"
@@ -320,6 +321,35 @@ TEST(DateEditor, ADateTypedOverAFilledOneAfterAClickOrSelectAllIsTheDateTyped)
             source.UpdateRecord();
             EXPECT_TRUE(ds.FieldByName(QStringLiteral("DATA")).IsNull()) << edit->text().toStdString();
         }
+}
+
+TEST(TextEditor, AFormattedPhoneIsEditedWholeAndStoredAsItsDigits)
+{
+    // An 11-digit mobile shows as "(62) 99999-1111": its editor was held to the field's 11
+    // characters, so editing it cut the number.
+    TDataSet ds;
+    ds.AddField(QStringLiteral("CELULAR"), TFieldType::ftString, 11);
+    ds.CreateDataSet();
+    TTelefoneUtils::LigarEventosParaFormatacao({&ds.FieldByName(QStringLiteral("CELULAR"))});
+    ds.Append();
+    ds.FieldByName(QStringLiteral("CELULAR")).SetAsString(QStringLiteral("62999991111"));
+    ds.Post();
+    TDataSource source;
+    source.SetDataSet(&ds);
+    QWidget janela;
+    auto *layout = new QVBoxLayout(&janela);
+    auto *edit = new QLineEdit(&janela);
+    layout->addWidget(edit);
+    new TEditBinding(edit, &source, QStringLiteral("CELULAR"));
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    edit->setFocus(Qt::TabFocusReason);
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("2"));
+    source.UpdateRecord();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CELULAR")).AsString(), QStringLiteral("62999991112"))
+        << edit->text().toStdString();
 }
 
 TEST(DateEditor, TheCalendarOfAnEmptyDateOpensOnThisMonth)

@@ -211,8 +211,11 @@ TEditBinding::TEditBinding(QLineEdit *edit, TDataSource *source, const QString &
             edit->setInputMask(m_mascara);
             edit->installEventFilter(this);
         }
+        // A field whose typed text is converted before it is stored (a phone typed with its
+        // brackets and dash, stored as digits) limits what it stores, not what is typed: its
+        // editor takes the formatted text whole.
         if (isTextType(f->DataType()) && f->Size() > 0 && m_mascara.isEmpty())
-            edit->setMaxLength(f->Size());
+            edit->setMaxLength(f->OnSetText ? 2 * f->Size() : f->Size());
     }
     connect(edit, &QLineEdit::textEdited, this, [this] { Alterado(false); });
     connect(edit, &QLineEdit::editingFinished, this, [this] { ExecutarNaTela([this] { PostarPendente(); }); });
