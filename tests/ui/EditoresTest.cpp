@@ -307,13 +307,18 @@ TEST(DateEditor, ADateTypedOverAFilledOneAfterAClickOrSelectAllIsTheDateTyped)
             source.UpdateRecord();
             EXPECT_EQ(ds.FieldByName(QStringLiteral("DATA")).Value().toDateTime().date(), QDate(2027, 1, 15))
                 << edit->text().toStdString();
-            // A click inside the month retypes the month alone.
+            // A click in the middle, or again at the end of the date just typed, types it anew.
             QTest::mouseClick(
                 linha, Qt::LeftButton, {},
                 QPoint(linha->fontMetrics().horizontalAdvance(QStringLiteral("15/0")), linha->height() / 2));
-            QTest::keyClicks(edit, QStringLiteral("03"));
+            QTest::keyClicks(edit, QStringLiteral("20/02/2027"));
             source.UpdateRecord();
-            EXPECT_EQ(ds.FieldByName(QStringLiteral("DATA")).Value().toDateTime().date(), QDate(2027, 3, 15))
+            EXPECT_EQ(ds.FieldByName(QStringLiteral("DATA")).Value().toDateTime().date(), QDate(2027, 2, 20))
+                << edit->text().toStdString();
+            QTest::mouseClick(linha, Qt::LeftButton, {}, QPoint(linha->width() - 3, linha->height() / 2));
+            QTest::keyClicks(edit, QStringLiteral("03032027"));
+            source.UpdateRecord();
+            EXPECT_EQ(ds.FieldByName(QStringLiteral("DATA")).Value().toDateTime().date(), QDate(2027, 3, 3))
                 << edit->text().toStdString();
             // The whole date selected and rubbed out is an empty date.
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);

@@ -18,6 +18,36 @@ QString estadoDaLinha(const QDateTimeEdit &edit)
 
 } // namespace
 
+void TDigitacaoData::Vigiar(QDateTimeEdit &edit)
+{
+    // A click or the focus starts a new typing, also where it leaves the cursor where the last
+    // key left it (a click at the end of a date just typed).
+    class TVigia : public QObject
+    {
+    public:
+        explicit TVigia(QDateTimeEdit *edit) : QObject(edit), m_edit(edit) {}
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn)
+                m_edit->setProperty(NovaDigitacao, true);
+            return false;
+        }
+
+    private:
+        QDateTimeEdit *m_edit;
+    };
+    // (A local class has no meta-object of its own to find it by: a property marks the editor.)
+    if (edit.property(Vigiado).toBool())
+        return;
+    edit.setProperty(Vigiado, true);
+    auto *vigia = new TVigia(&edit);
+    edit.installEventFilter(vigia);
+    if (QLineEdit *linha = edit.findChild<QLineEdit *>())
+        linha->installEventFilter(vigia);
+}
+
 bool TDigitacaoData::Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, const std::function<void()> &processar)
 {
     const bool avancou = m_avancou;
@@ -48,22 +78,15 @@ bool TDigitacaoData::Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, c
         edit.setCurrentSection(QDateTimeEdit::DaySection);
         edit.setSelectedSection(QDateTimeEdit::DaySection);
         m_dia = 0;
-    } else if (!continua) {
-        // The first digit after a click, a selection or the focus: a date selected whole, or a
-        // click before or after it, is typed anew from its day; a click inside a part retypes that
-        // part. Left to the editor, the digits went in beside the part's own and were refused
-        // ("15/01/2027" over 10/07/2026 gave 10/01/2027).
-        const QLineEdit *linha = edit.findChild<QLineEdit *>();
-        const int posicao = linha ? linha->cursorPosition() : 0;
-        const bool tudo = linha && linha->hasSelectedText() && linha->selectedText().size() >= linha->text().size();
-        QDateTimeEdit::Section secao = edit.currentSection();
-        if (tudo || !linha || posicao == 0 || posicao >= linha->text().size() || secao == QDateTimeEdit::NoSection)
-            secao = QDateTimeEdit::DaySection;
-        edit.setCurrentSection(secao);
-        edit.setSelectedSection(secao);
-        if (secao == QDateTimeEdit::DaySection)
-            m_dia = 0;
+    } else if (!continua || edit.property(NovaDigitacao).toBool()) {
+        // The first digit after a click, a selection or the focus: the date is typed anew from its
+        // day, wherever the click put the cursor. Left to the editor, the digits went in beside
+        // the part's own and were refused ("15/01/2027" over 10/07/2026 gave 10/01/2027).
+        edit.setCurrentSection(QDateTimeEdit::DaySection);
+        edit.setSelectedSection(QDateTimeEdit::DaySection);
+        m_dia = 0;
     }
+    edit.setProperty(NovaDigitacao, false);
     const QDateTimeEdit::Section secao = edit.currentSection();
     processar();
     m_avancou = edit.currentSection() != secao;
@@ -99,6 +122,7 @@ QDate TEditData::vazia()
 
 TEditData::TEditData(QWidget *parent) : QDateEdit(parent)
 {
+    TDigitacaoData::Vigiar(*this);
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setMinimumDate(vazia());

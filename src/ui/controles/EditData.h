@@ -24,6 +24,10 @@ class TDigitacaoData
 public:
     // `processar` hands the key to the editor's own handling.
     bool Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, const std::function<void()> &processar);
+    // Watches the editor's clicks and focus, after which a date is typed anew.
+    static void Vigiar(QDateTimeEdit &edit);
+    static constexpr const char *NovaDigitacao = "orbentaNovaDigitacao";
+    static constexpr const char *Vigiado = "orbentaDigitacaoVigiada";
     void Esquecer()
     {
         m_dia = 0;
