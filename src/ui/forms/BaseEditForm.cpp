@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,7 +27,7 @@
 namespace {
 
 // Room the title bar, the OK row and the margins take besides the content.
-constexpr int AlturaForaDoConteudo = 140;
+constexpr int AlturaForaDoConteudo = 200;
 
 // The content of an edit form: as large as its fields want, but never taller than the screen
 // allows, so that OK and Cancel stay reachable on a small screen (the entry form is taller than
@@ -409,12 +410,21 @@ void TFormBaseEdit::showEvent(QShowEvent *event)
     TFormBase::showEvent(event);
     if (event->spontaneous())
         return;
-    // A form sized for a large screen opens within a small one.
-    if (const QScreen *tela = screen()) {
-        const int livre = tela->availableGeometry().height() - (frameGeometry().height() - height());
-        if (height() > livre)
-            resize(width(), std::max(minimumHeight(), livre));
-    }
+    // A form sized for a large screen opens within a small one, its title bar on the screen.
+    const auto caber = [this] {
+        const QScreen *tela = screen();
+        if (!tela)
+            return;
+        const QRect livre = tela->availableGeometry();
+        const int moldura = frameGeometry().height() - height();
+        if (frameGeometry().height() > livre.height())
+            resize(width(), std::max(minimumHeight(), livre.height() - moldura));
+        const QRect f = frameGeometry();
+        if (f.top() < livre.top() || f.bottom() > livre.bottom())
+            move(x(), std::max(livre.top(), livre.bottom() - f.height() + 1));
+    };
+    caber();
+    QTimer::singleShot(0, this, caber);
     m_retrato = retrato();
     m_temRetrato = true;
     m_alteracoesNoRetrato = DataSource->AlteracoesDoUsuario();
