@@ -3,6 +3,7 @@
 #include "ECADForm.h"
 #include "ModeloData.h"
 #include "ModeloForm.h"
+#include "ProgMusDialogos.h"
 #include "MusicalServidor.h"
 #include "ProgMusData.h"
 #include "ProgMusGerarForm.h"
@@ -57,15 +58,6 @@ bool progMusJanelaRetroativa()
 {
     const QString n = QStringLiteral("ProgramacaoMusicalRetroativa");
     return GetParamManager().HasParam(n) && GetParamManager().GetParamValue(n).toBool();
-}
-
-QComboBox *progMusJanelaHoras(QWidget *parent, int atual)
-{
-    auto *c = new QComboBox(parent);
-    for (int h = 0; h < 24; ++h)
-        c->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
-    c->setCurrentIndex(atual);
-    return c;
 }
 
 } // namespace
@@ -392,8 +384,8 @@ TFormExcluirProgMusical::TFormExcluirProgMusical(TBaseMainForm *janela, QWidget 
     RadioToda = new QRadioButton(QStringLiteral("Excluir &TODA programação"), this);
     RadioAutomatica = new QRadioButton(QStringLiteral("Excluir apenas a programação &automática"), this);
     RadioToda->setChecked(true);
-    ComboHoraInicio = progMusJanelaHoras(this, 0);
-    ComboHoraFim = progMusJanelaHoras(this, 23);
+    ComboHoraInicio = ProgMusComboHoras(this, nullptr, 0);
+    ComboHoraFim = ProgMusComboHoras(this, nullptr, 23);
     auto *horas = new QWidget(this);
     auto *linha = new QHBoxLayout(horas);
     linha->setContentsMargins(0, 0, 0, 0);
@@ -693,10 +685,10 @@ TFormProgMusCopiar::TFormProgMusCopiar(TBaseMainForm *janela, QWidget *parent)
         d->setMinimumDate(QDate(1900, 1, 1));
         d->setDate(d->minimumDate());
     }
-    EditHoraIniOrigem = progMusJanelaHoras(this, 0);
-    EditHoraFimOrigem = progMusJanelaHoras(this, 23);
-    EditHoraIniDestino = progMusJanelaHoras(this, 0);
-    EditHoraFimDestino = progMusJanelaHoras(this, 23);
+    EditHoraIniOrigem = ProgMusComboHoras(this, nullptr, 0);
+    EditHoraFimOrigem = ProgMusComboHoras(this, nullptr, 23);
+    EditHoraIniDestino = ProgMusComboHoras(this, nullptr, 0);
+    EditHoraFimDestino = ProgMusComboHoras(this, nullptr, 23);
     EditHoraFimDestino->addItem(QString());
     EditHoraFimDestino->setEnabled(false);
     cbSobrescreverModelo = new QCheckBox(QStringLiteral("Sobrescrever modelo da programação destino"), this);
