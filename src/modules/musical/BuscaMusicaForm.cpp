@@ -15,6 +15,7 @@
 #include "ui/grid/GridView.h"
 
 #include "base/Exceptions.h"
+#include "base/IniFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,6 +139,21 @@ TFrameGradeExecucao::~TFrameGradeExecucao()
     // A worker still running finds no frame and keeps its result to itself.
     m_estado->frame = nullptr;
     m_estado->ultima.fetch_add(1);
+}
+
+void TFrameGradeExecucao::LerLayout(TIniFile &ini, QAction &alternar, QSplitter &splitter)
+{
+    const bool visivel = ini.readBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), true);
+    const int altura = ini.readInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), 213);
+    alternar.setChecked(visivel);
+    setVisible(visivel);
+    splitter.setSizes({400, altura});
+}
+
+void TFrameGradeExecucao::GravarLayout(TIniFile &ini, const QAction &alternar) const
+{
+    ini.writeBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), alternar.isChecked());
+    ini.writeInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), height());
 }
 
 void TFrameGradeExecucao::SetConsulta(TConsulta consulta)
@@ -544,22 +560,14 @@ void TFormBuscMusicaMusical::alternarGradeExecucao(bool visivel)
 
 void TFormBuscMusicaMusical::lerLayout()
 {
-    TIniFile &ini = GetIni();
-    const bool visivel = ini.readBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), true);
-    const int altura = ini.readInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), 213);
-    ActionGradeExecucao->setChecked(visivel);
-    GradeExecucao->setVisible(visivel);
-    Splitter->setSizes({400, altura});
+    GradeExecucao->LerLayout(GetIni(), *ActionGradeExecucao, *Splitter);
 }
 
 void TFormBuscMusicaMusical::gravarLayout()
 {
     // A settings file that cannot be written loses the layout, nothing else.
     try {
-        TIniFile &ini = GetIni();
-        ini.writeBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"),
-                      ActionGradeExecucao->isChecked());
-        ini.writeInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), GradeExecucao->height());
+        GradeExecucao->GravarLayout(GetIni(), *ActionGradeExecucao);
     } catch (const EError &) {
     }
 }

@@ -340,6 +340,26 @@ void TMusicaDM::Reproduzir(const QString &MusicaID)
     FArquivoAutomacao->Play(true);
 }
 
+QUrl TMusicaDM::UrlConsultaEcad() const
+{
+    const TParamManager &p = GetParamManager();
+    const QString chave = QStringLiteral("ECAD_URL_CONSULTA");
+    const QString modelo = p.HasParam(chave) ? p.GetParamValue(chave).toString() : QString();
+    const TQueryDataSet &m = *cdsMusica;
+    return MusicaRegras::UrlConsultaEcad(modelo, m.FieldByName(QStringLiteral("NOME")).AsString(),
+                                         m.FieldByName(QStringLiteral("INTERPRETE")).AsString());
+}
+
+void TMusicaDM::CopiarCD(const TDataSet &cd)
+{
+    TQueryDataSet &m = *cdsMusica;
+    if (m.State() != TDataSetState::dsEdit && m.State() != TDataSetState::dsInsert)
+        m.Edit();
+    for (const auto &[campo, doCd] :
+         {std::pair{"CODIGOCD", "CODIGO"}, std::pair{"CD_INTERPRETE", "INTERPRETE"}, std::pair{"CD_TITULO", "TITULO"}})
+        m.FieldByName(QString::fromLatin1(campo)).SetAsString(cd.FieldByName(QString::fromLatin1(doCd)).AsString());
+}
+
 bool TMusicaDM::LerArquivoAudio()
 {
     TQueryDataSet &ds = *cdsMusica;

@@ -1,61 +1,25 @@
 #include "ProgMusImpressaoForm.h"
 
+#include "ProgMusData.h"
 #include "ProgMusDialogos.h"
 #include "ProgMusRelatorio.h"
-
-#include "BuscaMusicaForm.h"
-#include "ItemProgramaArquivoCon.h"
-#include "ListaTrabalhoDM.h"
-#include "MusicaDM.h"
-#include "MusicaForms.h"
-#include "MusicalModulos.h"
-#include "ProgMusData.h"
-#include "ProgMusStyles.h"
 #include "TotaisRegras.h"
 
-#include "report/ReportLayout.h"
 #include "ui/CursorEspera.h"
 #include "ui/controles/EditData.h"
-#include "ui/controles/HorarioFrame.h"
-#include "ui/forms/TratamentoExcecao.h"
-#include "ui/MessageBoxes.h"
-#include "ui/controles/EditData.h"
-#include "ui/controles/LookupComboBox.h"
-#include "ui/controles/PeriodoFrame.h"
 #include "ui/forms/DataBinding.h"
-#include "ui/forms/EntityModule.h"
-#include "ui/grid/PrintControl.h"
-#include "ui/main/BaseMain.h"
+#include "ui/forms/TratamentoExcecao.h"
 
 #include "base/IniFile.h"
-#include "core/ParamManager.h"
-#include "core/TimeFormat.h"
 
-#include "data/Field.h"
-
-#include <QAbstractItemView>
-#include <QBrush>
-#include <QTimeEdit>
-#include <QHash>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
-#include <QSplitter>
-#include <QTableWidget>
-#include <QTabWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
-
-#include <cstring>
 
 TFormImpressaoProgramacaoMusical::TFormImpressaoProgramacaoMusical(QWidget *owner) : TFormBase(owner)
 {

@@ -128,6 +128,26 @@ bool PreencherItensDePrograma(TProgMusDia &linhas, TDmItemDeProgramaArquivo &arq
     return mudou;
 }
 
+bool TrocarArquivoItem(TProgMusLinha &linha, TDmItemDeProgramaArquivo &arquivos, TProgMusItensDeProgramas &rodizio)
+{
+    if (linha.codigo != ItemPrograma || linha.itemId.isEmpty())
+        return false;
+    arquivos.Carregar({linha.itemId});
+    TQueryDataSet &ds = *arquivos.cdsArquivo;
+    ds.First();
+    const auto porItem = TProgMusItensDeProgramas::ArquivosPorItem(ds);
+    const auto it = porItem.find(linha.itemId);
+    if (it == porItem.end())
+        return false;
+    TLinhaItemPrograma escolha{linha.itemId, linha.arquivoId,
+                               linha.automatico ? QStringLiteral("1") : QStringLiteral("0")};
+    rodizio.Trocar(escolha, it->second);
+    if (!escolha.Escolhido)
+        return false;
+    ArquivoItem(linha, *escolha.Escolhido, false);
+    return true;
+}
+
 bool PreencheComMusica(const TProgMusDia &dia, int focado, bool substituir)
 {
     return substituir || ProgMusEdicao::PreencheEspaco(dia, focado, Musica);

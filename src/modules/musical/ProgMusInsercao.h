@@ -41,6 +41,9 @@ void ArquivoItem(TProgMusLinha &linha, const TArquivoItemPrograma &arquivo, bool
 // items' files read into `arquivos`; true when any row changed.
 bool PreencherItensDePrograma(TProgMusDia &linhas, TDmItemDeProgramaArquivo &arquivos,
                               TProgMusItensDeProgramas &rodizio);
+// "Trocar Arquivo": the program-item row takes the next file of its item by hand; false when the
+// item has no other file (the row unchanged).
+bool TrocarArquivoItem(TProgMusLinha &linha, TDmItemDeProgramaArquivo &arquivos, TProgMusItensDeProgramas &rodizio);
 
 // Whether a song chosen with the row at `focado` fills or replaces that row.
 bool PreencheComMusica(const TProgMusDia &dia, int focado, bool substituir);

@@ -915,11 +915,7 @@ void TFormProgMusical::keyPressEvent(QKeyEvent *event)
 void TFormProgMusical::lerLayout()
 {
     TIniFile &ini = GetIni();
-    const bool visivel = ini.readBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), true);
-    const int altura = ini.readInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), 213);
-    ActionGradeExecucao->setChecked(visivel);
-    GradeExecucao->setVisible(visivel);
-    Splitter->setSizes({400, altura});
+    GradeExecucao->LerLayout(ini, *ActionGradeExecucao, *Splitter);
     QFont f(ini.readString(QStringLiteral("Layout"), QStringLiteral("GridProgFontName"), QStringLiteral("Tahoma")));
     f.setPointSize(ini.readInteger(QStringLiteral("Layout"), QStringLiteral("GridProgFontSize"), 10));
     tvProg->setFont(f);
@@ -933,8 +929,7 @@ void TFormProgMusical::lerLayout()
 void TFormProgMusical::gravarLayout()
 {
     TIniFile &ini = GetIni();
-    ini.writeInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), GradeExecucao->height());
-    ini.writeBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), ActionGradeExecucao->isChecked());
+    GradeExecucao->GravarLayout(ini, *ActionGradeExecucao);
     ini.writeString(QStringLiteral("Layout"), QStringLiteral("GridProgFontName"), tvProg->font().family());
     ini.writeInteger(QStringLiteral("Layout"), QStringLiteral("GridProgFontSize"), tvProg->font().pointSize());
     QStringList visiveis;
@@ -974,18 +969,8 @@ void TFormProgMusical::trocarItemPrograma()
     if (l.codigo != ItemPrograma || l.itemId.isEmpty())
         return;
     ExecutarComCursorEspera([&] {
-        FItemDeProgramaArquivoLookup->Carregar({l.itemId});
-        TQueryDataSet &ds = *FItemDeProgramaArquivoLookup->cdsArquivo;
-        ds.First();
-        const auto arquivos = TProgMusItensDeProgramas::ArquivosPorItem(ds);
-        const auto it = arquivos.find(l.itemId);
-        if (it == arquivos.end())
+        if (!ProgMusInsercao::TrocarArquivoItem(l, *FItemDeProgramaArquivoLookup, *FProgMusItemPrograma))
             return;
-        TLinhaItemPrograma escolha{l.itemId, l.arquivoId, l.automatico ? QStringLiteral("1") : QStringLiteral("0")};
-        FProgMusItemPrograma->Trocar(escolha, it->second);
-        if (!escolha.Escolhido)
-            return;
-        ProgMusInsercao::ArquivoItem(l, *escolha.Escolhido, false);
         const QString id = l.id;
         FProgMusData->Escrever(linhas);
         salvar();
