@@ -1,5 +1,6 @@
 #include "BuscaMusicaForm.h"
 
+#include "MusicalParametros.h"
 #include "BuscaMusica.h"
 #include "DmCadastrosMusica.h"
 #include "MusicaDM.h"
@@ -50,13 +51,6 @@ TFrameGradeExecucao::TConsulta &gradeConsulta()
 {
     static TFrameGradeExecucao::TConsulta consulta;
     return consulta;
-}
-
-int gradeParamInt(const char *nome, int padrao)
-{
-    const TParamManager &p = GetParamManager();
-    const QString chave = QString::fromLatin1(nome);
-    return p.HasParam(chave) ? p.GetParamValue(chave).toInt() : padrao;
 }
 
 QPointer<TFormBuscMusicaMusical> &buscaInstancia()
@@ -124,8 +118,8 @@ TFrameGradeExecucao::TFrameGradeExecucao(QWidget *parent) : QWidget(parent), m_e
     MenuContexto->addAction(QStringLiteral("Fechar"), this, &QWidget::hide);
     connect(StringGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { MenuContexto->popup(StringGrid->viewport()->mapToGlobal(p)); });
-    m_inicioLista = gradeParamInt("InicioLista", 7);
-    m_fimLista = gradeParamInt("FimLista", 18);
+    m_inicioLista = MusicalParametros::Inteiro("InicioLista", 7);
+    m_fimLista = MusicalParametros::Inteiro("FimLista", 18);
     TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasAtivadas, this,
                                                &TFrameGradeExecucao::requisicoesAtivadas);
     TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasDesativadas, this,
@@ -185,8 +179,8 @@ void TFrameGradeExecucao::Atualizar(int hora, const QString &codigo, const QStri
                                 interprete,
                                 dia,
                                 hora,
-                                gradeParamInt("GradeExecucaoDiasTras", 3),
-                                gradeParamInt("GradeExecucaoDiasFrente", 3)};
+                                MusicalParametros::Inteiro("GradeExecucaoDiasTras", 3),
+                                MusicalParametros::Inteiro("GradeExecucaoDiasFrente", 3)};
     if (m_temPedido && pedido == m_pedido)
         return;
     m_pedido = pedido;
@@ -310,8 +304,8 @@ void TFrameGradeExecucao::desenhar(const TGradeExecucaoPedido &pedido, const std
 
 void TFrameGradeExecucao::Configurar()
 {
-    EditDiasTras->setValue(gradeParamInt("GradeExecucaoDiasTras", 3));
-    EditDiasFrente->setValue(gradeParamInt("GradeExecucaoDiasFrente", 3));
+    EditDiasTras->setValue(MusicalParametros::Inteiro("GradeExecucaoDiasTras", 3));
+    EditDiasFrente->setValue(MusicalParametros::Inteiro("GradeExecucaoDiasFrente", 3));
     PanelConfigurar->show();
     EditDiasTras->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "ECADForm.h"
 
+#include "MusicalParametros.h"
 #include "core/SeamRegistry.h"
 
 #include "ECADDataDM.h"
@@ -26,24 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolBar>
-
-namespace {
-
-int ecadParamInteiro(const char *nome, int padrao)
-{
-    TParamManager &p = GetParamManager();
-    const QString n = QString::fromLatin1(nome);
-    return p.HasParam(n) ? p.GetParamValue(n).toInt() : padrao;
-}
-
-bool ecadParamLigado(const char *nome)
-{
-    TParamManager &p = GetParamManager();
-    const QString n = QString::fromLatin1(nome);
-    return p.HasParam(n) && p.GetParamValue(n).toBool();
-}
-
-} // namespace
 
 static TFormECADCon::TAbrirProgramacao &ecadAbrirProgramacao()
 {
@@ -188,7 +171,7 @@ void TFormECADCon::AbrirDataSet()
     const int fim = ComboHoraFim->currentIndex();
     if (GetIntegracaoFactory().ECADLogAutomacao())
         m_dm->AbrirAutomacao(FramePeriodo->DataInicio(), FramePeriodo->DataFim(), inicio, fim,
-                             ecadParamLigado("Quorvel_ImportarCanalAuxiliar"));
+                             MusicalParametros::Ligado("Quorvel_ImportarCanalAuxiliar"));
     else
         m_dm->AbrirMusical(FramePeriodo->DataInicio(), FramePeriodo->DataFim(), inicio, fim);
 }
@@ -255,7 +238,7 @@ void TFormECADCon::DefinirTipoExecucao(const QString &tipo)
 
 void TFormECADCon::PrepararExportacao(TECADExportacao &ecad)
 {
-    ecad.CodigoECAD = ecadParamInteiro("ECAD_CODIGO_EMISSORA", 0);
+    ecad.CodigoECAD = MusicalParametros::Inteiro("ECAD_CODIGO_EMISSORA", 0);
     TQueryDataSet emissora;
     emissora.SetProvider(TCustomDM::DefaultProvider());
     emissora.SetProviderName(QStringLiteral("dspECADEmissora"));

@@ -1,74 +1,38 @@
 #include "MusicaForms.h"
 
-#include "CDForms.h"
 #include "DmCadastrosMusica.h"
 #include "MusicaDM.h"
-#include "PedidoMusicalMaisPedidas.h"
-#include "PedidosMusicaFrame.h"
 #include "MusicaFiltros.h"
 #include "MusicaRegras.h"
-#include "MusicalModulos.h"
+#include "MusicalParametros.h"
+#include "PedidoMusicalMaisPedidas.h"
 
-#include "core/Analytics.h"
 #include "core/Autorizacao.h"
 #include "core/LookupData.h"
-#include "core/ModuleManager.h"
-#include "core/ParamManager.h"
-#include "data/DataSetModel.h"
-#include "ui/MessageBoxes.h"
 #include "ui/CursorEspera.h"
-#include "ui/ShellUtils.h"
+#include "ui/MessageBoxes.h"
 #include "ui/controles/LookupComboBox.h"
 #include "ui/controles/LookupFrameV2.h"
-#include "ui/forms/AutoEdit.h"
-#include "ui/forms/DataBinding.h"
-#include "ui/forms/DataSource.h"
 #include "ui/forms/ParametrosDialogo.h"
-#include "ui/forms/TratamentoExcecao.h"
 #include "ui/grid/GridUtils.h"
 #include "ui/grid/GridView.h"
-#include "ui/grid/PrintControl.h"
-#include "ui/main/IntegracaoFactory.h"
 
 #include "base/Exceptions.h"
 
-#include <QAbstractItemView>
-#include <QItemSelectionModel>
-#include <QAction>
-#include <QBrush>
-#include <QToolBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScopeGuard>
 #include <QSpinBox>
-#include <QTabWidget>
-#include <QTableView>
-#include <QTimer>
-#include <QVBoxLayout>
+#include <QToolBar>
 
 namespace {
 
-QString musicaTextoParam(const char *nome)
-{
-    const TParamManager &p = GetParamManager();
-    const QString chave = QString::fromLatin1(nome);
-    return p.HasParam(chave) ? p.GetParamValue(chave).toString() : QString();
-}
-
+// "1" or "true" (any letter case) only: a setting of another type reads as off.
 bool musicaParamLigado(const char *nome)
 {
-    const QString v = musicaTextoParam(nome).toLower();
+    const QString v = MusicalParametros::Texto(nome).toLower();
     return v == u"1" || v == u"true";
 }
 

@@ -1,5 +1,6 @@
 #include "ProgMusGerarForm.h"
 
+#include "MusicalParametros.h"
 #include "ProgMusDialogos.h"
 
 #include "core/SeamRegistry.h"
@@ -42,12 +43,6 @@ std::function<void(const QDate &)> &progMusGerarAbrir()
 {
     static std::function<void(const QDate &)> abrir;
     return abrir;
-}
-
-int progMusGerarParametro(const char *nome, int padrao)
-{
-    const QString n = QString::fromLatin1(nome);
-    return GetParamManager().HasParam(n) ? GetParamManager().GetParamValue(n).toInt() : padrao;
 }
 
 } // namespace
@@ -96,8 +91,8 @@ TFormProgMusGerar::TFormProgMusGerar(QWidget *owner) : TFormBase(owner)
     ComboLista->setObjectName(QStringLiteral("ComboLista"));
     form->addRow(QStringLiteral("Lista de Trabalho:"), ComboLista);
     auto *lista = new QHBoxLayout;
-    ComboInicioLista = ProgMusComboHoras(this, "ComboInicioLista", progMusGerarParametro("InicioLista", 7));
-    ComboFimLista = ProgMusComboHoras(this, "ComboFimLista", progMusGerarParametro("FimLista", 18));
+    ComboInicioLista = ProgMusComboHoras(this, "ComboInicioLista", MusicalParametros::Inteiro("InicioLista", 7));
+    ComboFimLista = ProgMusComboHoras(this, "ComboFimLista", MusicalParametros::Inteiro("FimLista", 18));
     lista->addWidget(ComboInicioLista);
     lista->addWidget(new QLabel(QStringLiteral("até"), this));
     lista->addWidget(ComboFimLista);
@@ -209,8 +204,7 @@ void TFormProgMusGerar::ButtonGerarClick()
     p.usarLista = !lista.isEmpty();
     p.apenasLista = CheckApenasLista->isEnabled() && CheckApenasLista->isChecked();
     p.semente = m_semente ? *m_semente : QRandomGenerator::global()->generate();
-    const bool retroativa = GetParamManager().HasParam(QStringLiteral("ProgramacaoMusicalRetroativa"))
-                            && GetParamManager().GetParamValue(QStringLiteral("ProgramacaoMusicalRetroativa")).toBool();
+    const bool retroativa = MusicalParametros::Ligado("ProgramacaoMusicalRetroativa");
     const QString erro = TProgMusGerador::Validar(p, retroativa, QDate::currentDate());
     if (!erro.isEmpty()) {
         MostrarErro(erro);

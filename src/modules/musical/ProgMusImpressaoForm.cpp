@@ -76,12 +76,7 @@ TFormImpressaoProgramacaoMusical::TFormImpressaoProgramacaoMusical(QWidget *owne
     Visualizar = [this](TDmProgramacaoMusicalReport &r) { r.TCustomDmReport::Visualizar(this); };
 
     bool personalizado = false;
-    const std::pair<QCheckBox *, const char *> chaves[] = {{CheckBoxMusicas, "CheckBoxMusicas"},
-                                                           {CheckBoxItensDeProgramas, "CheckBoxItensDeProgramas"},
-                                                           {CheckBoxBreaks, "CheckBoxBreaks"},
-                                                           {CheckBoxComentarios, "CheckBoxComentarios"},
-                                                           {CheckBoxPedidoOuvinte, "CheckBoxPedidoOuvinte"},
-                                                           {CheckBoxLocucao, "CheckBoxLocucao"}};
+    const auto chaves = chavesItens();
     try {
         TIniFile &ini = GetIni();
         personalizado =
@@ -96,18 +91,23 @@ TFormImpressaoProgramacaoMusical::TFormImpressaoProgramacaoMusical(QWidget *owne
     atualizarPersonalizado();
 }
 
+std::array<std::pair<QCheckBox *, const char *>, 6> TFormImpressaoProgramacaoMusical::chavesItens() const
+{
+    return {{{CheckBoxMusicas, "CheckBoxMusicas"},
+             {CheckBoxItensDeProgramas, "CheckBoxItensDeProgramas"},
+             {CheckBoxBreaks, "CheckBoxBreaks"},
+             {CheckBoxComentarios, "CheckBoxComentarios"},
+             {CheckBoxPedidoOuvinte, "CheckBoxPedidoOuvinte"},
+             {CheckBoxLocucao, "CheckBoxLocucao"}}};
+}
+
 TFormImpressaoProgramacaoMusical::~TFormImpressaoProgramacaoMusical()
 {
     try {
         TIniFile &ini = GetIni();
         ini.writeBool(QStringLiteral("Imprimir Programacao"), QStringLiteral("RadioButtonPersonalizado"),
                       RadioButtonPersonalizado->isChecked());
-        const std::pair<QCheckBox *, const char *> chaves[] = {{CheckBoxMusicas, "CheckBoxMusicas"},
-                                                               {CheckBoxItensDeProgramas, "CheckBoxItensDeProgramas"},
-                                                               {CheckBoxBreaks, "CheckBoxBreaks"},
-                                                               {CheckBoxComentarios, "CheckBoxComentarios"},
-                                                               {CheckBoxPedidoOuvinte, "CheckBoxPedidoOuvinte"},
-                                                               {CheckBoxLocucao, "CheckBoxLocucao"}};
+        const auto chaves = chavesItens();
         for (const auto &[c, chave] : chaves)
             ini.writeBool(QStringLiteral("ItensPersonalizado"), QString::fromLatin1(chave), c->isChecked());
         ini.save();

@@ -8,7 +8,9 @@
 
 #include "ui/forms/BaseForm.h"
 
+#include <array>
 #include <functional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -47,5 +49,7 @@ public:
 
 private:
     void atualizarPersonalizado();
+    // The item boxes with their keys in the settings' "ItensPersonalizado".
+    std::array<std::pair<QCheckBox *, const char *>, 6> chavesItens() const;
     TProgMusData *m_progMusData = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ProgMusJanela.h"
 
+#include "MusicalParametros.h"
 #include "ECADForm.h"
 #include "ModeloData.h"
 #include "ModeloForm.h"
@@ -52,12 +53,6 @@ bool progMusJanelaExiste(const QString &empresa, const QDate &data)
     const TMusicalServidor::TCanal canal = TMusicalServidor::Canal();
     return CoMusicalService::Create(*canal.message, *canal.channel)
         ->ExisteProgMusical(TDateTime::fromDate(data), empresa);
-}
-
-bool progMusJanelaRetroativa()
-{
-    const QString n = QStringLiteral("ProgramacaoMusicalRetroativa");
-    return GetParamManager().HasParam(n) && GetParamManager().GetParamValue(n).toBool();
 }
 
 } // namespace
@@ -414,7 +409,7 @@ bool TFormExcluirProgMusical::Excluir()
         throw EValidationError(QStringLiteral("Data inválida."), EditData);
     if (!progMusJanelaExiste(GetParamManager().CompanyID(), dia))
         throw EValidationError(QStringLiteral("Não existe programação nesta data."), EditData);
-    if (dia < QDate::currentDate() && !progMusJanelaRetroativa())
+    if (dia < QDate::currentDate() && !MusicalParametros::Ligado("ProgramacaoMusicalRetroativa"))
         throw EValidationError(QStringLiteral("Você não pode alterar uma programação passada."), EditData);
     if (!::Confirmar(
             QStringLiteral("Confirma exclusão da programação de %1?").arg(dia.toString(QStringLiteral("dd/MM/yyyy")))))
@@ -759,7 +754,7 @@ bool TFormProgMusCopiar::Copiar()
         throw EValidationError(QStringLiteral("Data inválida."), DateEditDestino);
     if (m_horas.fimDestino < 0 || m_horas.fimOrigem < m_horas.inicioOrigem)
         throw EValidationError(QStringLiteral("Faixa horária inválida! Elas precisam ser do mesmo tamanho!"));
-    if (destino < QDate::currentDate() && !progMusJanelaRetroativa())
+    if (destino < QDate::currentDate() && !MusicalParametros::Ligado("ProgramacaoMusicalRetroativa"))
         throw EValidationError(QStringLiteral("Data não pode ser no passado!"), DateEditDestino);
     if (!::Confirmar(QStringLiteral("Confirma cópia? Se existir programação no destino, será substituída.")))
         return false;

@@ -1,5 +1,6 @@
 #include "ProgMusicalForm.h"
 
+#include "MusicalParametros.h"
 #include "BuscaMusicaForm.h"
 #include "ConfirmaChoqueForm.h"
 #include "DmCadastrosMusica.h"
@@ -55,12 +56,6 @@
 namespace {
 
 using namespace ProgMusCodigo;
-
-bool progMusFormParametro(const char *nome)
-{
-    const QString n = QString::fromLatin1(nome);
-    return GetParamManager().HasParam(n) && GetParamManager().GetParamValue(n).toBool();
-}
 
 } // namespace
 
@@ -310,8 +305,8 @@ void TFormProgMusical::criarAcoes()
     MenuGrid->addActions({ActionLocalizarProxima, ActionLocalizar, ActionProximoEspaco, ActionBuscaHora});
     MenuGrid->addSeparator();
     MenuGrid->addAction(ActionAtualizar);
-    ActionAlinharPrevisao->setChecked(progMusFormParametro("MusicalAlinharPrevisaoBlocos"));
-    ActionZerarPrevisao->setChecked(progMusFormParametro("MusicalZerarPrevisaoBlocos"));
+    ActionAlinharPrevisao->setChecked(MusicalParametros::Ligado("MusicalAlinharPrevisaoBlocos"));
+    ActionZerarPrevisao->setChecked(MusicalParametros::Ligado("MusicalZerarPrevisaoBlocos"));
 }
 
 void TFormProgMusical::atualizarAcoes()
@@ -348,7 +343,7 @@ void TFormProgMusical::SetData(const QDate &dia)
     if (dia == m_data)
         return;
     m_data = dia;
-    m_somenteLeitura = dia < QDate::currentDate() && !progMusFormParametro("ProgramacaoMusicalRetroativa");
+    m_somenteLeitura = dia < QDate::currentDate() && !MusicalParametros::Ligado("ProgramacaoMusicalRetroativa");
     if (m_somenteLeitura)
         TimerSalvar->stop();
     else
@@ -873,12 +868,12 @@ void TFormProgMusical::alternarPrevisao(bool alinhar)
 {
     const char *proprio = alinhar ? "MusicalAlinharPrevisaoBlocos" : "MusicalZerarPrevisaoBlocos";
     const char *outro = alinhar ? "MusicalZerarPrevisaoBlocos" : "MusicalAlinharPrevisaoBlocos";
-    const bool valor = !progMusFormParametro(proprio);
+    const bool valor = !MusicalParametros::Ligado(proprio);
     GetParamManager().SetParamValue(QString::fromLatin1(proprio), valor);
     if (valor)
         GetParamManager().SetParamValue(QString::fromLatin1(outro), false);
-    ActionAlinharPrevisao->setChecked(progMusFormParametro("MusicalAlinharPrevisaoBlocos"));
-    ActionZerarPrevisao->setChecked(progMusFormParametro("MusicalZerarPrevisaoBlocos"));
+    ActionAlinharPrevisao->setChecked(MusicalParametros::Ligado("MusicalAlinharPrevisaoBlocos"));
+    ActionZerarPrevisao->setChecked(MusicalParametros::Ligado("MusicalZerarPrevisaoBlocos"));
     FProgMusData->CarregarParametros();
     recalcular();
 }
