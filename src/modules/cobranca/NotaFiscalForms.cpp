@@ -20,6 +20,7 @@
 #include "ui/controles/LookupFrameV2.h"
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/forms/DataBinding.h"
+#include "ui/forms/InputForm.h"
 #include "ui/forms/TratamentoExcecao.h"
 #include "ui/grid/GridDataController.h"
 #include "ui/grid/GridUtils.h"
@@ -324,7 +325,13 @@ void TFormNotaFiscalCon::CancelarNotaFiscal()
         return;
     if (!Confirmar(QStringLiteral("Confirma o cancelamento da nota fiscal %1?").arg(nfcF(n, "NUMERO").AsInteger())))
         return;
-    m_dm->CancelarNF();
+    // An authorised NFCom is cancelled at the authority, which asks for the reason.
+    QString justificativa;
+    if (m_dm->NFComJaAutorizada()
+        && !TFormInput::Text(QStringLiteral("Cancelamento da NFCom"),
+                             QStringLiteral("Justificativa do cancelamento (de 15 a 255 caracteres):"), justificativa))
+        return;
+    m_dm->CancelarNF(justificativa);
     Grid->Controller().Refresh();
     AtualizarAcoes();
 }
