@@ -8,6 +8,7 @@
 #include "core/CNPJCPFUtils.h"
 #include "core/DataSetHelpers.h"
 #include "core/ParamManager.h"
+#include "core/SeamRegistry.h"
 #include "core/StringUtils.h"
 
 #include "base/Exceptions.h"
@@ -71,6 +72,14 @@ std::function<void(const QString &)> &nfAviso()
     static std::function<void(const QString &)> aviso;
     return aviso;
 }
+
+// The NFCom send, its cancellation and its success box: filled at start-up, needed by the
+// finance module, where invoices are printed and cancelled.
+const TSeamDeclaration seamEnvioNFCom(QStringLiteral("TNotaFiscalDM::SetEnvioNFCom"),
+                                      [] { return bool(nfEnvioNFCom()); }, {7});
+const TSeamDeclaration seamCancelamentoNFCom(QStringLiteral("TNotaFiscalDM::SetCancelamentoNFCom"),
+                                             [] { return bool(nfCancelamentoNFCom()); }, {7});
+const TSeamDeclaration seamAvisoNFCom(QStringLiteral("TNotaFiscalDM::SetAviso"), [] { return bool(nfAviso()); }, {7});
 
 bool nfParametroBool(const char *nome)
 {

@@ -82,7 +82,8 @@ public:
     // fields of the invoice being edited from the authority's answer, or raises with its reason.
     using TCancelamentoNFCom = std::function<void(TNotaFiscalDM &nf, const QString &justificativa)>;
     static void SetCancelamentoNFCom(TCancelamentoNFCom cancelamento);
-    // What tells the user the NFCom send succeeded (the information box unless replaced).
+    // What tells the user the NFCom send succeeded (the screens' start-up installs the
+    // information box).
     static void SetAviso(std::function<void(const QString &)> aviso);
 
     // The number's text: "(C) " before a cancelled invoice's number.

@@ -614,6 +614,8 @@ void RegistrarModulosNotaFiscal()
 {
     RegistrarParametrosNotaFiscal();
     RegistrarConfigFinanceiro();
+    // The NFCom send's success, in the information box.
+    TNotaFiscalDM::SetAviso([](const QString &texto) { MostrarInformacao(texto); });
     TFormLancamentosCon::SetEmitirNF(EmitirNotaFiscalDoContrato);
     TFormLancamentosCon::SetConsultarNF([](const QString &contrato, QWidget *) {
         if (contrato.isEmpty())
