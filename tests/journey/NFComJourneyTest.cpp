@@ -283,6 +283,9 @@ TEST(NFComJourney, AnInvoiceIsSentAsNFComAuthorisedPrintedAndCancelledAtTheAutho
                  chave = form->EditChave->text().remove(u' ');
                  EXPECT_EQ(chave.size(), 44) << chave.toStdString();
                  EXPECT_EQ(form->LabelStatusNFCom->text(), QStringLiteral("Autorizado o uso da NFCom"));
+                 EXPECT_TRUE(form->LabelProtocoloNFCom->text().startsWith(
+                     QStringLiteral("Protocolo de autorização: 3432600000012345 - ")))
+                     << form->LabelProtocoloNFCom->text().toStdString();
                  salvarTela(*form, QStringLiteral("nfcom-autorizada"));
                  form->ButtonOk->click();
              });
