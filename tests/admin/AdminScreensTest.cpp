@@ -49,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -615,6 +616,49 @@ TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)
     EXPECT_TRUE(form.GroupNFCom->isHidden());
     form.ActionPermitirAlterarCamposDesativados->trigger();
     EXPECT_TRUE(travados());
+    TFormEmpresaMan::AcessoTotal() = acessoTotal;
+}
+
+TEST_F(AdminScreens, TheInvoiceRatesStoreTheirDefaultsOrWhatWasTyped)
+{
+    // The program's locale: a comma is the decimal separator, and a point typed on the numeric
+    // keypad is one too (0.65 is 0,65 %, not 65 %).
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const auto restaurar = qScopeGuard([antes] { QLocale::setDefault(antes); });
+    TErrosCapturados erros;
+    const std::function<bool()> acessoTotal = TFormEmpresaMan::AcessoTotal();
+    TFormEmpresaMan::AcessoTotal() = [] { return true; };
+    const auto valor = [&](const char *nome) {
+        return scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ?"),
+                      {QString::fromLatin1(nome), empresaInicial})
+            .toString();
+    };
+    TDmEmpresa dm;
+    dm.cdsEmpresas->Open();
+    ASSERT_TRUE(dm.cdsEmpresas->Locate(QStringLiteral("CODIGO"), {TVariant(empresaInicial)}));
+    // Never set: the form shows and keeps the rates invoices take by default.
+    ASSERT_TRUE(cadastrar<TFormEmpresaMan>(dm, TAbrir::Editar, [&](TFormEmpresaMan *form) {
+        EXPECT_DOUBLE_EQ(form->EditPisPasep->value(), 0.65);
+        EXPECT_DOUBLE_EQ(form->EditCofins->value(), 3);
+    })) << erros.mensagem.toStdString();
+    EXPECT_EQ(valor("NFSC_ALIQUOTA_PISPASEP"), QStringLiteral("0.65"));
+    EXPECT_EQ(valor("NFSC_ALIQUOTA_COFINS"), QStringLiteral("3"));
+    ASSERT_TRUE(cadastrar<TFormEmpresaMan>(dm, TAbrir::Editar, [&](TFormEmpresaMan *form) {
+        form->PageControl->setCurrentWidget(form->TabFaturamento);
+        form->ActionPermitirAlterarCamposDesativados->trigger();
+        for (auto [spin, texto] : {std::pair{form->EditPisPasep, "1.65"}, {form->EditCofins, "7,6"}}) {
+            // Typed into its editor, which checks each keystroke as the box does.
+            auto *editor = spin->findChild<QLineEdit *>();
+            ASSERT_TRUE(editor);
+            editor->selectAll();
+            for (const char *c = texto; *c; ++c)
+                editor->insert(QString(QChar::fromLatin1(*c)));
+            spin->interpretText();
+        }
+    })) << erros.mensagem.toStdString();
+    EXPECT_EQ(valor("NFSC_ALIQUOTA_PISPASEP"), QStringLiteral("1.65"));
+    EXPECT_EQ(valor("NFSC_ALIQUOTA_COFINS"), QStringLiteral("7.6"));
     TFormEmpresaMan::AcessoTotal() = acessoTotal;
 }
 

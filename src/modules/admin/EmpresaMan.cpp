@@ -51,9 +51,31 @@ const QString kSerie = QStringLiteral("NFCOM_SERIE");
 const QString kCertificado = QStringLiteral("NFCOM_CERTIFICADO_DIGITAL");
 constexpr int kLogoMaximo = 150;
 
+// The rates the invoices take when the company never set its own.
+constexpr double kPisPadrao = 0.65;
+constexpr double kCofinsPadrao = 3;
+
+// A rate typed as "0.65" from the numeric keypad is 0,65 %, not 65 %: the point is the decimal
+// separator here, never the thousands one.
+class TPercentualSpin : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        input.replace(u'.', locale().decimalPoint());
+        return QDoubleSpinBox::validate(input, pos);
+    }
+    double valueFromText(const QString &text) const override
+    {
+        return QDoubleSpinBox::valueFromText(QString(text).replace(u'.', locale().decimalPoint()));
+    }
+};
+
 QDoubleSpinBox *percentual(QWidget *parent, const char *name)
 {
-    auto *spin = new QDoubleSpinBox(parent);
+    auto *spin = new TPercentualSpin(parent);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(0, 100);
     spin->setDecimals(4);
@@ -339,8 +361,8 @@ void TFormEmpresaMan::lerConfiguracoes()
     m_configuracoes->Abrir();
     CheckNFSC->setChecked(m_configuracoes->LerBool(kNFSC));
     CheckNFCOM->setChecked(m_configuracoes->LerBool(kNFCOM));
-    EditPisPasep->setValue(m_configuracoes->LerDouble(kPis));
-    EditCofins->setValue(m_configuracoes->LerDouble(kCofins));
+    EditPisPasep->setValue(m_configuracoes->LerDouble(kPis, kPisPadrao));
+    EditCofins->setValue(m_configuracoes->LerDouble(kCofins, kCofinsPadrao));
     EditSerieNFCom->setText(m_configuracoes->Ler(kSerie));
     const QString serie = m_configuracoes->Ler(kCertificado);
     const QString arquivoCertificado = m_configuracoes->Ler(TCertificadoDigital::ChaveArquivo);

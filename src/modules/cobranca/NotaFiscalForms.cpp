@@ -133,6 +133,8 @@ TFormNotaFiscalCon::TFormNotaFiscalCon(QWidget *parent) : TFormBaseConsultaCadas
     LayoutFiltros->insertWidget(0, rotulo);
     LayoutFiltros->insertWidget(1, ComboSituacao);
     LayoutFiltros->insertWidget(2, Periodo);
+    // The modes as the server holds them now, not as this program read them at login.
+    m_dm->AtualizarModos();
     preencherSituacoes();
 
     const auto acao = [this](const QString &texto, const char *nome, QKeySequence atalho = {}) {
@@ -221,6 +223,20 @@ void TFormNotaFiscalCon::preencherSituacoes()
     ComboSituacao->setCurrentIndex(0);
 }
 
+void TFormNotaFiscalCon::AplicarModo()
+{
+    const bool nfsc = m_dm->ModoNFSC();
+    if ((ComboSituacao->count() > nsNaoExportada) != nfsc) {
+        const int atual = ComboSituacao->currentIndex();
+        preencherSituacoes();
+        if (atual < ComboSituacao->count())
+            ComboSituacao->setCurrentIndex(atual);
+    }
+    for (const char *nome : {"ActionExportarNFSC", "ActionSubstituirNFSC"})
+        if (auto *a = findChild<QAction *>(QString::fromLatin1(nome)))
+            a->setVisible(nfsc);
+}
+
 void TFormNotaFiscalCon::DoAfterShow()
 {
     if (m_porContrato) {
@@ -246,6 +262,9 @@ QString TFormNotaFiscalCon::GetTituloRelatorio()
 
 void TFormNotaFiscalCon::AplicarFiltros()
 {
+    // A company switched to or from NFSC meanwhile shows its situations and actions at once.
+    if (m_dm->AtualizarModos())
+        AplicarModo();
     TFormBaseConsultaCadastro::AplicarFiltros();
     TQueryDataSet &n = *m_dm->cdsNF;
     const int situacao = ComboSituacao->currentIndex();
