@@ -402,40 +402,38 @@ void nfsMarcarExportadas(TCommandContext &ctx)
         ServerFaults::refuse(invalida);
     const QString mudou = QStringLiteral("As notas fiscais do lote mudaram depois da pesquisa (outro usuário as alterou"
                                          " ou exportou). Nenhuma foi marcada; faça a pesquisa novamente.");
-    qint64 marcadas = 0;
+    // Each block is read by its keys alone (an index on the company would have the database walk
+    // all its invoices) and checked before it is written: inside the command's transaction, SQLite
+    // holds the write lock since its start and PostgreSQL locks the rows read.
+    const QString travar = ctx.db.dialect().isSqlite() ? QString() : QStringLiteral(" FOR UPDATE");
     for (qsizetype inicio = 0; inicio < ids.size(); inicio += nfsBloco) {
         const QStringList bloco = ids.mid(inicio, nfsBloco);
-        QStringList marcas(bloco.size(), QStringLiteral("?"));
-        const QString lista = marcas.join(u',');
-        QVariantList valores{lote, quando, empresa, anterior};
-        for (const QString &id : bloco)
-            valores << id;
-        // The update first: the rows it stamps stay locked until the commit, so the check
-        // below reads what no one else can change meanwhile.
-        TSqlQuery marcar(ctx.db,
-                         QStringLiteral("UPDATE NF SET NFSC_LOTE = ?, NFSC_GERADA_EM = ? WHERE EMPRESA = ?"
-                                        " AND COALESCE(NFSC_LOTE, '') = ? AND COALESCE(NFCOM_PROTOCOLO, '') = ''"
-                                        " AND NF_ID IN (%1)")
-                             .arg(lista),
-                         valores);
-        marcadas += marcar.numRowsAffected();
-        QVariantList chaves{empresa};
+        const QString lista = QStringList(bloco.size(), QStringLiteral("?")).join(u',');
+        QVariantList chaves;
         for (const QString &id : bloco)
             chaves << id;
         TSqlQuery lidas(ctx.db,
-                        QStringLiteral("SELECT NF_ID, NUMERO, NFSC_MD5, CANCELADA_EM FROM NF WHERE EMPRESA = ?"
-                                       " AND NF_ID IN (%1)")
-                            .arg(lista),
+                        QStringLiteral("SELECT NF_ID, EMPRESA, NUMERO, NFSC_MD5, CANCELADA_EM, NFSC_LOTE,"
+                                       " NFCOM_PROTOCOLO FROM NF WHERE NF_ID IN (%1)%2")
+                            .arg(lista, travar),
                         chaves);
+        qsizetype encontradas = 0;
         while (lidas.next()) {
+            ++encontradas;
             const TNfsNota n = notas.value(lidas.value(0).toString().trimmed());
-            if (lidas.value(1).toLongLong() != n.numero || lidas.value(2).toString().trimmed() != n.md5
-                || lidas.value(3).isNull() == n.cancelada)
+            if (lidas.value(1).toString().trimmed() != empresa || lidas.value(2).toLongLong() != n.numero
+                || lidas.value(3).toString().trimmed() != n.md5 || lidas.value(4).isNull() == n.cancelada
+                || lidas.value(5).toString().trimmed() != anterior || !lidas.value(6).toString().trimmed().isEmpty())
                 ServerFaults::refuse(mudou);
         }
+        if (encontradas != bloco.size())
+            ServerFaults::refuse(mudou);
+        TSqlQuery marcar(
+            ctx.db, QStringLiteral("UPDATE NF SET NFSC_LOTE = ?, NFSC_GERADA_EM = ? WHERE NF_ID IN (%1)").arg(lista),
+            QVariantList{lote, quando} + chaves);
+        if (marcar.numRowsAffected() != bloco.size())
+            ServerFaults::refuse(mudou);
     }
-    if (marcadas != ids.size())
-        ServerFaults::refuse(mudou);
 }
 
 TProviderCommand nfsComandoMarcarExportadas()
