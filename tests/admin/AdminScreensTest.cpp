@@ -877,7 +877,7 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
                                  QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave,
                                  QStringLiteral("-out"), pem, QStringLiteral("-days"), QStringLiteral("30"),
                                  QStringLiteral("-subj"), QStringLiteral("/CN=RADIO ALFA LTDA:12345678000199"),
-                                 QStringLiteral("-set_serial"), QStringLiteral("0x1A2B")}),
+                                 QStringLiteral("-set_serial"), QStringLiteral("0x1A2B3C4D5E6F708192A3B4C5D6E7F809")}),
               0);
     ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
                                 {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), chave,
@@ -902,9 +902,10 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
             EXPECT_EQ(e.message(), c.erro);
         }
     }
+    const QString serie = QStringLiteral("1A:2B:3C:4D:5E:6F:70:81:92:A3:B4:C5:D6:E7:F8:09");
     const TCertificadoDigital lido = TCertificadoDigital::Ler(pfx, QStringLiteral("s3nh@"));
     EXPECT_EQ(lido.titular, QStringLiteral("RADIO ALFA LTDA:12345678000199"));
-    EXPECT_EQ(lido.numeroSerie, QStringLiteral("1A:2B"));
+    EXPECT_EQ(lido.numeroSerie, serie);
     EXPECT_FALSE(lido.Vencido(QDateTime::currentDateTimeUtc()));
 
     TErrosCapturados erros;
@@ -923,10 +924,20 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
         form->PageControl->setCurrentWidget(form->TabFaturamento);
         form->ActionPermitirAlterarCamposDesativados->trigger();
         form->CheckNFCOM->setChecked(true);
+        // A company that never set its NFCom series shows the one its invoices take.
+        EXPECT_EQ(form->EditSerieNFCom->text(), QStringLiteral("1"));
         form->ButtonSelecionarCertificado->click();
-        EXPECT_TRUE(
-            form->LabelCertificado->text().startsWith(QStringLiteral("RADIO ALFA LTDA:12345678000199 — série 1A:2B")))
+        EXPECT_TRUE(form->LabelCertificado->text().startsWith(
+            QStringLiteral("RADIO ALFA LTDA:12345678000199\nsérie %1\nválido de ").arg(serie)))
             << form->LabelCertificado->text().toStdString();
+        // The serial number has no space to wrap at: the label still shows all of it.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect area = form->LabelCertificado->contentsRect();
+        const QRect preciso =
+            form->LabelCertificado->fontMetrics().boundingRect(area, Qt::TextWordWrap, form->LabelCertificado->text());
+        EXPECT_LE(preciso.width(), area.width());
+        EXPECT_LE(preciso.height(), area.height());
         form->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormEmpresaMan-Faturamento.png"));
     })) << erros.mensagem.toStdString();
     TFormEmpresaMan::AcessoTotal() = acessoTotal;
@@ -936,7 +947,8 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
                       {QString::fromLatin1(nome), empresaInicial})
             .toString();
     };
-    EXPECT_EQ(valor("NFCOM_CERTIFICADO_DIGITAL"), QStringLiteral("1A:2B"));
+    EXPECT_EQ(valor("NFCOM_CERTIFICADO_DIGITAL"), serie);
+    EXPECT_EQ(valor("NFCOM_SERIE"), QStringLiteral("1"));
     EXPECT_EQ(valor("NFCOM_CERTIFICADO_ARQUIVO"), pfx);
     // The password is stored enciphered by the server, never as typed.
     const QString senhaGuardada = valor("NFCOM_CERTIFICADO_SENHA");

@@ -41,10 +41,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 
@@ -164,6 +167,21 @@ TFormNotaFiscalCon::TFormNotaFiscalCon(QWidget *parent) : TFormBaseConsultaCadas
     ActionExcluir->setVisible(false);
 
     InstalarAcoesNFSC(*this);
+
+    // A narrow window folds the tool bar's tail into its overflow button, which is easy to miss:
+    // the grid's context menu offers every action of the bar as well (a hidden one stays out of it).
+    auto *separador = new QAction(this);
+    separador->setSeparator(true);
+    Grid->View().addAction(separador);
+    const QList<QAction *> noMenu = Grid->View().actions();
+    for (QAction *a : BarraFerramentas->actions()) {
+        if (a->isSeparator() || noMenu.contains(a))
+            continue;
+        if (BarraFerramentas->widgetForAction(a) == BotaoExportar)
+            Grid->View().addAction(MenuExportar->menuAction());
+        else if (!qobject_cast<QWidgetAction *>(a))
+            Grid->View().addAction(a);
+    }
 
     connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Imprimir(); }); });
     connect(ActionEnviarEmail, &QAction::triggered, this, [this] {
