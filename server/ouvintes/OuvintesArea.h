@@ -17,6 +17,9 @@ void registerOuvintesArea();
 
 std::vector<TMigration> ouvintesMigrations();
 void registerOuvintesProviders(TProviderRegistry &registry);
+// The listeners' song requests and rejections, and their statistics (OuvintesPedidos.cpp).
+std::vector<TMigration> ouvintesPedidosMigrations();
+void registerOuvintesPedidosProviders(TProviderRegistry &registry);
 
 namespace OuvintesDireitosServidor {
 // Codes of the rights catalogue the registers' writes need, in the session's company.
