@@ -5,6 +5,7 @@
 #include "CatalogoMusicalFixture.h"
 
 #include "musical/MusicaForms.h"
+#include "musical/MusicaNovaOuvintes.h"
 #include "musical/MusicalModulos.h"
 #include "musical/PedidoMusicalMaisPedidas.h"
 #include "musical/PedidosMusicaFrame.h"
@@ -24,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include <tuple>
@@ -260,4 +262,51 @@ TEST_F(PedidosEstilos, ForAListenerThePickerShowsTheMostRequestedSongsFirst)
     EXPECT_TRUE(mostrouResultados);
     EXPECT_EQ(picker->Codigo, tres);
     delete picker;
+}
+
+// "Novo" of the picker only where the station lets the desk register songs; the song it saves
+// is kept apart as the desk's and is the choice.
+TEST_F(PedidosEstilos, ThePickersNewSongIsTheDesksAndIsChosen)
+{
+    TParamManager &params = GetParamManager();
+    params.SetParamValue(QStringLiteral("CADASTRO_MUSICA_OUVINTES"), QStringLiteral("0"));
+    auto *picker = new TFormPesquisaMusica(nullptr);
+    bool novoVisivel = true;
+    ComModal([&] { picker->Selecionar(tpPedidoMusical); },
+             [&](QWidget *) {
+                 novoVisivel = picker->ActionNovo->isVisible();
+                 picker->Fechar(mrCancel);
+             });
+    EXPECT_FALSE(novoVisivel);
+
+    params.SetParamValue(QStringLiteral("CADASTRO_MUSICA_OUVINTES"), QStringLiteral("1"));
+    QString titulo;
+    const bool escolhida = [&] {
+        bool ok = false;
+        ComModal([&] { ok = picker->Selecionar(tpPedidoMusical); },
+                 [&](QWidget *) {
+                     novoVisivel = picker->ActionNovo->isVisible() && picker->ActionNovo->isEnabled();
+                     ComModal([&] { picker->ActionNovo->trigger(); },
+                              [&](QWidget *w) {
+                                  auto *nova = qobject_cast<TFormMusicaNovaOuvintes *>(w);
+                                  ASSERT_NE(nova, nullptr);
+                                  titulo = nova->windowTitle();
+                                  nova->EditInterprete->setText(QStringLiteral("Duo Novo"));
+                                  nova->EditNome->setText(QStringLiteral("Pedida"));
+                                  nova->ActionOkExecute();
+                              });
+                 });
+        return ok;
+    }();
+    EXPECT_TRUE(novoVisivel);
+    EXPECT_EQ(titulo, QStringLiteral("Nova Música"));
+    ASSERT_TRUE(escolhida);
+    EXPECT_EQ(picker->Nome, QStringLiteral("Pedida"));
+    EXPECT_EQ(picker->Interprete, QStringLiteral("Duo Novo"));
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT CADASTRO_OUVINTES FROM MUSICAS WHERE CODIGO = ?"), {picker->Codigo})
+            .toString(),
+        QStringLiteral("1"));
+    delete picker;
+    params.SetParamValue(QStringLiteral("CADASTRO_MUSICA_OUVINTES"), QStringLiteral("0"));
 }
