@@ -27,6 +27,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 TLookupComboBox *pedidoLookup(QWidget *parent, const char *nome, TDataSet &lista)
@@ -83,6 +85,8 @@ TFormPedidoMusicalBaseCon::TFormPedidoMusicalBaseCon(QWidget *parent) : TFormBas
     LayoutFiltros->insertWidget(2, rotuloHorario);
     LayoutFiltros->insertWidget(3, Horario);
     GrupoPesquisarEm->hide();
+    // The filters keep their width; the room left stays at the right.
+    LayoutFiltros->addStretch(1);
 }
 
 void TFormPedidoMusicalBaseCon::FiltroPadrao()
@@ -314,6 +318,11 @@ void RegistrarConsultasPedidoMusical()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesCatalogoMusical());
     RegistrarLookupsMusical();
+    // The zones of the by-song filter, also in the music module.
+    TLookup &lookup = GetLookup();
+    const auto &registradas = lookup.ClassesRegistradas();
+    if (std::find(registradas.begin(), registradas.end(), &TZonaDM::staticMetaObject) == registradas.end())
+        lookup.Registrar(TZonaDM::staticMetaObject);
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(PedidoMusicalModuloIDs::PorMusica))
         return;
