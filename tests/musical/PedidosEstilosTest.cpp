@@ -29,6 +29,7 @@
 #include <QTabWidget>
 
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -291,8 +292,13 @@ TEST_F(PedidosEstilos, ThePickersNewSongIsTheDesksAndIsChosen)
                                   auto *nova = qobject_cast<TFormMusicaNovaOuvintes *>(w);
                                   ASSERT_NE(nova, nullptr);
                                   titulo = nova->windowTitle();
-                                  nova->EditInterprete->setText(QStringLiteral("Duo Novo"));
-                                  nova->EditNome->setText(QStringLiteral("Pedida"));
+                                  // Typed as the user types: the editors write the record as edited.
+                                  for (auto [edit, texto] : {std::pair{nova->EditInterprete, "Duo Novo"},
+                                                             std::pair{nova->EditNome, "Pedida"}}) {
+                                      edit->setText(QString::fromLatin1(texto));
+                                      emit edit->textEdited(edit->text());
+                                      emit edit->editingFinished();
+                                  }
                                   nova->ActionOkExecute();
                               });
                  });
