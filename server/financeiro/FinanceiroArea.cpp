@@ -9,6 +9,7 @@ void registerNotaFiscalProviders(TProviderRegistry &registry);
 void registerExportacaoContabilProviders(TProviderRegistry &registry);
 void registerExtratoContaProviders(TProviderRegistry &registry);
 void registerFechamentoMensalProviders(TProviderRegistry &registry);
+void registerConsultasPeriodoProviders(TProviderRegistry &registry);
 std::vector<TMigration> exportacaoContabilMigrations();
 void registerReciboProviders(TProviderRegistry &registry);
 std::vector<TMigration> reciboMigrations();
@@ -44,4 +45,5 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
     registerChequeProviders(registry);
     registerExtratoContaProviders(registry);
     registerFechamentoMensalProviders(registry);
+    registerConsultasPeriodoProviders(registry);
 }

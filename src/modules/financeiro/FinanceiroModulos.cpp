@@ -6,6 +6,7 @@
 #include "ExportacaoContabilForms.h"
 #include "ExtratoConta.h"
 #include "FechamentoMensal.h"
+#include "ConsultasPeriodo.h"
 #include "FinanceiroCadastrosForms.h"
 #include "FormaDePagamentoData.h"
 #include "LancCon.h"
@@ -90,4 +91,6 @@ void RegistrarModulosFinanceiro()
     RegistrarExtratoConta();
     // "Consultas", "Fechamento Mensal".
     RegistrarFechamentoMensal();
+    // "Consultas", "Fluxo de Caixa" and "Sintética por Categoria".
+    RegistrarConsultasPeriodo();
 }
