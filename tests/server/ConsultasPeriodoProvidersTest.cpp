@@ -1,0 +1,131 @@
+// The cash flow and the synthetic by category on the server, on both dialects: the days of the
+// session's company with their sums and running balance, "Previsto" against "Realizado", one
+// account or all; the categories' settled sums and shares, transfers left out; the typed
+// choices refused when missing or out of range.
+
+#include "ServerTestSupport.h"
+
+#include "server/Database.h"
+#include "server/UserStore.h"
+
+#include "data/DataPacket.h"
+
+#include <QDate>
+
+class ConsultasPeriodoProvidersTest : public ServerTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        server->admin().trocarEmpresa(adminClient, companyId);
+        outra = users().createCompany(QStringLiteral("Rádio Dois"));
+        exec(QStringLiteral("INSERT INTO CONTABANCARIA (CODIGO, DESCRICAO) VALUES ('{A}', 'Caixa'), ('{B}', 'Banco')"));
+        exec(QStringLiteral("INSERT INTO CONTA_POR_EMPRESA (CONTA_ID, EMPRESA_ID) VALUES ('{A}', ?), ('{B}', ?)"),
+             {companyId, companyId});
+        exec(QStringLiteral("INSERT INTO CONTAS_CATEG (CODIGO, GRUPO, SUBGRUPO, DESCRICAO, TIPO) VALUES"
+                            " ('{R}', 1, 0, 'Receitas', 'R'), ('{R1}', 1, 1, 'Publicidade', 'R'),"
+                            " ('{D}', 2, 0, 'Despesas', 'D'), ('{T}', 9, 0, 'Transf', 'T')"));
+        struct Linha
+        {
+            const char *id, *movimento, *categoria, *valor, *conta;
+            QDate vence, liquidado;
+            bool daOutra;
+        };
+        const Linha linhas[] = {
+            {"{L0}", "C", "{R1}", "100", "{A}", QDate(2026, 2, 20), QDate(2026, 2, 20), false},
+            {"{L1}", "C", "{R1}", "900", "{A}", QDate(2026, 3, 2), QDate(2026, 3, 3), false},
+            {"{L2}", "D", "{D}", "300", "{B}", QDate(2026, 3, 3), QDate(2026, 3, 3), false},
+            {"{L3}", "D", "{D}", "2000", "{A}", QDate(2026, 3, 5), QDate(), false},
+            {"{L4}", "D", "{T}", "50", "{A}", QDate(2026, 3, 5), QDate(2026, 3, 5), false},
+            {"{L5}", "C", "{R}", "777", "{A}", QDate(2026, 3, 5), QDate(2026, 3, 5), true},
+        };
+        for (const Linha &l : linhas)
+            exec(QStringLiteral("INSERT INTO FINANCEIRO (CODIGO, EMISSAO, VENCIMENTO, LIQUIDADO, VALOR, VALORBRUTO,"
+                                " VALORFINAL, MOVIMENTO, CATEGORIA, CONTA, EMPRESA, EXCLUIDO, DESCRICAO)"
+                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', 'x')"),
+                 {QString::fromLatin1(l.id), QDateTime(l.vence, QTime()), QDateTime(l.vence, QTime()),
+                  l.liquidado.isValid() ? QVariant(QDateTime(l.liquidado, QTime(15, 30))) : QVariant(),
+                  QString::fromLatin1(l.valor), QString::fromLatin1(l.valor), QString::fromLatin1(l.valor),
+                  QString::fromLatin1(l.movimento), QString::fromLatin1(l.categoria), QString::fromLatin1(l.conta),
+                  l.daOutra ? outra : companyId});
+    }
+    void exec(const QString &sql, const QVariantList &values = {}) { TSqlQuery::exec(server->database(), sql, values); }
+    QStringList ler(const char *provider, const TParams &p, std::initializer_list<const char *> campos)
+    {
+        const TColumnStore s = TDataPacket::decode(
+            server->providers().getRecords(adminClient, QString::fromLatin1(provider), p, {}).packet);
+        QStringList r;
+        for (std::size_t i = 0; i < s.rowCount(); ++i) {
+            QStringList l;
+            for (const char *c : campos) {
+                const TVariant v = s.value(s.indexOf(QString::fromLatin1(c)), i);
+                if (QByteArray(c) == "DATA")
+                    l << v.toDateTime().toDateTime().date().toString(QStringLiteral("dd/MM"));
+                else if (QByteArray(c) == "DESCRICAO" || QByteArray(c) == "GRUPO" || QByteArray(c) == "SUBGRUPO")
+                    l << v.toString().trimmed();
+                else
+                    l << QString::number(v.toDouble(), 'f', 2);
+            }
+            r << l.join(u' ');
+        }
+        return r;
+    }
+    static TParams fluxo(const char *liquidado, const char *conta, const QDate &inicio = QDate(2026, 3, 1))
+    {
+        TParams p;
+        if (liquidado)
+            p.CreateParam(TFieldType::ftString, QStringLiteral("LIQUIDADO"))
+                .SetValue(TVariant(QString::fromLatin1(liquidado)));
+        p.CreateParam(TFieldType::ftFixedChar, QStringLiteral("PCONTA"))
+            .SetValue(conta ? TVariant(QString::fromLatin1(conta)) : TVariant::null());
+        p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("DATA_INICIO"))
+            .SetValue(inicio.isValid() ? TVariant(TDateTime::fromDate(inicio)) : TVariant::null());
+        p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("DATA_FIM"))
+            .SetValue(TVariant(TDateTime::fromDate(QDate(2026, 3, 31))));
+        return p;
+    }
+    QString outra;
+};
+
+TEST_F(ConsultasPeriodoProvidersTest, CashFlowByDayWithItsBalance)
+{
+    const auto campos = {"DATA", "DESPESAS", "RECEITAS", "RESULTADO", "SALDO"};
+    // Every entry of every account: the open payable on its due day, the transfer both ways.
+    EXPECT_EQ(ler("dspFluxoCaixa", fluxo("0", nullptr), campos),
+              (QStringList{"03/03 300.00 900.00 600.00 700.00", "05/03 2050.00 0.00 -2050.00 -1350.00"}));
+    // Settled ones of one account.
+    EXPECT_EQ(ler("dspFluxoCaixa", fluxo("1", "{A}"), campos),
+              (QStringList{"03/03 0.00 900.00 900.00 1000.00", "05/03 50.00 0.00 -50.00 950.00"}));
+    EXPECT_EQ(ler("dspFluxoCaixa", fluxo("1", "{B}"), campos), (QStringList{"03/03 300.00 0.00 -300.00 -300.00"}));
+}
+
+TEST_F(ConsultasPeriodoProvidersTest, CashFlowRefusesWhatItCannotRead)
+{
+    const auto falha = [this](const TParams &p) {
+        try {
+            server->providers().getRecords(adminClient, QStringLiteral("dspFluxoCaixa"), p, {});
+        } catch (const EError &e) {
+            return QString(e.message()).remove(QStringLiteral("ValidationError: "));
+        }
+        return QString();
+    };
+    EXPECT_EQ(falha(fluxo(nullptr, nullptr)), QStringLiteral("Escolha \"Previsto\" ou \"Realizado\"."));
+    EXPECT_EQ(falha(fluxo("2", nullptr)), QStringLiteral("Escolha \"Previsto\" ou \"Realizado\"."));
+    EXPECT_EQ(falha(fluxo("0", nullptr, QDate())), QStringLiteral("Informe o período."));
+    EXPECT_EQ(falha(fluxo("0", "{X}")), QStringLiteral("Conta não encontrada."));
+}
+
+TEST_F(ConsultasPeriodoProvidersTest, SettledSumsByCategoryWithTheirShares)
+{
+    TParams p;
+    p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PINICIO"))
+        .SetValue(TVariant(TDateTime::fromDate(QDate(2026, 3, 1))));
+    p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PFIM"))
+        .SetValue(TVariant(TDateTime::fromDate(QDate(2026, 3, 5))));
+    // The group sums its sub-groups; the open payable, the transfer and the other company are
+    // left out; the last day counts whole.
+    EXPECT_EQ(
+        ler("dspSinteticaPorCategoria", p, {"GRUPO", "SUBGRUPO", "DESCRICAO", "VALOR", "PERC"}),
+        (QStringList{"1 0 Receitas 900.00 100.00", "1 1 Publicidade 900.00 100.00", "2 0 Despesas 300.00 100.00"}));
+}
