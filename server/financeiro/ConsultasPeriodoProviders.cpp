@@ -8,6 +8,9 @@
 //   per group (SUBGRUPO 0, the sum of all its categories) and per sub-group, with the share of
 //   the row in the total of its type (revenue or expense) in percent. Transfers are left out,
 //   and so are categories without a settled amount.
+// - "dspClientesMaiorValor" (right 70): the clients ranked by the sum of their receivables due
+//   in the period, with the contact of the sale (the contract's seller, else the client's) and
+//   the client's city and line of business; the client may ask for one contact (CONTATO).
 // The periods' days are the server's own text of the client's dates, compared as "YYYY-MM-DD",
 // which reads alike on SQLite and PostgreSQL.
 
@@ -29,6 +32,7 @@ namespace {
 
 using namespace ProviderDecl;
 
+constexpr int ClientesMaiorValor = 70;
 constexpr int SinteticaPorCategoria = 77;
 constexpr int FluxoDeCaixa = 78;
 
@@ -128,6 +132,15 @@ TProviderDef fluxoCaixaProvider()
     return p;
 }
 
+// Whole days of the client's "PINICIO" and "PFIM" as the server's "PINICIO_DIA" and "PFIM_DIA".
+void cpDiasInteiros(const TRowContext &, TParams &params)
+{
+    const QDate inicio = cpData(params, "PINICIO");
+    const QDate fim = cpData(params, "PFIM");
+    setParam(params, QStringLiteral("PINICIO_DIA"), T::ftTimeStamp, TVariant(TDateTime::fromDate(inicio)));
+    setParam(params, QStringLiteral("PFIM_DIA"), T::ftTimeStamp, TVariant(TDateTime::fromDate(fim.addDays(1))));
+}
+
 // ---- synthetic by category ------------------------------------------------------------------
 
 // The settled amount of the period of the categories C2 that pass `condicao` (C the row's own).
@@ -156,12 +169,7 @@ TProviderDef sinteticaPorCategoriaProvider()
                 {QStringLiteral("PINICIO_DIA"), T::ftTimeStamp, TParamSource::psClient},
                 {QStringLiteral("PFIM_DIA"), T::ftTimeStamp, TParamSource::psClient}};
     // Whole days: from the first day's start to the start of the day after the last.
-    p.beforeRead = [](const TRowContext &, TParams &params) {
-        const QDate inicio = cpData(params, "PINICIO");
-        const QDate fim = cpData(params, "PFIM");
-        setParam(params, QStringLiteral("PINICIO_DIA"), T::ftTimeStamp, TVariant(TDateTime::fromDate(inicio)));
-        setParam(params, QStringLiteral("PFIM_DIA"), T::ftTimeStamp, TVariant(TDateTime::fromDate(fim.addDays(1))));
-    };
+    p.beforeRead = cpDiasInteiros;
     TProviderColumn perc = readCol("PERC", "", T::ftFloat, 0, "%");
     perc.sql = QStringLiteral("CASE WHEN X.TOTAL <> 0 THEN X.VALOR * 100.0 / X.TOTAL ELSE 0 END");
     TProviderColumn valor = readCol("VALOR", "", T::ftFloat, 0, "Valor");
@@ -177,10 +185,44 @@ TProviderDef sinteticaPorCategoriaProvider()
     return p;
 }
 
+// ---- clients of greatest value ----------------------------------------------------------------
+
+TProviderDef clientesMaiorValorProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspClientesMaiorValor");
+    p.from = QStringLiteral(
+        "FROM (SELECT L.CLIENTE, COALESCE(CT.VENDEDOR, P0.VENDEDOR) AS CONTATO, SUM(COALESCE(L.VALORFINAL, L.VALOR))"
+        " AS VALOR FROM FINANCEIRO L LEFT JOIN CONTRATOS CT ON CT.ID = L.CONTRATO"
+        " LEFT JOIN CLIENTES P0 ON P0.CODIGO = L.CLIENTE"
+        " WHERE L.EMPRESA = :PEMPRESA AND L.EXCLUIDO = '0' AND L.MOVIMENTO = 'C' AND L.CLIENTE IS NOT NULL"
+        " AND L.VENCIMENTO >= :PINICIO_DIA AND L.VENCIMENTO < :PFIM_DIA"
+        " GROUP BY L.CLIENTE, COALESCE(CT.VENDEDOR, P0.VENDEDOR)) V"
+        " JOIN CLIENTES P ON P.CODIGO = V.CLIENTE LEFT JOIN CONTATOS CO ON CO.CODIGO = V.CONTATO"
+        " LEFT JOIN CLIENTES PC ON PC.CODIGO = CO.PESSOA_ID LEFT JOIN TBL_CIDADE CI ON CI.CODIGO = P.CIDADE");
+    p.bindFromParams = true;
+    p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany},
+                {QStringLiteral("PINICIO"), T::ftTimeStamp, TParamSource::psClient},
+                {QStringLiteral("PFIM"), T::ftTimeStamp, TParamSource::psClient},
+                {QStringLiteral("PINICIO_DIA"), T::ftTimeStamp, TParamSource::psClient},
+                {QStringLiteral("PFIM_DIA"), T::ftTimeStamp, TParamSource::psClient}};
+    p.beforeRead = cpDiasInteiros;
+    p.columns = {readCol("CLIENTE", "P.NOMEFANTASIA", T::ftString, 50, "Cliente"),
+                 readCol("RAMO_ATIVIDADE", "P.RAMO_NOME", T::ftString, 50, "Ramo de Atividade"),
+                 readCol("NOME", "PC.NOMEFANTASIA", T::ftString, 50, "Contato"),
+                 readCol("CIDADE", "CI.CIDADE", T::ftString, 50, "Cidade"),
+                 cpMoeda("VALOR", "V.VALOR", "Valor"),
+                 hidden(readCol("CONTATO", "V.CONTATO", T::ftFixedChar, 38))};
+    p.orderBy = QStringLiteral("V.VALOR DESC, P.NOMEFANTASIA");
+    p.read = TAccess{TAccess::akRight, ClientesMaiorValor};
+    return p;
+}
+
 } // namespace
 
 void registerConsultasPeriodoProviders(TProviderRegistry &registry)
 {
     registry.add(fluxoCaixaProvider());
     registry.add(sinteticaPorCategoriaProvider());
+    registry.add(clientesMaiorValorProvider());
 }

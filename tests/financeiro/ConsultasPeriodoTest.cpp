@@ -223,3 +223,56 @@ TEST_F(ConsultasPeriodoTest, RightsAtCreationAndOnTheServer)
               }).toStdString(),
               "ValidationError: Conta não encontrada.");
 }
+
+TEST_F(ConsultasPeriodoTest, ClientesMaiorValorRankedWithTheContactColumn)
+{
+    // Two persons as clients, a third as the sales contact of the first.
+    servidor->Executar(QStringLiteral(
+        "INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, RAMO_NOME, CADASTRADO_EM) VALUES"
+        " ('{P1}', 901, 'Padaria', 'Padaria Ltda', '1', 'Alimentos', CURRENT_TIMESTAMP),"
+        " ('{P2}', 902, 'Oficina', 'Oficina Ltda', '1', NULL, CURRENT_TIMESTAMP),"
+        " ('{PV}', 903, 'Vendedor Um', 'Vendedor Um', '0', NULL, CURRENT_TIMESTAMP)"));
+    servidor->Executar(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{V1}', '{PV}')"));
+    servidor->Executar(QStringLiteral("UPDATE CLIENTES SET VENDEDOR = '{V1}' WHERE CODIGO = '{P1}'"));
+    const auto receber = [this](const char *codigo, const char *cliente, const char *valor, const QDate &vence) {
+        lancamento(codigo, "C", "{G2}", valor, vence);
+        servidor->Executar(QStringLiteral("UPDATE FINANCEIRO SET CLIENTE = ? WHERE CODIGO = ?"),
+                           {QString::fromLatin1(cliente), QString::fromLatin1(codigo)});
+    };
+    receber("{L1}", "{P1}", "300", QDate(2026, 3, 2));
+    receber("{L2}", "{P2}", "500", QDate(2026, 3, 3));
+    receber("{L3}", "{P1}", "400", QDate(2026, 3, 31));
+    receber("{L4}", "{P2}", "900", QDate(2026, 4, 1)); // after the period
+
+    TFormClientesMaiorValor form;
+    form.FiltroPadrao();
+    form.PeriodoFrame->SetDataInicio(QDate(2026, 3, 1));
+    form.PeriodoFrame->SetDataFim(QDate(2026, 3, 31));
+    form.AplicarFiltros();
+    form.AbrirDataSet();
+    form.AposAbrir();
+    TQueryDataSet &ds = *form.Dm()->cdsClientesMaiorValor;
+    EXPECT_EQ(linhas(ds, {"CLIENTE", "RAMO_ATIVIDADE", "NOME", "VALOR"}),
+              (QStringList{"Padaria Alimentos Vendedor Um 700.00", "Oficina - - 500.00"}));
+    const int contato = form.Grid->Controller().IndexOfField(QStringLiteral("NOME"));
+    EXPECT_TRUE(form.Grid->Controller().Column(contato).visible);
+    EXPECT_EQ(form.GetTituloRelatorio(), QStringLiteral("Clientes de Maior Valor - 01/03/2026 a 31/03/2026"));
+
+    // One contact: his clients only, and no contact column.
+    form.ComboContato->setCurrentIndex(form.ComboContato->findData(QStringLiteral("{V1}")));
+    form.AbrirDataSet();
+    form.AposAbrir();
+    EXPECT_EQ(linhas(ds, {"CLIENTE", "VALOR"}), (QStringList{"Padaria 700.00"}));
+    EXPECT_FALSE(form.Grid->Controller().Column(contato).visible);
+    EXPECT_EQ(form.GetTituloRelatorio(),
+              QStringLiteral("Clientes de Maior Valor - 01/03/2026 a 31/03/2026 - Vendedor Um"));
+    form.ComboContato->setCurrentIndex(0);
+    form.AbrirDataSet();
+    form.AposAbrir();
+    EXPECT_TRUE(form.Grid->Controller().Column(contato).visible);
+
+    todos = false;
+    direitos = {77, 78};
+    EXPECT_EQ(finMensagem([] { TFormClientesMaiorValor outro; }),
+              QStringLiteral("Você não tem permissão para executar esta tarefa."));
+}

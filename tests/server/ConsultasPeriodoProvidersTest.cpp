@@ -129,3 +129,25 @@ TEST_F(ConsultasPeriodoProvidersTest, SettledSumsByCategoryWithTheirShares)
         ler("dspSinteticaPorCategoria", p, {"GRUPO", "SUBGRUPO", "DESCRICAO", "VALOR", "PERC"}),
         (QStringList{"1 0 Receitas 900.00 100.00", "1 1 Publicidade 900.00 100.00", "2 0 Despesas 300.00 100.00"}));
 }
+
+TEST_F(ConsultasPeriodoProvidersTest, ClientsRankedByTheirReceivables)
+{
+    exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                        " VALUES ('{P1}', 901, 'Padaria', 'Padaria', '1', CURRENT_TIMESTAMP),"
+                        " ('{P2}', 902, 'Oficina', 'Oficina', '1', CURRENT_TIMESTAMP)"));
+    exec(QStringLiteral("UPDATE FINANCEIRO SET CLIENTE = '{P1}' WHERE CODIGO IN ('{L1}', '{L5}')"));
+    exec(QStringLiteral("UPDATE FINANCEIRO SET CLIENTE = '{P2}' WHERE CODIGO IN ('{L0}', '{L2}', '{L3}')"));
+    TParams p;
+    p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PINICIO"))
+        .SetValue(TVariant(TDateTime::fromDate(QDate(2026, 2, 1))));
+    p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PFIM"))
+        .SetValue(TVariant(TDateTime::fromDate(QDate(2026, 3, 31))));
+    // Receivables only (the payables of the second are left out), of the session's company.
+    const TColumnStore s = TDataPacket::decode(
+        server->providers().getRecords(adminClient, QStringLiteral("dspClientesMaiorValor"), p, {}).packet);
+    ASSERT_EQ(s.rowCount(), 2u);
+    EXPECT_EQ(s.value(s.indexOf(QStringLiteral("CLIENTE")), 0).toString(), QStringLiteral("Padaria"));
+    EXPECT_DOUBLE_EQ(s.value(s.indexOf(QStringLiteral("VALOR")), 0).toDouble(), 900);
+    EXPECT_EQ(s.value(s.indexOf(QStringLiteral("CLIENTE")), 1).toString(), QStringLiteral("Oficina"));
+    EXPECT_DOUBLE_EQ(s.value(s.indexOf(QStringLiteral("VALOR")), 1).toDouble(), 100);
+}

@@ -419,11 +419,149 @@ QString TFormSinteticoPorCategoriaCon::GetTituloRelatorio()
     return windowTitle() + PeriodoFrame->PeriodoPorExtenso();
 }
 
+// ---- clients of greatest value -----------------------------------------------------------------
+
+TDmClientesMaiorValor::TDmClientesMaiorValor(QObject *owner) : TCustomDM(owner)
+{
+    setObjectName(QStringLiteral("DmClientesMaiorValor"));
+    using T = TFieldType;
+    cdsClientesMaiorValor =
+        &AddDataSet(QStringLiteral("cdsClientesMaiorValor"), QStringLiteral("dspClientesMaiorValor"));
+    TQueryDataSet &ds = *cdsClientesMaiorValor;
+    NovoCampo(ds, "CLIENTE", T::ftString, 50, "Cliente");
+    NovoCampo(ds, "RAMO_ATIVIDADE", T::ftString, 50, "Ramo de Atividade");
+    NovoCampo(ds, "NOME", T::ftString, 50, "Contato");
+    NovoCampo(ds, "CIDADE", T::ftString, 50, "Cidade");
+    NovoCampo(ds, "VALOR", T::ftCurrency, 0, "Valor");
+    NovoCampo(ds, "CONTATO", T::ftFixedChar, 38, "Contato").SetVisible(false);
+    TQueryDataSetView &v = ds.CreateView(QStringLiteral("Padrão"),
+                                         {&CampoDe(ds, "CLIENTE"), &CampoDe(ds, "RAMO_ATIVIDADE"), &CampoDe(ds, "NOME"),
+                                          &CampoDe(ds, "CIDADE"), &CampoDe(ds, "VALOR")},
+                                         true);
+    v.AddSummaries({&CampoDe(ds, "VALOR")}, TSummaryKind::skSum);
+    v.AddSummaries({&CampoDe(ds, "CLIENTE")}, TSummaryKind::skCount);
+    v.SetSummaryFormat(&CampoDe(ds, "CLIENTE"), QStringLiteral("%1 registro(s)"));
+    ds.Params().CreateParam(T::ftTimeStamp, QStringLiteral("PINICIO"));
+    ds.Params().CreateParam(T::ftTimeStamp, QStringLiteral("PFIM"));
+    cdsContatos = &AddDataSet(QStringLiteral("cdsContatos"), QStringLiteral("dspcontatos"));
+    NovoCampo(*cdsContatos, "CODIGO", T::ftString, 38, "Código").SetVisible(false);
+    NovoCampo(*cdsContatos, "NOME", T::ftString, 50, "Nome");
+    SetDataSet(cdsClientesMaiorValor);
+}
+
+void TDmClientesMaiorValor::AbrirClientesMaiorValor(const QDate &DataInicio, const QDate &DataFim,
+                                                    const QString &Contato)
+{
+    TQueryDataSet &ds = *cdsClientesMaiorValor;
+    ds.DisableControls();
+    try {
+        ds.Close();
+        ds.ClearConditions();
+        if (!Contato.isEmpty())
+            ds.AddCondition(CampoDe(ds, "CONTATO"), qcEqual, TVariant(Contato));
+        ds.Params().ParamByName(QStringLiteral("PINICIO")).SetValue(pcnData(DataInicio));
+        ds.Params().ParamByName(QStringLiteral("PFIM")).SetValue(pcnData(DataFim));
+        ds.Open();
+    } catch (...) {
+        ds.EnableControls();
+        throw;
+    }
+    ds.EnableControls();
+}
+
+TFormClientesMaiorValor::TFormClientesMaiorValor(QWidget *parent) : TFormBaseConsultaGrid(parent)
+{
+    pcnExigir(70);
+    setObjectName(QStringLiteral("TFormClientesMaiorValor"));
+    setWindowTitle(QStringLiteral("Clientes de Maior Valor"));
+    m_dm = new TDmClientesMaiorValor(this);
+    GrupoPesquisarEm->hide();
+    QWidget *filtros = pcnFiltros(LayoutControlFiltros, "PanelFiltrosClientesMaiorValor");
+    auto *lf = static_cast<QHBoxLayout *>(filtros->layout());
+    auto *rotuloPeriodo = new QLabel(QStringLiteral("&Período:"), filtros);
+    lf->addWidget(rotuloPeriodo);
+    PeriodoFrame = new TPeriodoFrame(filtros);
+    PeriodoFrame->setObjectName(QStringLiteral("PeriodoFrame"));
+    rotuloPeriodo->setBuddy(PeriodoFrame);
+    lf->addWidget(PeriodoFrame);
+    auto *rotuloContato = new QLabel(QStringLiteral("&Contato:"), filtros);
+    lf->addWidget(rotuloContato);
+    ComboContato = new QComboBox(filtros);
+    ComboContato->setObjectName(QStringLiteral("ComboContato"));
+    ComboContato->setMinimumWidth(200);
+    rotuloContato->setBuddy(ComboContato);
+    lf->addWidget(ComboContato);
+    lf->addStretch(1);
+    LayoutFiltros->insertWidget(0, filtros);
+    SetDataSet(m_dm->cdsClientesMaiorValor);
+    // The row number shows the place in the ranking.
+    for (int i = 0; i < Grid->Controller().ColumnCount(); ++i)
+        if (Grid->Controller().Column(i).isRowNumber())
+            Grid->Controller().Column(i).visible = true;
+    Grid->AplicarColunas();
+}
+
+void TFormClientesMaiorValor::FiltroPadrao()
+{
+    TFormBaseConsultaGrid::FiltroPadrao();
+    TQueryDataSet &c = *m_dm->cdsContatos;
+    if (!c.Active())
+        c.Open();
+    ComboContato->clear();
+    ComboContato->addItem(QString(), QString());
+    for (int i = 0; i < c.RecordCount(); ++i)
+        ComboContato->addItem(c.ValueAt(i, CampoDe(c, "NOME")).toString(),
+                              c.ValueAt(i, CampoDe(c, "CODIGO")).toString().trimmed());
+    ComboContato->setCurrentIndex(0);
+    const QDate hoje = QDate::currentDate();
+    PeriodoFrame->SetDataInicio(QDate(hoje.year(), hoje.month(), 1));
+    PeriodoFrame->SetDataFim(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()));
+}
+
+void TFormClientesMaiorValor::OrdenacaoPadrao()
+{
+    // The server's ranking, the greatest value first.
+}
+
+void TFormClientesMaiorValor::AplicarFiltros()
+{
+    TFormBaseConsultaGrid::AplicarFiltros();
+    PeriodoFrame->Validar(false);
+}
+
+void TFormClientesMaiorValor::AbrirDataSet()
+{
+    m_dm->AbrirClientesMaiorValor(PeriodoFrame->DataInicio(), PeriodoFrame->DataFim(),
+                                  ComboContato->currentData().toString());
+}
+
+void TFormClientesMaiorValor::AposAbrir()
+{
+    TFormBaseConsultaGrid::AposAbrir();
+    // The contact's column only when every contact is listed.
+    const int coluna = Grid->Controller().IndexOfField(QStringLiteral("NOME"));
+    if (coluna >= 0) {
+        Grid->Controller().Column(coluna).visible = ComboContato->currentData().toString().isEmpty();
+        Grid->AplicarColunas();
+    }
+}
+
+QString TFormClientesMaiorValor::GetTituloRelatorio()
+{
+    const QString titulo = windowTitle() + PeriodoFrame->PeriodoPorExtenso();
+    return ComboContato->currentData().toString().isEmpty()
+               ? titulo
+               : QStringLiteral("%1 - %2").arg(titulo, ComboContato->currentText());
+}
+
 void RegistrarConsultasPeriodo()
 {
     TBaseMainForm::RegistrarTela(QStringLiteral("TFormFluxoCaixa"),
                                  [](TBaseMainForm &principal) { principal.AdicionarForm(new TFormFluxoCaixa); });
     TBaseMainForm::RegistrarTela(QStringLiteral("TFormSinteticoPorCategoriaCon"), [](TBaseMainForm &principal) {
         principal.AdicionarForm(new TFormSinteticoPorCategoriaCon);
+    });
+    TBaseMainForm::RegistrarTela(QStringLiteral("TFormClientesMaiorValor"), [](TBaseMainForm &principal) {
+        principal.AdicionarForm(new TFormClientesMaiorValor);
     });
 }

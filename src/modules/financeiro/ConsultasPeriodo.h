@@ -1,12 +1,14 @@
 #pragma once
 
-// Two read-only finance consults over a period, with the figures computed by the server:
+// Read-only finance consults over a period, with the figures computed by the server:
 // - "Fluxo de Caixa" (right 78): a row per day with the day's expenses, revenue, result and
 //   balance, "Previsto" (every entry) or "Realizado" (settled ones), of one account or of all;
 //   a day opens the entries consult on that day by due date or by movement date.
 // - "Sintética por Categoria" (right 77): the settled amounts of the current company by
 //   category group and sub-group with their shares, closed by the totals the client adds:
 //   "Total de Crédito", "Total de Débitos", "Saldo" and "Débito sobre Crédito".
+// - "Clientes de Maior Valor" (right 70): the clients ranked by their receivables due in the
+//   period, of one contact or of all.
 //
 //   TDmSinteticoPorCategoria dm;
 //   dm.Abrir(inicio, fim);
@@ -115,5 +117,42 @@ private:
     TDmSinteticoPorCategoria *m_dm = nullptr;
 };
 
-// The screens "TFormFluxoCaixa" and "TFormSinteticoPorCategoriaCon" of the finance main window.
+class TDmClientesMaiorValor : public TCustomDM
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TDmClientesMaiorValor(QObject *owner = nullptr);
+
+    TQueryDataSet *cdsClientesMaiorValor = nullptr;
+    TQueryDataSet *cdsContatos = nullptr; // the contacts to choose from
+
+    // An empty Contato is every contact.
+    void AbrirClientesMaiorValor(const QDate &DataInicio, const QDate &DataFim, const QString &Contato);
+};
+
+class TFormClientesMaiorValor : public TFormBaseConsultaGrid
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TFormClientesMaiorValor(QWidget *parent = nullptr);
+
+    TPeriodoFrame *PeriodoFrame = nullptr;
+    QComboBox *ComboContato = nullptr;
+    TDmClientesMaiorValor *Dm() const { return m_dm; }
+
+    void AplicarFiltros() override;
+    void AbrirDataSet() override;
+    void AposAbrir() override;
+    void FiltroPadrao() override;
+    void OrdenacaoPadrao() override;
+    QString GetTituloRelatorio() override;
+
+private:
+    TDmClientesMaiorValor *m_dm = nullptr;
+};
+
+// The screens "TFormFluxoCaixa", "TFormSinteticoPorCategoriaCon" and "TFormClientesMaiorValor"
+// of the finance main window.
 void RegistrarConsultasPeriodo();
