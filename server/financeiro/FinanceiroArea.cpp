@@ -10,6 +10,7 @@ void registerExportacaoContabilProviders(TProviderRegistry &registry);
 void registerExtratoContaProviders(TProviderRegistry &registry);
 void registerFechamentoMensalProviders(TProviderRegistry &registry);
 void registerConsultasPeriodoProviders(TProviderRegistry &registry);
+void registerVendasProviders(TProviderRegistry &registry);
 std::vector<TMigration> exportacaoContabilMigrations();
 void registerReciboProviders(TProviderRegistry &registry);
 std::vector<TMigration> reciboMigrations();
@@ -46,4 +47,5 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
     registerExtratoContaProviders(registry);
     registerFechamentoMensalProviders(registry);
     registerConsultasPeriodoProviders(registry);
+    registerVendasProviders(registry);
 }

@@ -151,3 +151,32 @@ TEST_F(ConsultasPeriodoProvidersTest, ClientsRankedByTheirReceivables)
     EXPECT_EQ(s.value(s.indexOf(QStringLiteral("CLIENTE")), 1).toString(), QStringLiteral("Oficina"));
     EXPECT_DOUBLE_EQ(s.value(s.indexOf(QStringLiteral("VALOR")), 1).toDouble(), 100);
 }
+
+TEST_F(ConsultasPeriodoProvidersTest, SalesOfAContactByDueDateAndContractDate)
+{
+    exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                        " VALUES ('{P1}', 901, 'Padaria', 'Padaria', '1', CURRENT_TIMESTAMP),"
+                        " ('{PV}', 902, 'Vendedor', 'Vendedor', '0', CURRENT_TIMESTAMP)"));
+    exec(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID, COMISSAO) VALUES ('{V1}', '{PV}', 5)"));
+    exec(QStringLiteral("INSERT INTO METASCONTATOS (CODIGO, CONTATO, EMPRESA, MES, ANO, VALOR)"
+                        " VALUES ('{M1}', '{V1}', ?, 3, 2026, 1000)"),
+         {companyId});
+    exec(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, COMAGPERC,"
+                        " CADASTRADO_EM) VALUES ('{C1}', '101', '{P1}', '{V1}', ?, ?, ?, ?, 20, CURRENT_TIMESTAMP)"),
+         {QDateTime(QDate(2026, 2, 20), QTime()), QDateTime(QDate(2026, 2, 20), QTime()),
+          QDateTime(QDate(2026, 4, 20), QTime()), companyId});
+    exec(QStringLiteral("UPDATE FINANCEIRO SET CONTRATO = '{C1}' WHERE CODIGO = '{L1}'")); // 900 due 02/03
+    TParams p;
+    p.CreateParam(TFieldType::ftInteger, QStringLiteral("PANO")).SetValue(TVariant(std::int64_t(2026)));
+    p.CreateParam(TFieldType::ftInteger, QStringLiteral("PMES")).SetValue(TVariant(std::int64_t(3)));
+    p.CreateParam(TFieldType::ftString, QStringLiteral("PCAMPO")).SetValue(TVariant(QStringLiteral("0")));
+    const auto campos = {"META", "VENDIDO", "VENDER", "PERC_META_ATINGIDA", "PERC_TOTAL_ATINGIDO", "PERC_COMISSAO"};
+    EXPECT_EQ(ler("DSPVendasResumidas", p, campos), (QStringList{"1000.00 900.00 100.00 90.00 100.00 5.00"}));
+    p.ParamByName(QStringLiteral("PCAMPO")).SetValue(TVariant(QStringLiteral("1"))); // contract of February
+    EXPECT_EQ(ler("DSPVendasResumidas", p, campos), (QStringList{"1000.00 0.00 1000.00 0.00 0.00 5.00"}));
+
+    TParams d;
+    d.CreateParam(TFieldType::ftString, QStringLiteral("PCONTATO")).SetValue(TVariant(QStringLiteral("{V1}")));
+    EXPECT_EQ(ler("DSPVendasDetalhadas", d, {"VALORBRUTO", "VR_COMISSAO_AGENCIA", "VR_LIQUIDO"}),
+              (QStringList{"900.00 180.00 720.00"}));
+}

@@ -7,6 +7,7 @@
 #include "ExtratoConta.h"
 #include "FechamentoMensal.h"
 #include "ConsultasPeriodo.h"
+#include "VendasConsultas.h"
 #include "FinanceiroCadastrosForms.h"
 #include "FormaDePagamentoData.h"
 #include "LancCon.h"
@@ -93,4 +94,6 @@ void RegistrarModulosFinanceiro()
     RegistrarFechamentoMensal();
     // "Consultas", "Fluxo de Caixa" and "Sintética por Categoria".
     RegistrarConsultasPeriodo();
+    // "Consultas", "Vendas Resumidas" and "Vendas Detalhadas".
+    RegistrarVendasConsultas();
 }
