@@ -16,6 +16,7 @@
 #include "cobranca/ReciboForms.h"
 #include "cobranca/ChequeForms.h"
 #include "financeiro/FinanceiroModulos.h"
+#include "financeiro/VendasConsultas.h"
 #include "financeiro/FinanceiroParametros.h"
 #include "financeiro/LancCon.h"
 #include "financeiro/PrincFinanceiro.h"
@@ -163,6 +164,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     RegistrarModulosCheque();
     // The entries consult's "Abrir Contrato": the contract form, where instalments are renegotiated.
     TFormLancamentosCon::SetAbrirContrato(
+        [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });
+    TFormVendasDetalhada::SetAbrirContrato(
         [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });
     TFormEmpresaCategoriaSelecao::SetFonteCategorias(FinanceiroCategoriasDeReceita);
     TBaseMainForm::SetAcaoTrocarSenha(

@@ -145,6 +145,15 @@ TEST_F(VendasConsultasTest, DetailedWantsAContactAndTheServerKeepsTheRights)
     ASSERT_EQ(ds.RecordCount(), 1);
     EXPECT_EQ(linha(ds, {"NUMERO", "VALORBRUTO", "VR_COMISSAO_AGENCIA", "VR_LIQUIDO"}),
               QStringLiteral("101 600.00 120.00 480.00"));
+    // A double click opens the row's contract.
+    QString aberto;
+    TFormVendasDetalhada::SetAbrirContrato([&](const QString &contrato, QWidget *) {
+        aberto = contrato;
+        return false;
+    });
+    d.AbrirContratoDaLinha();
+    TFormVendasDetalhada::SetAbrirContrato(nullptr);
+    EXPECT_EQ(aberto, QStringLiteral("{C1}"));
 
     // A user without rights 68 and 69 in the company reads nothing of it.
     servidor->CriarUsuario(QStringLiteral("vendas"), QStringLiteral("s3nha-vendas"), {2, 7, 16});

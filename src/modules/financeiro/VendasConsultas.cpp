@@ -3,6 +3,7 @@
 #include "core/Analytics.h"
 #include "core/Autorizacao.h"
 #include "core/ParamManager.h"
+#include "core/SeamRegistry.h"
 #include "data/CamposDataSet.h"
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/main/BaseMain.h"
@@ -59,6 +60,15 @@ TFormVendasDetalhada::TExibir &venExibir()
     static TFormVendasDetalhada::TExibir exibir = [](TFormVendasDetalhada &form) { form.ExecutarModal(); };
     return exibir;
 }
+
+TFormVendasDetalhada::TAbrirContrato &venAbrirContrato()
+{
+    static TFormVendasDetalhada::TAbrirContrato abrir;
+    return abrir;
+}
+
+const TSeamDeclaration seamVendasAbrirContrato(QStringLiteral("TFormVendasDetalhada::SetAbrirContrato"),
+                                               [] { return bool(venAbrirContrato()); }, {1, 7});
 
 } // namespace
 
@@ -365,6 +375,21 @@ TFormVendasDetalhada::TFormVendasDetalhada(QWidget *parent) : TFormBaseConsultaG
         ComboContato->addItem(c.ValueAt(i, CampoDe(c, "NOME")).toString(),
                               c.ValueAt(i, CampoDe(c, "CODIGO")).toString().trimmed());
     SetDataSet(m_dm->cdsVendasDetalhadas);
+    connect(Grid, &TGridView::recordDoubleClicked, this, [this](int) { executar([this] { AbrirContratoDaLinha(); }); });
+}
+
+void TFormVendasDetalhada::SetAbrirContrato(TAbrirContrato abrir)
+{
+    venAbrirContrato() = std::move(abrir);
+}
+
+void TFormVendasDetalhada::AbrirContratoDaLinha()
+{
+    TQueryDataSet &ds = *m_dm->cdsVendasDetalhadas;
+    if (!ds.Active() || ds.IsEmpty() || CampoVazio(ds, "CONTRATO_ID") || !venAbrirContrato())
+        return;
+    if (venAbrirContrato()(CampoDe(ds, "CONTRATO_ID").AsString().trimmed(), this))
+        Pesquisar();
 }
 
 void TFormVendasDetalhada::FiltroPadrao()

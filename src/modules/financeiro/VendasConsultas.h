@@ -124,6 +124,10 @@ public:
     // How the drill-down shows the prepared form (tests look at it instead of a modal loop).
     using TExibir = std::function<void(TFormVendasDetalhada &form)>;
     static void SetExibir(TExibir exibir);
+    // The contract form on a double click (the commercial module's); true when it was saved.
+    using TAbrirContrato = std::function<bool(const QString &contrato, QWidget *parent)>;
+    static void SetAbrirContrato(TAbrirContrato abrir);
+    void AbrirContratoDaLinha();
 
 private:
     TDmVendasDetalhado *m_dm = nullptr;
