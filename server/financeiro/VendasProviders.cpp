@@ -10,6 +10,9 @@
 //   (PCONTATO) with their gross value, the agency's and the representative's commissions, the
 //   discount and the net value; the client filters the period on VENCIMENTO or
 //   CONTRATO_EMISSAO.
+// - "dspCentroCustoRelatorio" (right 85): each entry's share of a cost centre, with the entry,
+//   its contract, agency, contacts and invoice; the client filters a date (VENCIMENTO or
+//   LIQUIDADO) and the companies.
 
 #include "FinanceiroArea.h"
 
@@ -29,6 +32,7 @@ using namespace ProviderDecl;
 
 constexpr int VendasResumidas = 68;
 constexpr int VendasDetalhadas = 69;
+constexpr int LancamentosPorCentroDeCusto = 85;
 
 // The row's company (its column `empresa`) is one where the user holds `direito`.
 QString venDireitoNaEmpresa(const char *empresa, int direito)
@@ -162,10 +166,56 @@ TProviderDef vendasDetalhadasProvider()
     return p;
 }
 
+TProviderDef centroCustoRelatorioProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspCentroCustoRelatorio");
+    p.from = QStringLiteral(
+        "FROM FINANCEIRO_CENTRO_CUSTO FCC JOIN FINANCEIRO FIN ON FIN.CODIGO = FCC.FINANCEIRO_ID"
+        " JOIN CENTRO_CUSTO CC ON CC.CENTRO_CUSTO_ID = FCC.CENTRO_CUSTO_ID JOIN EMPRESAS E ON E.CODIGO = FIN.EMPRESA"
+        " LEFT JOIN CONTRATOS CON ON CON.ID = FIN.CONTRATO LEFT JOIN CLIENTES AG ON AG.CODIGO = CON.AGENCIA"
+        " LEFT JOIN CLIENTES P ON P.CODIGO = FIN.CLIENTE LEFT JOIN CONTATOS C1 ON C1.CODIGO = CON.VENDEDOR"
+        " LEFT JOIN CLIENTES C1P ON C1P.CODIGO = C1.PESSOA_ID LEFT JOIN CONTATOS C2 ON C2.CODIGO = CON.CONTATO2_ID"
+        " LEFT JOIN CLIENTES C2P ON C2P.CODIGO = C2.PESSOA_ID LEFT JOIN NF ON NF.NF_ID = FIN.NF_ID");
+    p.fixedWhere =
+        QStringLiteral("FIN.EXCLUIDO = '0' AND ") + venDireitoNaEmpresa("FIN.EMPRESA", LancamentosPorCentroDeCusto);
+    p.params = {sessionUser, sessionFull};
+    TProviderColumn observacoes = readCol("OBSERVACOES", "FIN.OBSERVACOES", T::ftMemo, 0, "Observações");
+    p.columns = {
+        hidden(readCol("EMPRESA_ID", "FIN.EMPRESA", T::ftFixedChar, 38)),
+        readCol("EMPRESA_NOME", "E.NOME", T::ftString, 50, "Empresa"),
+        hidden(readCol("CONTRATO_ID", "FIN.CONTRATO", T::ftFixedChar, 38)),
+        hidden(keyCol("FINANCEIRO_CENTRO_CUSTO_ID", "FCC.FINANCEIRO_CENTRO_CUSTO_ID")),
+        hidden(readCol("FINANCEIRO_ID", "FIN.CODIGO", T::ftFixedChar, 38)),
+        readCol("CENTRO_CUSTO", "CC.DESCRICAO", T::ftString, 50, "Centro de Custo"),
+        readCol("EMPRESA_FATURAMENTO", "E.NOME", T::ftString, 50, "Empresa Faturamento"),
+        readCol("AGENCIA_RAZAOSOCIAL", "AG.RAZAOSOCIAL", T::ftString, 100, "Agência Razão Social"),
+        readCol("AGENCIA_NOMEFANTASIA", "AG.NOMEFANTASIA", T::ftString, 50, "Agência Nome Fantasia"),
+        readCol("CONTRATO_NUMERO", "CON.NUMERO", T::ftString, 20, "Contrato Número"),
+        readCol("CONTRATO_PI", "CON.PI", T::ftString, 30, "Contrato PI"),
+        readCol("CONTATO1", "C1P.NOMEFANTASIA", T::ftString, 50, "Contato 1"),
+        readCol("CONTATO2", "C2P.NOMEFANTASIA", T::ftString, 50, "Contato 2"),
+        readCol("NOTAFISCAL_NUMERO", "NF.NUMERO", T::ftInteger, 0, "NF Número"),
+        readCol("NOMEFANTASIA", "P.NOMEFANTASIA", T::ftString, 50, "Pessoa Nome Fantasia"),
+        readCol("RAZAOSOCIAL", "P.RAZAOSOCIAL", T::ftString, 100, "Pessoa Razão Social"),
+        readCol("DESCRICAO", "FIN.DESCRICAO", T::ftString, 50, "Descrição"),
+        observacoes,
+        readCol("MOVIMENTO", "FIN.MOVIMENTO", T::ftFixedChar, 1, "Movimento"),
+        venMoeda("CENTRO_CUSTO_VALOR", QStringLiteral("FCC.VALOR"), "Centro de Custo Valor"),
+        readCol("VENCIMENTO", "FIN.VENCIMENTO", T::ftTimeStamp, 0, "Vencimento"),
+        readCol("LIQUIDADO", "FIN.LIQUIDADO", T::ftTimeStamp, 0, "Liquidação"),
+        venMoeda("FINANCEIRO_VALOR", QStringLiteral("COALESCE(FIN.VALORFINAL, FIN.VALOR)"), "Lançamento Valor"),
+    };
+    p.orderBy = QStringLiteral("CC.DESCRICAO, FIN.VENCIMENTO");
+    p.read = TAccess{TAccess::akRight, LancamentosPorCentroDeCusto};
+    return p;
+}
+
 } // namespace
 
 void registerVendasProviders(TProviderRegistry &registry)
 {
     registry.add(vendasResumidasProvider());
     registry.add(vendasDetalhadasProvider());
+    registry.add(centroCustoRelatorioProvider());
 }

@@ -6,6 +6,7 @@
 
 #include "FinanceiroFixture.h"
 
+#include "financeiro/CentroCustoRelatorio.h"
 #include "financeiro/VendasConsultas.h"
 
 #include "ui/controles/PeriodoFrame.h"
@@ -164,4 +165,41 @@ TEST_F(VendasConsultasTest, DetailedWantsAContactAndTheServerKeepsTheRights)
                               QStringLiteral("VENCIMENTO"), {servidor->Empresa});
                  }).isEmpty());
     EXPECT_FALSE(dm.cdsVendasDetalhadas->Active());
+}
+
+TEST_F(VendasConsultasTest, CostCentreSharesGroupedAndTheEntryOpened)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO CENTRO_CUSTO (CENTRO_CUSTO_ID, DESCRICAO) VALUES"
+                                      " ('{CC1}', 'Jornalismo'), ('{CC2}', 'Esportes')"));
+    servidor->Executar(
+        QStringLiteral("INSERT INTO FINANCEIRO_CENTRO_CUSTO (FINANCEIRO_CENTRO_CUSTO_ID, CENTRO_CUSTO_ID,"
+                       " FINANCEIRO_ID, VALOR) VALUES ('{X1}', '{CC1}', '{F1}', 400),"
+                       " ('{X2}', '{CC2}', '{F1}', 200), ('{X3}', '{CC1}', '{F2}', 400)"));
+    TFormCentroCustoRelatorioCon form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Lançamentos por Centros de Custo"));
+    form.FiltroPadrao();
+    EXPECT_EQ(form.Empresas->Selecionadas(), QStringList{servidor->Empresa.trimmed()});
+    form.PeriodoFrame->SetDataInicio(QDate(2026, 3, 1));
+    form.PeriodoFrame->SetDataFim(QDate(2026, 3, 31));
+    form.AntesDePesquisar();
+    form.AbrirDataSet();
+    // Due in March: the first instalment's two shares.
+    TQueryDataSet &ds = *form.Dm()->cds;
+    QStringList linhas;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        linhas << linha(ds, {"CENTRO_CUSTO", "CONTRATO_NUMERO", "CENTRO_CUSTO_VALOR", "FINANCEIRO_VALOR"});
+    EXPECT_EQ(linhas, (QStringList{"Esportes 101 200.00 600.00", "Jornalismo 101 400.00 600.00"}));
+    EXPECT_EQ(form.Grid->Controller().GroupColumns().size(), 1u);
+    QString aberto;
+    TFormCentroCustoRelatorioCon::SetEditarLancamento([&](QWidget *, const QString &codigo) {
+        aberto = codigo;
+        return false;
+    });
+    ds.First();
+    form.ActionAbrirLancamentoExecute();
+    TFormCentroCustoRelatorioCon::SetEditarLancamento(nullptr);
+    EXPECT_EQ(aberto, QStringLiteral("{F1}"));
+    // Unticking every company refuses the search.
+    form.Empresas->Limpar();
+    EXPECT_EQ(finMensagem([&] { form.AntesDePesquisar(); }), QStringLiteral("Selecionar uma ou mais empresas."));
 }

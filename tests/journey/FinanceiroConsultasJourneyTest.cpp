@@ -3,7 +3,8 @@
 // on a bank account (a receivable of 1 500,00 and a payable of 1 200,00), and from the
 // "Consultas" menu reads the account's statement and closes and reopens a day's cash, opens the
 // monthly closing, the synthetic by category (totals 1 500 / 1 200 / 300 / 80,00 %), the cash
-// flow, the clients of greatest value and the summarised and detailed sales.
+// flow, the clients of greatest value, the summarised and detailed sales and the entries by
+// cost centre.
 // Every step's window is saved as <build>/screenshots/financeiro-consultas/NN-step.png.
 
 #include "JornadaApoio.h"
@@ -11,6 +12,7 @@
 #include "app/Programa.h"
 #include "data/QueryDataSet.h"
 #include "financeiro/CategContaData.h"
+#include "financeiro/CentroCustoRelatorio.h"
 #include "financeiro/ConsultasPeriodo.h"
 #include "financeiro/ContaData.h"
 #include "financeiro/ExtratoConta.h"
@@ -197,6 +199,15 @@ TEST(FinanceiroConsultasJourney, TheMonthIsReadThroughEveryConsult)
     auto *detalhadas = telaAtual<TFormVendasDetalhada>(*janela);
     ASSERT_NE(detalhadas, nullptr);
     salvarTela(*janela, QStringLiteral("vendas-detalhadas"));
+
+    acao("ActionCentroCustoRelatorio")->trigger();
+    auto *centros = telaAtual<TFormCentroCustoRelatorioCon>(*janela);
+    ASSERT_NE(centros, nullptr);
+    ASSERT_TRUE(processarAte([&] { return centros->PeriodoFrame->DataInicio().isValid(); }));
+    centros->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return centros->Dm()->cds->Active(); }))
+        << operador.mensagens.join(u'|').toStdString();
+    salvarTela(*janela, QStringLiteral("centros-de-custo"));
 
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();

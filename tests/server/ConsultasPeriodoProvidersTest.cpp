@@ -180,3 +180,17 @@ TEST_F(ConsultasPeriodoProvidersTest, SalesOfAContactByDueDateAndContractDate)
     EXPECT_EQ(ler("DSPVendasDetalhadas", d, {"VALORBRUTO", "VR_COMISSAO_AGENCIA", "VR_LIQUIDO"}),
               (QStringList{"900.00 180.00 720.00"}));
 }
+
+TEST_F(ConsultasPeriodoProvidersTest, CostCentreSharesOfTheEntries)
+{
+    exec(QStringLiteral("INSERT INTO CENTRO_CUSTO (CENTRO_CUSTO_ID, DESCRICAO) VALUES ('{CC1}', 'Jornalismo')"));
+    exec(QStringLiteral(
+        "INSERT INTO FINANCEIRO_CENTRO_CUSTO (FINANCEIRO_CENTRO_CUSTO_ID, CENTRO_CUSTO_ID, FINANCEIRO_ID,"
+        " VALOR) VALUES ('{X1}', '{CC1}', '{L1}', 400), ('{X2}', '{CC1}', '{L3}', 250)"));
+    const TColumnStore s = TDataPacket::decode(
+        server->providers().getRecords(adminClient, QStringLiteral("dspCentroCustoRelatorio"), TParams(), {}).packet);
+    ASSERT_EQ(s.rowCount(), 2u);
+    EXPECT_EQ(s.value(s.indexOf(QStringLiteral("CENTRO_CUSTO")), 0).toString(), QStringLiteral("Jornalismo"));
+    EXPECT_DOUBLE_EQ(s.value(s.indexOf(QStringLiteral("CENTRO_CUSTO_VALOR")), 0).toDouble(), 400);
+    EXPECT_DOUBLE_EQ(s.value(s.indexOf(QStringLiteral("FINANCEIRO_VALOR")), 0).toDouble(), 900);
+}

@@ -8,6 +8,7 @@
 #include "FechamentoMensal.h"
 #include "ConsultasPeriodo.h"
 #include "VendasConsultas.h"
+#include "CentroCustoRelatorio.h"
 #include "FinanceiroCadastrosForms.h"
 #include "FormaDePagamentoData.h"
 #include "LancCon.h"
@@ -96,4 +97,6 @@ void RegistrarModulosFinanceiro()
     RegistrarConsultasPeriodo();
     // "Consultas", "Vendas Resumidas" and "Vendas Detalhadas".
     RegistrarVendasConsultas();
+    // "Consultas", "Lançamentos por Centros de Custo".
+    RegistrarCentroCustoRelatorio();
 }
