@@ -10,6 +10,11 @@
 //   (PCONTATO) with their gross value, the agency's and the representative's commissions, the
 //   discount and the net value; the client filters the period on VENCIMENTO or
 //   CONTRATO_EMISSAO.
+// - "dspVendasPorContato" and "dspDespesasReceitasPorMes" (the finance dashboard, right 65):
+//   the contracts issued in the period per contact (sold, bonus ones at their list value, the
+//   mean discount) and the settled expenses and revenue per month, over the companies of the
+//   named condition VENDAS_DO_PERIODO or LANCAMENTOS_DO_PERIODO('id,id', start, end), only those
+//   the user may work in.
 // - "dspCentroCustoRelatorio" (right 85): each entry's share of a cost centre, with the entry,
 //   its contract, agency, contacts and invoice; the client filters a date (VENCIMENTO or
 //   LIQUIDADO) and the companies.
@@ -33,6 +38,95 @@ using namespace ProviderDecl;
 constexpr int VendasResumidas = 68;
 constexpr int VendasDetalhadas = 69;
 constexpr int LancamentosPorCentroDeCusto = 85;
+constexpr int PainelFinanceiro = 65;
+
+const QString venAcessivel = QStringLiteral("(:PFULL = 1 OR %1 IN ") + accessibleCompanies + u')';
+
+TProviderColumn venMoeda(const char *nome, const QString &sql, const char *rotulo)
+{
+    TProviderColumn c = readCol(nome, "", T::ftFloat, 0, rotulo);
+    c.sql = sql;
+    return c;
+}
+
+TProviderColumn venChave(TProviderColumn c)
+{
+    c.key = true;
+    return c;
+}
+
+QString venParteDaData(const char *coluna, int inicio, int tamanho)
+{
+    return QStringLiteral("CAST(SUBSTR(CAST(%1 AS VARCHAR(30)), %2, %3) AS INTEGER)")
+        .arg(QString::fromLatin1(coluna))
+        .arg(inicio)
+        .arg(tamanho);
+}
+
+TProviderDef vendasPorContatoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspVendasPorContato");
+    p.from = QStringLiteral("FROM CONTRATOS C JOIN CONTATOS CO ON CO.CODIGO = C.VENDEDOR"
+                            " LEFT JOIN CLIENTES PC ON PC.CODIGO = CO.PESSOA_ID");
+    p.fixedWhere = venAcessivel.arg(QStringLiteral("C.EMPRESA"));
+    p.params = {sessionUser, sessionFull};
+    p.groupBy = QStringLiteral("C.VENDEDOR, PC.NOMEFANTASIA");
+    p.orderBy = QStringLiteral("2 DESC");
+    TProviderColumn nome = venChave(readCol("NOME", "PC.NOMEFANTASIA", T::ftString, 50, "Contato"));
+    p.columns = {
+        nome,
+        venMoeda("VALOR_VENDIDO", QStringLiteral("SUM(CASE WHEN C.VALOR > 0 THEN C.VALOR ELSE 0 END)"),
+                 "Valor Vendido"),
+        readCol("QUANTIDADE_VENDIDA", "SUM(CASE WHEN C.VALOR > 0 THEN 1 ELSE 0 END)", T::ftInteger, 0,
+                "Quant. Vendida"),
+        venMoeda("VALOR_BONIFICADO", QStringLiteral("SUM(CASE WHEN C.VALOR > 0 THEN 0 ELSE C.VALOR_TABELA END)"),
+                 "Valor Bonificado"),
+        readCol("QUANTIDADE_BONIFICADA", "SUM(CASE WHEN C.VALOR > 0 THEN 0 ELSE 1 END)", T::ftInteger, 0,
+                "Quant. Bonificada"),
+        venMoeda("DESCONTO_MEDIO",
+                 QStringLiteral("CASE WHEN SUM(C.VALOR_TABELA) > 0 THEN (1 - CAST(SUM(C.VALOR) AS DOUBLE PRECISION)"
+                                " / CAST(SUM(C.VALOR_TABELA) AS DOUBLE PRECISION)) * 100 ELSE 0 END"),
+                 "Desconto Médio"),
+    };
+    p.namedConditions = {companiesInPeriod(QStringLiteral("VENDAS_DO_PERIODO"), "C.EMPRESA", "C.DATA")};
+    p.read = TAccess{TAccess::akRight, PainelFinanceiro};
+    return p;
+}
+
+TProviderDef despesasReceitasPorMesProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspDespesasReceitasPorMes");
+    p.from = QStringLiteral("FROM FINANCEIRO L JOIN CONTAS_CATEG CT ON CT.CODIGO = L.CATEGORIA");
+    p.fixedWhere = QStringLiteral("L.EXCLUIDO = '0' AND L.LIQUIDADO IS NOT NULL AND CT.TIPO IN ('R', 'D') AND ")
+                   + venAcessivel.arg(QStringLiteral("L.EMPRESA"));
+    p.params = {sessionUser, sessionFull};
+    const QString mes = venParteDaData("L.LIQUIDADO", 6, 2);
+    const QString ano = venParteDaData("L.LIQUIDADO", 1, 4);
+    p.groupBy = ano + QStringLiteral(", ") + mes;
+    p.orderBy = QStringLiteral("2, 1");
+    TProviderColumn cMes = venChave(readCol("MES", "", T::ftSmallint, 0, "Mês"));
+    cMes.sql = mes;
+    TProviderColumn cAno = venChave(readCol("ANO", "", T::ftSmallint, 0, "Ano"));
+    cAno.sql = ano;
+    const QString valor = QStringLiteral("COALESCE(L.VALORFINAL, L.VALOR)");
+    const QString despesas = QStringLiteral("SUM(CASE WHEN CT.TIPO = 'D' THEN %1 ELSE 0 END)").arg(valor);
+    const QString receitas = QStringLiteral("SUM(CASE WHEN CT.TIPO = 'R' THEN %1 ELSE 0 END)").arg(valor);
+    p.columns = {
+        cMes,
+        cAno,
+        venMoeda("DESPESAS", despesas, "Despesas"),
+        venMoeda("RECEITAS", receitas, "Receitas"),
+        venMoeda("RESULTADO", receitas + QStringLiteral(" - ") + despesas, "Resultado"),
+        venMoeda("MARGEM",
+                 QStringLiteral("CASE WHEN %1 <> 0 THEN (%1 - %2) * 100.0 / %1 ELSE 0 END").arg(receitas, despesas),
+                 "Margem"),
+    };
+    p.namedConditions = {companiesInPeriod(QStringLiteral("LANCAMENTOS_DO_PERIODO"), "L.EMPRESA", "L.LIQUIDADO")};
+    p.read = TAccess{TAccess::akRight, PainelFinanceiro};
+    return p;
+}
 
 // The row's company (its column `empresa`) is one where the user holds `direito`.
 QString venDireitoNaEmpresa(const char *empresa, int direito)
@@ -42,13 +136,6 @@ QString venDireitoNaEmpresa(const char *empresa, int direito)
                           " AND D.EMPRESA = %1 AND D.CODIGO_DIREITO = %2))")
         .arg(QString::fromLatin1(empresa))
         .arg(direito);
-}
-
-TProviderColumn venMoeda(const char *nome, const QString &sql, const char *rotulo)
-{
-    TProviderColumn c = readCol(nome, "", T::ftFloat, 0, rotulo);
-    c.sql = sql;
-    return c;
 }
 
 // The contracts' receivable instalments sold in the month, by company and contact.
@@ -218,4 +305,6 @@ void registerVendasProviders(TProviderRegistry &registry)
     registry.add(vendasResumidasProvider());
     registry.add(vendasDetalhadasProvider());
     registry.add(centroCustoRelatorioProvider());
+    registry.add(vendasPorContatoProvider());
+    registry.add(despesasReceitasPorMesProvider());
 }

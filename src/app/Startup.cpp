@@ -17,6 +17,7 @@
 #include "cobranca/ChequeForms.h"
 #include "financeiro/FinanceiroModulos.h"
 #include "financeiro/VendasConsultas.h"
+#include "comercial/PainelFinanceiro.h"
 #include "financeiro/FinanceiroParametros.h"
 #include "financeiro/LancCon.h"
 #include "financeiro/PrincFinanceiro.h"
@@ -154,6 +155,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     // The finance registers: accounts and payment methods are picked in the contract screens too,
     // and the companies' billing links choose among the income categories.
     RegistrarModulosFinanceiro();
+    // "Painel Financeiro" of the finance and the commercial main windows.
+    RegistrarPainelFinanceiro();
     // Bank slips: the issue screen in the finance module's billing menu.
     RegistrarModulosCobranca();
     // Invoices and the CFOP register: the finance module's billing and registers menus.

@@ -4,13 +4,14 @@
 // "Consultas" menu reads the account's statement and closes and reopens a day's cash, opens the
 // monthly closing, the synthetic by category (totals 1 500 / 1 200 / 300 / 80,00 %), the cash
 // flow, the clients of greatest value, the summarised and detailed sales and the entries by
-// cost centre.
+// cost centre, and the dashboard.
 // Every step's window is saved as <build>/screenshots/financeiro-consultas/NN-step.png.
 
 #include "JornadaApoio.h"
 
 #include "app/Programa.h"
 #include "data/QueryDataSet.h"
+#include "comercial/PainelFinanceiro.h"
 #include "financeiro/CategContaData.h"
 #include "financeiro/CentroCustoRelatorio.h"
 #include "financeiro/ConsultasPeriodo.h"
@@ -30,6 +31,8 @@
 #include <QDoubleSpinBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
 
 using namespace jornada;
 
@@ -208,6 +211,17 @@ TEST(FinanceiroConsultasJourney, TheMonthIsReadThroughEveryConsult)
     ASSERT_TRUE(processarAte([&] { return centros->Dm()->cds->Active(); }))
         << operador.mensagens.join(u'|').toStdString();
     salvarTela(*janela, QStringLiteral("centros-de-custo"));
+
+    // "Painel Financeiro": the month's result among its four panels.
+    acao("ActionPainelFinanceiro")->trigger();
+    auto *painel = telaAtual<TFormPainelFinanceiro>(*janela);
+    ASSERT_NE(painel, nullptr);
+    TQueryDataSet &mes = *painel->Resultado()->cdsDespesasReceitasPorMes;
+    ASSERT_TRUE(processarAte([&] { return mes.Active() && mes.RecordCount() > 0; }))
+        << operador.mensagens.join(u'|').toStdString();
+    EXPECT_TRUE(painel->Timer->isActive());
+    painel->Abas[3]->setCurrentIndex(1);
+    salvarTela(*janela, QStringLiteral("painel-financeiro"));
 
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();

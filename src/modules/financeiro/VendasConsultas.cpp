@@ -68,7 +68,7 @@ TFormVendasDetalhada::TAbrirContrato &venAbrirContrato()
 }
 
 const TSeamDeclaration seamVendasAbrirContrato(QStringLiteral("TFormVendasDetalhada::SetAbrirContrato"),
-                                               [] { return bool(venAbrirContrato()); }, {1, 7});
+                                               [] { return bool(venAbrirContrato()); }, {2, 7});
 
 } // namespace
 
