@@ -194,3 +194,41 @@ TEST_F(ConsultasPeriodoProvidersTest, CostCentreSharesOfTheEntries)
     EXPECT_DOUBLE_EQ(s.value(s.indexOf(QStringLiteral("CENTRO_CUSTO_VALOR")), 0).toDouble(), 400);
     EXPECT_DOUBLE_EQ(s.value(s.indexOf(QStringLiteral("FINANCEIRO_VALOR")), 0).toDouble(), 900);
 }
+
+TEST_F(ConsultasPeriodoProvidersTest, DashboardResultPerMonthAndSalesPerContact)
+{
+    TParams p;
+    const auto abrir = [&](const char *provider, const QString &condicao) {
+        return TDataPacket::decode(
+            server->providers().getRecords(adminClient, QString::fromLatin1(provider), p, condicao).packet);
+    };
+    const QString ids = QStringLiteral("'%1'").arg(companyId.trimmed());
+    const TColumnStore mes = abrir("dspDespesasReceitasPorMes",
+                                   QStringLiteral("LANCAMENTOS_DO_PERIODO(%1, '2026-03-01', '2026-03-31')").arg(ids));
+    // Settled in March of the company: 900 revenue, 300 expense (the transfer left out).
+    ASSERT_EQ(mes.rowCount(), 1u);
+    EXPECT_DOUBLE_EQ(mes.value(mes.indexOf(QStringLiteral("RECEITAS")), 0).toDouble(), 900);
+    EXPECT_DOUBLE_EQ(mes.value(mes.indexOf(QStringLiteral("DESPESAS")), 0).toDouble(), 300);
+    EXPECT_NEAR(mes.value(mes.indexOf(QStringLiteral("MARGEM")), 0).toDouble(), 66.67, 0.01);
+
+    exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                        " VALUES ('{P1}', 901, 'Padaria', 'Padaria', '1', CURRENT_TIMESTAMP),"
+                        " ('{PV}', 902, 'Vendedor', 'Vendedor', '0', CURRENT_TIMESTAMP)"));
+    exec(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{V1}', '{PV}')"));
+    for (const auto &[id, numero, valor, tabela] :
+         {std::tuple{"{C1}", "101", 800, 1000}, std::tuple{"{C2}", "102", 0, 500}})
+        exec(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
+                            " VALOR_TABELA, CADASTRADO_EM) VALUES (?, ?, '{P1}', '{V1}', ?, ?, ?, ?, ?, ?,"
+                            " CURRENT_TIMESTAMP)"),
+             {QString::fromLatin1(id), QString::fromLatin1(numero), QDateTime(QDate(2026, 3, 10), QTime()),
+              QDateTime(QDate(2026, 3, 10), QTime()), QDateTime(QDate(2026, 4, 10), QTime()), companyId, valor,
+              tabela});
+    const TColumnStore v =
+        abrir("dspVendasPorContato", QStringLiteral("VENDAS_DO_PERIODO(%1, '2026-03-01', '2026-03-31')").arg(ids));
+    ASSERT_EQ(v.rowCount(), 1u);
+    EXPECT_DOUBLE_EQ(v.value(v.indexOf(QStringLiteral("VALOR_VENDIDO")), 0).toDouble(), 800);
+    EXPECT_EQ(v.value(v.indexOf(QStringLiteral("QUANTIDADE_VENDIDA")), 0).toInt(), 1);
+    EXPECT_DOUBLE_EQ(v.value(v.indexOf(QStringLiteral("VALOR_BONIFICADO")), 0).toDouble(), 500);
+    EXPECT_EQ(v.value(v.indexOf(QStringLiteral("QUANTIDADE_BONIFICADA")), 0).toInt(), 1);
+    EXPECT_NEAR(v.value(v.indexOf(QStringLiteral("DESCONTO_MEDIO")), 0).toDouble(), 46.67, 0.01);
+}
