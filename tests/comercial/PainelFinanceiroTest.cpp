@@ -1,8 +1,9 @@
 // The finance dashboard over the real server: the four panels loaded for the period and the
 // ticked companies (the month's result 1500 / 1200), a reload asked during a reload dropped, the
 // timer stopped during a reload and by the connection messages and started again, no company
-// ticked refused while the panels keep their data, the result panel hidden outside the finance
-// module without right 82, a double click enlarging one panel and back, and the print title.
+// ticked refused while the panels keep their data, the result panel hidden and not loaded outside
+// the finance module without right 82, a double click enlarging one panel and back, and the print
+// title.
 
 #include "ComercialTelasFixture.h"
 
@@ -147,6 +148,10 @@ TEST_F(PainelFinanceiroTest, ZoomPrintTitleAndTheResultRight)
         TFormPainelFinanceiro painel;
         EXPECT_FALSE(painel.UsuarioTemDireitoDeConsultarPainelResultado());
         EXPECT_TRUE(painel.Paineis[3]->isHidden());
+        // Its data are not asked for either; the other three panels load.
+        painel.AbrirDados();
+        EXPECT_FALSE(painel.Resultado()->cdsDespesasReceitasPorMes->Active());
+        EXPECT_TRUE(painel.Produtos() != nullptr && painel.VendasPorContato()->cdsVendasPorContato->Active());
     }
     GetAutorizacao().SetVerificador(nullptr);
     GetAutorizacao().SetFullAccess(nullptr);
