@@ -10,11 +10,10 @@
 //   (PCONTATO) with their gross value, the agency's and the representative's commissions, the
 //   discount and the net value; the client filters the period on VENCIMENTO or
 //   CONTRATO_EMISSAO.
-// - "dspVendasPorContato" and "dspDespesasReceitasPorMes" (the finance dashboard, right 65):
-//   the contracts issued in the period per contact (sold, bonus ones at their list value, the
-//   mean discount) and the settled expenses and revenue per month, over the companies of the
-//   named condition VENDAS_DO_PERIODO or LANCAMENTOS_DO_PERIODO('id,id', start, end), only those
-//   the user may work in.
+// - "dspVendasPorContato" (the finance dashboard, right 65): the contracts issued in the period
+//   per contact (sold, bonus ones at their list value, the mean discount), over the companies
+//   of the named condition VENDAS_DO_PERIODO('id,id', start, end), only those the user may work
+//   in.
 // - "dspCentroCustoRelatorio" (right 85): each entry's share of a cost centre, with the entry,
 //   its contract, agency, contacts and invoice; the client filters a date (VENCIMENTO or
 //   LIQUIDADO) and the companies.
@@ -55,14 +54,6 @@ TProviderColumn venChave(TProviderColumn c)
     return c;
 }
 
-QString venParteDaData(const char *coluna, int inicio, int tamanho)
-{
-    return QStringLiteral("CAST(SUBSTR(CAST(%1 AS VARCHAR(30)), %2, %3) AS INTEGER)")
-        .arg(QString::fromLatin1(coluna))
-        .arg(inicio)
-        .arg(tamanho);
-}
-
 TProviderDef vendasPorContatoProvider()
 {
     TProviderDef p;
@@ -90,40 +81,6 @@ TProviderDef vendasPorContatoProvider()
                  "Desconto Médio"),
     };
     p.namedConditions = {companiesInPeriod(QStringLiteral("VENDAS_DO_PERIODO"), "C.EMPRESA", "C.DATA")};
-    p.read = TAccess{TAccess::akRight, PainelFinanceiro};
-    return p;
-}
-
-TProviderDef despesasReceitasPorMesProvider()
-{
-    TProviderDef p;
-    p.name = QStringLiteral("dspDespesasReceitasPorMes");
-    p.from = QStringLiteral("FROM FINANCEIRO L JOIN CONTAS_CATEG CT ON CT.CODIGO = L.CATEGORIA");
-    p.fixedWhere = QStringLiteral("L.EXCLUIDO = '0' AND L.LIQUIDADO IS NOT NULL AND CT.TIPO IN ('R', 'D') AND ")
-                   + venAcessivel.arg(QStringLiteral("L.EMPRESA"));
-    p.params = {sessionUser, sessionFull};
-    const QString mes = venParteDaData("L.LIQUIDADO", 6, 2);
-    const QString ano = venParteDaData("L.LIQUIDADO", 1, 4);
-    p.groupBy = ano + QStringLiteral(", ") + mes;
-    p.orderBy = QStringLiteral("2, 1");
-    TProviderColumn cMes = venChave(readCol("MES", "", T::ftSmallint, 0, "Mês"));
-    cMes.sql = mes;
-    TProviderColumn cAno = venChave(readCol("ANO", "", T::ftSmallint, 0, "Ano"));
-    cAno.sql = ano;
-    const QString valor = QStringLiteral("COALESCE(L.VALORFINAL, L.VALOR)");
-    const QString despesas = QStringLiteral("SUM(CASE WHEN CT.TIPO = 'D' THEN %1 ELSE 0 END)").arg(valor);
-    const QString receitas = QStringLiteral("SUM(CASE WHEN CT.TIPO = 'R' THEN %1 ELSE 0 END)").arg(valor);
-    p.columns = {
-        cMes,
-        cAno,
-        venMoeda("DESPESAS", despesas, "Despesas"),
-        venMoeda("RECEITAS", receitas, "Receitas"),
-        venMoeda("RESULTADO", receitas + QStringLiteral(" - ") + despesas, "Resultado"),
-        venMoeda("MARGEM",
-                 QStringLiteral("CASE WHEN %1 <> 0 THEN (%1 - %2) * 100.0 / %1 ELSE 0 END").arg(receitas, despesas),
-                 "Margem"),
-    };
-    p.namedConditions = {companiesInPeriod(QStringLiteral("LANCAMENTOS_DO_PERIODO"), "L.EMPRESA", "L.LIQUIDADO")};
     p.read = TAccess{TAccess::akRight, PainelFinanceiro};
     return p;
 }
@@ -306,5 +263,4 @@ void registerVendasProviders(TProviderRegistry &registry)
     registry.add(vendasDetalhadasProvider());
     registry.add(centroCustoRelatorioProvider());
     registry.add(vendasPorContatoProvider());
-    registry.add(despesasReceitasPorMesProvider());
 }

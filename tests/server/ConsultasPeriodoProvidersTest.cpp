@@ -195,7 +195,7 @@ TEST_F(ConsultasPeriodoProvidersTest, CostCentreSharesOfTheEntries)
     EXPECT_DOUBLE_EQ(s.value(s.indexOf(QStringLiteral("FINANCEIRO_VALOR")), 0).toDouble(), 900);
 }
 
-TEST_F(ConsultasPeriodoProvidersTest, DashboardResultPerMonthAndSalesPerContact)
+TEST_F(ConsultasPeriodoProvidersTest, DashboardSalesPerContact)
 {
     TParams p;
     const auto abrir = [&](const char *provider, const QString &condicao) {
@@ -203,14 +203,6 @@ TEST_F(ConsultasPeriodoProvidersTest, DashboardResultPerMonthAndSalesPerContact)
             server->providers().getRecords(adminClient, QString::fromLatin1(provider), p, condicao).packet);
     };
     const QString ids = QStringLiteral("'%1'").arg(companyId.trimmed());
-    const TColumnStore mes = abrir("dspDespesasReceitasPorMes",
-                                   QStringLiteral("LANCAMENTOS_DO_PERIODO(%1, '2026-03-01', '2026-03-31')").arg(ids));
-    // Settled in March of the company: 900 revenue, 300 expense (the transfer left out).
-    ASSERT_EQ(mes.rowCount(), 1u);
-    EXPECT_DOUBLE_EQ(mes.value(mes.indexOf(QStringLiteral("RECEITAS")), 0).toDouble(), 900);
-    EXPECT_DOUBLE_EQ(mes.value(mes.indexOf(QStringLiteral("DESPESAS")), 0).toDouble(), 300);
-    EXPECT_NEAR(mes.value(mes.indexOf(QStringLiteral("MARGEM")), 0).toDouble(), 66.67, 0.01);
-
     exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
                         " VALUES ('{P1}', 901, 'Padaria', 'Padaria', '1', CURRENT_TIMESTAMP),"
                         " ('{PV}', 902, 'Vendedor', 'Vendedor', '0', CURRENT_TIMESTAMP)"));

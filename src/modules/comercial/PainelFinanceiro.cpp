@@ -8,6 +8,7 @@
 #include "core/NotificationService.h"
 #include "core/ParamManager.h"
 #include "data/CamposDataSet.h"
+#include "financeiro/FinanceiroData.h"
 #include "financeiro/VendasConsultas.h"
 #include "ui/controles/CheckComboBox.h"
 #include "ui/controles/PeriodoFrame.h"
@@ -104,61 +105,6 @@ void TDmVendasPorContato::Abrir(const QDate &DataInicio, const QDate &DataFim, c
     ds.EnableControls();
 }
 
-TDmDespesasReceitasPorMes::TDmDespesasReceitasPorMes(QObject *owner) : TCustomDM(owner)
-{
-    setObjectName(QStringLiteral("DmDespesasReceitasPorMes"));
-    cdsDespesasReceitasPorMes =
-        &AddDataSet(QStringLiteral("cdsDespesasReceitasPorMes"), QStringLiteral("dspDespesasReceitasPorMes"));
-    TQueryDataSet &ds = *cdsDespesasReceitasPorMes;
-    using T = TFieldType;
-    NovoCampo(ds, "MES", T::ftSmallint, 0, "Mês").SetVisible(false);
-    NovoCampo(ds, "ANO", T::ftSmallint, 0, "Ano").SetVisible(false);
-    for (const auto &[campo, rotulo] : {std::pair{"DESPESAS", "Despesas"},
-                                        {"RECEITAS", "Receitas"},
-                                        {"RESULTADO", "Resultado"},
-                                        {"MARGEM", "Margem"}})
-        NovoCampo(ds, campo, T::ftFloat, 0, rotulo);
-    CampoDe(ds, "MARGEM").OnGetValueText = [](const TVariant &v) {
-        return v.isNullOrUnassigned() ? QString() : QLocale().toString(v.toDouble(), 'f', 2) + QLatin1Char('%');
-    };
-    ds.AddField(QStringLiteral("MES_ANO"), T::ftString, 8, TFieldKind::fkCalculated)
-        .SetDisplayLabel(QStringLiteral("Mês"));
-    ds.AddField(QStringLiteral("ANO_MES"), T::ftString, 8, TFieldKind::fkCalculated).SetVisible(false);
-    ds.OnCalcFields = [](TDataSet &d) {
-        const int mes = int(d.FieldByName(QStringLiteral("MES")).AsInteger());
-        const int ano = int(d.FieldByName(QStringLiteral("ANO")).AsInteger());
-        d.FieldByName(QStringLiteral("MES_ANO"))
-            .SetAsString(QStringLiteral("%1/%2").arg(mes, 2, 10, QLatin1Char('0')).arg(ano));
-        d.FieldByName(QStringLiteral("ANO_MES"))
-            .SetAsString(QStringLiteral("%1/%2").arg(ano).arg(mes, 2, 10, QLatin1Char('0')));
-    };
-    ds.CreateView(QStringLiteral("Padrão"),
-                  {&CampoDe(ds, "MES_ANO"), &CampoDe(ds, "DESPESAS"), &CampoDe(ds, "RECEITAS"),
-                   &CampoDe(ds, "RESULTADO"), &CampoDe(ds, "MARGEM")},
-                  true)
-        .AddSummaries({&CampoDe(ds, "DESPESAS"), &CampoDe(ds, "RECEITAS"), &CampoDe(ds, "RESULTADO")},
-                      TSummaryKind::skSum);
-    SetDataSet(cdsDespesasReceitasPorMes);
-}
-
-void TDmDespesasReceitasPorMes::AbrirDespesasReceitasPorMes(const QDate &DataInicio, const QDate &DataFim,
-                                                            const QStringList &Empresas)
-{
-    Q_ASSERT(!Empresas.isEmpty());
-    TQueryDataSet &ds = *cdsDespesasReceitasPorMes;
-    ds.DisableControls();
-    try {
-        ds.Close();
-        ds.ClearConditions();
-        ds.AddCondition(pnlCondicao("LANCAMENTOS_DO_PERIODO", Empresas, DataInicio, DataFim));
-        ds.Open();
-    } catch (...) {
-        ds.EnableControls();
-        throw;
-    }
-    ds.EnableControls();
-}
-
 // ---- the form --------------------------------------------------------------------------------
 
 TFormPainelFinanceiro::TFormPainelFinanceiro(QWidget *owner) : TFormBase(owner)
@@ -168,7 +114,21 @@ TFormPainelFinanceiro::TFormPainelFinanceiro(QWidget *owner) : TFormBase(owner)
     m_contratos = new TContratoDM(this);
     m_produtos = new TProdutoDM(this);
     m_vendasPorContato = new TDmVendasPorContato(this);
-    m_resultado = new TDmDespesasReceitasPorMes(this);
+    m_resultado = new TDmFinanceiro(this);
+    {
+        // The finance module's result per month, shown here with its margin in per cent and
+        // the sums of its money.
+        TQueryDataSet &ds = *m_resultado->cdsDespesasReceitasPorMes;
+        CampoDe(ds, "MARGEM").OnGetValueText = [](const TVariant &v) {
+            return v.isNullOrUnassigned() ? QString() : QLocale().toString(v.toDouble(), 'f', 2) + QLatin1Char('%');
+        };
+        ds.CreateView(QStringLiteral("Padrão"),
+                      {&CampoDe(ds, "MES_ANO"), &CampoDe(ds, "DESPESAS"), &CampoDe(ds, "RECEITAS"),
+                       &CampoDe(ds, "RESULTADO"), &CampoDe(ds, "MARGEM")},
+                      true)
+            .AddSummaries({&CampoDe(ds, "DESPESAS"), &CampoDe(ds, "RECEITAS"), &CampoDe(ds, "RESULTADO")},
+                          TSummaryKind::skSum);
+    }
     // The result is the finance module's own; elsewhere it needs the entries' right.
     m_direitoResultado =
         ModuloAtual() == 7 || GetAutorizacao().HasPermission(QStringLiteral("82"), GetParamManager().CompanyID());
@@ -328,7 +288,7 @@ void TFormPainelFinanceiro::AbrirDados()
             m_produtos->AbrirVendasPorProduto(empresas, inicio, fim);
             m_vendasPorContato->Abrir(inicio, fim, empresas);
             if (m_direitoResultado)
-                m_resultado->AbrirDespesasReceitasPorMes(inicio, fim, empresas);
+                m_resultado->AbrirDespesasReceitasPorMes(empresas, inicio, fim);
         }
         carregarGraficos();
     } catch (...) {

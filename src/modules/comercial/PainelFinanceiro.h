@@ -27,6 +27,7 @@ class QTimer;
 class TCheckComboBox;
 class TComboEmpresasVendas;
 class TContratoDM;
+class TDmFinanceiro;
 class TGridView;
 class TPeriodoFrame;
 class TProdutoDM;
@@ -40,17 +41,6 @@ public:
     Q_INVOKABLE explicit TDmVendasPorContato(QObject *owner = nullptr);
     TQueryDataSet *cdsVendasPorContato = nullptr;
     void Abrir(const QDate &DataInicio, const QDate &DataFim, const QStringList &Empresas);
-};
-
-// The settled expenses and revenue of each month.
-class TDmDespesasReceitasPorMes : public TCustomDM
-{
-    Q_OBJECT
-
-public:
-    Q_INVOKABLE explicit TDmDespesasReceitasPorMes(QObject *owner = nullptr);
-    TQueryDataSet *cdsDespesasReceitasPorMes = nullptr;
-    void AbrirDespesasReceitasPorMes(const QDate &DataInicio, const QDate &DataFim, const QStringList &Empresas);
 };
 
 class TFormPainelFinanceiro : public TFormBase
@@ -74,7 +64,7 @@ public:
     TContratoDM *Contratos() const { return m_contratos; }
     TProdutoDM *Produtos() const { return m_produtos; }
     TDmVendasPorContato *VendasPorContato() const { return m_vendasPorContato; }
-    TDmDespesasReceitasPorMes *Resultado() const { return m_resultado; }
+    TDmFinanceiro *Resultado() const { return m_resultado; }
     bool UsuarioTemDireitoDeConsultarPainelResultado() const { return m_direitoResultado; }
     bool Recarregando() const { return m_lock; }
     bool GraphZoom() const { return m_zoom; }
@@ -102,7 +92,7 @@ private:
     TContratoDM *m_contratos = nullptr;
     TProdutoDM *m_produtos = nullptr;
     TDmVendasPorContato *m_vendasPorContato = nullptr;
-    TDmDespesasReceitasPorMes *m_resultado = nullptr;
+    TDmFinanceiro *m_resultado = nullptr;
     QList<QList<QPair<QChartView *, QStringList>>> m_graficos; // per panel: chart, its fields
     QList<QString> m_categorias; // per panel: the category field
     TGridView *m_gridComFoco = nullptr;
