@@ -11,6 +11,10 @@
 // - "dspClientesMaiorValor" (right 70): the clients ranked by the sum of their receivables due
 //   in the period, with the contact of the sale (the contract's seller, else the client's) and
 //   the client's city and line of business; the client may ask for one contact (CONTATO).
+// - "ProviderDemonstrativoLancamentos" (right 79): the settled entries of every company the user
+//   may work in, settled in the years PANO_INICIO to PANO_FIM, with their category's type, group
+//   and sub-group and the company's name, transfers left out: the rows of the income statement's
+//   pivot.
 // The periods' days are the server's own text of the client's dates, compared as "YYYY-MM-DD",
 // which reads alike on SQLite and PostgreSQL.
 
@@ -35,6 +39,7 @@ using namespace ProviderDecl;
 constexpr int ClientesMaiorValor = 70;
 constexpr int SinteticaPorCategoria = 77;
 constexpr int FluxoDeCaixa = 78;
+constexpr int DemonstrativoResultado = 79;
 
 const char *const cpValor = "COALESCE(L.VALORFINAL, L.VALOR)";
 
@@ -218,10 +223,65 @@ TProviderDef clientesMaiorValorProvider()
     return p;
 }
 
+// ---- income statement -------------------------------------------------------------------------
+
+// The years' bounds are the server's own, from the two years the client sends.
+void cpAnos(const TRowContext &, TParams &params)
+{
+    const auto ano = [&](const char *nome) {
+        const TParam *p = params.FindParam(QString::fromLatin1(nome));
+        if (!p || p->Value().isNullOrUnassigned())
+            ServerFaults::refuse(QStringLiteral("Informe o período."));
+        const qint64 a = p->Value().toInt();
+        if (a < 1900 || a > 9999)
+            ServerFaults::refuse(QStringLiteral("Ano inválido."));
+        return int(a);
+    };
+    const int inicio = ano("PANO_INICIO");
+    const int fim = ano("PANO_FIM");
+    if (fim < inicio)
+        ServerFaults::refuse(QStringLiteral("O ano final deve ser igual ou posterior ao inicial."));
+    setParam(params, QStringLiteral("PINICIO_DIA"), T::ftTimeStamp, TVariant(TDateTime::fromDate(QDate(inicio, 1, 1))));
+    setParam(params, QStringLiteral("PFIM_DIA"), T::ftTimeStamp, TVariant(TDateTime::fromDate(QDate(fim + 1, 1, 1))));
+}
+
+TProviderDef demonstrativoLancamentosProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("ProviderDemonstrativoLancamentos");
+    p.from = QStringLiteral("FROM FINANCEIRO L JOIN CONTAS_CATEG CT ON CT.CODIGO = L.CATEGORIA"
+                            " LEFT JOIN CONTAS_CATEG CG ON CG.GRUPO = CT.GRUPO AND CG.SUBGRUPO = 0"
+                            " LEFT JOIN EMPRESAS E ON E.CODIGO = L.EMPRESA");
+    p.fixedWhere = inAccessibleCompany("L.EMPRESA")
+                   + QStringLiteral(" AND L.EXCLUIDO = '0' AND CT.TIPO IN ('R', 'D')"
+                                    " AND L.LIQUIDADO >= :PINICIO_DIA AND L.LIQUIDADO < :PFIM_DIA");
+    p.params = {sessionUser,
+                sessionFull,
+                {QStringLiteral("PANO_INICIO"), T::ftInteger, TParamSource::psClient},
+                {QStringLiteral("PANO_FIM"), T::ftInteger, TParamSource::psClient},
+                {QStringLiteral("PINICIO_DIA"), T::ftTimeStamp, TParamSource::psClient},
+                {QStringLiteral("PFIM_DIA"), T::ftTimeStamp, TParamSource::psClient}};
+    p.beforeRead = cpAnos;
+    p.columns = {hidden(keyCol("CODIGO", "L.CODIGO")),
+                 readCol("LIQUIDADO", "L.LIQUIDADO", T::ftTimeStamp, 0, "Data"),
+                 readCol("VALORFINAL", cpValor, T::ftFloat, 0, "Valor"),
+                 readCol("TIPO", "CT.TIPO", T::ftFixedChar, 1, "Tipo"),
+                 hidden(readCol("EMPRESA", "L.EMPRESA", T::ftFixedChar, 38)),
+                 readCol("EMPRESADESC", "E.NOME", T::ftString, 50, "Empresa"),
+                 hidden(readCol("CATEGORIAGRUPO", "CG.CODIGO", T::ftFixedChar, 38)),
+                 hidden(readCol("CATEGORIASUBGRUPO", "CT.CODIGO", T::ftFixedChar, 38)),
+                 readCol("GRUPO", "CG.DESCRICAO", T::ftString, 50, "Grupo"),
+                 readCol("SUBGRUPO", "CT.DESCRICAO", T::ftString, 50, "Sub-Grupo")};
+    p.orderBy = QStringLiteral("L.LIQUIDADO, L.CODIGO");
+    p.read = TAccess{TAccess::akRight, DemonstrativoResultado};
+    return p;
+}
+
 } // namespace
 
 void registerConsultasPeriodoProviders(TProviderRegistry &registry)
 {
+    registry.add(demonstrativoLancamentosProvider());
     registry.add(fluxoCaixaProvider());
     registry.add(sinteticaPorCategoriaProvider());
     registry.add(clientesMaiorValorProvider());

@@ -2,11 +2,12 @@
 // (1500 / 1200 / 300 / 80,00 %), none on an empty period, the debit over credit 0 without
 // revenue, transfers and other companies left out; the cash flow's "Previsto" and "Realizado",
 // a null account for all accounts and its title, its balance and the entries opened on a day;
-// the rights at creation and on the server.
+// the rights at creation and on the server; the income statement over a range of years.
 
 #include "FinanceiroFixture.h"
 
 #include "financeiro/ConsultasPeriodo.h"
+#include "financeiro/DemonstrativoResultado.h"
 
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/grid/GridModel.h"
@@ -274,5 +275,40 @@ TEST_F(ConsultasPeriodoTest, ClientesMaiorValorRankedWithTheContactColumn)
     todos = false;
     direitos = {77, 78};
     EXPECT_EQ(finMensagem([] { TFormClientesMaiorValor outro; }),
+              QStringLiteral("Você não tem permissão para executar esta tarefa."));
+}
+
+TEST_F(ConsultasPeriodoTest, DemonstrativoResultadoOverTheYears)
+{
+    lancamento("{L1}", "C", "{G11}", "1000", QDate(2026, 3, 2), QDate(2026, 3, 2));
+    lancamento("{L2}", "D", "{G31}", "400", QDate(2026, 4, 3), QDate(2026, 4, 3));
+    lancamento("{L3}", "D", "{G9}", "50", QDate(2026, 4, 3), QDate(2026, 4, 3));
+    lancamento("{L4}", "C", "{G11}", "70", QDate(2025, 12, 3), QDate(2025, 12, 3));
+    TFormDemonstrativoResultado form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Demonstrativo de Resultado"));
+    form.FiltroPadrao();
+    EXPECT_EQ(form.EditAnoInicio->value(), QDate::currentDate().year());
+    EXPECT_EQ(form.EditAnoFim->value(), QDate::currentDate().year());
+    form.EditAnoInicio->setValue(2026);
+    form.EditAnoFim->setValue(2026);
+    form.Pesquisar();
+    // The transfer and the year before left out; the type shown by its name, the group and
+    // the sub-group by theirs.
+    TQueryDataSet &ds = *form.Dm()->cdsLancamentos;
+    EXPECT_EQ(linhas(ds, {"LIQUIDADO", "GRUPO", "SUBGRUPO", "VALORFINAL"}),
+              (QStringList{"02/03 Receitas Publicidade 1000.00", "03/04 Despesas Aluguel 400.00"}));
+    ds.First();
+    EXPECT_EQ(f(ds, "TIPO").DisplayText(), QStringLiteral("Receitas"));
+    ds.Next();
+    EXPECT_EQ(f(ds, "TIPO").DisplayText(), QStringLiteral("Despesas"));
+    EXPECT_EQ(form.GetTituloRelatorio(), QStringLiteral("Demonstrativo de Resultado - 2026"));
+    form.EditAnoInicio->setValue(2025);
+    form.Pesquisar();
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(form.GetTituloRelatorio(), QStringLiteral("Demonstrativo de Resultado - 2025 a 2026"));
+    // Without the right the screen is refused.
+    todos = false;
+    direitos = {77};
+    EXPECT_EQ(finMensagem([] { TFormDemonstrativoResultado outra; }),
               QStringLiteral("Você não tem permissão para executar esta tarefa."));
 }

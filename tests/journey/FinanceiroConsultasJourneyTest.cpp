@@ -16,6 +16,7 @@
 #include "financeiro/CentroCustoRelatorio.h"
 #include "financeiro/ConsultasPeriodo.h"
 #include "financeiro/ContaData.h"
+#include "financeiro/DemonstrativoResultado.h"
 #include "financeiro/ExtratoConta.h"
 #include "financeiro/FechamentoMensal.h"
 #include "financeiro/FinanceiroData.h"
@@ -177,6 +178,17 @@ TEST(FinanceiroConsultasJourney, TheMonthIsReadThroughEveryConsult)
         << dias.RecordCount() << operador.mensagens.join(u'|').toStdString();
     EXPECT_EQ(dias.FieldByName(QStringLiteral("SALDO")).AsCurrency(), TCurrency::parse(QStringLiteral("300")));
     salvarTela(*janela, QStringLiteral("fluxo-caixa"));
+
+    // "Demonstrativo de Resultado": this year's settled entries in the pivot.
+    acao("ActionDemonstrativoResultado")->trigger();
+    auto *demonstrativo = telaAtual<TFormDemonstrativoResultado>(*janela);
+    ASSERT_NE(demonstrativo, nullptr);
+    ASSERT_TRUE(processarAte([&] { return demonstrativo->EditAnoInicio->value() == hoje.year(); }));
+    demonstrativo->ActionPesquisar->trigger();
+    TQueryDataSet &resultado = *demonstrativo->Dm()->cdsLancamentos;
+    ASSERT_TRUE(processarAte([&] { return resultado.Active() && resultado.RecordCount() > 0; }))
+        << operador.mensagens.join(u'|').toStdString();
+    salvarTela(*janela, QStringLiteral("demonstrativo-resultado"));
 
     // "Clientes de Maior Valor" and the sales consults open and search.
     acao("ActionClientesMaiorValor")->trigger();

@@ -1,7 +1,7 @@
 // The cash flow and the synthetic by category on the server, on both dialects: the days of the
 // session's company with their sums and running balance, "Previsto" against "Realizado", one
 // account or all; the categories' settled sums and shares, transfers left out; the typed
-// choices refused when missing or out of range.
+// choices refused when missing or out of range; the income statement's rows.
 
 #include "ServerTestSupport.h"
 
@@ -223,4 +223,47 @@ TEST_F(ConsultasPeriodoProvidersTest, DashboardSalesPerContact)
     EXPECT_DOUBLE_EQ(v.value(v.indexOf(QStringLiteral("VALOR_BONIFICADO")), 0).toDouble(), 500);
     EXPECT_EQ(v.value(v.indexOf(QStringLiteral("QUANTIDADE_BONIFICADA")), 0).toInt(), 1);
     EXPECT_NEAR(v.value(v.indexOf(QStringLiteral("DESCONTO_MEDIO")), 0).toDouble(), 46.67, 0.01);
+}
+
+TEST_F(ConsultasPeriodoProvidersTest, IncomeStatementRowsOfTheUsersCompaniesWithoutTransfers)
+{
+    const auto anos = [](int inicio, int fim) {
+        TParams p;
+        p.CreateParam(TFieldType::ftInteger, QStringLiteral("PANO_INICIO")).SetValue(TVariant(inicio));
+        p.CreateParam(TFieldType::ftInteger, QStringLiteral("PANO_FIM")).SetValue(TVariant(fim));
+        return p;
+    };
+    const auto linhas = [&](const QString &cliente, const TParams &p) {
+        const TColumnStore s = TDataPacket::decode(
+            server->providers().getRecords(cliente, QStringLiteral("ProviderDemonstrativoLancamentos"), p, {}).packet);
+        QStringList r;
+        for (std::size_t i = 0; i < s.rowCount(); ++i)
+            r << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(s.value(s.indexOf(QStringLiteral("TIPO")), i).toString(),
+                          s.value(s.indexOf(QStringLiteral("GRUPO")), i).toString().trimmed(),
+                          s.value(s.indexOf(QStringLiteral("SUBGRUPO")), i).toString().trimmed(),
+                          s.value(s.indexOf(QStringLiteral("EMPRESADESC")), i).toString().trimmed().isEmpty()
+                              ? QStringLiteral("?")
+                              : QStringLiteral("E"),
+                          QString::number(s.value(s.indexOf(QStringLiteral("VALORFINAL")), i).toDouble(), 'f', 2));
+        return r;
+    };
+    // Every settled entry of 2026, both companies for the administrator; the open payable and
+    // the transfer left out.
+    EXPECT_EQ(linhas(adminClient, anos(2026, 2026)),
+              (QStringList{"R Receitas Publicidade E 100.00", "R Receitas Publicidade E 900.00",
+                           "D Despesas Despesas E 300.00", "R Receitas Receitas E 777.00"}));
+    EXPECT_TRUE(linhas(adminClient, anos(2024, 2025)).isEmpty());
+    // A user of the first company only, with the right, reads that company's rows.
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1-senha"), companyId, {7, 79});
+    const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1-senha"), 7);
+    server->admin().trocarEmpresa(rui, companyId);
+    EXPECT_EQ(linhas(rui, anos(2026, 2026)).size(), 3);
+    // Without the right, and with the years missing or reversed, nothing is read.
+    makeUser(QStringLiteral("eva"), QStringLiteral("ev4-senha"), companyId, {7, 77});
+    const QString eva = loginAs(QStringLiteral("eva"), QStringLiteral("ev4-senha"), 7);
+    server->admin().trocarEmpresa(eva, companyId);
+    EXPECT_THROW(linhas(eva, anos(2026, 2026)), EError);
+    EXPECT_THROW(linhas(adminClient, TParams()), EError);
+    EXPECT_THROW(linhas(adminClient, anos(2026, 2025)), EError);
 }

@@ -1,6 +1,7 @@
 #include "ConsultasPeriodo.h"
 
 #include "ContaData.h"
+#include "DemonstrativoResultado.h"
 #include "LancCon.h"
 
 #include "core/Analytics.h"
@@ -556,6 +557,7 @@ QString TFormClientesMaiorValor::GetTituloRelatorio()
 
 void RegistrarConsultasPeriodo()
 {
+    RegistrarDemonstrativoResultado();
     TBaseMainForm::RegistrarTela(QStringLiteral("TFormFluxoCaixa"),
                                  [](TBaseMainForm &principal) { principal.AdicionarForm(new TFormFluxoCaixa); });
     TBaseMainForm::RegistrarTela(QStringLiteral("TFormSinteticoPorCategoriaCon"), [](TBaseMainForm &principal) {
