@@ -15,6 +15,10 @@
 //   may work in, settled in the years PANO_INICIO to PANO_FIM, with their category's type, group
 //   and sub-group and the company's name, transfers left out: the rows of the income statement's
 //   pivot.
+// - "dspRecebimentoPorProduto" (no right of its own; companies the user may work in): each settled
+//   receivable instalment of a contract once per product of the contract, with the product's
+//   share of the instalment (the product's total over the contract's products' total); the
+//   client filters the company and the settlement dates.
 // The periods' days are the server's own text of the client's dates, compared as "YYYY-MM-DD",
 // which reads alike on SQLite and PostgreSQL.
 
@@ -277,10 +281,60 @@ TProviderDef demonstrativoLancamentosProvider()
     return p;
 }
 
+// ---- receipts by product ------------------------------------------------------------------------
+
+TProviderDef recebimentoPorProdutoProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspRecebimentoPorProduto");
+    const QString totalContrato =
+        QStringLiteral("(SELECT SUM(CP2.PRECO_TOTAL) FROM CONTRATOS_PRODUTOS CP2 WHERE CP2.CONTRATO_ID = C.ID)");
+    p.from = QStringLiteral("FROM FINANCEIRO L JOIN CONTRATOS C ON C.ID = L.CONTRATO"
+                            " JOIN CONTRATOS_PRODUTOS CP ON CP.CONTRATO_ID = C.ID"
+                            " JOIN PRODUTO P ON P.PRODUTO_ID = CP.PRODUTO_ID"
+                            " LEFT JOIN TABELA_PRECO TP ON TP.TABELA_PRECO_ID = CP.TABELA_PRECO_ID"
+                            " LEFT JOIN CLIENTES PC ON PC.CODIGO = C.CLIENTE JOIN EMPRESAS E ON E.CODIGO = L.EMPRESA"
+                            " LEFT JOIN NF ON NF.NF_ID = L.NF_ID");
+    p.fixedWhere = inAccessibleCompany("L.EMPRESA")
+                   + QStringLiteral(" AND L.EXCLUIDO = '0' AND L.MOVIMENTO = 'C' AND L.LIQUIDADO IS NOT NULL");
+    p.params = {sessionUser, sessionFull};
+    TProviderColumn recebido = readCol("VALOR_RECEBIDO_PRODUTO", "", T::ftFloat, 0, "Valor Recebido");
+    recebido.sql = QStringLiteral("CASE WHEN %1 <> 0 THEN CP.PRECO_TOTAL * %2 / %1 ELSE 0 END")
+                       .arg(totalContrato, QString::fromLatin1(cpValor));
+    TProviderColumn total = readCol("CONTRATO_TOTAL", "", T::ftFloat, 0, "Total do Contrato");
+    total.sql = totalContrato;
+    p.columns = {hidden(keyCol("CONTRATOS_PRODUTOS_ID", "CP.CONTRATOS_PRODUTOS_ID")),
+                 hidden(keyCol("FINANCEIRO_ID", "L.CODIGO")),
+                 readCol("EMPRESA", "E.NOME", T::ftString, 50, "Empresa"),
+                 hidden(readCol("EMPRESA_ID", "L.EMPRESA", T::ftFixedChar, 38)),
+                 readCol("RAZAOSOCIAL", "PC.RAZAOSOCIAL", T::ftString, 100, "Cliente Razão Social"),
+                 readCol("NOMEFANTASIA", "PC.NOMEFANTASIA", T::ftString, 50, "Cliente Nome Fantasia"),
+                 hidden(readCol("CONTRATO_ID", "C.ID", T::ftFixedChar, 38)),
+                 readCol("CONTRATO_NUMERO", "C.NUMERO", T::ftString, 20, "Contrato"),
+                 readCol("CONTRATO_PI", "C.PI", T::ftString, 30, "PI"),
+                 readCol("TABELA_PRECO", "TP.NOME", T::ftString, 50, "Tabela Preço"),
+                 readCol("PRODUTO", "P.NOME", T::ftString, 50, "Produto"),
+                 readCol("QUANTIDADE_VENDIDA", "CP.QUANTIDADE_VENDIDA", T::ftInteger, 0, "Qtde Vendida"),
+                 readCol("QUANTIDADE_BONIFICADA", "CP.QUANTIDADE_BONIFICADA", T::ftInteger, 0, "Qtde Bonificada"),
+                 readCol("PRODUTO_TOTAL", "CP.PRECO_TOTAL", T::ftFloat, 0, "Total do Produto"),
+                 readCol("PARCELA_VALOR", cpValor, T::ftFloat, 0, "Parcela Valor"),
+                 readCol("PARCELA_VENCIMENTO", "L.VENCIMENTO", T::ftTimeStamp, 0, "Vencimento"),
+                 readCol("PARCELA_LIQUIDADO", "L.LIQUIDADO", T::ftTimeStamp, 0, "Liquidação"),
+                 readCol("PARCELA_NUMERO", "L.NUMERO", T::ftInteger, 0, "Lançamento"),
+                 readCol("PARCELA_BOLETO", "L.NUMERO_BOLETO", T::ftInteger, 0, "Boleto"),
+                 readCol("NOTA_FISCAL", "NF.NUMERO", T::ftInteger, 0, "Nota Fiscal"),
+                 total,
+                 recebido};
+    p.orderBy = QStringLiteral("L.LIQUIDADO, L.CODIGO, P.NOME");
+    p.read = anySession;
+    return p;
+}
+
 } // namespace
 
 void registerConsultasPeriodoProviders(TProviderRegistry &registry)
 {
+    registry.add(recebimentoPorProdutoProvider());
     registry.add(demonstrativoLancamentosProvider());
     registry.add(fluxoCaixaProvider());
     registry.add(sinteticaPorCategoriaProvider());

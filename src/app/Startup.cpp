@@ -16,6 +16,7 @@
 #include "cobranca/ReciboForms.h"
 #include "cobranca/ChequeForms.h"
 #include "financeiro/FinanceiroModulos.h"
+#include "financeiro/RecebimentoPorProduto.h"
 #include "financeiro/VendasConsultas.h"
 #include "comercial/PainelFinanceiro.h"
 #include "financeiro/FinanceiroParametros.h"
@@ -169,6 +170,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     TFormLancamentosCon::SetAbrirContrato(
         [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });
     TFormVendasDetalhada::SetAbrirContrato(
+        [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });
+    TFormRecebimentoPorProdutoCon::SetAbrirContrato(
         [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });
     TFormEmpresaCategoriaSelecao::SetFonteCategorias(FinanceiroCategoriasDeReceita);
     TBaseMainForm::SetAcaoTrocarSenha(

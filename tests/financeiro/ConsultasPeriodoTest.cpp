@@ -8,6 +8,7 @@
 
 #include "financeiro/ConsultasPeriodo.h"
 #include "financeiro/DemonstrativoResultado.h"
+#include "financeiro/RecebimentoPorProduto.h"
 
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/grid/GridModel.h"
@@ -311,4 +312,22 @@ TEST_F(ConsultasPeriodoTest, DemonstrativoResultadoOverTheYears)
     direitos = {77};
     EXPECT_EQ(finMensagem([] { TFormDemonstrativoResultado outra; }),
               QStringLiteral("Você não tem permissão para executar esta tarefa."));
+}
+
+TEST_F(ConsultasPeriodoTest, RecebimentoPorProdutoSearchesTheMonth)
+{
+    TFormRecebimentoPorProdutoCon form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Recebimento por Produto"));
+    form.FiltroPadrao();
+    const QDate hoje = QDate::currentDate();
+    EXPECT_EQ(form.PeriodoFrame->DataInicio(), QDate(hoje.year(), hoje.month(), 1));
+    // The company and the settlement days go to the server as typed conditions.
+    form.Pesquisar();
+    EXPECT_TRUE(form.Dm()->cds->Active());
+    EXPECT_EQ(form.Dm()->cds->RecordCount(), 0);
+    EXPECT_FALSE(form.ActionAbrirContrato->isEnabled());
+    EXPECT_TRUE(form.GetTituloRelatorio().startsWith(QStringLiteral("Recebimento por Produto")));
+    // An incomplete period is refused before the server is asked.
+    form.PeriodoFrame->SetDataFim(QDate());
+    EXPECT_FALSE(finMensagem([&] { form.Pesquisar(); }).isEmpty());
 }

@@ -21,6 +21,7 @@
 #include "financeiro/FechamentoMensal.h"
 #include "financeiro/FinanceiroData.h"
 #include "financeiro/PrincFinanceiro.h"
+#include "financeiro/RecebimentoPorProduto.h"
 #include "financeiro/VendasConsultas.h"
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/main/BaseMain.h"
@@ -189,6 +190,16 @@ TEST(FinanceiroConsultasJourney, TheMonthIsReadThroughEveryConsult)
     ASSERT_TRUE(processarAte([&] { return resultado.Active() && resultado.RecordCount() > 0; }))
         << operador.mensagens.join(u'|').toStdString();
     salvarTela(*janela, QStringLiteral("demonstrativo-resultado"));
+
+    // "Recebimento por Produto": the month's receipts shared out to the contracts' products.
+    acao("ActionRecebimentoPorProduto")->trigger();
+    auto *recebimentos = telaAtual<TFormRecebimentoPorProdutoCon>(*janela);
+    ASSERT_NE(recebimentos, nullptr);
+    ASSERT_TRUE(processarAte([&] { return recebimentos->PeriodoFrame->DataInicio().isValid(); }));
+    recebimentos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return recebimentos->Dm()->cds->Active(); }))
+        << operador.mensagens.join(u'|').toStdString();
+    salvarTela(*janela, QStringLiteral("recebimento-por-produto"));
 
     // "Clientes de Maior Valor" and the sales consults open and search.
     acao("ActionClientesMaiorValor")->trigger();

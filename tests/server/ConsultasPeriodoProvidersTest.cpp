@@ -267,3 +267,41 @@ TEST_F(ConsultasPeriodoProvidersTest, IncomeStatementRowsOfTheUsersCompaniesWith
     EXPECT_THROW(linhas(adminClient, TParams()), EError);
     EXPECT_THROW(linhas(adminClient, anos(2026, 2025)), EError);
 }
+
+TEST_F(ConsultasPeriodoProvidersTest, ReceiptsShareOutToTheContractsProducts)
+{
+    exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                        " VALUES ('{P1}', 901, 'Padaria', 'Padaria Ltda', '1', CURRENT_TIMESTAMP),"
+                        " ('{PV}', 902, 'Vendedor', 'Vendedor', '0', CURRENT_TIMESTAMP)"));
+    exec(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{V1}', '{PV}')"));
+    exec(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA, VALOR,"
+                        " VALOR_TABELA, CADASTRADO_EM) VALUES ('{K1}', '101', '{P1}', '{V1}', ?, ?, ?, ?, 1000, 1000,"
+                        " CURRENT_TIMESTAMP)"),
+         {QDateTime(QDate(2026, 3, 1), QTime()), QDateTime(QDate(2026, 3, 1), QTime()),
+          QDateTime(QDate(2026, 3, 31), QTime()), companyId});
+    exec(QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)"),
+         {companyId});
+    exec(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA) VALUES ('{PA}', 'Manhã', ?),"
+                        " ('{PB}', 'Tarde', ?)"),
+         {companyId, companyId});
+    exec(QStringLiteral("INSERT INTO CONTRATOS_PRODUTOS (CONTRATOS_PRODUTOS_ID, CONTRATO_ID, TABELA_PRECO_ID,"
+                        " PRODUTO_ID, PRECO_TOTAL, QUANTIDADE_VENDIDA, QUANTIDADE_BONIFICADA) VALUES"
+                        " ('{V1}', '{K1}', '{TB}', '{PA}', 600, 6, 0), ('{V2}', '{K1}', '{TB}', '{PB}', 400, 2, 1)"));
+    // Two instalments of the contract: one settled, one still open.
+    exec(QStringLiteral("UPDATE FINANCEIRO SET CONTRATO = '{K1}' WHERE CODIGO IN ('{L1}', '{L3}')"));
+    exec(QStringLiteral("UPDATE FINANCEIRO SET MOVIMENTO = 'C' WHERE CODIGO = '{L3}'"));
+    const TColumnStore s =
+        TDataPacket::decode(server->providers()
+                                .getRecords(adminClient, QStringLiteral("dspRecebimentoPorProduto"), TParams(),
+                                            QStringLiteral("L.EMPRESA = '%1'").arg(companyId.trimmed()))
+                                .packet);
+    QStringList r;
+    for (std::size_t i = 0; i < s.rowCount(); ++i)
+        r << QStringLiteral("%1 %2 %3")
+                 .arg(s.value(s.indexOf(QStringLiteral("PRODUTO")), i).toString().trimmed(),
+                      QString::number(s.value(s.indexOf(QStringLiteral("PARCELA_VALOR")), i).toDouble(), 'f', 2),
+                      QString::number(s.value(s.indexOf(QStringLiteral("VALOR_RECEBIDO_PRODUTO")), i).toDouble(), 'f',
+                                      2));
+    // The settled 900 shared 60 % / 40 %; the open instalment left out.
+    EXPECT_EQ(r, (QStringList{"Manhã 900.00 540.00", "Tarde 900.00 360.00"}));
+}

@@ -2,6 +2,7 @@
 
 #include "ContaData.h"
 #include "DemonstrativoResultado.h"
+#include "RecebimentoPorProduto.h"
 #include "LancCon.h"
 
 #include "core/Analytics.h"
@@ -558,6 +559,7 @@ QString TFormClientesMaiorValor::GetTituloRelatorio()
 void RegistrarConsultasPeriodo()
 {
     RegistrarDemonstrativoResultado();
+    RegistrarRecebimentoPorProduto();
     TBaseMainForm::RegistrarTela(QStringLiteral("TFormFluxoCaixa"),
                                  [](TBaseMainForm &principal) { principal.AdicionarForm(new TFormFluxoCaixa); });
     TBaseMainForm::RegistrarTela(QStringLiteral("TFormSinteticoPorCategoriaCon"), [](TBaseMainForm &principal) {
