@@ -7,8 +7,11 @@
 // - 10 000 new entries with one cost-centre share each saved in one call (the entries' and the
 //   shares' deltas together), against inserting the same rows with prepared statements in one
 //   transaction.
-// The last two lines are the figures the project tracks:
+// - the monthly closing summary ("dspFechamentoMensal") of one company's month, against the same
+//   sums as one GROUP BY over the company's entries.
+// The last three lines are the figures the project tracks:
 //   finance_month_fetch_vs_sqlite_ratio <x>   finance_apply_10k_vs_sqlite_ratio <x>
+//   monthly_closing_vs_groupby_ratio <x> (goal: at most 2)
 
 #include "common/BestOf.h"
 #include "common/LoopbackClient.h"
@@ -32,6 +35,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -172,6 +176,53 @@ std::uint32_t readDirect(sqlite3 *db, const QString &sql, const TFieldDefs &defs
     readSqliteRows(sel, store);
     sqlite3_finalize(sel);
     return store.rowCount();
+}
+
+// The monthly closing's sums of one company's month as one pass over its entries: the balances
+// before and after the month, the month's and the year's revenue and expenses, the month's
+// billing and what is still receivable (the contacts' targets apart).
+QString directClosingSql(const QString &empresa, const QDate &inicio)
+{
+    const QString ini = isoDia(inicio), fim = isoDia(inicio.addMonths(1)), ano = isoDia(QDate(inicio.year(), 1, 1));
+    const QString v = QStringLiteral("COALESCE(L.VALORFINAL, L.VALOR)");
+    const QString sinal = QStringLiteral("CASE WHEN L.MOVIMENTO = 'D' THEN -%1 ELSE %1 END").arg(v);
+    const auto soma = [&](const QString &cond, const QString &valor) {
+        return QStringLiteral("SUM(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(cond, valor);
+    };
+    const QString noMes = QStringLiteral("L.LIQUIDADO >= '%1' AND L.LIQUIDADO < '%2'").arg(ini, fim);
+    const QString noAno = QStringLiteral("L.LIQUIDADO >= '%1' AND L.LIQUIDADO < '%2'").arg(ano, fim);
+    const QString venceNoMes = QStringLiteral("L.VENCIMENTO >= '%1' AND L.VENCIMENTO < '%2'").arg(ini, fim);
+    const QString receita = QStringLiteral(" AND L.MOVIMENTO = 'C' AND CT.TIPO = 'R'");
+    const QString despesa = QStringLiteral(" AND L.MOVIMENTO = 'D' AND CT.TIPO = 'D'");
+    const QStringList somas = {
+        soma(QStringLiteral("L.LIQUIDADO < '%1'").arg(ini), sinal),
+        soma(QStringLiteral("L.LIQUIDADO < '%1'").arg(fim), sinal),
+        soma(noMes + receita, v),
+        soma(noMes + despesa, v),
+        soma(noAno + receita, v),
+        soma(noAno + despesa, v),
+        soma(venceNoMes + receita + QStringLiteral(" AND L.CONTRATO IS NOT NULL"), v),
+        soma(venceNoMes + receita, v),
+        soma(QStringLiteral("L.LIQUIDADO IS NULL AND L.MOVIMENTO = 'C'"), v),
+    };
+    return QStringLiteral("SELECT %1 FROM FINANCEIRO L LEFT JOIN CONTAS_CATEG CT ON CT.CODIGO = L.CATEGORIA"
+                          " WHERE L.EMPRESA = '%2' AND L.EXCLUIDO = '0' GROUP BY L.EMPRESA")
+        .arg(somas.join(QStringLiteral(", ")), empresa);
+}
+
+// The final balance of the one row the GROUP BY gives.
+double readClosingDirect(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *sel = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &sel, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        return 0;
+    }
+    double saldo = 0;
+    if (sqlite3_step(sel) == SQLITE_ROW)
+        saldo = sqlite3_column_double(sel, 1);
+    sqlite3_finalize(sel);
+    return saldo;
 }
 
 struct TNovo
@@ -348,6 +399,26 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The monthly closing of the same month, against its sums as one GROUP BY with sqlite3.
+    const TProviderDef &fechamentoDef = *server->providerRegistry().find(QStringLiteral("dspFechamentoMensal"));
+    double saldoFinal = 0;
+    const double closing = bestOf(Runs, [&] {
+        TQueryDataSet ds;
+        bind(ds, client, "cdsFechamentoMensal", fechamentoDef, "LINHA");
+        ds.Params().CreateParam(TFieldType::ftInteger, QStringLiteral("PANO")).SetValue(TVariant(de.year()));
+        ds.Params().CreateParam(TFieldType::ftInteger, QStringLiteral("PMES")).SetValue(TVariant(de.month()));
+        ds.Open();
+        saldoFinal = ds.FieldByName(QStringLiteral("SALDOFINAL")).AsFloat();
+    });
+    double saldoDireto = 0;
+    const QString agrupado = directClosingSql(empresas[0], de);
+    const double directClosing = bestOf(Runs, [&] { saldoDireto = readClosingDirect(direct, agrupado); });
+    if (std::abs(saldoFinal - saldoDireto) > 0.005) {
+        std::fprintf(stderr, "the closing's final balance %.2f differs from the GROUP BY's %.2f\n", saldoFinal,
+                     saldoDireto);
+        return 1;
+    }
+
     // 10 000 new entries with one share each in one call, against the same rows with sqlite3.
     double apply = 1e9;
     for (int run = 1; run <= Runs; ++run) {
@@ -382,8 +453,11 @@ int main(int argc, char **argv)
                 fetched, int(lancDef.columns.size()), Entries, fetch * 1e3, directFetch * 1e3);
     std::printf("saving %d entries with one share each: %.1f ms over the server, %.1f ms with sqlite3\n", ApplyRows,
                 apply * 1e3, directApply * 1e3);
+    std::printf("the monthly closing of one company's month: %.1f ms over the server, %.1f ms as one GROUP BY\n",
+                closing * 1e3, directClosing * 1e3);
     std::printf("finance_month_fetch_vs_sqlite_ratio %.3f\n", fetch / directFetch);
     std::printf("finance_apply_10k_vs_sqlite_ratio %.3f\n", apply / directApply);
+    std::printf("monthly_closing_vs_groupby_ratio %.3f\n", closing / directClosing);
     client.channel.reset();
     server.reset();
     TSQLUtils::Uninstall();

@@ -9,6 +9,8 @@ void registerNotaFiscalProviders(TProviderRegistry &registry);
 void registerExportacaoContabilProviders(TProviderRegistry &registry);
 void registerExtratoContaProviders(TProviderRegistry &registry);
 void registerFechamentoMensalProviders(TProviderRegistry &registry);
+void registerConsultasPeriodoProviders(TProviderRegistry &registry);
+void registerVendasProviders(TProviderRegistry &registry);
 std::vector<TMigration> exportacaoContabilMigrations();
 void registerReciboProviders(TProviderRegistry &registry);
 std::vector<TMigration> reciboMigrations();
@@ -46,4 +48,6 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
     registerChequeProviders(registry);
     registerExtratoContaProviders(registry);
     registerFechamentoMensalProviders(registry);
+    registerConsultasPeriodoProviders(registry);
+    registerVendasProviders(registry);
 }

@@ -16,6 +16,9 @@
 #include "cobranca/ReciboForms.h"
 #include "cobranca/ChequeForms.h"
 #include "financeiro/FinanceiroModulos.h"
+#include "financeiro/RecebimentoPorProduto.h"
+#include "financeiro/VendasConsultas.h"
+#include "comercial/PainelFinanceiro.h"
 #include "financeiro/FinanceiroParametros.h"
 #include "financeiro/LancCon.h"
 #include "financeiro/PrincFinanceiro.h"
@@ -156,6 +159,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     // The finance registers: accounts and payment methods are picked in the contract screens too,
     // and the companies' billing links choose among the income categories.
     RegistrarModulosFinanceiro();
+    // "Painel Financeiro" of the finance and the commercial main windows.
+    RegistrarPainelFinanceiro();
     // Bank slips: the issue screen in the finance module's billing menu.
     RegistrarModulosCobranca();
     // Invoices and the CFOP register: the finance module's billing and registers menus.
@@ -166,6 +171,10 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     RegistrarModulosCheque();
     // The entries consult's "Abrir Contrato": the contract form, where instalments are renegotiated.
     TFormLancamentosCon::SetAbrirContrato(
+        [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });
+    TFormVendasDetalhada::SetAbrirContrato(
+        [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });
+    TFormRecebimentoPorProdutoCon::SetAbrirContrato(
         [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });
     TFormEmpresaCategoriaSelecao::SetFonteCategorias(FinanceiroCategoriasDeReceita);
     TBaseMainForm::SetAcaoTrocarSenha(

@@ -11,10 +11,14 @@
 #include "../main/MainTestSupport.h"
 
 #include "ui/controles/PeriodoFrame.h"
+#include "ui/grid/GridModel.h"
+#include "ui/grid/GridView.h"
 
 #include <QAction>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBrush>
+#include <QFont>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QPointer>
@@ -201,4 +205,54 @@ TEST_F(ExtratoContaTest, TheServerDecidesTheRightsToCloseAndReopen)
               }),
               QStringLiteral("Você não tem permissão para executar esta tarefa."));
     EXPECT_FALSE(fechamento().isValid());
+}
+
+TEST_F(ExtratoContaTest, ViewsTitleAndColours)
+{
+    TFormExtratoContaCon form;
+    form.FiltroPadrao();
+    form.ComboConta->setCurrentIndex(form.ComboConta->findData(QStringLiteral("{A}")));
+    form.PeriodoFrame->SetDataInicio(QDate(2026, 3, 10));
+    form.PeriodoFrame->SetDataFim(QDate(2026, 3, 11));
+    form.AplicarFiltros();
+    form.AbrirDataSet();
+    EXPECT_EQ(form.GetTituloRelatorio(), QStringLiteral("Extrato - Caixa - 10/03/2026 a 11/03/2026"));
+
+    TQueryDataSet &ds = *form.Dm()->cdsExtratoConta;
+    const auto campos = [&ds](const char *visao) {
+        QStringList r;
+        for (TField *c : ds.GetViewByName(QString::fromUtf8(visao)).Fields())
+            r << c->FieldName();
+        return r;
+    };
+    EXPECT_EQ(ds.CurrentView().Name(), QStringLiteral("Padrão"));
+    EXPECT_EQ(campos("Padrão"), (QStringList{"FECHADO", "DATA", "PESSOA_NOME", "DESCRICAO", "VALOR"}));
+    EXPECT_EQ(campos("Detalhada"), (QStringList{"FECHADO", "DATA", "NUMERO", "NUMERO_CHEQUE", "NUMERO_BOLETO",
+                                                "DOCUMENTO", "PESSOA_NOME", "DESCRICAO", "VALOR"}));
+
+    // 10/03: +500, -200, day 1300; 11/03: -1600, day -300.
+    ASSERT_EQ(ds.RecordCount(), 5);
+    const TGridModel &m = form.Grid->Model();
+    int valor = -1, descricao = -1;
+    for (int c = 0; c < form.Grid->Controller().ColumnCount(); ++c)
+        if (const TField *campo = form.Grid->Controller().Column(c).field) {
+            if (campo->FieldName() == QLatin1String("VALOR"))
+                valor = c;
+            if (campo->FieldName() == QLatin1String("DESCRICAO"))
+                descricao = c;
+        }
+    ASSERT_GE(valor, 0);
+    ASSERT_GE(descricao, 0);
+    const auto vermelho = [&m](int record, int coluna) {
+        return m.data(m.IndexOfRecord(record, coluna), Qt::ForegroundRole).value<QBrush>().color() == Qt::red;
+    };
+    const auto negrito = [&m](int record) {
+        return m.data(m.IndexOfRecord(record, 0), Qt::FontRole).value<QFont>().bold();
+    };
+    EXPECT_FALSE(negrito(0) || vermelho(0, valor));
+    EXPECT_TRUE(vermelho(1, valor)); // a negative movement: its amount, and only that
+    EXPECT_FALSE(vermelho(1, descricao) || negrito(1));
+    EXPECT_TRUE(negrito(2)); // a day line, a positive balance
+    EXPECT_FALSE(vermelho(2, valor));
+    EXPECT_TRUE(negrito(4) && vermelho(4, valor) && vermelho(4, descricao)); // a negative day: bold red
 }

@@ -52,6 +52,7 @@ TEST_F(FechamentoMensalTest, FirstBlockBalanceAndTheAccountsTotal)
     EXPECT_DOUBLE_EQ(d.Valores["RECEITAMES"]->value(), 500);
     EXPECT_DOUBLE_EQ(d.Valores["DESPESASMES"]->value(), 300);
     EXPECT_DOUBLE_EQ(d.Saldo(0), 1200);
+    EXPECT_EQ(d.Valores["SALDO1"]->text(), QStringLiteral("1.200,00")); // money, as the grids show it
     EXPECT_DOUBLE_EQ(d.Saldo(3), 200);
     EXPECT_EQ(d.LabelTotalContas->text(), QStringLiteral("Saldo Inicial: R$ 1.000,00    Saldo Final: R$ 1.200,00"));
     // The printout: the month's name, "/" and the year; the blocks with their signs.

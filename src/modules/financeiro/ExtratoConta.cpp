@@ -18,7 +18,9 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QBrush>
 #include <QComboBox>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyledItemDelegate>
@@ -46,13 +48,18 @@ void extExigir(int direito)
     GetAutorizacao().CheckPermission(QString::number(direito), GetParamManager().CompanyID());
 }
 
+bool extCampoDaColuna(const TGridDataController &c, int coluna, const char *campo)
+{
+    return coluna >= 0 && coluna < c.ColumnCount() && c.Column(coluna).field
+           && c.Column(coluna).field->FieldName() == QLatin1String(campo);
+}
+
 bool extLinhaDoDia(const TDataSet &ds, int record)
 {
     return !ds.ValueAt(record, ds.FieldByName(QStringLiteral("FECHADO"))).toString().trimmed().isEmpty();
 }
 
-// Day lines in bold (bold red below zero) with "Fechado" as a check box; on entry lines only
-// a negative amount in red.
+// "Fechado" of a day line is a check box; on entry lines it stays empty text.
 class TExtratoDelegate : public QStyledItemDelegate
 {
 public:
@@ -65,26 +72,16 @@ protected:
         const auto *model = qobject_cast<const TGridModel *>(index.model());
         const TGridDataController *c = model ? model->Controller() : nullptr;
         const int record = model ? model->RecordOf(index) : -1;
-        if (!c || !c->DataSet() || record < 0 || index.column() >= c->ColumnCount() || !c->Column(index.column()).field)
+        if (!c || !c->DataSet() || record < 0 || !extCampoDaColuna(*c, index.column(), "FECHADO")
+            || !extLinhaDoDia(*c->DataSet(), record))
             return;
         const TDataSet &ds = *c->DataSet();
-        const QString campo = c->Column(index.column()).field->FieldName();
-        const bool dia = extLinhaDoDia(ds, record);
-        const bool negativo = ds.ValueAt(record, ds.FieldByName(QStringLiteral("VALOR"))).toDouble() < 0;
-        if (dia) {
-            option->font.setBold(true);
-            if (negativo)
-                option->palette.setColor(QPalette::Text, Qt::red);
-            if (campo == QLatin1String("FECHADO")) {
-                option->features |= QStyleOptionViewItem::HasCheckIndicator;
-                option->checkState = ds.ValueAt(record, ds.FieldByName(campo)).toString() == QLatin1String("1")
-                                         ? Qt::Checked
-                                         : Qt::Unchecked;
-                option->text.clear();
-            }
-        } else if (campo == QLatin1String("VALOR") && negativo) {
-            option->palette.setColor(QPalette::Text, Qt::red);
-        }
+        option->features |= QStyleOptionViewItem::HasCheckIndicator;
+        option->checkState =
+            ds.ValueAt(record, ds.FieldByName(QStringLiteral("FECHADO"))).toString() == QLatin1String("1")
+                ? Qt::Checked
+                : Qt::Unchecked;
+        option->text.clear();
     }
 };
 
@@ -108,6 +105,17 @@ TDmExtratoConta::TDmExtratoConta(QObject *owner) : TCustomDM(owner)
     NovoCampo(ds, "PESSOA_NOME", T::ftString, 50, "Pessoa");
     NovoCampo(ds, "DESCRICAO", T::ftString, 50, "Descrição");
     NovoCampo(ds, "VALOR", T::ftCurrency, 0, "Valor");
+    const auto visao = [&ds](const char *nome, std::initializer_list<const char *> campos, bool ativa) {
+        std::vector<TField *> fs;
+        for (const char *campo : campos)
+            fs.push_back(&CampoDe(ds, campo));
+        ds.CreateView(QString::fromUtf8(nome), fs, ativa);
+    };
+    visao("Padrão", {"FECHADO", "DATA", "PESSOA_NOME", "DESCRICAO", "VALOR"}, true);
+    visao("Detalhada",
+          {"FECHADO", "DATA", "NUMERO", "NUMERO_CHEQUE", "NUMERO_BOLETO", "DOCUMENTO", "PESSOA_NOME", "DESCRICAO",
+           "VALOR"},
+          false);
     ds.Params().CreateParam(T::ftFixedChar, QStringLiteral("PCONTA_ID"));
     ds.Params().CreateParam(T::ftTimeStamp, QStringLiteral("PDATA_INICIO"));
     ds.Params().CreateParam(T::ftTimeStamp, QStringLiteral("PDATA_FIM"));
@@ -236,6 +244,22 @@ TFormExtratoContaCon::TFormExtratoContaCon(QWidget *parent) : TFormBaseConsultaG
     Grid->SetSortingAllowed(false);
     SetDataSet(m_dm->cdsExtratoConta);
     Grid->View().setItemDelegate(new TExtratoDelegate(Grid));
+    // Day lines in bold, bold red below zero; on entry lines only a negative amount in red.
+    Grid->Model().EstiloCelula = [this](int record, int column, int role) -> QVariant {
+        const TQueryDataSet &ds = *m_dm->cdsExtratoConta;
+        if (record < 0 || record >= ds.RecordCount())
+            return {};
+        const bool dia = extLinhaDoDia(ds, record);
+        const bool negativo = ds.ValueAt(record, ds.FieldByName(QStringLiteral("VALOR"))).toDouble() < 0;
+        if (role == Qt::FontRole && dia) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        if (role == Qt::ForegroundRole && negativo && (dia || extCampoDaColuna(Grid->Controller(), column, "VALOR")))
+            return QBrush(Qt::red);
+        return {};
+    };
     atualizarAcoes();
 }
 
@@ -285,8 +309,8 @@ void TFormExtratoContaCon::AbrirDataSet()
 
 QString TFormExtratoContaCon::GetTituloRelatorio()
 {
-    return QStringLiteral("%1 - %2").arg(windowTitle(), ComboConta->currentText() + QLatin1Char(' ')
-                                                            + PeriodoFrame->PeriodoPorExtenso());
+    // The period text brings its own " - " before the dates.
+    return QStringLiteral("%1 - %2").arg(windowTitle(), ComboConta->currentText() + PeriodoFrame->PeriodoPorExtenso());
 }
 
 void TFormExtratoContaCon::atualizarAcoes()

@@ -58,7 +58,9 @@ QDoubleSpinBox *fmValor(QWidget *pai, const QString &nome)
     e->setDecimals(2);
     e->setReadOnly(true);
     e->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    e->setPrefix(QStringLiteral("R$ "));
+    // Money as the grids show it: thousands grouped, two decimals.
+    e->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    e->setGroupSeparatorShown(true);
     e->setAlignment(Qt::AlignRight);
     e->setMinimumWidth(140);
     return e;

@@ -6,6 +6,9 @@
 #include "ExportacaoContabilForms.h"
 #include "ExtratoConta.h"
 #include "FechamentoMensal.h"
+#include "ConsultasPeriodo.h"
+#include "VendasConsultas.h"
+#include "CentroCustoRelatorio.h"
 #include "FinanceiroCadastrosForms.h"
 #include "FormaDePagamentoData.h"
 #include "LancCon.h"
@@ -90,4 +93,10 @@ void RegistrarModulosFinanceiro()
     RegistrarExtratoConta();
     // "Consultas", "Fechamento Mensal".
     RegistrarFechamentoMensal();
+    // "Consultas", "Fluxo de Caixa" and "Sintética por Categoria".
+    RegistrarConsultasPeriodo();
+    // "Consultas", "Vendas Resumidas" and "Vendas Detalhadas".
+    RegistrarVendasConsultas();
+    // "Consultas", "Lançamentos por Centros de Custo".
+    RegistrarCentroCustoRelatorio();
 }
