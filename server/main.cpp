@@ -8,6 +8,7 @@
 #include "musical/MusicalArea.h"
 #include "integracao/IntegracaoArea.h"
 #include "ouvintes/OuvintesArea.h"
+#include "jornalismo/JornalismoArea.h"
 #include "server/ClientPackage.h"
 #include "server/CommandLine.h"
 #include "server/Migrations.h"
@@ -104,6 +105,7 @@ int main(int argc, char **argv)
     registerMusicalArea();
     registerIntegracaoArea();
     registerOuvintesArea();
+    registerJornalismoArea();
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {
