@@ -163,6 +163,19 @@ void TFormPrincMusical::EmpresaTrocada()
     AbrirTela(QStringLiteral("TFormMusicalGradeDias"));
 }
 
+TFormPrincJornalismo::TFormPrincJornalismo(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner)
+    : TFormPrincModulo(QStringLiteral("Jornalismo"), std::move(sessao), owner)
+{
+    setObjectName(QStringLiteral("TFormPrincJornalismo"));
+}
+
+void TFormPrincJornalismo::EmpresaTrocada()
+{
+    TFormPrincModulo::EmpresaTrocada();
+    AbrirTela(QStringLiteral("TFormJornalismoCon"));
+    AtivarAbaHelpCenter();
+}
+
 std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::shared_ptr<ISessaoPrincipal> sessao)
 {
     switch (modulo.numero) {
