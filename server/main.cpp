@@ -9,6 +9,7 @@
 #include "integracao/IntegracaoArea.h"
 #include "ouvintes/OuvintesArea.h"
 #include "jornalismo/JornalismoArea.h"
+#include "gravacao/GravacaoArea.h"
 #include "server/ClientPackage.h"
 #include "server/CommandLine.h"
 #include "server/Migrations.h"
@@ -106,6 +107,7 @@ int main(int argc, char **argv)
     registerIntegracaoArea();
     registerOuvintesArea();
     registerJornalismoArea();
+    registerGravacaoArea();
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {

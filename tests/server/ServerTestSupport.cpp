@@ -5,6 +5,7 @@
 #include "integracao/IntegracaoArea.h"
 #include "ouvintes/OuvintesArea.h"
 #include "jornalismo/JornalismoArea.h"
+#include "gravacao/GravacaoArea.h"
 
 #include "../common/TestLogin.h"
 
@@ -81,6 +82,7 @@ void ServerTest::SetUp()
     registerIntegracaoArea();
     registerOuvintesArea();
     registerJornalismoArea();
+    registerGravacaoArea();
     backend = std::make_unique<TTestBackend>();
     server = TServerInstance::initialised(backend->url(), AdminPassword, options());
     const auto companies = users().availableCompanies(users().findByName(QStringLiteral("admin"))->codigo, 8);
