@@ -137,7 +137,6 @@ private:
 
 ORBENTA_FORM_PRINC(TFormPrincOuvintes, "Ouvintes")
 ORBENTA_FORM_PRINC(TFormPrincLocutor, "Locutor")
-ORBENTA_FORM_PRINC(TFormPrincGravacao, "Gravação")
 
 #undef ORBENTA_FORM_PRINC
 
@@ -155,7 +154,8 @@ protected:
 };
 
 // The main window of the module (by its number), and the features every module lists. The
-// administration's (TFormPrincAdmin) and the finance module's (TFormPrincFinanceiro) windows
-// belong to their own modules: null for numbers 7 and 8.
+// administration's (TFormPrincAdmin), the finance module's (TFormPrincFinanceiro) and the
+// recording module's (TFormPrincGravacao) windows belong to their own modules: null for
+// numbers 6, 7 and 8.
 std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::shared_ptr<ISessaoPrincipal> sessao);
 void RegistrarModulosPrincipais();
