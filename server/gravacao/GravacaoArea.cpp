@@ -4,6 +4,9 @@
 #include "server/ProviderDecl.h"
 #include "server/Providers.h"
 #include "server/ServerAreas.h"
+#include "server/ServerFaults.h"
+
+#include "data/Params.h"
 
 #include "base/DateTime.h"
 
@@ -46,11 +49,46 @@ TProviderDef resumoGravacoesProvider()
     return p;
 }
 
+// The testimonials of a day: the live-read materials programmed that day in the session's
+// company's commercial schedule, once each (under the first of their titles).
+TProviderDef textosLocutorProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("ProviderTextosLocutor");
+    p.from = QStringLiteral("FROM PROG_COMERCIAL P JOIN TEXTOS T ON T.CODIGO = P.TEXTO_ID"
+                            " JOIN FORMATOS F ON F.ID = T.FORMATO_ID"
+                            " LEFT JOIN TITULO TI ON TI.CODIGO = P.TITULO_ID"
+                            " LEFT JOIN CLIENTES CLI ON CLI.CODIGO = T.CLIENTE_ID");
+    p.fixedWhere = QStringLiteral("P.EMPRESA = :PEMPRESA AND P.DATA = :PDATA AND F.AO_VIVO = '1'");
+    p.groupBy = QStringLiteral("T.CODIGO, CLI.NOMEFANTASIA, T.DESCRICAO, T.TEXTO");
+    p.orderBy = QStringLiteral("MIN(TI.DESCRICAO)");
+    p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany},
+                {QStringLiteral("PDATA"), T::ftTimeStamp, TParamSource::psClient}};
+    p.columns = {rowKey(readCol("CODIGO", "T.CODIGO", T::ftFixedChar, 38)),
+                 readCol("CLIENTE", "CLI.NOMEFANTASIA", T::ftString, 50, "Cliente"),
+                 readCol("TITULO", "MIN(TI.DESCRICAO)", T::ftString, 50, "Título"),
+                 readCol("DESCRICAO", "T.DESCRICAO", T::ftString, 50, "Descrição"),
+                 readCol("TEXTO", "T.TEXTO", T::ftMemo, 0, "Texto")};
+    p.read = anySession;
+    p.beforeRead = [](const TRowContext &, TParams &params) {
+        // The day, whatever time the client sent with it.
+        const TVariant dia = params.FindParam(QStringLiteral("PDATA"))
+                                 ? params.ParamByName(QStringLiteral("PDATA")).Value()
+                                 : TVariant();
+        if (dia.isNullOrUnassigned())
+            ServerFaults::refuse(QStringLiteral("Informe a data."));
+        setParam(params, QStringLiteral("PDATA"), T::ftTimeStamp,
+                 TVariant(TDateTime::fromDate(dia.toDateTime().date())));
+    };
+    return p;
+}
+
 } // namespace
 
 void registerGravacaoProviders(TProviderRegistry &registry)
 {
     registry.add(resumoGravacoesProvider());
+    registry.add(textosLocutorProvider());
 }
 
 void registerGravacaoArea()

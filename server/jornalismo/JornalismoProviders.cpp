@@ -36,11 +36,16 @@ void empresaDoTexto(const TRowContext &ctx, const TVariant &empresa)
         ServerFaults::refuse(semPermissao);
 }
 
-bool podeRevisar(const TRowContext &ctx)
+bool temDireito(const TRowContext &ctx, int direito)
 {
     TUserStore users(ctx.db);
     return ctx.fullAccess || users.hasFullAccess(ctx.session.userId)
-           || users.hasRight(ctx.session.userId, ctx.session.companyId, JornalismoDireitosServidor::RevisarTextos);
+           || users.hasRight(ctx.session.userId, ctx.session.companyId, direito);
+}
+
+bool podeRevisar(const TRowContext &ctx)
+{
+    return temDireito(ctx, JornalismoDireitosServidor::RevisarTextos);
 }
 
 // The texts the session's company sees: its own and those of every company. The author is the
@@ -64,16 +69,27 @@ TProviderDef textosProvider()
                  readCol("AUTOR_NOME", "U.NOME", T::ftString, 50, "Autor"),
                  labelled(col("LIDO_EM", "J.LIDO_EM", T::ftTimeStamp, 0), QStringLiteral("Lido em"))};
     p.table = QStringLiteral("JORNALISMO");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    // The newsroom writes the texts; the announcers (module 5) only flag them as read.
+    p.insert = p.remove = TAccess{TAccess::akRight, JornalismoDireitosServidor::ModuloJornalismo};
+    p.modify = TAccess{TAccess::akRight, JornalismoDireitosServidor::ModuloJornalismo,
+                       JornalismoDireitosServidor::ModuloLocutor};
     p.insertDefaults = {{QStringLiteral("REVISADO"), QStringLiteral("0")}};
     const int revisado = p.columnIndex(QStringLiteral("REVISADO"));
     const int hora = p.columnIndex(QStringLiteral("HORA"));
     const int empresa = p.columnIndex(QStringLiteral("EMPRESA"));
     const int autor = p.columnIndex(QStringLiteral("AUTOR_ID"));
+    const int lidoEm = p.columnIndex(QStringLiteral("LIDO_EM"));
+    const int colunas = int(p.columns.size());
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         if (!old.empty())
             empresaDoTexto(ctx, old[empresa]);
         empresaDoTexto(ctx, finalValue(row, old, empresa));
+        // An announcer changes the read flag and nothing else.
+        if (!old.empty() && !temDireito(ctx, JornalismoDireitosServidor::ModuloJornalismo))
+            for (int i = 0; i < colunas; ++i)
+                if (i != lidoEm && i != autor && writeChanges(row, old, i))
+                    ServerFaults::refuse(semPermissao);
         // Releasing a text to the announcers, or taking it back, is the reviewer's.
         const bool revisao = old.empty() ? finalText(row, old, revisado) == u"1" : writeChanges(row, old, revisado);
         if (revisao && !podeRevisar(ctx))
@@ -123,7 +139,9 @@ TProviderDef eventosProvider()
                  requiredCol(labelled(col("MES", "E.MES", T::ftFixedChar, 2), QStringLiteral("Mês"))),
                  labelled(col("ANO", "E.ANO", T::ftFixedChar, 4), QStringLiteral("Ano"))};
     p.table = QStringLiteral("EVENTOS");
-    p.read = p.insert = p.modify = p.remove = anySession;
+    p.read = anySession;
+    // The station's calendar is the newsroom's.
+    p.insert = p.modify = p.remove = TAccess{TAccess::akRight, JornalismoDireitosServidor::ModuloJornalismo};
     p.namedConditions = {eventosHoje()};
     const int dia = p.columnIndex(QStringLiteral("DIA"));
     const int mes = p.columnIndex(QStringLiteral("MES"));
@@ -146,6 +164,35 @@ TProviderDef eventosProvider()
     return p;
 }
 
+// The announcers' sheets the session's company sees: its own and those of every company;
+// written with right 30.
+TProviderDef fichasProvider()
+{
+    TProviderDef p;
+    p.name = QStringLiteral("dspFichaLocutor");
+    p.from = QStringLiteral("FROM FICHA_LOCUTOR F");
+    p.fixedWhere = QStringLiteral("(F.EMPRESA = :PEMPRESA OR F.EMPRESA IS NULL)");
+    p.orderBy = QStringLiteral("F.DESCRICAO");
+    p.params = {sessionCompany};
+    p.columns = {hidden(keyCol("FICHAID", "F.FICHAID", T::ftFixedChar, 38)),
+                 requiredCol(textCol("DESCRICAO", "F.DESCRICAO", 50, "Descrição")),
+                 hidden(col("EMPRESA", "F.EMPRESA", T::ftFixedChar, 38)),
+                 requiredCol(labelled(col("TEXTO", "F.TEXTO", T::ftMemo, 0), QStringLiteral("Texto")))};
+    p.table = QStringLiteral("FICHA_LOCUTOR");
+    p.read = anySession;
+    p.insert = p.modify = p.remove = TAccess{TAccess::akRight, JornalismoDireitosServidor::AlterarFichasLocutor};
+    const int empresa = p.columnIndex(QStringLiteral("EMPRESA"));
+    p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
+        if (!old.empty())
+            empresaDoTexto(ctx, old[empresa]);
+        empresaDoTexto(ctx, finalValue(row, old, empresa));
+    };
+    p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        empresaDoTexto(ctx, old[empresa]);
+    };
+    return p;
+}
+
 } // namespace
 
 void registerJornalismoProviders(TProviderRegistry &registry)
@@ -153,4 +200,5 @@ void registerJornalismoProviders(TProviderRegistry &registry)
     registry.add(textosProvider());
     registry.add(autoresProvider());
     registry.add(eventosProvider());
+    registry.add(fichasProvider());
 }

@@ -29,5 +29,16 @@ std::vector<TMigration> jornalismoMigrations()
                                          " ANO CHAR(4))"),
                           QStringLiteral("CREATE INDEX IDX_EVENTOS_MES_DIA ON EVENTOS (MES, DIA)"),
                       }};
-    return {textos};
+    // The announcers' sheets: station information and scripts kept at hand, of one company or
+    // of every company (EMPRESA null).
+    TMigration fichas{221,
+                      QStringLiteral("announcer sheets"),
+                      {
+                          QStringLiteral("CREATE TABLE FICHA_LOCUTOR ("
+                                         " FICHAID CHAR(38) NOT NULL PRIMARY KEY,"
+                                         " DESCRICAO VARCHAR(50) NOT NULL,"
+                                         " EMPRESA CHAR(38),"
+                                         " TEXTO {TEXT} NOT NULL)"),
+                      }};
+    return {textos, fichas};
 }

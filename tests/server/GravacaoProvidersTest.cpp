@@ -113,3 +113,30 @@ TEST_F(GravacaoProvidersTest, TheStudioRecordsAndTheServerStampsTheRecording)
     EXPECT_EQ(porLocutor[QStringLiteral("Rui")].first, 1);
     EXPECT_NEAR(porLocutor[QStringLiteral("Ana")].second, 200.0 / 3, 0.01);
 }
+
+TEST_F(GravacaoProvidersTest, TheTestimonialsOfADayAreItsLiveReadMaterials)
+{
+    exec(QStringLiteral(
+        "INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO, AO_VIVO) VALUES ('{VIVO}', 'Testemunhal', 0, '1')"));
+    exec(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, TEXTO)"
+                        " VALUES ('{T1}', '{CLI}', 'Leitura do pão', '{VIVO}', '{\\rtf1 Pão quente!}')"));
+    const QDate hoje = QDate::currentDate();
+    const auto programar = [&](const char *id, const char *texto, const QDate &dia) {
+        exec(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TEXTO_ID)"
+                            " VALUES (?, ?, ?, ?, 1, ?)"),
+             {QString::fromLatin1(id), companyId, dia.startOfDay(), dia.startOfDay().addSecs(9 * 3600),
+              QString::fromLatin1(texto)});
+    };
+    programar("{P1}", "{T1}", hoje);
+    programar("{P2}", "{T1}", hoje); // twice in the day, listed once
+    programar("{P3}", "{M1}", hoje); // a recorded spot is not read live
+    programar("{P4}", "{T1}", hoje.addDays(1));
+    TParams p;
+    p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("PDATA"))
+        .SetValue(TVariant(TDateTime::fromDateTime(hoje.startOfDay().addSecs(15 * 3600))));
+    const TColumnStore textos = TDataPacket::decode(
+        server->providers().getRecords(adminClient, QStringLiteral("ProviderTextosLocutor"), p, {}).packet);
+    ASSERT_EQ(textos.rowCount(), 1u);
+    EXPECT_EQ(textos.value(textos.indexOf(QStringLiteral("CODIGO")), 0).toString().trimmed(), QStringLiteral("{T1}"));
+    EXPECT_EQ(textos.value(textos.indexOf(QStringLiteral("CLIENTE")), 0).toString(), QStringLiteral("Padaria Sol"));
+}

@@ -192,3 +192,27 @@ TEST_F(JornalismoProvidersTest, EventsOfTheDayAndTheirDates)
                     evento("{E3}", QStringLiteral("29"), QStringLiteral("02"), QStringLiteral("2024"))),
               QString());
 }
+
+TEST_F(JornalismoProvidersTest, SheetsAreWrittenWithRight30AndSharedWhenOfEveryCompany)
+{
+    const QString locutor = sessao("locutor", {});
+    const QString editor = sessao("editor", {30});
+    const auto ficha = [](const char *codigo, const QString &empresa) {
+        TJorValores v{{QStringLiteral("FICHAID"), jorTexto(QString::fromLatin1(codigo))},
+                      {QStringLiteral("DESCRICAO"), jorTexto(QStringLiteral("Prefixo da rádio"))},
+                      {QStringLiteral("TEXTO"), jorTexto(QStringLiteral("{\\rtf1 Rádio Teste FM}"))}};
+        if (!empresa.isEmpty())
+            v[QStringLiteral("EMPRESA")] = jorTexto(empresa);
+        return v;
+    };
+    const QString f = QStringLiteral("dspFichaLocutor");
+    EXPECT_EQ(apply(locutor, f, TUpdateKind::ukInsert, {}, ficha("{F1}", companyId)),
+              QStringLiteral("ValidationError: Sem permissão para incluir este registro."));
+    ASSERT_EQ(apply(editor, f, TUpdateKind::ukInsert, {}, ficha("{F1}", companyId)), QString());
+    ASSERT_EQ(apply(editor, f, TUpdateKind::ukInsert, {}, ficha("{F2}", QString())), QString());
+    EXPECT_THAT(coluna(read(locutor, f), "FICHAID"), testing::UnorderedElementsAre("{F1}", "{F2}"));
+    const QString outra = sessao("outra", {30}, users().createCompany(QStringLiteral("Rádio Dois")));
+    EXPECT_THAT(coluna(read(outra, f), "FICHAID"), testing::ElementsAre("{F2}"));
+    EXPECT_EQ(apply(locutor, f, TUpdateKind::ukDelete, ficha("{F2}", QString()), {}),
+              QStringLiteral("ValidationError: Sem permissão para excluir este registro."));
+}
