@@ -27,6 +27,7 @@
 #include "comercial/ServicoComercial.h"
 #include "integracao/IntegracaoModulo.h"
 #include "jornalismo/ConfigJornalismo.h"
+#include "jornalismo/FichaLocutor.h"
 #include "gravacao/PrincGravacao.h"
 #include "musical/ConfigMusical.h"
 #include "musical/MusicalModulos.h"
@@ -130,6 +131,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     // the admin module.
     if (modulo.numero == 8)
         RegistrarModulosAdmin();
+    // The announcers' sheets: listed by the listener and the announcer windows.
+    RegistrarFichasLocutor();
     // Each module's configuration dialog, in its own main window.
     switch (modulo.numero) {
     case 1:

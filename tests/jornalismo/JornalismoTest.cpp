@@ -5,9 +5,13 @@
 
 #include "../ui/ServidorDeTeste.h"
 
+#include "comercial/ComercialArea.h"
+#include "gravacao/GravacaoArea.h"
 #include "jornalismo/JornalismoArea.h"
 
 #include "jornalismo/ConfigJornalismo.h"
+#include "jornalismo/FichaLocutor.h"
+#include "jornalismo/Testemunhal.h"
 #include "jornalismo/JornalismoData.h"
 #include "jornalismo/JornalismoForms.h"
 #include "jornalismo/JornalismoReport.h"
@@ -57,7 +61,12 @@ const QDateTime noveECinco(QDate(2026, 3, 2), QTime(9, 5, 41));
 class JornalismoTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { registerJornalismoArea(); }
+    static void SetUpTestSuite()
+    {
+        registerComercialArea();
+        registerJornalismoArea();
+        registerGravacaoArea();
+    }
     void SetUp() override
     {
         servidor = std::make_unique<TServidorDeTeste>();
@@ -309,4 +318,59 @@ TEST_F(JornalismoTest, PrintingGivesOnePagePerTextOrFitsThemAboveTheFooter)
     EXPECT_EQ(paginas(false, tres), 2);
     // The first text starts on the first page however long it is; the next long one moves on.
     EXPECT_EQ(paginas(false, {QStringLiteral("{A}"), QStringLiteral("{C}")}), 2);
+}
+
+TEST_F(JornalismoTest, SheetsNeedRight30AndTheCompanyOrEveryCompany)
+{
+    todos = false;
+    direitos = {3};
+    TFichaLocutorDM dm;
+    dm.cdsFichaLocutor->Open();
+    TDataSet &f = *dm.cdsFichaLocutor;
+    f.Append();
+    CampoDe(f, "DESCRICAO").SetAsString(QStringLiteral("Prefixo"));
+    CampoDe(f, "TEXTO").SetAsString(QStringLiteral("{\\rtf1 Rádio Teste}"));
+    EXPECT_EQ(CampoDe(f, "EMPRESA").AsString().trimmed(), servidor->Empresa);
+    EXPECT_EQ(mensagem([&] { f.Post(); }), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    direitos = {3, 30};
+    CampoDe(f, "EMPRESA").Clear();
+    ASSERT_EQ(mensagem([&] { f.Post(); }), QString());
+    ASSERT_EQ(dm.ApplyUpdates(0), 0);
+    EXPECT_TRUE(servidor->Escalar(QStringLiteral("SELECT EMPRESA FROM FICHA_LOCUTOR")).isNull());
+    direitos = {3};
+    EXPECT_EQ(mensagem([&] { f.Delete(); }), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+}
+
+TEST_F(JornalismoTest, TheTestimonialsOfADayCarryThatDaysReadingsOnly)
+{
+    const QDate hoje = QDate::currentDate();
+    servidor->Executar(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE,"
+                                      " CADASTRADO_EM) VALUES ('{CLI}', 1, 'Padaria Sol', 'Padaria Sol Ltda', '1', ?)"),
+                       {QDateTime::currentDateTime()});
+    servidor->Executar(QStringLiteral(
+        "INSERT INTO FORMATOS (ID, DESCRICAO, TEMPO, AO_VIVO) VALUES ('{VIVO}', 'Testemunhal', 0, '1')"));
+    servidor->Executar(QStringLiteral("INSERT INTO TEXTOS (CODIGO, CLIENTE_ID, DESCRICAO, FORMATO_ID, TEXTO)"
+                                      " VALUES ('{T1}', '{CLI}', 'Leitura do pão', '{VIVO}', 'Pão quente!')"));
+    servidor->Executar(QStringLiteral("INSERT INTO PROG_COMERCIAL (ID, EMPRESA, DATA, HORARIO, POSICAO, TEXTO_ID)"
+                                      " VALUES ('{P1}', ?, ?, ?, 1, '{T1}')"),
+                       {servidor->Empresa, hoje.startOfDay(), hoje.startOfDay().addSecs(9 * 3600)});
+    const auto leitura = [&](const char *id, const QDateTime &quando) {
+        servidor->Executar(QStringLiteral("INSERT INTO CML_IRRADIADOS (ID, DATAHORA, TEXTO_ID, EMPRESA_ID)"
+                                          " VALUES (?, ?, '{T1}', ?)"),
+                           {QString::fromLatin1(id), quando, servidor->Empresa});
+    };
+    leitura("{L1}", hoje.startOfDay().addSecs(10 * 3600));
+    leitura("{L2}", hoje.startOfDay().addSecs(8 * 3600));
+    leitura("{ONTEM}", hoje.startOfDay().addSecs(-3600));
+    TTestemunhalDM dm;
+    dm.Carregar(hoje);
+    ASSERT_EQ(dm.cdsTextos->RecordCount(), 1);
+    EXPECT_EQ(CampoDe(*dm.cdsTextos, "CLIENTE").AsString(), QStringLiteral("Padaria Sol"));
+    EXPECT_EQ(dm.Irradiacoes()->RecordCount(), 2);
+    EXPECT_EQ(mensagem([&] { dm.LocalizarTexto(QStringLiteral("{OUTRO}")); }),
+              QStringLiteral("Nenhum texto encontrado para este comercial"));
+    EXPECT_EQ(mensagem([&] { dm.LocalizarTexto(QStringLiteral("{T1}")); }), QString());
+    // Another day: no testimonial.
+    dm.Carregar(hoje.addDays(1));
+    EXPECT_TRUE(dm.cdsTextos->IsEmpty());
 }

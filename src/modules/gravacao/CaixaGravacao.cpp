@@ -45,6 +45,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
