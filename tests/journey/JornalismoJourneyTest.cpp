@@ -65,6 +65,11 @@ TEST(JornalismoJourney, ATextIsWrittenReviewedAndPrintedOnePerPage)
                  form->ButtonOk->click();
              });
     ASSERT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
+    // The saved text shows beside the grid at once, without a search or a scroll.
+    EXPECT_TRUE(processarAte([&] {
+        return textos->DataSet()->RecordCount() == 1
+               && textos->MemoTexto->toPlainText().contains(QStringLiteral("ponte do centro"));
+    }));
     textos->ActionPesquisar->trigger();
     TQueryDataSet &ds = *textos->DataSet();
     ASSERT_TRUE(processarAte([&] { return ds.Active() && ds.RecordCount() == 1; }));

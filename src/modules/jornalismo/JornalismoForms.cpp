@@ -67,6 +67,7 @@ TFormJornalismoMan::TFormJornalismoMan(QWidget *owner, bool destruirAoFechar) : 
     EditAssunto = new QLineEdit(pagina);
     EditAssunto->setObjectName(QStringLiteral("EditAssunto"));
     EditAssunto->setMaxLength(50);
+    EditAssunto->setMinimumWidth(360);
     LayoutDetalhes->addRow(QStringLiteral("Assunto:"), EditAssunto);
     FrameTexto = new TDBRichEditFrame(pagina);
     FrameTexto->setObjectName(QStringLiteral("FrameTexto"));
@@ -232,6 +233,10 @@ void TFormJornalismoCon::SetDataModule(TCustomDM *value)
     TConfiguradorLookupComboBox::Executar(*ComboAutor, *m_dm->cdsAutores, {ocComboListaFixa});
     TFormBaseConsultaCadastro::SetDataModule(value);
     FrameTexto->setCampo(m_dm->cdsJornalismo, QStringLiteral("TEXTO"));
+    // A search, a text saved by the editor or refreshed in place shows without a scroll.
+    TDataSet *ds = m_dm->cdsJornalismo;
+    connect(ds, &TDataSet::dataSetChanged, FrameTexto, &TDBRichEditFrame::Carregar, Qt::UniqueConnection);
+    connect(ds, &TDataSet::rowChanged, FrameTexto, [this](int) { FrameTexto->Carregar(); });
 }
 
 void TFormJornalismoCon::FiltroPadrao()
@@ -282,6 +287,7 @@ TFormEventoMan::TFormEventoMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     EditDia->setMaximumWidth(50);
     ComboMes = new QComboBox(pagina);
     ComboMes->setObjectName(QStringLiteral("ComboMes"));
+    ComboMes->setMinimumWidth(140);
     EditAno = new QLineEdit(pagina);
     EditAno->setObjectName(QStringLiteral("EditAno"));
     EditAno->setMaxLength(4);
