@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -279,6 +280,21 @@ TEST_F(JornalismoTest, TheConsultOpensOnTodaysTextsOfTheLoggedUser)
     EXPECT_EQ(con->Periodo->DataFim(), noveECinco.date());
     EXPECT_EQ(dm.cdsJornalismo->RecordCount(), 1);
     EXPECT_EQ(CampoDe(*dm.cdsJornalismo, "AUTOR_NOME").AsString(), QStringLiteral("admin"));
+    // "Imprimir" with no row selected prints the text on the cursor, not an empty preview.
+    const auto perguntaAntes = TFormJornalismoCon::PerguntaUmPorPagina();
+    const auto mostrarAntes = TFormJornalismoCon::Mostrar();
+    auto restaurar = qScopeGuard([&] {
+        TFormJornalismoCon::PerguntaUmPorPagina() = perguntaAntes;
+        TFormJornalismoCon::Mostrar() = mostrarAntes;
+    });
+    TFormJornalismoCon::PerguntaUmPorPagina() = [](QWidget *) { return true; };
+    int impressos = -1;
+    TFormJornalismoCon::Mostrar() = [&](TDmJornalismoReport &, TdmJornalismo &d, QWidget *) {
+        impressos = d.cdsJornalismo->RecordCount();
+    };
+    con->Grid->LimparSelecao();
+    con->ImprimirTextos();
+    EXPECT_EQ(impressos, 1);
     // Without an author every author's texts of the period; without a period every day's.
     con->ComboAutor->Limpar();
     con->Pesquisar();

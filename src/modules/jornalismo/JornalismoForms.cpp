@@ -268,6 +268,10 @@ void TFormJornalismoCon::ImprimirTextos()
 {
     if (!m_dm || !m_dm->cdsJornalismo->Active() || m_dm->cdsJornalismo->IsEmpty())
         return;
+    // Nothing selected (a text just saved, the cursor moved by the keyboard): the text on the
+    // cursor is printed, not an empty preview.
+    if (Grid->SelectedRecords().empty() && Grid->FocusedRecord() >= 0)
+        Grid->SelecionarRegistros({Grid->FocusedRecord()});
     const bool umPorPagina = PerguntaUmPorPagina()(this);
     GridUtils::ExecutarNasLinhasSelecionadas(*Grid, true, [&] {
         TDmJornalismoReport report;
