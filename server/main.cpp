@@ -8,6 +8,8 @@
 #include "musical/MusicalArea.h"
 #include "integracao/IntegracaoArea.h"
 #include "ouvintes/OuvintesArea.h"
+#include "jornalismo/JornalismoArea.h"
+#include "gravacao/GravacaoArea.h"
 #include "server/ClientPackage.h"
 #include "server/CommandLine.h"
 #include "server/Migrations.h"
@@ -104,6 +106,8 @@ int main(int argc, char **argv)
     registerMusicalArea();
     registerIntegracaoArea();
     registerOuvintesArea();
+    registerJornalismoArea();
+    registerGravacaoArea();
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {

@@ -14,6 +14,7 @@
 #include "server/Providers.h"
 #include "server/ServerFaults.h"
 #include "server/Sessions.h"
+#include "server/UserStore.h"
 
 #include "base/DateTime.h"
 
@@ -47,6 +48,19 @@ void materiaisExigirMaterialAcessivel(const TRowContext &ctx, const QString &mat
         if (e == ctx.session.companyId)
             return;
     ServerFaults::refuse(QStringLiteral("Registro de outra empresa: acesso negado."));
+}
+
+// Changing a stored material: the commercial and finance modules' registers, and the
+// recording studio's boxes.
+bool materiaisPodeAlterar(const TRowContext &ctx)
+{
+    if (ctx.fullAccess)
+        return true;
+    TUserStore users(ctx.db);
+    for (int direito : {2, 7, 6})
+        if (users.hasRight(ctx.session.userId, ctx.session.companyId, direito))
+            return true;
+    return false;
 }
 
 // The materials available in the session's company, and those not yet available anywhere (a
@@ -98,19 +112,36 @@ TProviderDef materiaisTextosProvider()
     p.table = QStringLiteral("TEXTOS");
     p.read = anySession;
     // The materials' screens of the commercial and the finance modules (contracts) write them.
-    p.insert = p.modify = p.remove = TAccess{TAccess::akRight, 2, 7};
+    p.insert = p.remove = TAccess{TAccess::akRight, 2, 7};
+    // The recording studio (module 6) records, rejects and cancels recordings too.
+    p.modify = anySession;
     p.insertDefaults = {{QStringLiteral("GRAVADO"), QStringLiteral("0")},
                         {QStringLiteral("REJEITADO"), QStringLiteral("0")},
                         {QStringLiteral("UTILIZAR_AUDIO"), QStringLiteral("0")}};
     const int tempo = p.columnIndex(QStringLiteral("TEMPO"));
     const int atualizado = p.columnIndex(QStringLiteral("ATUALIZADO_EM"));
     const int codigo = p.columnIndex(QStringLiteral("CODIGO"));
+    const int gravado = p.columnIndex(QStringLiteral("GRAVADO"));
+    const int dataHora = p.columnIndex(QStringLiteral("DATAHORA"));
+    const int operador = p.columnIndex(QStringLiteral("OPERADOR"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        if (!old.empty())
+        if (!old.empty()) {
+            if (!materiaisPodeAlterar(ctx))
+                ServerFaults::refuse(QStringLiteral("Sem permissão para alterar este registro."));
             materiaisExigirMaterialAcessivel(ctx, finalText({}, old, codigo));
+        }
         if (!row[std::size_t(tempo)].isNullOrUnassigned() && row[std::size_t(tempo)].toInt() < 0)
             ServerFaults::refuse(QStringLiteral("Tempo inválido!"));
         row[std::size_t(atualizado)] = TVariant(TDateTime::now());
+        // A recording is stamped by the server: when, and by whom (the outbox lists it for 168
+        // hours from then).
+        const bool gravou =
+            old.empty() ? finalText(row, old, gravado) == u"1" && row[std::size_t(dataHora)].isNullOrUnassigned()
+                        : writeChanges(row, old, gravado) && finalText(row, old, gravado) == u"1";
+        if (gravou) {
+            row[std::size_t(dataHora)] = TVariant(TDateTime::now());
+            row[std::size_t(operador)] = TVariant(ctx.session.userId);
+        }
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
         materiaisExigirMaterialAcessivel(ctx, finalText({}, old, codigo));

@@ -30,6 +30,8 @@
 #include "comercial/ServicoComercial.h"
 #include "integracao/IntegracaoModulo.h"
 #include "jornalismo/ConfigJornalismo.h"
+#include "jornalismo/FichaLocutor.h"
+#include "gravacao/PrincGravacao.h"
 #include "musical/ConfigMusical.h"
 #include "musical/MusicalModulos.h"
 #include "ouvintes/ConfigOuvintes.h"
@@ -133,6 +135,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     // the admin module.
     if (modulo.numero == 8)
         RegistrarModulosAdmin();
+    // The announcers' sheets: listed by the listener and the announcer windows.
+    RegistrarFichasLocutor();
     // Each module's configuration dialog, in its own main window.
     switch (modulo.numero) {
     case 1:
@@ -152,6 +156,12 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
         break;
     case 3: RegistrarModulosOuvintes(); break;
     case 4: RegistrarModulosJornalismo(); break;
+    case 6:
+        // The boxes' materials and the commercial screens the recording window reaches.
+        RegistrarCadastrosComercial();
+        RegistrarContratosComercial();
+        RegistrarModulosGravacao();
+        break;
     default: break;
     }
     // The persons, contacts, products and price lists: every module picks persons.
@@ -186,6 +196,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
         return std::make_unique<TFormPrincAdmin>(std::make_shared<TSessaoPrincipal>());
     if (modulo.numero == 7)
         return std::make_unique<TFormPrincFinanceiro>(std::make_shared<TSessaoPrincipal>());
+    if (modulo.numero == 6)
+        return std::make_unique<TFormPrincGravacao>(std::make_shared<TSessaoPrincipal>());
     return CriarFormPrincipal(modulo, std::make_shared<TSessaoPrincipal>());
 }
 

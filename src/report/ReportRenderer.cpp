@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPalette>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
@@ -84,7 +85,16 @@ void drawItem(QPainter &p, const TPreparedItem &item, double k)
         doc.setTextWidth(r.width());
         p.save();
         p.translate(r.topLeft());
-        doc.drawContents(&p, QRectF(0, 0, r.width(), r.height()));
+        // Paper is white whatever the screen's look: text without a colour of its own is black,
+        // not the palette's (light under a dark look).
+        QAbstractTextDocumentLayout::PaintContext contexto;
+        contexto.palette.setColor(QPalette::Text, Qt::black);
+        const QRectF clip(0, 0, r.width(), r.height());
+        if (clip.isValid()) {
+            p.setClipRect(clip);
+            contexto.clip = clip;
+        }
+        doc.documentLayout()->draw(&p, contexto);
         p.restore();
         break;
     }

@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QImage>
+#include <QPalette>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -131,6 +133,38 @@ TEST(ReportPdfTest, AFailedExportSaysWhy)
     EXPECT_FALSE(report.ExportarPDF(QStringLiteral("/nonexistent-folder/x.pdf"), &erro));
     EXPECT_TRUE(erro.contains(QStringLiteral("Não foi possível criar o PDF"))) << erro.toStdString();
     EXPECT_THROW(report.ExportarPDF(QString()), EAssertionFailed);
+}
+
+TEST(ReportRenderTest, RichTextWithoutAColourPrintsBlackUnderALightTextPalette)
+{
+    // A dark look makes the application's text colour light; paper stays white with black text.
+    const QPalette antes = QGuiApplication::palette();
+    auto restaurar = qScopeGuard([&] { QGuiApplication::setPalette(antes); });
+    QPalette escura = antes;
+    escura.setColor(QPalette::Text, QColor(230, 230, 230));
+    escura.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    QGuiApplication::setPalette(escura);
+
+    TPreparedPage page;
+    page.width = 60;
+    page.height = 30;
+    TPreparedItem item;
+    item.kind = okRichText;
+    item.rect = QRectF(2, 2, 56, 26);
+    item.html = QStringLiteral("<p style=\"font-size:28pt\">\u2588\u2588\u2588\u2588 MMMM</p>");
+    page.items.append(item);
+    const QImage imagem = TReportRenderer::renderPage(page, 150);
+    int escuros = 0, claros = 0;
+    for (int y = 0; y < imagem.height(); ++y)
+        for (int x = 0; x < imagem.width(); ++x) {
+            const int g = qGray(imagem.pixel(x, y));
+            if (g < 60)
+                ++escuros;
+            else if (g > 200 && g < 245)
+                ++claros;
+        }
+    EXPECT_GT(escuros, 200);
+    EXPECT_LT(claros, escuros / 4);
 }
 
 TEST(ReportExportTest, TextAndHtmlExportsHoldTheTextsInReadingOrder)

@@ -4,6 +4,8 @@
 #include "musical/MusicalArea.h"
 #include "integracao/IntegracaoArea.h"
 #include "ouvintes/OuvintesArea.h"
+#include "jornalismo/JornalismoArea.h"
+#include "gravacao/GravacaoArea.h"
 
 #include "../common/TestLogin.h"
 
@@ -79,6 +81,8 @@ void ServerTest::SetUp()
     registerMusicalArea();
     registerIntegracaoArea();
     registerOuvintesArea();
+    registerJornalismoArea();
+    registerGravacaoArea();
     backend = std::make_unique<TTestBackend>();
     server = TServerInstance::initialised(backend->url(), AdminPassword, options());
     const auto companies = users().availableCompanies(users().findByName(QStringLiteral("admin"))->codigo, 8);

@@ -1,5 +1,7 @@
 #include "ConfigJornalismo.h"
 
+#include "JornalismoModulos.h"
+
 #include "core/IntercomSessao.h"
 #include "core/ModuleManager.h"
 #include "core/ParamManager.h"
@@ -82,6 +84,7 @@ const QList<TSettingDeclaration> &DeclaracoesConfigJornalismo()
 void RegistrarModulosJornalismo()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigJornalismo());
+    RegistrarCadastrosJornalismo();
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(IdConfigJornalismo))
         return;

@@ -163,6 +163,19 @@ void TFormPrincMusical::EmpresaTrocada()
     AbrirTela(QStringLiteral("TFormMusicalGradeDias"));
 }
 
+TFormPrincJornalismo::TFormPrincJornalismo(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner)
+    : TFormPrincModulo(QStringLiteral("Jornalismo"), std::move(sessao), owner)
+{
+    setObjectName(QStringLiteral("TFormPrincJornalismo"));
+}
+
+void TFormPrincJornalismo::EmpresaTrocada()
+{
+    TFormPrincModulo::EmpresaTrocada();
+    AbrirTela(QStringLiteral("TFormJornalismoCon"));
+    AtivarAbaHelpCenter();
+}
+
 std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::shared_ptr<ISessaoPrincipal> sessao)
 {
     switch (modulo.numero) {
@@ -171,7 +184,6 @@ std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::sh
     case 3: return std::make_unique<TFormPrincOuvintes>(std::move(sessao));
     case 4: return std::make_unique<TFormPrincJornalismo>(std::move(sessao));
     case 5: return std::make_unique<TFormPrincLocutor>(std::move(sessao));
-    case 6: return std::make_unique<TFormPrincGravacao>(std::move(sessao));
     default: return nullptr;
     }
 }

@@ -136,14 +136,26 @@ private:
     };
 
 ORBENTA_FORM_PRINC(TFormPrincOuvintes, "Ouvintes")
-ORBENTA_FORM_PRINC(TFormPrincJornalismo, "Jornalismo")
 ORBENTA_FORM_PRINC(TFormPrincLocutor, "Locutor")
-ORBENTA_FORM_PRINC(TFormPrincGravacao, "Gravação")
 
 #undef ORBENTA_FORM_PRINC
 
+// "jornalismo": on its first show and after each company switch the texts consult the newsroom
+// registers (RegistrarTela "TFormJornalismoCon") opens, then the help centre's tab, when there
+// is one, comes to front.
+class TFormPrincJornalismo : public TFormPrincModulo
+{
+    Q_OBJECT
+public:
+    explicit TFormPrincJornalismo(std::shared_ptr<ISessaoPrincipal> sessao, QWidget *owner = nullptr);
+
+protected:
+    void EmpresaTrocada() override;
+};
+
 // The main window of the module (by its number), and the features every module lists. The
-// administration's (TFormPrincAdmin) and the finance module's (TFormPrincFinanceiro) windows
-// belong to their own modules: null for numbers 7 and 8.
+// administration's (TFormPrincAdmin), the finance module's (TFormPrincFinanceiro) and the
+// recording module's (TFormPrincGravacao) windows belong to their own modules: null for
+// numbers 6, 7 and 8.
 std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::shared_ptr<ISessaoPrincipal> sessao);
 void RegistrarModulosPrincipais();
