@@ -98,6 +98,8 @@ private:
     void ValidarClienteBrasileiro();
     void copiarCliente(bool agencia);
     void copiarCFOP();
+    void exigirNFComAutorizada() const;
+    void enviarNFComDaLista();
 
     bool m_nfsc = false;
     bool m_nfcom = false;
