@@ -171,6 +171,9 @@ TEST_F(ConfigFinanceiro, TheNFComTabShowsAndStoresTheSendsSettings)
     TFormConfigFinanceiro d(nullptr);
     EXPECT_EQ(d.ComboAmbienteNFCom->currentText(), "Produção");
     EXPECT_EQ(d.ComboCSTICMS->currentText(), "00");
+    d.PageControl->setCurrentIndex(1);
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    d.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormConfigFinanceiro-NFCom.png"));
     GetParamManager().SetParamValue("NFCOM_AMBIENTE", "H");
     GetParamManager().SetParamValue("NFCOM_RESPTEC_CNPJ", "");
     GetParamManager().SetParamValue("NFCOM_RESPTEC_CONTATO", "");
