@@ -444,6 +444,15 @@ TEST_F(NFComEmissaoTest, PrintingTheListSendsFirstAndPrintsOnlyAnAuthorisedNFCom
         nf.cdsNF->Open();
         return finMensagem([&] { nf.ImprimirTodasNF(); });
     };
+    const QString numero = nfCampo("NUMERO").toString();
+    // Cancelled before it was ever sent: never sent, never printed as an NFCom.
+    servidor->Executar(QStringLiteral("UPDATE NF SET CANCELADA_EM = ?"), {QDateTime::currentDateTime()});
+    EXPECT_EQ(imprimirLista(),
+              QStringLiteral("A nota fiscal %1 está cancelada e não tem NFCom autorizada.").arg(numero));
+    EXPECT_EQ(imprimir(), QStringLiteral("A nota fiscal %1 está cancelada e não tem NFCom autorizada.").arg(numero));
+    EXPECT_EQ(sefaz->recepcoes, recepcoes);
+    servidor->Executar(QStringLiteral("UPDATE NF SET CANCELADA_EM = NULL"));
+
     sefaz->modo = TFakeSefaz::TModo::Recusar;
     EXPECT_EQ(imprimirLista(), QStringLiteral("NFCom não autorizada: 539 - Rejeição: Duplicidade de NFCom, com "
                                               "diferença na Chave de Acesso"));
@@ -456,7 +465,6 @@ TEST_F(NFComEmissaoTest, PrintingTheListSendsFirstAndPrintsOnlyAnAuthorisedNFCom
     // A send that returns without an authorisation (whatever the reason) prints nothing either,
     // from the list or from the form.
     TNotaFiscalDM::SetEnvioNFCom([](TNotaFiscalDM &) {});
-    const QString numero = nfCampo("NUMERO").toString();
     const QString semNFCom =
         QStringLiteral("A nota fiscal %1 não tem NFCom autorizada e não foi impressa.").arg(numero);
     EXPECT_EQ(imprimirLista(), semNFCom);

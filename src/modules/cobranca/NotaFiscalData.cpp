@@ -573,14 +573,25 @@ bool TNotaFiscalDM::NFComJaAutorizada() const
     return !lido.isNullOrUnassigned() && !lido.toString().trimmed().isEmpty();
 }
 
-void TNotaFiscalDM::EnviarNFCom()
+bool TNotaFiscalDM::enviarNFComSeNaoAutorizada()
 {
     if (NFComJaAutorizada())
-        return;
+        return false;
+    // A cancelled invoice is no longer billed: the authority never receives it.
+    if (!nfF(*cdsNF, "CANCELADA_EM").IsNull())
+        throw EValidationError(QStringLiteral("A nota fiscal %1 está cancelada e não tem NFCom autorizada.")
+                                   .arg(nfF(*cdsNF, "NUMERO").AsInteger()));
     if (!nfEnvioNFCom())
         throw EValidationError(QStringLiteral("O envio da NFCom não está disponível nesta instalação."));
     nfEnvioNFCom()(*this);
     exigirNFComAutorizada();
+    return true;
+}
+
+void TNotaFiscalDM::EnviarNFCom()
+{
+    if (!enviarNFComSeNaoAutorizada())
+        return;
     const QString texto = QStringLiteral("Nota fiscal enviada com sucesso");
     if (nfAviso())
         nfAviso()(texto);
@@ -681,13 +692,16 @@ void TNotaFiscalDM::enviarNFComDaLista()
     const TField &id = nfF(n, "NF_ID");
     std::vector<TVariant> pendentes;
     TDataSetHelper::ForEach(n, [&] {
-        if (!NFComJaAutorizada())
-            pendentes.push_back(id.Value());
+        if (NFComJaAutorizada())
+            return;
+        // A cancelled one never goes to the authority: refused before anything is sent.
+        if (!nfF(n, "CANCELADA_EM").IsNull())
+            throw EValidationError(QStringLiteral("A nota fiscal %1 está cancelada e não tem NFCom autorizada.")
+                                       .arg(nfF(n, "NUMERO").AsInteger()));
+        pendentes.push_back(id.Value());
     });
     if (pendentes.empty())
         return;
-    if (!nfEnvioNFCom())
-        throw EValidationError(QStringLiteral("O envio da NFCom não está disponível nesta instalação."));
     int enviadas = 0;
     const auto avisar = [&enviadas] {
         if (enviadas > 0 && nfAviso())
@@ -701,10 +715,7 @@ void TNotaFiscalDM::enviarNFComDaLista()
         n.CloseDetails();
         n.FetchDetails();
         try {
-            nfEnvioNFCom()(*this);
-            if (n.State() != TDataSetState::dsBrowse)
-                n.Cancel();
-            exigirNFComAutorizada();
+            enviarNFComSeNaoAutorizada();
         } catch (...) {
             if (n.State() != TDataSetState::dsBrowse)
                 n.Cancel();

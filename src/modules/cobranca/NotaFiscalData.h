@@ -100,6 +100,7 @@ private:
     void copiarCFOP();
     void exigirNFComAutorizada() const;
     void enviarNFComDaLista();
+    bool enviarNFComSeNaoAutorizada();
 
     bool m_nfsc = false;
     bool m_nfcom = false;
