@@ -8,12 +8,16 @@
 #include "cobranca/ConfigFinanceiro.h"
 #include "cobranca/NotaFiscalForms.h"
 
+#include "ui/forms/TratamentoExcecao.h"
 #include "ui/main/BaseMain.h"
+
+#include "base/Exceptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -48,7 +52,8 @@ TEST_F(ConfigFinanceiro, ShowsTheDefaultsInTheirTabsAndWritesThemBackUnchanged)
     QStringList abas;
     for (int i = 0; i < d.PageControl->count(); ++i)
         abas << d.PageControl->tabText(i);
-    EXPECT_EQ(abas, (QStringList{"Nota Fiscal", "Recibo", "Cobrança", "Cheque", "Carta de Cobrança", "Outras"}));
+    EXPECT_EQ(abas,
+              (QStringList{"Nota Fiscal", "NFCom", "Recibo", "Cobrança", "Cheque", "Carta de Cobrança", "Outras"}));
     EXPECT_EQ(d.EditSerie->text(), "1");
     EXPECT_EQ(d.EditQuantidadeDuplicatas->value(), 0);
     EXPECT_EQ(d.EditMulta->value(), 0.0);
@@ -107,6 +112,72 @@ TEST_F(ConfigFinanceiro, StoresWhatTheUserChangedOnTheServer)
     EXPECT_EQ(d.MemoInstrucoesBoleto->toPlainText(), "Não receber após o vencimento\nMulta de 2 %");
     QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
     d.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormConfigFinanceiro.png"));
+}
+
+// The NFCom tab: the send's environment, time-out, tax codes and rates, the technical responsible
+// and the advanced address and CA, shown with their defaults and stored on the server; a CST or
+// CNPJ the authority would refuse keeps the dialog open and writes nothing.
+TEST_F(ConfigFinanceiro, TheNFComTabShowsAndStoresTheSendsSettings)
+{
+    {
+        TFormConfigFinanceiro d(nullptr);
+        EXPECT_EQ(d.ComboAmbienteNFCom->currentText(), "Homologação");
+        EXPECT_EQ(d.EditTimeoutNFCom->value(), 5000);
+        EXPECT_EQ(d.ComboCSTICMS->currentText(), "41");
+        EXPECT_EQ(d.EditAliquotaICMS->value(), 0.0);
+        EXPECT_EQ(d.EditCSTPIS->text(), "01");
+        EXPECT_EQ(d.EditCSTCOFINS->text(), "01");
+        EXPECT_EQ(d.EditRespTecCNPJ->text(), "");
+        d.ComboAmbienteNFCom->setCurrentIndex(1);
+        d.EditTimeoutNFCom->setValue(8000);
+        d.ComboCSTICMS->setCurrentText("00");
+        d.EditAliquotaICMS->setValue(18);
+        d.EditBaseICMS->setValue(100);
+        d.EditRespTecContato->setText("Suporte");
+        d.EditURLWebServiceNFCom->setText("https://proxy.example/nfcom");
+
+        QStringList erros;
+        const auto antes = SetTratadorExcecaoDaTela([&erros](const std::exception &e) {
+            const auto *erro = dynamic_cast<const EError *>(&e);
+            erros << (erro ? erro->message() : QString::fromUtf8(e.what()));
+        });
+        const auto restaurar = qScopeGuard([&antes] { SetTratadorExcecaoDaTela(antes); });
+        d.EditCSTPIS->setText("1");
+        d.ButtonOK->click();
+        d.EditCSTPIS->setText("01");
+        d.EditRespTecCNPJ->setText("11.222.333/0001-00");
+        d.ButtonOK->click();
+        EXPECT_EQ(erros.size(), 2) << erros.join(" | ").toStdString();
+        EXPECT_EQ(erros.value(0), "Informe o CST com 2 dígitos (ex.: 01).");
+        EXPECT_NE(d.result(), mrOk);
+        lerDoServidor();
+        EXPECT_EQ(valor("NFCOM_AMBIENTE").toString(), "H");
+        EXPECT_EQ(valor("NFCOM_TIMEOUT").toInt(), 5000);
+
+        d.EditRespTecCNPJ->setText("11.222.333/0001-81");
+        d.ButtonOK->click();
+        ASSERT_EQ(d.result(), mrOk) << erros.join(" | ").toStdString();
+    }
+    lerDoServidor();
+    EXPECT_EQ(valor("NFCOM_AMBIENTE").toString(), "P");
+    EXPECT_EQ(valor("NFCOM_TIMEOUT").toInt(), 8000);
+    EXPECT_EQ(valor("IMPOSTOS_ICMS_CST").toString(), "00");
+    EXPECT_DOUBLE_EQ(valor("IMPOSTOS_ALIQUOTA_ICMS").toDouble(), 18.0);
+    EXPECT_DOUBLE_EQ(valor("IMPOSTOS_BASE_ICMS").toDouble(), 100.0);
+    EXPECT_EQ(valor("NFCOM_RESPTEC_CNPJ").toString(), "11222333000181");
+    EXPECT_EQ(valor("NFCOM_RESPTEC_CONTATO").toString(), "Suporte");
+    EXPECT_EQ(valor("NFCOM_URL_WEBSERVICE").toString(), "https://proxy.example/nfcom");
+    EXPECT_EQ(valor("NFCOM_CA_ARQUIVO").toString(), "");
+    TFormConfigFinanceiro d(nullptr);
+    EXPECT_EQ(d.ComboAmbienteNFCom->currentText(), "Produção");
+    EXPECT_EQ(d.ComboCSTICMS->currentText(), "00");
+    d.PageControl->setCurrentIndex(1);
+    QDir().mkpath(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots"));
+    d.grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormConfigFinanceiro-NFCom.png"));
+    GetParamManager().SetParamValue("NFCOM_AMBIENTE", "H");
+    GetParamManager().SetParamValue("NFCOM_RESPTEC_CNPJ", "");
+    GetParamManager().SetParamValue("NFCOM_RESPTEC_CONTATO", "");
+    GetParamManager().SetParamValue("NFCOM_URL_WEBSERVICE", "");
 }
 
 TEST_F(ConfigFinanceiro, SingleServiceFollowsNfscAndKeepsItsValue)

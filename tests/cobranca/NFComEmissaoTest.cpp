@@ -2,7 +2,8 @@
 // client certificates of a test CA): printing an NFCom invoice sends it and stores the key,
 // protocol, receipt time, signed document and QR code; an authorised invoice is never sent again
 // nor changed; a refusal is stored with the authority's reason and the next print sends again;
-// a time-out leaves it unsent, and the next print asks for the key before sending.
+// a time-out leaves it unsent, and the next print asks for the key before sending. Printing
+// from the list sends the same way, and only an authorised NFCom prints, with the signed values.
 
 #include "../financeiro/FinanceiroFixture.h"
 #include "../nfcom/FakeSefaz.h"
@@ -11,6 +12,7 @@
 #include "cobranca/NFComEmissao.h"
 #include "cobranca/NotaFiscalData.h"
 #include "cobranca/NotaFiscalEmissor.h"
+#include "cobranca/NotaFiscalReport.h"
 
 #include "comercial/ClienteModulos.h"
 #include "financeiro/FinanceiroModulos.h"
@@ -22,7 +24,10 @@
 #include "data/QueryDataSet.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 TEST(NFComHelperTest, IndicadorDaIEDoDestinatario)
@@ -428,4 +433,98 @@ TEST_F(NFComEmissaoTest, TheServerCancelsAnAuthorisedNFComOnlyWithTheAuthoritysR
     });
     EXPECT_EQ(cancelar(QStringLiteral("Cliente desistiu da veiculação")), QString());
     EXPECT_FALSE(nfCampo("CANCELADA_EM").isNull());
+}
+
+// The list's "Imprimir Nota Fiscal" sends what is not authorised first, as the form does; a
+// refusal, or a send that brought no authorisation, prints and stamps nothing.
+TEST_F(NFComEmissaoTest, PrintingTheListSendsFirstAndPrintsOnlyAnAuthorisedNFCom)
+{
+    const auto imprimirLista = [] {
+        TNotaFiscalDM nf;
+        nf.cdsNF->Open();
+        return finMensagem([&] { nf.ImprimirTodasNF(); });
+    };
+    const QString numero = nfCampo("NUMERO").toString();
+    // Cancelled before it was ever sent: never sent, never printed as an NFCom.
+    servidor->Executar(QStringLiteral("UPDATE NF SET CANCELADA_EM = ?"), {QDateTime::currentDateTime()});
+    EXPECT_EQ(imprimirLista(),
+              QStringLiteral("A nota fiscal %1 está cancelada e não tem NFCom autorizada.").arg(numero));
+    EXPECT_EQ(imprimir(), QStringLiteral("A nota fiscal %1 está cancelada e não tem NFCom autorizada.").arg(numero));
+    EXPECT_EQ(sefaz->recepcoes, recepcoes);
+    servidor->Executar(QStringLiteral("UPDATE NF SET CANCELADA_EM = NULL"));
+
+    sefaz->modo = TFakeSefaz::TModo::Recusar;
+    EXPECT_EQ(imprimirLista(), QStringLiteral("NFCom não autorizada: 539 - Rejeição: Duplicidade de NFCom, com "
+                                              "diferença na Chave de Acesso"));
+    EXPECT_EQ(sefaz->recepcoes, recepcoes + 1);
+    EXPECT_TRUE(impressoes.isEmpty());
+    EXPECT_TRUE(avisos.isEmpty());
+    EXPECT_TRUE(nfCampo("IMPRESSA_GERADA_EM").isNull());
+    EXPECT_EQ(nfCampo("NFCOM_STATUS_CODIGO").toInt(), 539);
+
+    // A send that returns without an authorisation (whatever the reason) prints nothing either,
+    // from the list or from the form.
+    TNotaFiscalDM::SetEnvioNFCom([](TNotaFiscalDM &) {});
+    const QString semNFCom =
+        QStringLiteral("A nota fiscal %1 não tem NFCom autorizada e não foi impressa.").arg(numero);
+    EXPECT_EQ(imprimirLista(), semNFCom);
+    EXPECT_EQ(imprimir(), semNFCom);
+    EXPECT_TRUE(impressoes.isEmpty());
+    EXPECT_TRUE(nfCampo("IMPRESSA_GERADA_EM").isNull());
+
+    RegistrarEnvioNFCom();
+    sefaz->modo = TFakeSefaz::TModo::Autorizar;
+    EXPECT_EQ(imprimirLista(), QString());
+    EXPECT_EQ(sefaz->recepcoes, recepcoes + 2);
+    EXPECT_EQ(impressoes, QList<bool>{true});
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("Nota fiscal enviada com sucesso")});
+    EXPECT_EQ(nfCampo("NFCOM_PROTOCOLO").toString().trimmed(), QStringLiteral("3432600000012345"));
+    EXPECT_FALSE(nfCampo("IMPRESSA_GERADA_EM").isNull());
+    // Authorised: printed again without a second send.
+    EXPECT_EQ(imprimirLista(), QString());
+    EXPECT_EQ(sefaz->recepcoes, recepcoes + 2);
+    EXPECT_EQ(impressoes.size(), 2);
+}
+
+// The auxiliary document carries the authorised document's values: 1 000.00 of service with the
+// agency's 150.00 in the item's information, PIS and COFINS on 1 000.00, the ICMS of the
+// document; and, once the authority registered the cancellation, the cancellation.
+TEST_F(NFComEmissaoTest, TheAuxiliaryDocumentShowsTheSignedValuesAndTheCancellation)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    ASSERT_EQ(imprimir(), QString());
+    QTemporaryDir pasta;
+    const auto texto = [&] {
+        TNotaFiscalDM nf;
+        nf.cdsNF->Open();
+        nf.cdsNF->FetchDetails();
+        TDmNotaFiscalReport report;
+        report.SetNF(&nf);
+        const QString pdf = pasta.filePath(QStringLiteral("danfecom.pdf"));
+        QString erro;
+        EXPECT_TRUE(report.ReportNFCom().ExportarPDF(pdf, &erro)) << erro.toStdString();
+        QProcess p;
+        p.start(pdftotext, {pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    };
+    const QString t = texto();
+    for (const char *trecho :
+         {"Desconto da Agencia: R$ 150,00", "Total 1.000,00", "R$ 1.000,00", "R$ 180,00", "6,50", "30,00",
+          "Protocolo de autorização: 3432600000012345", "EMITIDO EM AMBIENTE DE HOMOLOGAÇÃO"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(trecho))) << trecho << "\n" << t.toStdString();
+    // (850.00 is still the due date's: what the client pays.)
+    for (const char *ausente : {"-150,00", "5,53", "25,50", "Cancelada Em"})
+        EXPECT_FALSE(t.contains(QString::fromUtf8(ausente))) << ausente << "\n" << t.toStdString();
+    // The company's phone line ends with what it has, never with a lone separator.
+    EXPECT_TRUE(t.contains(QStringLiteral("Fone: (41) 3333-4444"))) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("3333-4444 -"))) << t.toStdString();
+
+    ASSERT_EQ(cancelar(QStringLiteral("Cliente desistiu da veiculação")), QString());
+    const QString c = texto();
+    EXPECT_TRUE(c.contains(QStringLiteral("Nota Fiscal Cancelada Em"))) << c.toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("Protocolo de cancelamento: ") + TFakeSefaz::ProtocoloCancelamento()))
+        << c.toStdString();
 }

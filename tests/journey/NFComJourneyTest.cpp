@@ -29,6 +29,7 @@
 #include "report/ReportPreview.h"
 #include "ui/consulta/BaseConsultaCadastro.h"
 #include "ui/controles/EditData.h"
+#include "ui/controles/LookupFrameV2.h"
 #include "ui/forms/AutoEdit.h"
 #include "ui/forms/InputForm.h"
 
@@ -41,6 +42,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace jornada;
@@ -265,6 +267,8 @@ TEST(NFComJourney, AnInvoiceIsSentAsNFComAuthorisedPrintedAndCancelledAtTheAutho
                  EXPECT_TRUE(form->LabelStatusNFCom->text().startsWith(QStringLiteral("Rejeição")))
                      << form->LabelStatusNFCom->text().toStdString();
                  salvarTela(*form, QStringLiteral("nfcom-recusada"));
+                 // What the print stored is applied: nothing to discard.
+                 EXPECT_FALSE(form->HaAlteracoes());
 
                  // Authorised on the next print: the success box, the DANFE-COM previewed.
                  sefaz.modo = TFakeSefaz::TModo::Autorizar;
@@ -287,6 +291,12 @@ TEST(NFComJourney, AnInvoiceIsSentAsNFComAuthorisedPrintedAndCancelledAtTheAutho
                      QStringLiteral("Protocolo de autorização: 3432600000012345 - ")))
                      << form->LabelProtocoloNFCom->text().toStdString();
                  salvarTela(*form, QStringLiteral("nfcom-autorizada"));
+                 // Authorised: nothing to discard, and nothing left to change.
+                 EXPECT_FALSE(form->HaAlteracoes());
+                 EXPECT_FALSE(form->ActionAdicionarItem->isEnabled());
+                 EXPECT_FALSE(form->ActionExcluirVencimento->isEnabled());
+                 EXPECT_FALSE(form->FrameCFOP->isEnabled());
+                 EXPECT_EQ(form->GridItens->editTriggers(), QAbstractItemView::NoEditTriggers);
                  form->ButtonOk->click();
              });
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
@@ -334,6 +344,20 @@ TEST(NFComJourney, AnInvoiceIsSentAsNFComAuthorisedPrintedAndCancelledAtTheAutho
     EXPECT_TRUE(cdsNF->FieldByName(QStringLiteral("NUMERO")).DisplayText().startsWith(QStringLiteral("(C) ")));
     EXPECT_FALSE(notas->ActionCancelar->isEnabled());
     salvarTela(*janela, QStringLiteral("cancelada"));
+    // The cancelled invoice's status is its cancellation, its protocol under it.
+    comModal([&] { notas->ActionEditar->trigger(); },
+             [&](QWidget *w) {
+                 auto *form = qobject_cast<TFormNotaFiscalMan *>(w);
+                 ASSERT_NE(form, nullptr)
+                     << w->metaObject()->className() << operador.mensagens.join(u'|').toStdString();
+                 EXPECT_EQ(form->LabelStatusNFCom->text(), QStringLiteral("Cancelamento de NFCom homologado"));
+                 EXPECT_TRUE(form->LabelProtocoloNFCom->text().contains(TFakeSefaz::ProtocoloCancelamento()))
+                     << form->LabelProtocoloNFCom->text().toStdString();
+                 EXPECT_FALSE(form->FrameCFOP->isEnabled());
+                 salvarTela(*form, QStringLiteral("nfcom-cancelada"));
+                 form->ButtonCancelar->click();
+             });
+    EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     lancamentos->ActionPesquisar->trigger();
     ASSERT_TRUE(processarAte([&] { return cdsLanc->Active() && cdsLanc->RecordCount() == 2; }));
     for (cdsLanc->First(); !cdsLanc->Eof(); cdsLanc->Next())

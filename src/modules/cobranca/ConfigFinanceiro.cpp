@@ -1,13 +1,18 @@
 #include "ConfigFinanceiro.h"
 
+#include "NFComEmissao.h"
 #include "NotaFiscalEmissor.h"
 #include "NotaFiscalForms.h"
 
+#include "core/CNPJCPFUtils.h"
 #include "core/ModuleManager.h"
 #include "core/ParamManager.h"
+#include "core/StringUtils.h"
 #include "financeiro/FinanceiroParametros.h"
 #include "ui/controles/LookupFrameV2.h"
 #include "ui/main/BaseMain.h"
+
+#include "base/Exceptions.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -108,7 +113,79 @@ TFormConfigFinanceiro::TFormConfigFinanceiro(QWidget *owner, TParamManager *mana
     LayoutDetalhes->addRow(CheckServicoUnico);
     LayoutDetalhes->addRow(PageControlNF);
 
-    // 2. Recibo
+    // 2. NFCom
+    auto *nfcom = new QWidget(PageControl);
+    nfcom->setObjectName(QStringLiteral("TabNFCom"));
+    auto *ln = new QVBoxLayout(nfcom);
+    auto *grupoEnvio = new QGroupBox(QStringLiteral("Envio"), nfcom);
+    auto *lge = new QFormLayout(grupoEnvio);
+    ComboAmbienteNFCom = new QComboBox(grupoEnvio);
+    ComboAmbienteNFCom->setObjectName(QStringLiteral("ComboAmbienteNFCom"));
+    ComboAmbienteNFCom->addItem(QStringLiteral("Homologação"), QStringLiteral("H"));
+    ComboAmbienteNFCom->addItem(QStringLiteral("Produção"), QStringLiteral("P"));
+    EditTimeoutNFCom = new QSpinBox(grupoEnvio);
+    EditTimeoutNFCom->setObjectName(QStringLiteral("EditTimeoutNFCom"));
+    EditTimeoutNFCom->setRange(1000, 300000);
+    EditTimeoutNFCom->setSingleStep(1000);
+    EditTimeoutNFCom->setSuffix(QStringLiteral(" ms"));
+    lge->addRow(QStringLiteral("Ambiente:"), ComboAmbienteNFCom);
+    lge->addRow(QStringLiteral("Tempo limite:"), EditTimeoutNFCom);
+    auto *grupoImpostos = new QGroupBox(QStringLiteral("Impostos"), nfcom);
+    auto *lgi = new QFormLayout(grupoImpostos);
+    ComboCSTICMS = new QComboBox(grupoImpostos);
+    ComboCSTICMS->setObjectName(QStringLiteral("ComboCSTICMS"));
+    ComboCSTICMS->addItems({QStringLiteral("00"), QStringLiteral("20"), QStringLiteral("40"), QStringLiteral("41"),
+                            QStringLiteral("51"), QStringLiteral("90")});
+    EditAliquotaICMS = cfgFinPercentual(grupoImpostos, "EditAliquotaICMS");
+    EditBaseICMS = cfgFinPercentual(grupoImpostos, "EditBaseICMS");
+    EditBaseICMS->setMaximum(100);
+    const auto cst = [](QWidget *pai, const char *nome) {
+        auto *e = new QLineEdit(pai);
+        e->setObjectName(QString::fromLatin1(nome));
+        e->setMaxLength(2);
+        e->setMaximumWidth(60);
+        return e;
+    };
+    EditCSTPIS = cst(grupoImpostos, "EditCSTPIS");
+    EditCSTCOFINS = cst(grupoImpostos, "EditCSTCOFINS");
+    lgi->addRow(QStringLiteral("CST do ICMS:"), ComboCSTICMS);
+    lgi->addRow(QStringLiteral("Alíquota do ICMS:"),
+                cfgFinComNota(EditAliquotaICMS, QStringLiteral("(0 envia sem CST do ICMS)")));
+    lgi->addRow(QStringLiteral("Base de cálculo do ICMS:"),
+                cfgFinComNota(EditBaseICMS, QStringLiteral("(parte do valor do serviço)")));
+    lgi->addRow(QStringLiteral("CST do PIS:"), EditCSTPIS);
+    lgi->addRow(QStringLiteral("CST da COFINS:"), EditCSTCOFINS);
+    auto *grupoResp = new QGroupBox(QStringLiteral("Responsável técnico"), nfcom);
+    auto *lgrt = new QFormLayout(grupoResp);
+    const auto linha = [](QWidget *pai, const char *nome) {
+        auto *e = new QLineEdit(pai);
+        e->setObjectName(QString::fromLatin1(nome));
+        return e;
+    };
+    EditRespTecCNPJ = linha(grupoResp, "EditRespTecCNPJ");
+    EditRespTecContato = linha(grupoResp, "EditRespTecContato");
+    EditRespTecEmail = linha(grupoResp, "EditRespTecEmail");
+    EditRespTecFone = linha(grupoResp, "EditRespTecFone");
+    lgrt->addRow(QStringLiteral("CNPJ:"), cfgFinComNota(EditRespTecCNPJ, QStringLiteral("(vazio: não enviado)")));
+    lgrt->addRow(QStringLiteral("Contato:"), EditRespTecContato);
+    lgrt->addRow(QStringLiteral("E-mail:"), EditRespTecEmail);
+    lgrt->addRow(QStringLiteral("Fone:"), EditRespTecFone);
+    auto *grupoAvancado = new QGroupBox(QStringLiteral("Avançado"), nfcom);
+    auto *lga = new QFormLayout(grupoAvancado);
+    EditURLWebServiceNFCom = linha(grupoAvancado, "EditURLWebServiceNFCom");
+    EditURLWebServiceNFCom->setPlaceholderText(QStringLiteral("vazio: os endereços oficiais da SEFAZ"));
+    EditCAArquivoNFCom = linha(grupoAvancado, "EditCAArquivoNFCom");
+    EditCAArquivoNFCom->setPlaceholderText(QStringLiteral("vazio: as autoridades certificadoras do sistema"));
+    lga->addRow(QStringLiteral("Endereço do web service:"), EditURLWebServiceNFCom);
+    lga->addRow(QStringLiteral("Arquivo da CA:"), EditCAArquivoNFCom);
+    ln->addWidget(grupoEnvio);
+    ln->addWidget(grupoImpostos);
+    ln->addWidget(grupoResp);
+    ln->addWidget(grupoAvancado);
+    ln->addStretch();
+    PageControl->addTab(nfcom, QStringLiteral("NFCom"));
+
+    // 3. Recibo
     auto *recibo = new QWidget(PageControl);
     recibo->setObjectName(QStringLiteral("TabRecibo"));
     auto *lr = new QVBoxLayout(recibo);
@@ -117,7 +194,7 @@ TFormConfigFinanceiro::TFormConfigFinanceiro(QWidget *owner, TParamManager *mana
     lr->addWidget(MemoDescricaoRecibo, 1);
     PageControl->addTab(recibo, QStringLiteral("Recibo"));
 
-    // 3. Cobrança
+    // 4. Cobrança
     auto *cobranca = new QWidget(PageControl);
     cobranca->setObjectName(QStringLiteral("TabCobranca"));
     auto *lc = new QVBoxLayout(cobranca);
@@ -141,7 +218,7 @@ TFormConfigFinanceiro::TFormConfigFinanceiro(QWidget *owner, TParamManager *mana
     lc->addWidget(grupoRetorno);
     PageControl->addTab(cobranca, QStringLiteral("Cobrança"));
 
-    // 4. Cheque
+    // 5. Cheque
     auto *cheque = new QWidget(PageControl);
     cheque->setObjectName(QStringLiteral("TabCheque"));
     auto *lch = new QVBoxLayout(cheque);
@@ -172,7 +249,7 @@ TFormConfigFinanceiro::TFormConfigFinanceiro(QWidget *owner, TParamManager *mana
     lch->addStretch();
     PageControl->addTab(cheque, QStringLiteral("Cheque"));
 
-    // 5. Carta de Cobrança
+    // 6. Carta de Cobrança
     auto *carta = new QWidget(PageControl);
     carta->setObjectName(QStringLiteral("TabCartaCobranca"));
     auto *lca = new QFormLayout(carta);
@@ -193,7 +270,7 @@ TFormConfigFinanceiro::TFormConfigFinanceiro(QWidget *owner, TParamManager *mana
     lca->addRow(ButtonLayoutCarta);
     PageControl->addTab(carta, QStringLiteral("Carta de Cobrança"));
 
-    // 6. Outras
+    // 7. Outras
     auto *outras = new QWidget(PageControl);
     outras->setObjectName(QStringLiteral("TabOutras"));
     auto *lo = new QVBoxLayout(outras);
@@ -215,7 +292,7 @@ TFormConfigFinanceiro::TFormConfigFinanceiro(QWidget *owner, TParamManager *mana
     PageControl->addTab(outras, QStringLiteral("Outras"));
 
     carregar();
-    resize(620, 480);
+    resize(620, 560);
 }
 
 QPlainTextEdit *TFormConfigFinanceiro::memo(QWidget *pai, const char *nome, int tipoTags)
@@ -277,6 +354,23 @@ void TFormConfigFinanceiro::carregar()
     CheckServicoUnico->setChecked(valor("NFSC_SERVICO_UNICO").toBool());
     CheckServicoUnico->setEnabled(valor("NFSC").toBool());
 
+    ComboAmbienteNFCom->setCurrentIndex(valor("NFCOM_AMBIENTE").toString() == QLatin1String("P") ? 1 : 0);
+    EditTimeoutNFCom->setValue(valor("NFCOM_TIMEOUT").toInt());
+    const QString cstIcms = valor("IMPOSTOS_ICMS_CST").toString().trimmed();
+    if (!cstIcms.isEmpty() && ComboCSTICMS->findText(cstIcms) < 0)
+        ComboCSTICMS->addItem(cstIcms);
+    ComboCSTICMS->setCurrentText(cstIcms);
+    EditAliquotaICMS->setValue(valor("IMPOSTOS_ALIQUOTA_ICMS").toDouble());
+    EditBaseICMS->setValue(valor("IMPOSTOS_BASE_ICMS").toDouble());
+    EditCSTPIS->setText(valor("IMPOSTOS_CST_PIS").toString());
+    EditCSTCOFINS->setText(valor("IMPOSTOS_CST_COFINS").toString());
+    EditRespTecCNPJ->setText(valor("NFCOM_RESPTEC_CNPJ").toString());
+    EditRespTecContato->setText(valor("NFCOM_RESPTEC_CONTATO").toString());
+    EditRespTecEmail->setText(valor("NFCOM_RESPTEC_EMAIL").toString());
+    EditRespTecFone->setText(valor("NFCOM_RESPTEC_FONE").toString());
+    EditURLWebServiceNFCom->setText(valor("NFCOM_URL_WEBSERVICE").toString());
+    EditCAArquivoNFCom->setText(valor("NFCOM_CA_ARQUIVO").toString());
+
     MemoDescricaoRecibo->setPlainText(valor("DESCRICAO_RECIBO").toString());
 
     EditMulta->setValue(valor("CobrancaMulta").toDouble());
@@ -298,6 +392,22 @@ void TFormConfigFinanceiro::carregar()
 void TFormConfigFinanceiro::Confirmar()
 {
     TFormBaseDialog::Confirmar();
+    // What the authority would refuse is told here, before anything is written.
+    for (QLineEdit *e : {EditCSTPIS, EditCSTCOFINS}) {
+        const QString t = e->text().trimmed();
+        if (t.size() != 2 || !t.front().isDigit() || !t.back().isDigit()) {
+            PageControl->setCurrentIndex(1);
+            throw EValidationError(QStringLiteral("Informe o CST com 2 dígitos (ex.: 01)."), e);
+        }
+    }
+    const QString cnpjResp = TStringUtils::SomenteNumeros(EditRespTecCNPJ->text());
+    if (!EditRespTecCNPJ->text().trimmed().isEmpty()) {
+        PageControl->setCurrentIndex(1);
+        if (cnpjResp.size() != 14)
+            throw EValidationError(QStringLiteral("Informe o CNPJ do responsável técnico com 14 dígitos."),
+                                   EditRespTecCNPJ);
+        TCNPJUtils::Validar(cnpjResp);
+    }
     TParamManager &p = manager();
     const auto gravar = [&p](const char *nome, const QVariant &v) { p.SetParamValue(QString::fromLatin1(nome), v); };
     gravar("QuantidadeDuplicatas", EditQuantidadeDuplicatas->value());
@@ -308,6 +418,20 @@ void TFormConfigFinanceiro::Confirmar()
     gravar("DESCRICAO_NF", cfgFinTexto(MemoItensServico));
     gravar("NF_InfoAdicional", cfgFinTexto(MemoInfoAdicional));
     gravar("NFSC_SERVICO_UNICO", CheckServicoUnico->isChecked());
+
+    gravar("NFCOM_AMBIENTE", ComboAmbienteNFCom->currentData());
+    gravar("NFCOM_TIMEOUT", EditTimeoutNFCom->value());
+    gravar("IMPOSTOS_ICMS_CST", ComboCSTICMS->currentText());
+    gravar("IMPOSTOS_ALIQUOTA_ICMS", EditAliquotaICMS->value());
+    gravar("IMPOSTOS_BASE_ICMS", EditBaseICMS->value());
+    gravar("IMPOSTOS_CST_PIS", EditCSTPIS->text().trimmed());
+    gravar("IMPOSTOS_CST_COFINS", EditCSTCOFINS->text().trimmed());
+    gravar("NFCOM_RESPTEC_CNPJ", cnpjResp);
+    gravar("NFCOM_RESPTEC_CONTATO", EditRespTecContato->text().trimmed());
+    gravar("NFCOM_RESPTEC_EMAIL", EditRespTecEmail->text().trimmed());
+    gravar("NFCOM_RESPTEC_FONE", EditRespTecFone->text().trimmed());
+    gravar("NFCOM_URL_WEBSERVICE", EditURLWebServiceNFCom->text().trimmed());
+    gravar("NFCOM_CA_ARQUIVO", EditCAArquivoNFCom->text().trimmed());
 
     gravar("DESCRICAO_RECIBO", cfgFinTexto(MemoDescricaoRecibo));
 
@@ -330,6 +454,7 @@ void TFormConfigFinanceiro::Confirmar()
 void RegistrarConfigFinanceiro()
 {
     RegistrarParametrosFinanceiro(GetParamManager());
+    RegistrarParametrosNFCom();
     // "Ferramentas", "Configuração" of the finance main window (right 55, checked there).
     TBaseMainForm::RegistrarTela(QStringLiteral("TFormConfigFinanceiro"), [](TBaseMainForm &principal) {
         TFormConfigFinanceiro dialog(&principal);

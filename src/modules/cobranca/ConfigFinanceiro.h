@@ -1,8 +1,9 @@
 #pragma once
 
-// The finance module's configuration ("Configuração", screen "TFormConfigFinanceiro"): six tabs
-// over the finance settings of invoices, receipts, collection and return files, checks, the
-// collection letter and the overdue warning and mandatory cost centres. The settings are shown
+// The finance module's configuration ("Configuração", screen "TFormConfigFinanceiro"): seven tabs
+// over the finance settings of invoices, the NFCom send (environment, time-out, tax codes and
+// rates, the technical responsible, the advanced address and CA), receipts, collection and return
+// files, checks, the collection letter and the overdue warning and mandatory cost centres. The settings are shown
 // when the dialog opens; OK writes every one of them back, in a fixed order, each stored on the
 // server as it is written; Cancel writes nothing. The single-service check box is enabled only
 // for a company using NFSC ("NFSC" true), and keeps its stored value either way.
@@ -42,6 +43,20 @@ public:
     QTabWidget *PageControlNF = nullptr;
     QPlainTextEdit *MemoItensServico = nullptr;
     QPlainTextEdit *MemoInfoAdicional = nullptr;
+    // NFCom: how the invoices are sent (the certificate and the series are the company's)
+    QComboBox *ComboAmbienteNFCom = nullptr;
+    QSpinBox *EditTimeoutNFCom = nullptr;
+    QComboBox *ComboCSTICMS = nullptr;
+    QDoubleSpinBox *EditAliquotaICMS = nullptr;
+    QDoubleSpinBox *EditBaseICMS = nullptr;
+    QLineEdit *EditCSTPIS = nullptr;
+    QLineEdit *EditCSTCOFINS = nullptr;
+    QLineEdit *EditRespTecCNPJ = nullptr;
+    QLineEdit *EditRespTecContato = nullptr;
+    QLineEdit *EditRespTecEmail = nullptr;
+    QLineEdit *EditRespTecFone = nullptr;
+    QLineEdit *EditURLWebServiceNFCom = nullptr;
+    QLineEdit *EditCAArquivoNFCom = nullptr;
     // Recibo
     QPlainTextEdit *MemoDescricaoRecibo = nullptr;
     // Cobrança

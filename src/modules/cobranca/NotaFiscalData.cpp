@@ -597,13 +597,25 @@ bool TNotaFiscalDM::NFComJaAutorizada() const
     return !lido.isNullOrUnassigned() && !lido.toString().trimmed().isEmpty();
 }
 
-void TNotaFiscalDM::EnviarNFCom()
+bool TNotaFiscalDM::enviarNFComSeNaoAutorizada()
 {
     if (NFComJaAutorizada())
-        return;
+        return false;
+    // A cancelled invoice is no longer billed: the authority never receives it.
+    if (!nfF(*cdsNF, "CANCELADA_EM").IsNull())
+        throw EValidationError(QStringLiteral("A nota fiscal %1 está cancelada e não tem NFCom autorizada.")
+                                   .arg(nfF(*cdsNF, "NUMERO").AsInteger()));
     if (!nfEnvioNFCom())
         throw EValidationError(QStringLiteral("O envio da NFCom não está disponível nesta instalação."));
     nfEnvioNFCom()(*this);
+    exigirNFComAutorizada();
+    return true;
+}
+
+void TNotaFiscalDM::EnviarNFCom()
+{
+    if (!enviarNFComSeNaoAutorizada())
+        return;
     const QString texto = QStringLiteral("Nota fiscal enviada com sucesso");
     if (nfAviso())
         nfAviso()(texto);
@@ -637,6 +649,15 @@ void TNotaFiscalDM::GravarDataImpressao()
     }
 }
 
+void TNotaFiscalDM::exigirNFComAutorizada() const
+{
+    // What the authority did not authorise is no NFCom: its auxiliary document would carry no
+    // key, no protocol and no QR code.
+    if (!NFComJaAutorizada())
+        throw EValidationError(QStringLiteral("A nota fiscal %1 não tem NFCom autorizada e não foi impressa.")
+                                   .arg(nfF(*cdsNF, "NUMERO").AsInteger()));
+}
+
 void TNotaFiscalDM::ImprimirNF()
 {
     if (m_nfcom)
@@ -654,6 +675,8 @@ void TNotaFiscalDM::ImprimirTodasNF()
 {
     TQueryDataSet &n = *cdsNF;
     ORBENTA_ASSERT(n.State() == TDataSetState::dsBrowse);
+    if (m_nfcom)
+        enviarNFComDaLista();
     TDataSetHelper::ForEach(n, [&n] {
         if (nfF(n, "IMPRESSA_GERADA_EM").IsNull()) {
             n.Edit();
@@ -681,6 +704,51 @@ void TNotaFiscalDM::ImprimirTodasNF()
         nfImpressao()(*this, true);
     else
         ImprimirNotaFiscalPadrao(*this, true);
+}
+
+void TNotaFiscalDM::enviarNFComDaLista()
+{
+    // Each listed invoice not yet authorised is sent first, one by one as the form sends it (its
+    // own items, its answer applied at once). The first that is not authorised stops the print:
+    // its message reaches the user and nothing is printed nor stamped; the ones authorised
+    // before it keep their authorisation and print with the next try.
+    TQueryDataSet &n = *cdsNF;
+    const TField &id = nfF(n, "NF_ID");
+    std::vector<TVariant> pendentes;
+    TDataSetHelper::ForEach(n, [&] {
+        if (NFComJaAutorizada())
+            return;
+        // A cancelled one never goes to the authority: refused before anything is sent.
+        if (!nfF(n, "CANCELADA_EM").IsNull())
+            throw EValidationError(QStringLiteral("A nota fiscal %1 está cancelada e não tem NFCom autorizada.")
+                                       .arg(nfF(n, "NUMERO").AsInteger()));
+        pendentes.push_back(id.Value());
+    });
+    if (pendentes.empty())
+        return;
+    int enviadas = 0;
+    const auto avisar = [&enviadas] {
+        if (enviadas > 0 && nfAviso())
+            nfAviso()(enviadas == 1 ? QStringLiteral("Nota fiscal enviada com sucesso")
+                                    : QStringLiteral("Notas fiscais enviadas com sucesso"));
+    };
+    const auto detalhes = qScopeGuard([&n] { n.CloseDetails(); });
+    for (const TVariant &chave : pendentes) {
+        if (!n.Locate(QStringLiteral("NF_ID"), chave))
+            continue;
+        n.CloseDetails();
+        n.FetchDetails();
+        try {
+            enviarNFComSeNaoAutorizada();
+        } catch (...) {
+            if (n.State() != TDataSetState::dsBrowse)
+                n.Cancel();
+            avisar();
+            throw;
+        }
+        ++enviadas;
+    }
+    avisar();
 }
 
 void TNotaFiscalDM::GravarDataPrimeiroEnvioPorEmail()

@@ -102,6 +102,9 @@ private:
     void ValidarClienteBrasileiro();
     void copiarCliente(bool agencia);
     void copiarCFOP();
+    void exigirNFComAutorizada() const;
+    void enviarNFComDaLista();
+    bool enviarNFComSeNaoAutorizada();
 
     bool m_nfsc = false;
     bool m_nfcom = false;

@@ -493,8 +493,13 @@ TFormNotaFiscalMan::TFormNotaFiscalMan(QWidget *owner, bool destruirAoFechar) : 
     connect(ActionImprimir, &QAction::triggered, this, [this] {
         ExecutarNaTela([this] {
             GravarEContinuar();
-            // A refused NFCom shows the authority's reason here too.
-            const auto depois = qScopeGuard([this] { atualizarChave(); });
+            // A refused NFCom shows the authority's reason here too. What the print stored (its
+            // stamp, the authority's answer) is applied already: nothing is left to discard.
+            const auto depois = qScopeGuard([this] {
+                atualizarChave();
+                travarSeEmitida();
+                ConsiderarSemAlteracoes();
+            });
             if (TNotaFiscalDM *nf = dm())
                 nf->ImprimirNF();
         });
@@ -582,6 +587,24 @@ void TFormNotaFiscalMan::FormShow()
     FrameCliente->setVisible(!contrato);
     EditClienteNome->setVisible(contrato);
     atualizarChave();
+    travarSeEmitida();
+}
+
+void TFormNotaFiscalMan::travarSeEmitida()
+{
+    TNotaFiscalDM *nf = dm();
+    if (!nf || nf->cdsNF->IsEmpty())
+        return;
+    const bool emitida = nf->NFComJaAutorizada() || !nfcF(*nf->cdsNF, "CANCELADA_EM").IsNull();
+    if (!emitida)
+        return;
+    DataSource->SetSomenteLeitura(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{FrameCliente, FrameCFOP, EditDataEmissao, EditNumero})
+        w->setEnabled(false);
+    for (QAction *a : {ActionAdicionarItem, ActionExcluirItem, ActionAdicionarVencimento, ActionExcluirVencimento})
+        a->setEnabled(false);
+    for (QTableView *g : {GridItens, GridVencimentos})
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 void TFormNotaFiscalMan::atualizarChave()
@@ -595,7 +618,10 @@ void TFormNotaFiscalMan::atualizarChave()
     const bool chave = !nfcF(n, "NFSC_MD5").IsNull() || !nfcom.isEmpty();
     EditChave->setVisible(chave);
     LabelChave->setVisible(chave);
-    const QString status = nfcF(n, "NFCOM_STATUS_DESCRICAO").AsString();
+    // A cancellation the authority registered is the NFCom's status from then on.
+    const bool nfcomCancelada = !nfcF(n, "NFCOM_CANCELAMENTO_PROTOCOLO").AsString().trimmed().isEmpty();
+    const QString status = nfcomCancelada ? QStringLiteral("Cancelamento de NFCom homologado")
+                                          : nfcF(n, "NFCOM_STATUS_DESCRICAO").AsString();
     LabelStatusNFCom->setVisible(!status.isEmpty());
     LabelStatusNFCom->setText(status);
     LabelStatusNFCom->setStyleSheet(status.toUpper().contains(QStringLiteral("REJEI")) ? QStringLiteral("color: red;")

@@ -105,6 +105,8 @@ protected:
 private:
     TNotaFiscalDM *dm() const;
     void atualizarChave();
+    // An authorised or cancelled invoice is shown read-only: the server refuses its changes.
+    void travarSeEmitida();
 };
 
 class TFormExemploPreenchimentoTags : public QDialog

@@ -16,6 +16,9 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QXmlStreamReader>
+
+#include <optional>
 
 namespace {
 
@@ -89,6 +92,135 @@ private:
     QStringList m_campos;
 };
 
+// What the auxiliary document takes from the authorised NFCom (NFCOM_XML): its items and totals,
+// so the printed values are the signed ones (the deductions are in the item's infAdProd, never a
+// line of their own, and the taxes are on the document's base, not on the invoice total).
+struct TValoresNFCom
+{
+    bool lido = false;
+    double vNF = 0, vBC = 0, vICMS = 0, vPIS = 0, vCOFINS = 0, vFUST = 0, vFUNTTEL = 0, vOutro = 0;
+    QList<std::pair<QString, double>> itens; // description (with infAdProd below it), vProd
+};
+
+TValoresNFCom lerValoresNFCom(const QString &xml)
+{
+    TValoresNFCom v;
+    if (xml.trimmed().isEmpty())
+        return v;
+    QXmlStreamReader r(xml);
+    bool emTotal = false, emDet = false;
+    QString xProd, infAdProd;
+    double vProd = 0;
+    bool temTotal = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            const QStringView nome = r.name();
+            if (nome == u"det") {
+                emDet = true;
+                xProd.clear();
+                infAdProd.clear();
+                vProd = 0;
+            } else if (nome == u"total") {
+                emTotal = temTotal = true;
+            } else if (emDet && (nome == u"xProd" || nome == u"vProd" || nome == u"infAdProd")) {
+                const QString t = r.readElementText();
+                if (nome == u"xProd")
+                    xProd = t;
+                else if (nome == u"vProd")
+                    vProd = t.toDouble();
+                else
+                    infAdProd = t;
+            } else if (emTotal) {
+                double *campo = nome == u"vNF"        ? &v.vNF
+                                : nome == u"vBC"      ? &v.vBC
+                                : nome == u"vICMS"    ? &v.vICMS
+                                : nome == u"vPIS"     ? &v.vPIS
+                                : nome == u"vCOFINS"  ? &v.vCOFINS
+                                : nome == u"vFUST"    ? &v.vFUST
+                                : nome == u"vFUNTTEL" ? &v.vFUNTTEL
+                                : nome == u"vOutro"   ? &v.vOutro
+                                                      : nullptr;
+                if (campo)
+                    *campo = r.readElementText().toDouble();
+            }
+        } else if (r.isEndElement()) {
+            if (r.name() == u"det") {
+                emDet = false;
+                v.itens << std::pair{infAdProd.isEmpty() ? xProd : xProd + u'\n' + infAdProd, vProd};
+            } else if (r.name() == u"total") {
+                emTotal = false;
+            } else if (r.name() == u"infNFCom") {
+                break; // the signature and the supplementary group hold no values
+            }
+        }
+    }
+    v.lido = !r.hasError() && temTotal && !v.itens.isEmpty();
+    return v;
+}
+
+// The auxiliary document's services: the authorised document's items, or the invoice's own items
+// when the invoice carries no document (a layout tried before any send).
+class TFonteItensNFCom : public IReportDataSource
+{
+public:
+    TFonteItensNFCom(TQueryDataSet *nf, std::shared_ptr<IReportDataSource> itensDaNota)
+        : m_nf(nf), m_itensDaNota(std::move(itensDaNota))
+    {}
+    QStringList fieldNames() const override
+    {
+        return {QStringLiteral("NF_ID"), QStringLiteral("Descrição"), QStringLiteral("Valor")};
+    }
+    void first() override
+    {
+        m_pos = 0;
+        if (!m_doc)
+            m_itensDaNota->first();
+    }
+    void next() override
+    {
+        ++m_pos;
+        if (!m_doc)
+            m_itensDaNota->next();
+    }
+    bool eof() const override { return m_doc ? m_pos >= m_doc->itens.size() : m_itensDaNota->eof(); }
+    QVariant value(const QString &field) const override
+    {
+        if (!m_doc)
+            return m_itensDaNota->value(field);
+        if (field.compare(QStringLiteral("NF_ID"), Qt::CaseInsensitive) == 0)
+            return m_id;
+        if (field.compare(QStringLiteral("Descrição"), Qt::CaseInsensitive) == 0)
+            return m_doc->itens.value(m_pos).first;
+        if (field.compare(QStringLiteral("Valor"), Qt::CaseInsensitive) == 0)
+            return m_doc->itens.value(m_pos).second;
+        return {};
+    }
+    void setLink(const QStringList &fields, const QVariantList &values) override
+    {
+        m_itensDaNota->setLink(fields, values);
+        m_doc.reset();
+        m_id = values.value(0);
+        m_pos = 0;
+        const TField &id = m_nf->FieldByName(QStringLiteral("NF_ID"));
+        const TField &xml = m_nf->FieldByName(QStringLiteral("NFCOM_XML"));
+        for (int i = 0; i < m_nf->RecordCount(); ++i)
+            if (!values.isEmpty() && m_nf->ValueAt(i, id).toString() == values.first().toString()) {
+                TValoresNFCom v = lerValoresNFCom(m_nf->ValueAt(i, xml).toString());
+                if (v.lido)
+                    m_doc = std::move(v);
+                break;
+            }
+    }
+
+private:
+    TQueryDataSet *m_nf;
+    std::shared_ptr<IReportDataSource> m_itensDaNota;
+    std::optional<TValoresNFCom> m_doc;
+    QVariant m_id;
+    int m_pos = 0;
+};
+
 // The built-in NFCom document: the invoice report's hooks run around it.
 class TNFComReport : public TCustomDmReport
 {
@@ -117,6 +249,21 @@ std::function<void(TCustomDmReport &)> &nfImpressoraDireta()
 {
     static std::function<void(TCustomDmReport &)> imprimir;
     return imprimir;
+}
+
+// The totals the auxiliary document prints: the authorised document's; for an invoice without
+// one, the invoice total with the rates on it.
+TValoresNFCom totaisNFCom(TDataSet &d)
+{
+    TValoresNFCom v = lerValoresNFCom(d.FieldByName(QStringLiteral("NFCOM_XML")).AsString());
+    if (v.lido)
+        return v;
+    const auto taxa = [](const char *p) { return GetParamManager().GetParamValue(QString::fromLatin1(p)).toDouble(); };
+    const TCurrency total = d.FieldByName(QStringLiteral("VALORTOTAL")).AsCurrency();
+    v.vNF = total.toDouble();
+    v.vPIS = total.multipliedBy(taxa("NFSC_ALIQUOTA_PISPASEP") / 100).roundedToCents().toDouble();
+    v.vCOFINS = total.multipliedBy(taxa("NFSC_ALIQUOTA_COFINS") / 100).roundedToCents().toDouble();
+    return v;
 }
 
 const QList<std::pair<QString, QString>> aliasesCabecalho = {
@@ -202,13 +349,13 @@ public:
     }
     // acima: the room the caption takes (a caption of two lines needs about 4.5 mm).
     void caixa(double x, double y, double w, double h, const QString &rotulo, const QString &valor,
-               Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop, double acima = 2.5)
+               Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop, double acima = 2.5, double tamanho = 8)
     {
         TReportObject &m = texto(x, y, w, h, rotulo, 6);
         m.frame = fsAll;
         m.frameWidth = 0.2;
         if (!valor.isEmpty())
-            texto(x + 0.5, y + acima, w - 1, h - acima, valor, 8, false, alinhamento);
+            texto(x + 0.5, y + acima, w - 1, h - acima, valor, tamanho, false, alinhamento);
     }
     void figura(double x, double y, double w, double h, const QString &campo)
     {
@@ -342,8 +489,7 @@ TReportLayout TDmNotaFiscalReport::LayoutNFCom()
                     + emp("Bairro") + QStringLiteral("\n") + emp("Cidade") + QStringLiteral(" - ") + emp("UF")
                     + QStringLiteral(" - CEP ") + QStringLiteral("[FormatarCEP(<Empresa.\"CEP\">)]")
                     + QStringLiteral("\nCNPJ: ") + QStringLiteral("[FormatarCPFCNPJ(<Empresa.\"CNPJ_CPF\">)]")
-                    + QStringLiteral(" - IE: ") + emp("IE_RG") + QStringLiteral("\nFone: ") + emp("Fone")
-                    + QStringLiteral(" - ") + emp("Site"),
+                    + QStringLiteral(" - IE: ") + emp("IE_RG") + QStringLiteral("\n") + emp("FONE_SITE"),
                 7);
         d.texto(0, 24, w, 5,
                 QStringLiteral("NOTA FISCAL N° [PreencherComZeros(<Cabeçalho da Nota.\"CUSTOM_NUMERO\">, 9)] - SÉRIE "
@@ -388,11 +534,16 @@ TReportLayout TDmNotaFiscalReport::LayoutNFCom()
         TDesenhoNF d(c);
         d.caixa(0, 0, w, 7, QStringLiteral("Situação"),
                 QStringLiteral("Nota Fiscal Cancelada Em [FormatDateTime('dd/mm/yyyy hh:nn', "
-                               "<Cabeçalho da Nota.\"CANCELADA_EM\">)]"));
+                               "<Cabeçalho da Nota.\"CANCELADA_EM\">)]")
+                    + cab("CANCELAMENTO_TEXTO"));
     }
     {
-        TDesenhoNF d(nfBanda(layout, btDetailData, QStringLiteral("DetailItens"), 6, DadosItens));
-        d.texto(0, 0, 150, 6, QStringLiteral("[<Itens da Nota Fiscal.\"Descrição\">]"), 8).wordWrap = true;
+        TReportBand &b = nfBanda(layout, btDetailData, QStringLiteral("DetailItens"), 6, DadosItens);
+        b.stretch = true;
+        TDesenhoNF d(b);
+        TReportObject &descricao = d.texto(0, 0, 150, 6, QStringLiteral("[<Itens da Nota Fiscal.\"Descrição\">]"), 8);
+        descricao.wordWrap = true;
+        descricao.stretch = true;
         d.texto(150, 0, 40, 6, QStringLiteral("[FormatFloat('#,##0.00', <Itens da Nota Fiscal.\"Valor\">)]"), 8, false,
                 Qt::AlignRight | Qt::AlignTop);
     }
@@ -404,15 +555,26 @@ TReportLayout TDmNotaFiscalReport::LayoutNFCom()
     }
     {
         TDesenhoNF d(nfBanda(layout, btFooter, QStringLiteral("FooterNota"), 42));
-        d.caixa(150, 1, 40, 9, QStringLiteral("Total"), valorTotal, Qt::AlignRight | Qt::AlignTop);
-        const char *fixos[] = {
-            "Base de Cálculo do ICMS", "ICMS", "Isentas e Não Tributadas", "Outros", "FUST", "FUNTEL"};
+        // The authorised document's totals (NFCOM_* computed fields of the header).
+        const auto valor = [](const char *campo) {
+            return QStringLiteral("[FormatFloat('#,##0.00', <Cabeçalho da Nota.\"%1\">)]")
+                .arg(QString::fromLatin1(campo));
+        };
+        d.caixa(150, 1, 40, 9, QStringLiteral("Total"), valor("NFCOM_VNF"), Qt::AlignRight | Qt::AlignTop);
+        const std::pair<const char *, const char *> caixas[] = {{"Base de Cálculo do ICMS", "NFCOM_VBC"},
+                                                                {"ICMS", "NFCOM_VICMS"},
+                                                                {"Isentas e Não Tributadas", nullptr},
+                                                                {"Outros", "NFCOM_VOUTRO"},
+                                                                {"FUST", "NFCOM_VFUST"},
+                                                                {"FUNTEL", "NFCOM_VFUNTTEL"}};
         for (int i = 0; i < 6; ++i)
-            // Their captions take two lines in a box this narrow: the value goes below them.
-            d.caixa(i * 19.0, 1, 19, 9, QString::fromUtf8(fixos[i]), QStringLiteral("R$ 0,00"),
-                    Qt::AlignLeft | Qt::AlignTop, 4.8);
-        d.caixa(114, 1, 18, 9, QStringLiteral("PIS"), QStringLiteral("[FormatFloat('#,##0.00', <PIS>)]"));
-        d.caixa(132, 1, 18, 9, QStringLiteral("COFINS"), QStringLiteral("[FormatFloat('#,##0.00', <COFINS>)]"));
+            // Their captions take two lines in a box this narrow: the value goes below them, a
+            // size smaller so that "R$ 1.000.000,00" still fits on one line.
+            d.caixa(i * 19.0, 1, 19, 9, QString::fromUtf8(caixas[i].first),
+                    caixas[i].second ? QStringLiteral("R$ ") + valor(caixas[i].second) : QStringLiteral("R$ 0,00"),
+                    Qt::AlignLeft | Qt::AlignTop, 4.8, 7);
+        d.caixa(114, 1, 18, 9, QStringLiteral("PIS"), valor("NFCOM_VPIS"));
+        d.caixa(132, 1, 18, 9, QStringLiteral("COFINS"), valor("NFCOM_VCOFINS"));
         d.texto(0, 12, w, 5, QStringLiteral("Informações Adicionais"), 8, true);
         d.texto(QStringLiteral("MemoInfoAdicionaisTexto"), 0, 17, w, 20, QString(), 7).wordWrap = true;
     }
@@ -457,22 +619,79 @@ void TDmNotaFiscalReport::vincular(TCustomDmReport &r)
 {
     ORBENTA_ASSERT(m_nf);
     TQueryDataSet &nf = *m_nf->cdsNF;
-    auto cabecalho = std::make_shared<TFonteNotaFiscal>(
-        &nf, !m_todas, aliasesCabecalho,
-        QList<std::pair<QString, TFonteNotaFiscal::TCalculado>>{
-            {QStringLiteral("QRCODE_IMAGEM"),
-             [](TDataSet &d) -> QVariant {
-                 return CodigoQRPng(d.FieldByName(QStringLiteral("NFCOM_QRCODE")).AsString());
-             }},
-            {QStringLiteral("CHAVE_FORMATADA"), [](TDataSet &d) -> QVariant {
-                 const QString chave = d.FieldByName(QStringLiteral("NFCOM_CHAVE")).AsString();
-                 return ChaveFormatada(chave.isEmpty() ? d.FieldByName(QStringLiteral("CUSTOM_CHAVE")).AsString()
-                                                       : chave);
-             }}});
-    auto itens = std::make_shared<TFonteNotaFiscal>(
+    auto
+        cabecalho = std::make_shared<TFonteNotaFiscal>(&nf, !m_todas, aliasesCabecalho,
+                                                       QList<std::pair<QString, TFonteNotaFiscal::TCalculado>>{
+                                                           {QStringLiteral("QRCODE_IMAGEM"),
+                                                            [](TDataSet &d) -> QVariant {
+                                                                return CodigoQRPng(
+                                                                    d.FieldByName(QStringLiteral("NFCOM_QRCODE"))
+                                                                        .AsString());
+                                                            }},
+                                                           {QStringLiteral("CHAVE_FORMATADA"),
+                                                            [](TDataSet &d) -> QVariant {
+                                                                const QString chave =
+                                                                    d.FieldByName(QStringLiteral("NFCOM_CHAVE"))
+                                                                        .AsString();
+                                                                return ChaveFormatada(
+                                                                    chave.isEmpty()
+                                                                        ? d.FieldByName(QStringLiteral("CUSTOM_CHAVE"))
+                                                                              .AsString()
+                                                                        : chave);
+                                                            }},
+                                                           {QStringLiteral("NFCOM_VNF"),
+                                                            [](TDataSet &d) -> QVariant { return totaisNFCom(d).vNF; }},
+                                                           {QStringLiteral("NFCOM_VBC"),
+                                                            [](TDataSet &d) -> QVariant { return totaisNFCom(d).vBC; }},
+                                                           {QStringLiteral("NFCOM_VICMS"),
+                                                            [](TDataSet &d)
+                                                                -> QVariant { return totaisNFCom(d).vICMS; }},
+                                                           {QStringLiteral("NFCOM_VPIS"),
+                                                            [](TDataSet &d)
+                                                                -> QVariant { return totaisNFCom(d).vPIS; }},
+                                                           {QStringLiteral("NFCOM_VCOFINS"),
+                                                            [](TDataSet &d) -> QVariant {
+                                                                return totaisNFCom(d).vCOFINS;
+                                                            }},
+                                                           {QStringLiteral("NFCOM_VOUTRO"),
+                                                            [](TDataSet &d) -> QVariant {
+                                                                return totaisNFCom(d).vOutro;
+                                                            }},
+                                                           {QStringLiteral("NFCOM_VFUST"),
+                                                            [](TDataSet &d)
+                                                                -> QVariant { return totaisNFCom(d).vFUST; }},
+                                                           {QStringLiteral("NFCOM_VFUNTTEL"),
+                                                            [](TDataSet &d) -> QVariant {
+                                                                return totaisNFCom(d).vFUNTTEL;
+                                                            }},
+                                                           {QStringLiteral("CANCELAMENTO_TEXTO"),
+                                                            [](TDataSet &d) -> QVariant {
+                                                                // The authority's registration of the cancellation, when there is one.
+                                                                const QString protocolo =
+                                                                    d.FieldByName(
+                                                                         QStringLiteral("NFCOM_CANCELAMENTO_PROTOCOLO"))
+                                                                        .AsString();
+                                                                if (protocolo.trimmed().isEmpty())
+                                                                    return QString();
+                                                                const TField &data = d.FieldByName(
+                                                                    QStringLiteral("NFCOM_CANCELAMENTO_DATA"));
+                                                                return QStringLiteral(" - Protocolo de cancelamento: ")
+                                                                       + protocolo.trimmed()
+                                                                       + (data.IsNull()
+                                                                              ? QString()
+                                                                              : QStringLiteral(" - ")
+                                                                                    + data.AsDateTime()
+                                                                                          .toDateTime()
+                                                                                          .toString(QStringLiteral(
+                                                                                              "dd/MM/yyyy HH:mm:ss")));
+                                                            }}});
+    auto itensDaNota = std::make_shared<TFonteNotaFiscal>(
         m_nf->cdsItens, false,
         QList<std::pair<QString, QString>>{{QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")},
                                            {QStringLiteral("VALOR"), QStringLiteral("Valor")}});
+    std::shared_ptr<IReportDataSource> itens = itensDaNota;
+    if (&r == m_nfcom.get())
+        itens = std::make_shared<TFonteItensNFCom>(&nf, itensDaNota);
     auto vencimentos = std::make_shared<TFonteNotaFiscal>(
         m_nf->cdsVencimentos, false,
         QList<std::pair<QString, QString>>{{QStringLiteral("VALOR"), QStringLiteral("Valor")},
@@ -495,7 +714,25 @@ void TDmNotaFiscalReport::vincular(TCustomDmReport &r)
         logo = std::make_shared<TFonteVazia>(QStringList{QStringLiteral("LOGO")});
     try {
         if (TCustomDM *pessoa = empresa.Pessoa(); pessoa && pessoa->DataSet())
-            dadosEmpresa = std::make_shared<TFonteNotaFiscal>(pessoa->DataSet(), true, aliasesEmpresa);
+            dadosEmpresa = std::make_shared<TFonteNotaFiscal>(
+                pessoa->DataSet(), true, aliasesEmpresa,
+                QList<std::pair<QString, TFonteNotaFiscal::TCalculado>>{
+                    {QStringLiteral("FONE_SITE"), [](TDataSet &d) -> QVariant {
+                         // "Fone: <phone> / <fax> - <site>", with only the parts the company has.
+                         const auto campo = [&d](const char *nome) {
+                             const TField *f = d.FindField(QString::fromLatin1(nome));
+                             return f ? f->AsString().trimmed() : QString();
+                         };
+                         QStringList fones, partes;
+                         for (const char *nome : {"FONE", "FAX"})
+                             if (const QString t = campo(nome); !t.isEmpty())
+                                 fones << t;
+                         if (!fones.isEmpty())
+                             partes << QStringLiteral("Fone: ") + fones.join(QStringLiteral(" / "));
+                         if (const QString site = campo("HOMEPAGE"); !site.isEmpty())
+                             partes << site;
+                         return partes.join(QStringLiteral(" - "));
+                     }}});
     } catch (const EError &) {
         // A company without its person record prints without the company block.
     }
@@ -503,6 +740,7 @@ void TDmNotaFiscalReport::vincular(TCustomDmReport &r)
         QStringList campos;
         for (const auto &[campo, alias] : aliasesEmpresa)
             campos << alias;
+        campos << QStringLiteral("FONE_SITE");
         dadosEmpresa = std::make_shared<TFonteVazia>(campos);
     }
     r.setDataSource(QStringLiteral("EmpresaLogo"), logo.get());
@@ -532,14 +770,10 @@ void TDmNotaFiscalReport::antesDeImprimir(TCustomDmReport &r)
     } else
         r.setNome(QStringLiteral("Notas Fiscais"));
     if (m_nf->ModoNFCom()) {
-        const TCurrency total = nf.FieldByName(QStringLiteral("VALORTOTAL")).AsCurrency();
-        const auto taxa = [](const char *p) {
-            return GetParamManager().GetParamValue(QString::fromLatin1(p)).toDouble();
-        };
-        r.setVariable(QStringLiteral("PIS"),
-                      QVariant::fromValue(total.multipliedBy(taxa("NFSC_ALIQUOTA_PISPASEP") / 100).roundedToCents()));
-        r.setVariable(QStringLiteral("COFINS"),
-                      QVariant::fromValue(total.multipliedBy(taxa("NFSC_ALIQUOTA_COFINS") / 100).roundedToCents()));
+        // The current invoice's; each invoice's own box reads its header's NFCOM_VPIS/VCOFINS.
+        const TValoresNFCom v = totaisNFCom(nf);
+        r.setVariable(QStringLiteral("PIS"), QVariant::fromValue(TCurrency::fromDouble(v.vPIS).roundedToCents()));
+        r.setVariable(QStringLiteral("COFINS"), QVariant::fromValue(TCurrency::fromDouble(v.vCOFINS).roundedToCents()));
     } else {
         r.setVariable(QStringLiteral("PIS"), QVariant::fromValue(TCurrency()));
         r.setVariable(QStringLiteral("COFINS"), QVariant::fromValue(TCurrency()));
@@ -587,6 +821,14 @@ void TDmNotaFiscalReport::ajustar(TReportLayout &layout, bool nfcom)
 void TDmNotaFiscalReport::ImprimirNotasFiscais(QWidget *parent)
 {
     if (m_nf->ModoNFCom()) {
+        // Only what the authority authorised prints as its auxiliary document.
+        TQueryDataSet &nf = *m_nf->cdsNF;
+        const TField &protocolo = nf.FieldByName(QStringLiteral("NFCOM_PROTOCOLO"));
+        const TField &numero = nf.FieldByName(QStringLiteral("NUMERO"));
+        for (int i = m_todas ? 0 : nf.RecNo() - 1; i < (m_todas ? nf.RecordCount() : nf.RecNo()); ++i)
+            if (i >= 0 && nf.ValueAt(i, protocolo).toString().trimmed().isEmpty())
+                throw EValidationError(QStringLiteral("A nota fiscal %1 não tem NFCom autorizada e não foi impressa.")
+                                           .arg(nf.ValueAt(i, numero).toString()));
         m_nfcom->Visualizar(parent);
         return;
     }

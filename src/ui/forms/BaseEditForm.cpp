@@ -405,6 +405,12 @@ bool TFormBaseEdit::HaAlteracoes()
     return retrato() != m_retrato;
 }
 
+void TFormBaseEdit::ConsiderarSemAlteracoes()
+{
+    if (m_temRetrato)
+        m_retrato = retrato();
+}
+
 void TFormBaseEdit::showEvent(QShowEvent *event)
 {
     TFormBase::showEvent(event);

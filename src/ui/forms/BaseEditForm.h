@@ -84,6 +84,9 @@ public:
     static TPerguntaDescartar SetPerguntaDescartar(TPerguntaDescartar pergunta);
     // Whether the record differs from the form's state when shown or last saved.
     bool HaAlteracoes();
+    // The record as it stands is where the user starts from (what the program itself wrote, and
+    // applied, after a save: a print's stamps, an authority's answer).
+    void ConsiderarSemAlteracoes();
     void done(int result) override;
 
 protected:
