@@ -66,6 +66,8 @@ TDateTime TFormDialogData::ObterData(const QString &titulo, TDateTime data,
 {
     TFormDialogData dialogo;
     dialogo.setWindowTitle(titulo);
+    // Wide enough for its title beside the title bar's buttons ("Abrir ... mação" otherwise).
+    dialogo.setMinimumWidth(dialogo.fontMetrics().horizontalAdvance(titulo) + 160);
     if (data.value() != DataVazia)
         dialogo.setData(data);
     const int resultado = executar ? executar(dialogo) : dialogo.exec();
