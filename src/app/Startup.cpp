@@ -30,6 +30,7 @@
 #include "musical/ConfigMusical.h"
 #include "musical/MusicalModulos.h"
 #include "ouvintes/ConfigOuvintes.h"
+#include "ouvintes/MensagemOuvinte.h"
 #include "core/AppInfo.h"
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
@@ -366,6 +367,7 @@ void TStartup::Finalizar()
     m_intercom.reset();
     LiberarDmEmpresa();
     LiberarDmUsuario();
+    LiberarDmMensagemOuvinte();
     m_connection->LogOut();
     m_ro.reset();
     m_connection.reset();
