@@ -9,6 +9,7 @@
 #include "JornadaApoio.h"
 
 #include "app/Programa.h"
+#include "ouvintes/EnqueteData.h"
 #include "ouvintes/EnqueteForms.h"
 #include "ouvintes/GeografiaData.h"
 #include "ouvintes/MensagemOuvinte.h"
@@ -35,6 +36,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -69,7 +71,7 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
     prepararPrograma(programa, estacao.ini);
     operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radionova.com.br"));
     ASSERT_TRUE(programa.Iniciar(modulo("-ouvintes"))) << operador.mensagens.join(u'|').toStdString();
-    TBaseMainForm *janela = programa.Startup().MainWindow();
+    auto *janela = qobject_cast<TBaseMainForm *>(programa.Startup().MainWindow());
     ASSERT_NE(janela, nullptr);
     ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
     salvarTela(*janela, QStringLiteral("janela"));
@@ -190,19 +192,15 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
                  dlg->ButtonOK->click();
              });
     ASSERT_TRUE(operador.mensagens.isEmpty()) << semMensagens();
+    // The one poll of today is asked at once.
     comModal([&] { acao("ActionResponderEnquete")->trigger(); },
-             [&](QWidget *w) {
-                 auto *escolha = qobject_cast<QInputDialog *>(w);
-                 ASSERT_NE(escolha, nullptr) << w->metaObject()->className();
-                 comModal([&] { escolha->accept(); },
-                          [&](QWidget *p) {
-                              auto *pergunta = qobject_cast<TFormEnquetePergunta *>(p);
-                              ASSERT_NE(pergunta, nullptr) << p->metaObject()->className();
-                              EXPECT_EQ(pergunta->ComboResposta->count(), 3);
-                              pergunta->ComboResposta->setEditText(QStringLiteral("talvez sim"));
-                              salvarTela(*pergunta, QStringLiteral("pergunta"));
-                              pergunta->ButtonOK->click();
-                          });
+             [&](QWidget *p) {
+                 auto *pergunta = qobject_cast<TFormEnquetePergunta *>(p);
+                 ASSERT_NE(pergunta, nullptr) << p->metaObject()->className();
+                 EXPECT_EQ(pergunta->ComboResposta->count(), 3);
+                 pergunta->ComboResposta->setEditText(QStringLiteral("talvez sim"));
+                 salvarTela(*pergunta, QStringLiteral("pergunta"));
+                 pergunta->ButtonOK->click();
              });
     ASSERT_TRUE(operador.mensagens.isEmpty()) << semMensagens();
     comModal([&] { acao("ActionMensagemLocutor")->trigger(); },

@@ -162,8 +162,6 @@ TFormOuvinteMan::TFormOuvinteMan(QWidget *owner, bool destruirAoFechar) : TFormB
 
     connect(ComboCidade, &TLookupComboBox::valorAlterado, this,
             [this] { ExecutarNaTela([this] { cidadeAlterada(); }); });
-    connect(ComboBairro, &TLookupComboBox::valorAlterado, this,
-            [this] { ExecutarNaTela([this] { bairroAlterado(); }); });
     connect(ButtonBairros, &QToolButton::clicked, this, [this] { ExecutarNaTela([this] { AbrirBairros(); }); });
     connect(EditNascimento, &TEditData::dataAlterada, this, [this] { nascimentoAlterado(); });
     connect(PageControl, &QTabWidget::currentChanged, this,
@@ -279,16 +277,6 @@ void TFormOuvinteMan::cidadeAlterada()
     p.Params().ParamByName(QStringLiteral("PCODCID")).SetValue(TVariant(cidade));
     p.Open();
     EditPraca->setText(p.IsEmpty() ? QString() : CampoDe(p, "PRACA_NOME").AsString());
-}
-
-void TFormOuvinteMan::bairroAlterado()
-{
-    TDmOuvinte *m = dm();
-    TDataSet &o = *m->cdsOuvintes;
-    if (manChave(ComboBairro).isEmpty() || (o.State() != TDataSetState::dsEdit && o.State() != TDataSetState::dsInsert))
-        return;
-    CampoDe(o, "BAIRRO_NOME").SetAsString(ComboBairro->currentText());
-    CampoDe(o, "CIDADE_NOME").SetAsString(ComboCidade->currentText());
 }
 
 void TFormOuvinteMan::nascimentoAlterado()

@@ -80,8 +80,6 @@ private:
     void mostrarSomenteLeitura();
     void abaAlterada(int index);
     TDmOuvinte *dm() const;
-    // "Cidade" and "Bairro" in the grid, as the boxes show them.
-    void bairroAlterado();
 };
 
 // A city's name, state and praça ("Cidade").

@@ -194,12 +194,17 @@ void TAcoesOuvinte::Adicionar(TFormOuvinteCon &consulta)
             }
             if (codigos.isEmpty())
                 throw EValidationError(QStringLiteral("Nenhuma enquete ativa hoje."));
-            bool ok = false;
-            const QString escolhida =
-                QInputDialog::getItem(c, QStringLiteral("Responder Enquete"), nome, descricoes, 0, false, &ok);
-            if (!ok)
-                return;
-            TFormEnquetePergunta::Executar(codigos.value(int(descricoes.indexOf(escolhida))), id);
+            // One active poll is asked at once; of several, the user picks one.
+            int escolhida = 0;
+            if (codigos.size() > 1) {
+                bool ok = false;
+                const QString texto =
+                    QInputDialog::getItem(c, QStringLiteral("Responder Enquete"), nome, descricoes, 0, false, &ok);
+                if (!ok)
+                    return;
+                escolhida = int(descricoes.indexOf(texto));
+            }
+            TFormEnquetePergunta::Executar(codigos.value(escolhida), id);
         });
     });
     QObject::connect(mensagem, &QAction::triggered, c, [c] {
