@@ -1,9 +1,10 @@
 // The listener desk through the program's own start-up: orbenta-server runs as its own process
 // and the administrator starts "orbenta -ouvintes". Through the window's menus she registers a
-// city with its neighbourhood, a listener, a promotion open to phone entries and a poll; from
-// the listener consult the listener joins the promotion, answers the poll and leaves a message
-// for the announcer; the promotion's "Ouvintes" tab lists her, the poll's results count her
-// answer and the messages screen shows her card.
+// praça, a zone, a city of the praça with its neighbourhood in the zone, a listener, a banned
+// phone, a promotion open to phone entries and a poll; from the listener consult the listener
+// joins the promotion, answers the poll and leaves a message for the announcer; the promotion's
+// "Ouvintes" tab lists her, the poll's results count her answer and the messages screen shows
+// her card.
 // Every step's window is saved as <build>/screenshots/ouvintes/NN-step.png.
 
 #include "JornadaApoio.h"
@@ -83,7 +84,23 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
     };
     const auto semMensagens = [&] { return operador.mensagens.join(u'|').toStdString(); };
 
-    // 1. A city with its neighbourhood.
+    // 1. A praça and a zone, then a city of the praça with its neighbourhood in the zone.
+    const auto cadastrar = [&](const QString &id, const char *campo, const QString &nome, const QString &tela) {
+        abrir(id);
+        auto *consulta = telaAtual<TFormBaseConsultaCadastro>(*janela);
+        ASSERT_NE(consulta, nullptr);
+        comModal([&] { consulta->ActionNovo->trigger(); },
+                 [&](QWidget *w) {
+                     auto *form = qobject_cast<TFormAutoEdit *>(w);
+                     ASSERT_NE(form, nullptr) << w->metaObject()->className();
+                     digitar(qobject_cast<QLineEdit *>(form->Editor(QString::fromLatin1(campo))), nome);
+                     salvarTela(*form, tela);
+                     form->ButtonOk->click();
+                 });
+        ASSERT_TRUE(operador.mensagens.isEmpty()) << semMensagens();
+    };
+    cadastrar(OuvintesModuloIDs::Pracas, "PRACA_NOME", QStringLiteral("Litoral Norte"), QStringLiteral("praca"));
+    cadastrar(OuvintesModuloIDs::Zonas, "NOME", QStringLiteral("Central"), QStringLiteral("zona"));
     abrir(OuvintesModuloIDs::Cidades);
     auto *cidades = telaAtual<TFormBaseConsultaCadastro>(*janela);
     ASSERT_NE(cidades, nullptr);
@@ -95,6 +112,7 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
                          QStringLiteral("Vila Serena"));
                  digitar(qobject_cast<QLineEdit *>(form->Editor(QStringLiteral("UF"))), QStringLiteral("SC"));
                  ASSERT_NE(form->ComboPraca, nullptr);
+                 ASSERT_TRUE(processarAte([&] { return escolher(form->ComboPraca, QStringLiteral("Litoral Norte")); }));
                  salvarTela(*form, QStringLiteral("cidade"));
                  form->ButtonOk->click();
              });
@@ -109,6 +127,9 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
                  auto *form = qobject_cast<TFormBairroMan *>(w);
                  ASSERT_NE(form, nullptr) << w->metaObject()->className();
                  digitar(qobject_cast<QLineEdit *>(form->Editor(QStringLiteral("NOME"))), QStringLiteral("Centro"));
+                 ASSERT_NE(form->ComboZona, nullptr);
+                 ASSERT_TRUE(processarAte([&] { return escolher(form->ComboZona, QStringLiteral("Central")); }));
+                 salvarTela(*form, QStringLiteral("bairro"));
                  form->ButtonOk->click();
              });
     ASSERT_TRUE(operador.mensagens.isEmpty()) << semMensagens();
@@ -132,6 +153,14 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
                  form->ButtonOk->click();
              });
     ASSERT_TRUE(operador.mensagens.isEmpty()) << semMensagens();
+
+    // 2b. A prank caller's phone is banned, typed with its punctuation.
+    cadastrar(OuvintesModuloIDs::Banidos, "TELEFONE", QStringLiteral("(48) 3222-1100"), QStringLiteral("banido"));
+    auto *banidos = telaAtual<TFormBaseConsultaCadastro>(*janela);
+    ASSERT_NE(banidos, nullptr);
+    banidos->ActionPesquisar->trigger();
+    ASSERT_TRUE(processarAte([&] { return banidos->DataSet()->Active() && banidos->DataSet()->RecordCount() == 1; }));
+    salvarTela(*janela, QStringLiteral("banidos"));
 
     // 3. A promotion open to phone entries from today.
     abrir(OuvintesModuloIDs::Promocoes);
@@ -251,7 +280,7 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
     ASSERT_TRUE(processarAte([&] { return mensagens->CartoesMensagem().size() == 1; }));
     TQueryDataSet &m = *GetDmMensagemOuvinte().cdsMensagens;
     EXPECT_EQ(CampoDe(m, "NOME").AsString(), QStringLiteral("Ana Souza"));
-    EXPECT_EQ(CampoDe(m, "LOCAL").AsString(), QStringLiteral("Vila Serena - Centro"));
+    EXPECT_EQ(CampoDe(m, "LOCAL").AsString(), QStringLiteral("Vila Serena - Centro (Central)"));
     salvarTela(*janela, QStringLiteral("mensagens"));
     ASSERT_TRUE(operador.mensagens.isEmpty()) << semMensagens();
     janela->close();

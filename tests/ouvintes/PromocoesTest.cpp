@@ -423,7 +423,7 @@ TEST_F(PromocoesTest, DuplicatePlacesAreToldInTheDesksWordsAndACityChoosesItsPra
     EXPECT_EQ(erro([&] { pracas.ApplyUpdates(0); }), QStringLiteral("Praça já cadastrada!"));
 
     servidor->Executar(QStringLiteral("INSERT INTO PRACAS (PRACA_ID, PRACA_NOME) VALUES ('{PRA}', 'Interior')"));
-    GetLookup().Obter<TDmPraca>()->cds->Close();
+    GetLookup().Obter<TDmPraca>()->cds->Refresh();
     TCidadeDM cidades;
     cidades.OpenLookups();
     ASSERT_TRUE(cidades.cds->Locate(QStringLiteral("CODIGO"), TVariant(QStringLiteral("{CID}"))));
@@ -432,7 +432,10 @@ TEST_F(PromocoesTest, DuplicatePlacesAreToldInTheDesksWordsAndACityChoosesItsPra
     form.SetDataSet(cidades.cds);
     form.CriarEditores();
     ASSERT_NE(form.ComboPraca, nullptr);
-    cidades.cds->Edit();
-    form.ComboPraca->SetValor(TVariant(QStringLiteral("{PRA}")));
+    // Chosen as the user does, from the box's list.
+    const int linha = form.ComboPraca->findText(QStringLiteral("Interior"));
+    ASSERT_GE(linha, 0) << form.ComboPraca->TextosDaLista().join(u'|').toStdString();
+    form.ComboPraca->setCurrentIndex(linha);
+    emit form.ComboPraca->activated(linha);
     EXPECT_EQ(CampoDe(*cidades.cds, "PRACA_ID").AsString(), QStringLiteral("{PRA}"));
 }

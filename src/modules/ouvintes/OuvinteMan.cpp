@@ -342,9 +342,9 @@ TFormCidadeMan::TFormCidadeMan(QWidget *owner) : TFormAutoEdit(owner)
 
 void TFormCidadeMan::CriarEditores()
 {
-    TFormAutoEdit::CriarEditores();
-    delete ComboPraca;
+    // The form's rows go when the editors are made again, and this box with them.
     ComboPraca = nullptr;
+    TFormAutoEdit::CriarEditores();
     if (!DataSet() || !DataSet()->FindField(QStringLiteral("PRACA_ID")))
         return;
     ComboPraca = manLookup(cxTabSheetDetalhes, "ComboPraca", *GetLookup().Obter<TDmPraca>()->cds);
@@ -362,9 +362,9 @@ TFormBairroMan::TFormBairroMan(QWidget *owner) : TFormAutoEdit(owner)
 
 void TFormBairroMan::CriarEditores()
 {
-    TFormAutoEdit::CriarEditores();
-    delete ComboZona;
+    // The form's rows go when the editors are made again, and this box with them.
     ComboZona = nullptr;
+    TFormAutoEdit::CriarEditores();
     if (!DataSet() || !DataSet()->FindField(QStringLiteral("ZONAID")))
         return;
     retirarEditor(*this, *LayoutDetalhes, "ZONA_NOME");
