@@ -145,6 +145,9 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
                  digitar(form->EditNome, QStringLiteral("ana souza"));
                  digitar(form->EditTelefone, QStringLiteral("(48) 99988-7766"));
                  ASSERT_TRUE(escolher(form->ComboSexo, QStringLiteral("Feminino")));
+                 // No age or sign before a birth date, and no filter's "[ Todos ]" for the city.
+                 EXPECT_EQ(form->LabelSigno->text(), QString());
+                 EXPECT_EQ(form->ComboCidade->placeholderText().trimmed(), QString());
                  form->EditNascimento->SetData(QDate(1990, 3, 15));
                  ASSERT_TRUE(escolher(form->ComboCidade, QStringLiteral("Vila Serena")));
                  ASSERT_TRUE(processarAte([&] { return escolher(form->ComboBairro, QStringLiteral("Centro")); }));

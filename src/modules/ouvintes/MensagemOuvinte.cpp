@@ -267,6 +267,8 @@ void TFrameMensagemOuvinteCon::montarCartoes()
             texto->setFont(negrito);
             texto->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
             texto->setMaximumHeight(90);
+            // The card keeps its own height: a growing memo would stretch it down the frame.
+            texto->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
             texto->viewport()->installEventFilter(this);
             cl->addWidget(texto);
             cartao->installEventFilter(this);

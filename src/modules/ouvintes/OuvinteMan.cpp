@@ -100,6 +100,8 @@ TFormOuvinteMan::TFormOuvinteMan(QWidget *owner, bool destruirAoFechar) : TFormB
     LabelSigno->setObjectName(QStringLiteral("LabelSigno"));
     EditEndereco = texto("EditEndereco");
     ComboCidade = manLookup(d, "ComboCidade", *GetLookup().Obter<TCidadeDM>()->cds);
+    // A listener's city box is no filter: without a city it shows nothing, not "[ Todos ]".
+    ComboCidade->SetDisplayEmpty(QString());
     EditPraca = leitura("EditPraca");
     ComboBairro = new TLookupComboBox(d);
     ComboBairro->setObjectName(QStringLiteral("ComboBairro"));
@@ -281,8 +283,10 @@ void TFormOuvinteMan::cidadeAlterada()
 
 void TFormOuvinteMan::nascimentoAlterado()
 {
+    // The field's binding shows a missing birth date as its own null stand-in, not the
+    // editor's, so both mean no date here.
     const QDate data = EditNascimento->Data();
-    if (!data.isValid()) {
+    if (!data.isValid() || data <= TDateBinding::DataNula().date()) {
         LabelSigno->clear();
         return;
     }
