@@ -152,6 +152,7 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
                  ASSERT_TRUE(escolher(form->ComboCidade, QStringLiteral("Vila Serena")));
                  ASSERT_TRUE(processarAte([&] { return escolher(form->ComboBairro, QStringLiteral("Centro")); }));
                  EXPECT_FALSE(form->LabelSigno->text().isEmpty());
+                 EXPECT_GT(form->GridParticipacoes->Model().columnCount(), 0);
                  salvarTela(*form, QStringLiteral("ouvinte"));
                  form->ButtonOk->click();
              });
@@ -263,6 +264,9 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
                  ASSERT_TRUE(processarAte([&] { return dm->cdsProximoSorteio->Active(); }));
                  EXPECT_EQ(dm->cdsProximoSorteio->RecordCount(), 1);
                  EXPECT_EQ(CampoDe(*dm->cdsProximoSorteio, "NOME").AsString(), QStringLiteral("Ana Souza"));
+                 // And the tab's grid shows her.
+                 EXPECT_EQ(form->GridOuvintes->RowCount(), 1);
+                 EXPECT_GT(form->GridOuvintes->Model().columnCount(), 0);
                  salvarTela(*form, QStringLiteral("promocao-ouvintes"));
                  form->ButtonCancelar->click();
              });

@@ -209,6 +209,7 @@ void TFormOuvinteMan::SetDataModule(TCustomDM *value)
     TConfiguradorLookupComboBox::Executar(*ComboBairro, *m->cdsBairros, {ocComboListaFixa});
     ComboBairro->SetDataBinding(&CampoDe(*m->cdsOuvintes, "BAIRRO"));
     GridParticipacoes->SetDataSet(m->cdsOuvinteParticipacao);
+    GridParticipacoes->Controller().CriarColunasDosCampos(GridParticipacoes->objectName());
 }
 
 void TFormOuvinteMan::mostrarSomenteLeitura()

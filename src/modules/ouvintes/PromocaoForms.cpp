@@ -197,6 +197,7 @@ void TFormPromocaoMan::MostrarVisao(int indice)
     if (!detalhe->Active() && m_dm->cdsPromocoes->State() != TDataSetState::dsInsert)
         m_dm->cdsPromocoes->FetchDetail(*detalhe);
     GridOuvintes->SetDataSet(detalhe);
+    GridOuvintes->Controller().CriarColunasDosCampos(GridOuvintes->objectName());
     atualizarAcoesOuvintes();
 }
 
