@@ -268,6 +268,8 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
                  EXPECT_EQ(form->GridOuvintes->RowCount(), 1);
                  EXPECT_GT(form->GridOuvintes->Model().columnCount(), 0);
                  salvarTela(*form, QStringLiteral("promocao-ouvintes"));
+                 // Reading the tab's entries changed nothing of the promotion.
+                 EXPECT_FALSE(form->HaAlteracoes());
                  form->ButtonCancelar->click();
              });
     abrir(OuvintesModuloIDs::ResultadoEnquetes);
