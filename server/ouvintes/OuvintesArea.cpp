@@ -1,4 +1,5 @@
 #include "OuvintesArea.h"
+#include "PromocoesArea.h"
 
 #include "server/Migrations.h"
 #include "server/Providers.h"
@@ -7,4 +8,6 @@
 void registerOuvintesArea()
 {
     TServerAreas::add({QStringLiteral("ouvintes"), ouvintesMigrations(), registerOuvintesProviders});
+    TServerAreas::add({QStringLiteral("ouvintes.promocoes"), promocoesMigrations(), registerPromocoesProviders,
+                       promocoesOperacoes()});
 }

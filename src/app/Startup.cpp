@@ -35,6 +35,7 @@
 #include "musical/ConfigMusical.h"
 #include "musical/MusicalModulos.h"
 #include "ouvintes/ConfigOuvintes.h"
+#include "ouvintes/MensagemOuvinte.h"
 #include "ouvintes/PedidoMusicalCon.h"
 #include "core/AppInfo.h"
 #include "core/Analytics.h"
@@ -390,6 +391,7 @@ void TStartup::Finalizar()
     m_intercom.reset();
     LiberarDmEmpresa();
     LiberarDmUsuario();
+    LiberarDmMensagemOuvinte();
     m_connection->LogOut();
     m_ro.reset();
     m_connection.reset();

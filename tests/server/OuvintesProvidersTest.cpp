@@ -179,3 +179,108 @@ TEST_F(OuvintesProvidersTest, ListenersAreTheCompanysAndKeepTheirRules)
                     .toStdString(),
                 testing::HasSubstr("UNQ_BANIDOS_TELEFONE"));
 }
+
+TEST_F(OuvintesProvidersTest, PromotionsPollsAndTheDesksRecordsRefuseEachRightWhenTheClientIsBypassed)
+{
+    const QString semDireito = sessao("semdesk", {});
+    exec(QStringLiteral("INSERT INTO OUVINTES (CODIGO, EMPRESA_ID, NOME, TELEFONE) VALUES ('{OUV}', ?, 'Ana', '1')"),
+         {companyId});
+    const QVariant ontem = QDateTime(QDate::currentDate().addDays(-1), QTime());
+    const QVariant amanha = QDateTime(QDate::currentDate().addDays(1), QTime());
+    exec(QStringLiteral("INSERT INTO ENQUETES (PESQUISAID, DESCRICAO, DATAINICIO, DATAFIM, PERGUNTA)"
+                        " VALUES ('{ENQ}', 'Gosta?', ?, ?, 'Gosta?')"),
+         {ontem, amanha});
+    struct Caso
+    {
+        const char *provider;
+        int direito;
+        TOuvValores valores;
+    };
+    const std::vector<Caso> casos = {
+        {"dspPromocoes",
+         34,
+         {{QStringLiteral("PROMOCAO_ID"), ouvTexto("{PRO}")},
+          {QStringLiteral("NOME"), ouvTexto("Verão")},
+          {QStringLiteral("INICIO"), TVariant(TDateTime::fromDate(QDate::currentDate()))},
+          {QStringLiteral("FIM"), TVariant(TDateTime::fromDate(QDate::currentDate()))},
+          {QStringLiteral("TELEFONE_DISPONIVEL"), ouvTexto("1")}}},
+        {"dspEnquete",
+         28,
+         {{QStringLiteral("PESQUISAID"), ouvTexto("{EN2}")},
+          {QStringLiteral("DESCRICAO"), ouvTexto("Outra")},
+          {QStringLiteral("DATAINICIO"), TVariant(TDateTime::fromDate(QDate::currentDate()))},
+          {QStringLiteral("DATAFIM"), TVariant(TDateTime::fromDate(QDate::currentDate()))},
+          {QStringLiteral("PERGUNTA"), ouvTexto("?")}}}};
+    for (const Caso &c : casos) {
+        const QString provider = QString::fromLatin1(c.provider);
+        EXPECT_EQ(insert(semDireito, provider, c.valores), ouvNegaInclusao) << c.provider;
+        const QString comDireito = sessao(c.provider, {c.direito});
+        EXPECT_EQ(insert(comDireito, provider, c.valores), QString()) << c.provider;
+        EXPECT_EQ(remove(semDireito, provider, c.valores), ouvNegaExclusao) << c.provider;
+    }
+    // A promotion of every company is listed in another company too, with its server number.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CODIGO FROM PROMOCOES WHERE PROMOCAO_ID = '{PRO}'")).toInt(), 1);
+
+    // The desk's records need right 36: a participation and an answer, counted on the listener
+    // and the poll.
+    const TOuvValores participacao = {{QStringLiteral("ID"), ouvTexto("{PAR}")},
+                                      {QStringLiteral("EMPRESA"), TVariant(companyId)},
+                                      {QStringLiteral("DATAHORA"), TVariant(TDateTime::fromDate(QDate::currentDate()))},
+                                      {QStringLiteral("TEMPO"), TVariant(30)},
+                                      {QStringLiteral("OUVINTE"), ouvTexto("{OUV}")},
+                                      {QStringLiteral("ORIGEM"), ouvTexto("t")}};
+    const TOuvValores resposta = {{QStringLiteral("ID"), ouvTexto("{RES}")},
+                                  {QStringLiteral("DATA"), TVariant(TDateTime::fromDate(QDate::currentDate()))},
+                                  {QStringLiteral("OUVINTE"), ouvTexto("{OUV}")},
+                                  {QStringLiteral("PESQUISAID"), ouvTexto("{ENQ}")},
+                                  {QStringLiteral("RESPOSTA"), ouvTexto("SIM")}};
+    const QString atendente = sessao("atendente", {36});
+    for (const auto &[provider, valores] : {std::pair{QStringLiteral("dspParticipacao"), participacao},
+                                            std::pair{QStringLiteral("dspEnqueteResposta"), resposta}}) {
+        EXPECT_EQ(insert(semDireito, provider, valores), ouvNegaInclusao) << provider.toStdString();
+        EXPECT_EQ(insert(atendente, provider, valores), QString()) << provider.toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PARTICIPACOES FROM OUVINTES WHERE CODIGO = '{OUV}'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ORIGEM FROM PARTICIPACOES")).toString(), QStringLiteral("T"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT RESPOSTAS FROM ENQUETES WHERE PESQUISAID = '{ENQ}'")).toInt(), 1);
+
+    // Waiting entries leave the next raffle with right 62 only.
+    exec(QStringLiteral("INSERT INTO PROMOCOES_INSCRICOES (ID, PROMOCAO_ID, OUVINTE, EMPRESA_ID, DATA_HORA)"
+                        " VALUES ('{INS}', '{PRO}', '{OUV}', ?, ?)"),
+         {companyId, ontem});
+    const TOuvValores inscricao = {{QStringLiteral("ID"), ouvTexto("{INS}")},
+                                   {QStringLiteral("EMPRESA_ID"), TVariant(companyId)}};
+    EXPECT_EQ(remove(atendente, QStringLiteral("dspProximoSorteio"), inscricao), ouvNegaExclusao);
+    EXPECT_EQ(remove(sessao("sorteio", {62}), QStringLiteral("dspProximoSorteio"), inscricao), QString());
+
+    // The consults with a right of their own: birthdays 47, poll results 50, the mailing list 51.
+    const auto consulta = [&](const QString &cliente, const char *provider, const TOuvValores &params) {
+        try {
+            read(cliente, QString::fromLatin1(provider), {}, params);
+            return QString();
+        } catch (const EError &e) {
+            return e.message();
+        }
+    };
+    const TOuvValores niver = {{QStringLiteral("PMES"), TVariant(3)}, {QStringLiteral("PDIA"), TVariant(15)}};
+    const TOuvValores resultado = {{QStringLiteral("PPESQUISA"), ouvTexto("{ENQ}")}};
+    EXPECT_NE(consulta(semDireito, "dspOuvNiver", niver), QString());
+    EXPECT_EQ(consulta(sessao("niver", {47}), "dspOuvNiver", niver), QString());
+    EXPECT_NE(consulta(semDireito, "dspEnqueteResultado", resultado), QString());
+    EXPECT_EQ(consulta(sessao("resultado", {50}), "dspEnqueteResultado", resultado), QString());
+    EXPECT_NE(consulta(semDireito, "dspOuvintesEmail", {}), QString());
+    EXPECT_EQ(consulta(sessao("email", {51}), "dspOuvintesEmail", {}), QString());
+}
+
+TEST_F(OuvintesProvidersTest, TheBirthdaysOfADayAreFoundOnBothEngines)
+{
+    exec(QStringLiteral(
+             "INSERT INTO OUVINTES (CODIGO, EMPRESA_ID, NOME, TELEFONE, DATANASCIMENTO)"
+             " VALUES ('{O1}', ?, 'Ana', '1', ?), ('{O2}', ?, 'Bia', '2', ?), ('{O3}', ?, 'Caio', '3', NULL)"),
+         {companyId, QDateTime(QDate(1990, 3, 15), QTime()), companyId, QDateTime(QDate(1990, 3, 16), QTime()),
+          companyId});
+    const TColumnStore s = read(adminClient, QStringLiteral("dspOuvNiver"), {},
+                                {{QStringLiteral("PMES"), TVariant(3)}, {QStringLiteral("PDIA"), TVariant(15)}});
+    EXPECT_EQ(coluna(s, "NOME"), QStringList{QStringLiteral("Ana")});
+    EXPECT_EQ(coluna(s, "DATANASCIMENTO"), QStringList{QStringLiteral("15/03/1990")});
+}

@@ -68,6 +68,7 @@ TZonaDM::TZonaDM(QObject *owner) : TCadastroOuvintesDM(owner)
     TQueryDataSet &c = Criar(QStringLiteral("dspZona"), QStringLiteral("ZONAID"), {QStringLiteral("NOME")});
     NovoCampo(c, "ZONAID", F::ftString, 38, "Código").SetVisible(false);
     NovoCampo(c, "NOME", F::ftString, 30, "Nome").SetRequired(true);
+    c.AddErrorMessage(QStringLiteral("UNQ_ZONAS_NOME"), QStringLiteral("Zona já cadastrada!"));
     c.OnNewRecord = [](TDataSet &d) { CampoDe(d, "ZONAID").SetAsString(Guid::create()); };
     ExigirDireito(c, OuvintesDireitos::AlterarZonas);
     Concluir();
@@ -79,6 +80,7 @@ TDmPraca::TDmPraca(QObject *owner) : TCadastroOuvintesDM(owner)
     TQueryDataSet &c = Criar(QStringLiteral("dspPracas"), QStringLiteral("PRACA_ID"), {QStringLiteral("PRACA_NOME")});
     NovoCampo(c, "PRACA_NOME", F::ftString, 30, "Nome da Praça").SetRequired(true);
     NovoCampo(c, "PRACA_ID", F::ftFixedChar, 38, "Código").SetVisible(false);
+    c.AddErrorMessage(QStringLiteral("UNQ_PRACAS_NOME"), QStringLiteral("Praça já cadastrada!"));
     c.OnNewRecord = [](TDataSet &d) { CampoDe(d, "PRACA_ID").SetAsString(Guid::create()); };
     ExigirDireito(c, OuvintesDireitos::AlterarPracas);
     Concluir();

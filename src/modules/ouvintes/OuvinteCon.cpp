@@ -1,6 +1,7 @@
 #include "OuvinteCon.h"
 
 #include "GeografiaData.h"
+#include "OuvintesConsultas.h"
 
 #include "core/LookupData.h"
 #include "data/CamposDataSet.h"
@@ -109,6 +110,7 @@ TFormOuvinteCon::TFormOuvinteCon(QWidget *parent) : TFormBaseConsultaCadastro(pa
     grade->addWidget(CheckBanidos, 0, 6);
     LayoutFiltros->addWidget(area);
     connect(ComboCidade, &TLookupComboBox::valorAlterado, this, [this] { executar([this] { cidadeAlterada(); }); });
+    TAcoesOuvinte::Adicionar(*this);
 }
 
 void TFormOuvinteCon::SetDataModule(TCustomDM *value)

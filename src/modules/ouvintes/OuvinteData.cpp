@@ -121,6 +121,31 @@ TDmOuvinte::TDmOuvinte(QObject *owner) : TCustomDM(owner)
     cdsPraca = &AddDataSet(QStringLiteral("cdsPraca"), QStringLiteral("dspRetornaPraca"));
     NovoCampo(*cdsPraca, "PRACA_NOME", F::ftString, 30, "Praça");
     cdsPraca->Params().CreateParam(F::ftString, QStringLiteral("PCODCID"));
+
+    cdsOuvinteParticipacao =
+        &AddDataSet(QStringLiteral("cdsOuvinteParticipacao"), QStringLiteral("dspOuvinteParticipacao"));
+    TQueryDataSet &pa = *cdsOuvinteParticipacao;
+    NovoCampo(pa, "ID", F::ftString, 38, "ID").SetVisible(false);
+    NovoCampo(pa, "OUVINTE", F::ftString, 38, "Ouvinte").SetVisible(false);
+    NovoCampo(pa, "DATAHORA", F::ftTimeStamp, 0, "Data e Hora");
+    NovoCampo(pa, "ATENDENTE", F::ftString, 50, "Atendente");
+    pa.SetPKField(QStringLiteral("ID"));
+    o.AddDetail(pa, &CampoDe(pa, "OUVINTE"));
+
+    cdsOuvintesAniversariantes =
+        &AddDataSet(QStringLiteral("cdsOuvintesAniversariantes"), QStringLiteral("dspOuvNiver"));
+    TQueryDataSet &n = *cdsOuvintesAniversariantes;
+    NovoCampo(n, "NOME", F::ftString, 100, "Nome");
+    NovoCampo(n, "IDADE", F::ftString, 100, "Idade");
+    NovoCampo(n, "DATANASCIMENTO", F::ftString, 100, "Data de Nascimento");
+    NovoCampo(n, "BAIRRO", F::ftString, 100, "Bairro");
+    NovoCampo(n, "CIDADE_UF", F::ftString, 100, "Cidade");
+    n.Params().CreateParam(F::ftInteger, QStringLiteral("PMES"));
+    n.Params().CreateParam(F::ftInteger, QStringLiteral("PDIA"));
+
+    cdsOuvintesEnviarEmail = &AddDataSet(QStringLiteral("cdsOuvintesEnviarEmail"), QStringLiteral("dspOuvintesEmail"));
+    NovoCampo(*cdsOuvintesEnviarEmail, "NOME", F::ftString, 50, "Nome");
+    NovoCampo(*cdsOuvintesEnviarEmail, "EMAIL", F::ftString, 50, "E-mail");
     SetDataSet(cdsOuvintes);
 }
 
@@ -164,6 +189,24 @@ bool TDmOuvinte::ValidarIdadeMinimaOuvinte()
     if (idade >= m_idadeMinima)
         return true;
     return PerguntaIdadeMinima()(QStringLiteral("Este ouvinte tem menos de %1 anos, confirma?").arg(m_idadeMinima));
+}
+
+void TDmOuvinte::AbrirOuvintesAniversariantes(const QDate &data)
+{
+    if (!data.isValid())
+        throw EValidationError(QStringLiteral("Data inválida."));
+    TQueryDataSet &n = *cdsOuvintesAniversariantes;
+    n.Close();
+    n.Params().ParamByName(QStringLiteral("PMES")).SetValue(TVariant(data.month()));
+    n.Params().ParamByName(QStringLiteral("PDIA")).SetValue(TVariant(data.day()));
+    n.Open();
+}
+
+void TDmOuvinte::AbrirOuvintesEnviarEmail()
+{
+    // The server keeps the rule (an e-mail, and NAOENVIAREMAIL not "1"): no SQL travels.
+    cdsOuvintesEnviarEmail->Close();
+    cdsOuvintesEnviarEmail->Open();
 }
 
 void TIdadeFaixa::Validar() const

@@ -28,6 +28,16 @@ public:
     TQueryDataSet *cdsOuvintes = nullptr;
     TQueryDataSet *cdsBairros = nullptr;
     TQueryDataSet *cdsPraca = nullptr;
+    // The listener's calls, fetched for the current listener ("dspOuvinteParticipacao").
+    TQueryDataSet *cdsOuvinteParticipacao = nullptr;
+    // The birthdays of a day ("dspOuvNiver") and the listeners who take mail ("dspOuvintesEmail").
+    TQueryDataSet *cdsOuvintesAniversariantes = nullptr;
+    TQueryDataSet *cdsOuvintesEnviarEmail = nullptr;
+
+    // The listeners born on the day and month of `data`; "Data inválida." for an invalid date.
+    void AbrirOuvintesAniversariantes(const QDate &data);
+    // Reopens the listeners who have an e-mail and do not refuse mail.
+    void AbrirOuvintesEnviarEmail();
 
     // Opens the neighbourhoods of `cidade` (not empty) and remembers it for new rows.
     void AbrirBairrosPorCidade(const QString &cidade);

@@ -4,6 +4,7 @@
 #include "OuvinteCon.h"
 #include "OuvinteMan.h"
 #include "OuvinteData.h"
+#include "PromocoesModulos.h"
 
 #include "core/LookupData.h"
 #include "core/ModuleManager.h"
@@ -31,6 +32,7 @@ TOuvinteConModule::TOuvinteConModule()
 TCidadeModule::TCidadeModule()
 {
     Cadastro(*this, OuvintesModuloIDs::Cidades, "Cidades", TCidadeDM::staticMetaObject);
+    ManFormClass = &TFormCidadeMan::staticMetaObject;
 }
 
 TZonaModule::TZonaModule()
@@ -70,4 +72,5 @@ void RegistrarCadastrosOuvintes()
     for (const QMetaObject *classe : {&TCidadeDM::staticMetaObject, &TZonaDM::staticMetaObject,
                                       &TDmPraca::staticMetaObject, &TBanidoDM::staticMetaObject})
         GetLookup().Registrar(*classe);
+    RegistrarPromocoesOuvintes();
 }

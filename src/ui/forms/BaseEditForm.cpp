@@ -388,10 +388,11 @@ QString TFormBaseEdit::retrato() const
         }
     if (auto *q = qobject_cast<TQueryDataSet *>(m_dataSet.data()))
         for (int i = 0; i < q->DetailsCount(); ++i) {
+            // A detail counts by its changes only: one first read on a tab of the form (after
+            // the form was shown) is no change of the user's.
             const TQueryDataSet &d = q->GetDetail(i);
-            if (d.Active())
-                partes
-                    << QStringLiteral("%1/%2/%3").arg(d.ChangeCount()).arg(d.RecordCount()).arg(d.Modified() ? 1 : 0);
+            partes << (d.Active() ? QStringLiteral("%1/%2").arg(d.ChangeCount()).arg(d.Modified() ? 1 : 0)
+                                  : QStringLiteral("0/0"));
         }
     return partes.join(QChar(0x1F));
 }
