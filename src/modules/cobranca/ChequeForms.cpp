@@ -1,7 +1,9 @@
 #include "ChequeForms.h"
 
 #include "ChequeData.h"
+#include "ChequeReport.h"
 
+#include "comercial/ClienteModulos.h"
 #include "financeiro/ContaData.h"
 #include "financeiro/FinanceiroData.h"
 #include "financeiro/FinanceiroModulos.h"
@@ -17,6 +19,7 @@
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/forms/DataBinding.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridDataController.h"
 #include "ui/main/BaseMain.h"
 
 #include "base/Exceptions.h"
@@ -93,6 +96,9 @@ TFormChequeMan::TFormChequeMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     FrameConta = new TFrameLookupV2(p);
     FrameConta->setObjectName(QStringLiteral("FrameConta"));
     FrameConta->setMinimumWidth(260);
+    FrameFavorecido = new TFrameLookupV2(p);
+    FrameFavorecido->setObjectName(QStringLiteral("FrameFavorecido"));
+    FrameFavorecido->setMinimumWidth(260);
     EditNumero = chqEdit(p, "EditNumero");
     EditData = chqData(p, "EditData");
     auto *valor = new QDoubleSpinBox(p);
@@ -118,6 +124,7 @@ TFormChequeMan::TFormChequeMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     GridLancamentos->setMinimumHeight(110);
 
     LayoutDetalhes->addRow(QStringLiteral("Conta:"), FrameConta);
+    LayoutDetalhes->addRow(QStringLiteral("Favorecido:"), FrameFavorecido);
     auto *numero = new QHBoxLayout;
     numero->addWidget(EditNumero);
     numero->addWidget(new QLabel(QStringLiteral("Data:"), p));
@@ -141,6 +148,27 @@ TFormChequeMan::TFormChequeMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     ActionImprimir = rodape->addAction(QStringLiteral("Imprimir"));
     ActionImprimir->setObjectName(QStringLiteral("ActionImprimir"));
     ActionImprimir->setToolTip(QStringLiteral("Imprimir cheque"));
+    ActionLayoutCheque = rodape->addAction(QStringLiteral("Configurar Layout de Cheque"));
+    ActionLayoutCheque->setObjectName(QStringLiteral("ActionLayoutCheque"));
+    ActionLayoutCopia = rodape->addAction(QStringLiteral("Configurar Layout de Cópia de Cheque"));
+    ActionLayoutCopia->setObjectName(QStringLiteral("ActionLayoutCopia"));
+    CheckImprimirCopia = new QCheckBox(QStringLiteral("Imprimir Cópia"), rodape);
+    CheckImprimirCopia->setObjectName(QStringLiteral("CheckImprimirCopia"));
+    rodape->addWidget(CheckImprimirCopia);
+    connect(ActionLayoutCheque, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            GravarEContinuar();
+            TDmChequeReport report;
+            report.Editar(Cheque(), this);
+        });
+    });
+    connect(ActionLayoutCopia, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            GravarEContinuar();
+            TDmChequeCopiaReport report;
+            report.Editar(Cheque(), this);
+        });
+    });
     LayoutDetalhes->addRow(rodape);
     connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Imprimir(); }); });
     m_lancamentos = new TDmFinanceiro(this);
@@ -186,6 +214,10 @@ void TFormChequeMan::SetDataModule(TCustomDM *value)
     if (TModule *contas = GetModuleManager().FindModule(FinanceiroModuloIDs::Contas))
         FrameConta->SetEntityModuleClass(*contas->metaObject());
     FrameConta->SetDataBinding(&CampoDe(ds, "CONTA_ID"));
+    // The payee is a person of the clients register ("Agências / Clientes / Fornecedores").
+    if (TModule *pessoas = GetModuleManager().FindModule(ClienteModuloIDs::Clientes))
+        FrameFavorecido->SetEntityModuleClass(*pessoas->metaObject());
+    FrameFavorecido->SetDataBinding(&CampoDe(ds, "FAVORECIDO_ID"));
     auto *modelo = new TDataSetModel(m_lancamentos->cdsLanc, GridLancamentos);
     TQueryDataSet &l = *m_lancamentos->cdsLanc;
     modelo->setFields({&CampoDe(l, "NOMEFANTASIA"), &CampoDe(l, "DESCRICAO"), &CampoDe(l, "VALORFINAL")});
@@ -214,14 +246,25 @@ void TFormChequeMan::Imprimir()
     TDmCheque *c = Cheque();
     TQueryDataSet &ds = *c->cdsCheques;
     const int dispositivo = GetParamManager().GetParamValue(QStringLiteral("IMP_CHEQUE")).toInt();
-    if (dispositivo != 4)
-        throw EValidationError(
-            QStringLiteral("A impressão de cheques está disponível para a impressora PertoChek (configuração 4)."));
-    TDmConta contas;
-    contas.cdsContas->Open();
-    if (!contas.cdsContas->LocateRecordByPk(CampoDe(ds, "CONTA_ID").AsString().trimmed()))
-        throw EValidationError(QStringLiteral("Registro não encontrado."));
-    ImprimirChequePertoChek(*c, CampoDe(*contas.cdsContas, "CODIGOBANCO").AsString().trimmed());
+    if (dispositivo == 0) {
+        TDmChequeReport report;
+        report.Imprimir(c, this);
+    } else if (dispositivo == 4) {
+        TDmConta contas;
+        contas.cdsContas->Open();
+        if (!contas.cdsContas->LocateRecordByPk(CampoDe(ds, "CONTA_ID").AsString().trimmed()))
+            throw EValidationError(QStringLiteral("Registro não encontrado."));
+        ImprimirChequePertoChek(*c, CampoDe(*contas.cdsContas, "CODIGOBANCO").AsString().trimmed());
+    } else {
+        // The other check printers have no driver here: say so, and where the device is chosen.
+        throw EExpectedError(QStringLiteral("Erro ao imprimir cheque: esta impressora de cheques não é atendida neste "
+                                            "computador. |Escolha \"Relatório\" ou \"PertoChek\" em \"Tipo "
+                                            "Impressora\", na aba \"Cheque\" de Ferramentas > Configuração."));
+    }
+    if (CheckImprimirCopia->isChecked()) {
+        TDmChequeCopiaReport copia;
+        copia.Imprimir(c, this);
+    }
 }
 
 // ---- consult ----------------------------------------------------------------------------------
@@ -243,6 +286,15 @@ TFormChequeCon::TFormChequeCon(QWidget *parent) : TFormBaseConsultaCadastro(pare
     LayoutFiltros->insertWidget(1, Periodo);
     LayoutFiltros->insertWidget(2, new QLabel(QStringLiteral("Situação:"), LayoutControlFiltros));
     LayoutFiltros->insertWidget(3, ComboSituacao);
+    // A cancelled check's number reads "12 (C)" in every row, not only in the current one.
+    Grid->Controller().TextoCelulaTela = [this](int record, int column) -> std::optional<QString> {
+        const TGridColumn &c = Grid->Controller().Column(column);
+        if (!c.field || c.field->FieldName() != u"NUMERO")
+            return std::nullopt;
+        const TQueryDataSet &q = *m_dm->cdsCheques;
+        return TDmCheque::TextoNumero(q.ValueAt(record, *c.field).toString(),
+                                      q.ValueAt(record, CampoDe(q, "CANCELADO")).toString() == u"1");
+    };
 }
 
 void TFormChequeCon::FiltroPadrao()

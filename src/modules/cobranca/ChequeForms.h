@@ -2,8 +2,8 @@
 
 // The check screens: TFormChequeCon ("Cheques", Cadastros) lists checks by period and
 // situation, cancelled ones grey; TFormChequeMan ("Cheque") edits one, with the entries it
-// pays, and prints it on the check printer of the setting "IMP_CHEQUE" (4: the PertoChek
-// printer at "PORTA_IMP_CHEQUE"). RegistrarModulosCheque registers them and fills the entries
+// pays, and prints it on the device of the setting "IMP_CHEQUE" (0, the default: the check
+// report; 4: the PertoChek printer at "PORTA_IMP_CHEQUE"), with its copy when asked. RegistrarModulosCheque registers them and fills the entries
 // consult's "Emitir Cheque".
 
 #include "ui/consulta/BaseConsultaCadastro.h"
@@ -31,6 +31,7 @@ public:
     TDmCheque *Cheque() const;
 
     TFrameLookupV2 *FrameConta = nullptr;
+    TFrameLookupV2 *FrameFavorecido = nullptr;
     QLineEdit *EditNumero = nullptr;
     QWidget *EditData = nullptr;
     QWidget *EditValor = nullptr;
@@ -44,6 +45,9 @@ public:
     QLineEdit *EditValorExtenso = nullptr;
     QTableView *GridLancamentos = nullptr;
     QAction *ActionImprimir = nullptr;
+    QAction *ActionLayoutCheque = nullptr;
+    QAction *ActionLayoutCopia = nullptr;
+    QCheckBox *CheckImprimirCopia = nullptr;
 
     // Prints the check on the device of "IMP_CHEQUE".
     void Imprimir();
