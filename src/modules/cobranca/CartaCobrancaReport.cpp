@@ -90,11 +90,16 @@ TReportLayout TDmCartaCobrancaReport::LayoutCartaCobranca()
     texto.stretch = true;
     grupo.objects << titulo << texto;
     const double colContrato = largura * 0.4, colVencimento = largura * 0.3;
+    grupo.height = 50;
+    // The headings in a band of their own, below the letter's text however long it grows.
+    TReportBand colunas = TReportBand::make(btGroupHeader, QStringLiteral("GroupHeaderColunas"), 9);
+    colunas.dataBand = QStringLiteral("MasterDataTitulos");
+    colunas.condition = QStringLiteral("Titulos.\"CLIENTE\"");
     const auto cabecalho = [&](const char *nome, double x, double w, const QString &t, Qt::Alignment a) {
-        TReportObject o = cartaMemo(QString::fromLatin1(nome), {x, 52, w, 6}, t, true);
+        TReportObject o = cartaMemo(QString::fromLatin1(nome), {x, 2, w, 6}, t, true);
         o.alignment = a | Qt::AlignTop;
         o.frame = fsBottom;
-        grupo.objects << o;
+        colunas.objects << o;
     };
     cabecalho("MemoContratoTitulo", 0, colContrato, QStringLiteral("Contrato"), Qt::AlignLeft);
     cabecalho("MemoVencimentoTitulo", colContrato, colVencimento, QStringLiteral("Vencimento"), Qt::AlignLeft);
@@ -124,7 +129,7 @@ TReportLayout TDmCartaCobrancaReport::LayoutCartaCobranca()
     assinatura.frame = fsTop;
     assinatura.alignment = Qt::AlignHCenter | Qt::AlignTop;
     rodape.objects << assinatura;
-    p.bands << grupo << linhas << rodape;
+    p.bands << grupo << colunas << linhas << rodape;
     layout.name = QStringLiteral("Carta de Cobrança");
     return layout;
 }

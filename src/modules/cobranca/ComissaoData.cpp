@@ -9,6 +9,7 @@
 
 #include "base/Exceptions.h"
 
+#include <QDate>
 #include <QSet>
 
 #include <algorithm>
@@ -221,6 +222,9 @@ void TComissaoGeradorLancamentoBase::Criar()
     CampoDe(l, "VALOR").SetAsCurrency(total);
     CampoDe(l, "DESCRICAO").SetAsString(GetDescricaoLancamento());
     CampoDe(l, "CLIENTE").SetAsString(GetPessoaID());
+    // Proposed for the form, where the user sets the day the commission is paid.
+    if (CampoDe(l, "VENCIMENTO").IsNull())
+        CampoDe(l, "VENCIMENTO").SetAsDateTime(TDateTime::fromDate(QDate::currentDate()));
     const QString codigo = CampoDe(l, "CODIGO").AsString().trimmed();
     ORBENTA_ASSERT(!codigo.isEmpty());
     for (const QString &chave : chaves) {
@@ -255,8 +259,12 @@ bool TComissaoGeradorLancamentoBase::Salvar()
         throw;
     }
     if (erros > 0) {
+        // The server's reason reaches the user; nothing of the entry or the links stays.
+        const QString motivo = !l.ReconcileMessage.isEmpty() ? l.ReconcileMessage : c.ReconcileMessage;
         l.CancelUpdates();
         c.CancelUpdates();
+        if (!motivo.isEmpty())
+            throw EValidationError(motivo);
         return false;
     }
     c.ReOpen();
