@@ -241,6 +241,8 @@ TEST(FinanceiroDocumentosJourney, AReceiptACheckACollectionLetterAndCommissionsM
                               salvarTela(*preview, QStringLiteral("recibo-impresso"));
                               preview->close();
                           });
+                 // What printing stored is no change to discard on a later Cancel.
+                 EXPECT_FALSE(form->HaAlteracoes());
                  form->ButtonOk->click();
              });
     EXPECT_NE(recibo.indexOf(QStringLiteral("(quinhentos reais)")), -1) << recibo.toStdString();
@@ -284,6 +286,8 @@ TEST(FinanceiroDocumentosJourney, AReceiptACheckACollectionLetterAndCommissionsM
                               salvarTela(*preview, QStringLiteral("cheque-impresso"));
                               preview->close();
                           });
+                 // What printing stored is no change to discard on a later Cancel.
+                 EXPECT_FALSE(form->HaAlteracoes());
                  form->ButtonOk->click();
              });
     EXPECT_NE(cheque.indexOf(QStringLiteral("Papelaria Lima Ltda")), -1) << cheque.toStdString();

@@ -258,8 +258,9 @@ void TFormChequeMan::Imprimir()
     } else {
         // The other check printers have no driver here: say so, and where the device is chosen.
         throw EExpectedError(QStringLiteral("Erro ao imprimir cheque: esta impressora de cheques não é atendida neste "
-                                            "computador. |Escolha \"Relatório\" ou \"PertoChek\" em \"Tipo "
-                                            "Impressora\", na aba \"Cheque\" de Ferramentas > Configuração."));
+                                            "computador. |Escolha \"Matricial / Formulário Contínuo\" ou "
+                                            "\"PertoChek\" em \"Tipo Impressora\", na aba \"Cheque\" de "
+                                            "Ferramentas > Configuração."));
     }
     if (CheckImprimirCopia->isChecked()) {
         TDmChequeCopiaReport copia;

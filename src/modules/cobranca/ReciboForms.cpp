@@ -199,8 +199,9 @@ void TFormReciboMan::Imprimir()
         reciboVisualizacao()(report, this);
     else
         report.Visualizar(this);
-    if (r->cdsRecibos->State() == TDataSetState::dsBrowse)
-        r->cdsRecibos->Edit();
+    // The print date and number stored meanwhile are where the user now starts from: a later
+    // Cancel does not ask to discard them.
+    GravarEContinuar();
 }
 
 // ---- consult ----------------------------------------------------------------------------------
