@@ -3,11 +3,12 @@
 // place (a contract of "Padaria Central" with three instalments, one settled today, a receivable
 // of "Mercado Sol" overdue, three payables of "Papelaria Lima"). In "Lançamentos" she issues the
 // receipt of an instalment and prints it (the amount in words on the page), pays the three
-// payables with one check printed on the check report, and prints the collection letter of the
+// payables with one check printed on the check report and on the (fake) check printer, and prints the collection letter of the
 // overdue receivables of both clients (a page each); in "Comissão Contatos" the month's
 // commission becomes a payable entry.
 // Every step's window is saved as <build>/screenshots/financeiro-documentos/NN-step.png.
 
+#include "../financeiro/ImpressoraChequeFalsa.h"
 #include "JornadaApoio.h"
 #include "JornadaCadastros.h"
 
@@ -28,6 +29,7 @@
 #include "financeiro/LancCon.h"
 #include "financeiro/LancMan.h"
 #include "financeiro/LancamentosFiltro.h"
+#include "financeiro/PertoChekSer.h"
 #include "financeiro/PrincFinanceiro.h"
 #include "report/ReportPreview.h"
 #include "ui/controles/EditData.h"
@@ -288,6 +290,23 @@ TEST(FinanceiroDocumentosJourney, AReceiptACheckACollectionLetterAndCommissionsM
                           });
                  // What printing stored is no change to discard on a later Cancel.
                  EXPECT_FALSE(form->HaAlteracoes());
+                 // The same check on the station's PertoChek printer (a fake one on a
+                 // pseudo-terminal), as "Tipo Impressora" and "Porta:" of the settings choose it.
+                 TImpressoraFalsa impressora({});
+                 const auto portas = TPertoChekSer::SetListaPortas([&] { return QStringList{impressora.Dispositivo}; });
+                 GetParamManager().SetParamValue(QStringLiteral("IMP_CHEQUE"), 4);
+                 GetParamManager().SetParamValue(QStringLiteral("PORTA_IMP_CHEQUE"), impressora.Dispositivo);
+                 const int antes = operador.mensagens.size();
+                 form->ActionImprimir->trigger();
+                 ASSERT_TRUE(processarAte([&] { return impressora.Comandos().size() == 4; }))
+                     << impressora.Comandos().join(u'|').toStdString() << operador.mensagens.join(u'|').toStdString();
+                 EXPECT_EQ(operador.mensagens.size(), antes) << operador.mensagens.join(u'|').toStdString();
+                 const QStringList comandos = impressora.Comandos();
+                 EXPECT_EQ(comandos.value(1), QStringLiteral("%PAPELARIA LIMA LTDA"));
+                 EXPECT_EQ(comandos.value(2), QStringLiteral("#CURITIBA"));
+                 EXPECT_EQ(comandos.value(3), QStringLiteral("$0000000017500341"));
+                 GetParamManager().SetParamValue(QStringLiteral("IMP_CHEQUE"), 0);
+                 TPertoChekSer::SetListaPortas(portas);
                  form->ButtonOk->click();
              });
     EXPECT_NE(cheque.indexOf(QStringLiteral("Papelaria Lima Ltda")), -1) << cheque.toStdString();

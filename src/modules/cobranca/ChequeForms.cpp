@@ -85,6 +85,30 @@ void ImprimirChequePertoChek(TDmCheque &cheque, const QString &codigoBanco)
     }
 }
 
+void ImprimirChequeNoDispositivo(TDmCheque &cheque, int dispositivo, QWidget *parent)
+{
+    if (dispositivo == 0) {
+        TDmChequeReport report;
+        report.Imprimir(&cheque, parent);
+    } else if (dispositivo == 4) {
+        TDmConta contas;
+        contas.cdsContas->Open();
+        if (!contas.cdsContas->LocateRecordByPk(CampoDe(*cheque.cdsCheques, "CONTA_ID").AsString().trimmed()))
+            throw EValidationError(QStringLiteral("Registro não encontrado."));
+        ImprimirChequePertoChek(cheque, CampoDe(*contas.cdsContas, "CODIGOBANCO").AsString().trimmed());
+    } else {
+        // The other check printers (Schalter, Chronos, Bematech) print the check report, on the
+        // printer the user picks; a failure of the device is an outside one, logged.
+        try {
+            TDmChequeReport report;
+            report.Imprimir(&cheque, parent);
+        } catch (const EOrbentaError &e) {
+            TLog::Instance().LogException(QStringLiteral("Erro ao imprimir cheque"), e);
+            throw EExpectedError(QStringLiteral("Erro ao imprimir cheque: ") + e.message());
+        }
+    }
+}
+
 // ---- edit form --------------------------------------------------------------------------------
 
 TFormChequeMan::TFormChequeMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
@@ -244,24 +268,7 @@ void TFormChequeMan::Imprimir()
 {
     GravarEContinuar();
     TDmCheque *c = Cheque();
-    TQueryDataSet &ds = *c->cdsCheques;
-    const int dispositivo = GetParamManager().GetParamValue(QStringLiteral("IMP_CHEQUE")).toInt();
-    if (dispositivo == 0) {
-        TDmChequeReport report;
-        report.Imprimir(c, this);
-    } else if (dispositivo == 4) {
-        TDmConta contas;
-        contas.cdsContas->Open();
-        if (!contas.cdsContas->LocateRecordByPk(CampoDe(ds, "CONTA_ID").AsString().trimmed()))
-            throw EValidationError(QStringLiteral("Registro não encontrado."));
-        ImprimirChequePertoChek(*c, CampoDe(*contas.cdsContas, "CODIGOBANCO").AsString().trimmed());
-    } else {
-        // The other check printers have no driver here: say so, and where the device is chosen.
-        throw EExpectedError(QStringLiteral("Erro ao imprimir cheque: esta impressora de cheques não é atendida neste "
-                                            "computador. |Escolha \"Matricial / Formulário Contínuo\" ou "
-                                            "\"PertoChek\" em \"Tipo Impressora\", na aba \"Cheque\" de "
-                                            "Ferramentas > Configuração."));
-    }
+    ImprimirChequeNoDispositivo(*c, GetParamManager().GetParamValue(QStringLiteral("IMP_CHEQUE")).toInt(), this);
     if (CheckImprimirCopia->isChecked()) {
         TDmChequeCopiaReport copia;
         copia.Imprimir(c, this);
