@@ -30,6 +30,8 @@ void registerFinanceiroArea()
         migracoes.push_back(std::move(m));
     for (TMigration &m : notaFiscalMigrations())
         migracoes.push_back(std::move(m));
+    for (TMigration &m : nfcomMigrations())
+        migracoes.push_back(std::move(m));
     for (TMigration &m : exportacaoContabilMigrations())
         migracoes.push_back(std::move(m));
     std::vector<TAreaOperation> operacoes = boletoOperacoes();

@@ -8,6 +8,8 @@
 //
 //   registerFinanceiroArea();
 
+#include <QString>
+
 #include <vector>
 
 class TProviderRegistry;
@@ -25,6 +27,10 @@ std::vector<TAreaOperation> boletoOperacoes();
 std::vector<TAreaOperation> retornoOperacoes();
 // Invoices (NotaFiscalSchema.cpp, NotaFiscalProviders.cpp): CFOP, invoices, their numbers.
 std::vector<TMigration> notaFiscalMigrations();
+// The NFCom cancellation (NFComServidor.cpp): its columns, and whether a stored event answer
+// registers the cancellation of that key with that protocol.
+std::vector<TMigration> nfcomMigrations();
+bool nfcomCancelamentoRegistrado(const QString &xml, const QString &chave, const QString &protocolo);
 
 namespace FinanceiroDireitosServidor {
 // Codes of the rights catalogue the ledger's writes need, in the row's company.

@@ -205,6 +205,9 @@ TProviderDef nfProvider()
         nfCol("NFCOM_SERIE", T::ftInteger, 0, "NFCom Série"),
         nfCol("NFCOM_AMBIENTE", T::ftString, 1),
         nfCol("NFCOM_QRCODE", T::ftMemo, 0),
+        nfCol("NFCOM_CANCELAMENTO_PROTOCOLO", T::ftString, 20, "Protocolo Cancelamento NFCom"),
+        nfCol("NFCOM_CANCELAMENTO_DATA", T::ftTimeStamp, 0, "Cancelamento NFCom"),
+        nfCol("NFCOM_CANCELAMENTO_XML", T::ftMemo, 0),
     };
     p.table = QStringLiteral("NF");
     p.companyColumn = QStringLiteral("EMPRESA");
@@ -219,7 +222,9 @@ TProviderDef nfProvider()
               cancelada = i("CANCELADA_EM"), impressa = i("IMPRESSA_GERADA_EM"), enviada = i("EMAIL_ENVIADO_EM"),
               usuario = i("CADASTRADO_POR"), valor = i("VALORTOTAL"), md5 = i("NFSC_MD5"), cnpj = i("CNPJ_CPF"),
               emissao = i("DATAEMISSAO"), loteNfsc = i("NFSC_LOTE"), geradaNfsc = i("NFSC_GERADA_EM"),
-              protocolo = i("NFCOM_PROTOCOLO");
+              protocolo = i("NFCOM_PROTOCOLO"), chaveNfcom = i("NFCOM_CHAVE"),
+              cancProtocolo = i("NFCOM_CANCELAMENTO_PROTOCOLO"), cancData = i("NFCOM_CANCELAMENTO_DATA"),
+              cancXml = i("NFCOM_CANCELAMENTO_XML");
     // The invoice's NFSC document code, by its final client document, NFSC number, total and
     // issue date and the company's CNPJ; never written by a client.
     const auto chaveNfsc = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old,
@@ -241,8 +246,15 @@ TProviderDef nfProvider()
             finalText(row, old, cnpj), n.toInt(), v.isNullOrUnassigned() ? TCurrency() : v.toCurrency(),
             d.toDateTime().date(), emitente));
     };
-    const QSet<int> livresDepoisDaNFCom = {
-        i("IMPRESSA_GERADA_EM"), i("EMAIL_ENVIADO_EM"), cancelada, nfsc, nfcom, usuario};
+    const QSet<int> livresDepoisDaNFCom = {i("IMPRESSA_GERADA_EM"),
+                                           i("EMAIL_ENVIADO_EM"),
+                                           cancelada,
+                                           nfsc,
+                                           nfcom,
+                                           usuario,
+                                           cancProtocolo,
+                                           cancData,
+                                           cancXml};
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
         const QString e = finalText(row, old, empresa);
         QString s = finalText(row, old, serie);
@@ -269,8 +281,27 @@ TProviderDef nfProvider()
                     : TVariant(int(nfReservar(ctx.db, e, QStringLiteral("NFCOM"), QString::number(ns.toInt()),
                                               nfMaxNfcom, {e, QString::number(ns.toInt())})));
             chaveNfsc(ctx, row, old, e);
+            // Only the authority's answer to a cancellation event fills these (below).
+            for (const int c : {cancProtocolo, cancData, cancXml})
+                row[std::size_t(c)] = TVariant::null();
             return;
         }
+        // An authorised NFCom is cancelled only with the authority's registration of that
+        // cancellation, stored with it; the event's columns change with nothing else.
+        const bool autorizada = !finalText({}, old, protocolo).isEmpty();
+        const bool cancelando =
+            writeChanges(row, old, cancelada) && finalValue({}, old, cancelada).isNullOrUnassigned();
+        if (writeChanges(row, old, cancProtocolo) || writeChanges(row, old, cancData)
+            || writeChanges(row, old, cancXml)) {
+            if (!autorizada || !cancelando)
+                ServerFaults::refuse(
+                    QStringLiteral("O cancelamento da NFCom só é gravado com o cancelamento da nota fiscal."));
+        }
+        if (autorizada && cancelando
+            && !nfcomCancelamentoRegistrado(finalText(row, old, cancXml), finalText(row, old, chaveNfcom),
+                                            finalText(row, old, cancProtocolo)))
+            ServerFaults::refuse(QStringLiteral("Uma NFCom autorizada só é cancelada depois que a SEFAZ homologa o seu "
+                                                "cancelamento."));
         // An invoice the authority authorised as NFCom keeps what it sent: only the print, mail
         // and cancellation stamps may still change.
         if (!finalText({}, old, protocolo).isEmpty()) {

@@ -1,3 +1,8 @@
+// One file, though long: the writer's in-place changes (delete, append, replace, the primary
+// index laid out again) and its whole rewrite share the file lock, the value checks and the
+// table positions read from the file; kept together, a page is never written two ways. The page
+// format itself is in AccessJet.
+
 #include "playout/AccessEscritor.h"
 
 #include "base/DateTime.h"

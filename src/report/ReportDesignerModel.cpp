@@ -1,3 +1,7 @@
+// One file, though long: most of it is the typed property tables of pages, bands and objects,
+// which the undoable edits below read and write; the designer's window is in its own unit and
+// this model is tested without it.
+
 #include "ReportDesignerModel.h"
 
 #include <QLineF>

@@ -297,3 +297,135 @@ TEST_F(NFComEmissaoTest, WithoutCertificateOrWithAWrongPasswordNothingIsSent)
     EXPECT_EQ(sefaz->recepcoes, recepcoes);
     EXPECT_TRUE(impressoes.isEmpty());
 }
+
+// The consult's cancellation of the saved invoice; the error's text, empty when none.
+static QString cancelar(const QString &justificativa)
+{
+    TNotaFiscalDM nf;
+    nf.cdsNF->Open();
+    return finMensagem([&] { nf.CancelarNF(justificativa); });
+}
+
+TEST_F(NFComEmissaoTest, AnAuthorisedNFComIsCancelledOnlyOnceTheAuthorityRegistersIt)
+{
+    ASSERT_EQ(imprimir(), QString());
+    const QString chave = nfCampo("NFCOM_CHAVE").toString();
+    const int eventos = sefaz->eventos;
+    const auto naoCancelada = [&](const char *passo) {
+        EXPECT_TRUE(nfCampo("CANCELADA_EM").isNull()) << passo;
+        EXPECT_TRUE(nfCampo("NFCOM_CANCELAMENTO_PROTOCOLO").isNull()) << passo;
+        EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE NF_ID IS NOT NULL")).toInt(),
+                  1)
+            << passo;
+    };
+
+    // A reason the authority would refuse is not sent.
+    EXPECT_EQ(cancelar(QStringLiteral("  desistiu  ")),
+              QStringLiteral("Informe a justificativa do cancelamento da NFCom, de 15 a 255 caracteres."));
+    EXPECT_EQ(sefaz->eventos, eventos);
+    naoCancelada("justificativa curta");
+
+    // Refused: the invoice stays authorised and invoiced, the reason reaches the user.
+    sefaz->modo = TFakeSefaz::TModo::Recusar;
+    EXPECT_EQ(cancelar(QStringLiteral("Cliente desistiu da veiculação")),
+              QStringLiteral("Cancelamento da NFCom não homologado: 220 - Rejeição: Prazo de cancelamento superior ao "
+                             "previsto na Legislação"));
+    naoCancelada("recusado");
+
+    // Registered: cancelled, with the event's protocol, time and document kept.
+    sefaz->modo = TFakeSefaz::TModo::Autorizar;
+    EXPECT_EQ(cancelar(QStringLiteral("Cliente desistiu da veiculação")), QString());
+    EXPECT_EQ(sefaz->eventos, eventos + 2);
+    EXPECT_EQ(sefaz->Erros(), QStringList());
+    EXPECT_FALSE(nfCampo("CANCELADA_EM").isNull());
+    EXPECT_EQ(nfCampo("NFCOM_CANCELAMENTO_PROTOCOLO").toString().trimmed(), TFakeSefaz::ProtocoloCancelamento());
+    EXPECT_EQ(nfCampo("NFCOM_CANCELAMENTO_DATA").toDateTime(),
+              QDateTime(QDate(2026, 12, 11), QTime(12, 15), QTimeZone(0)));
+    const QByteArray processo = nfCampo("NFCOM_CANCELAMENTO_XML").toString().toUtf8();
+    EXPECT_EQ(TNFComSchema::Validar(processo, QStringLiteral("procEventoNFCom_v1.00.xsd")), QStringList());
+    for (const QByteArray trecho :
+         {"<chNFCom>" + chave.toLatin1() + "</chNFCom>", QByteArray("<nProt>3432600000012345</nProt>"),
+          QByteArray("<xJust>Cliente desistiu da veiculacao</xJust>"), QByteArray("<tpEvento>110111</tpEvento>"),
+          QByteArray("<Signature")})
+        EXPECT_TRUE(processo.contains(trecho)) << trecho.constData();
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE NF_ID IS NOT NULL")).toInt(), 0);
+    // Cancelled once: nothing more is sent.
+    EXPECT_EQ(cancelar(QStringLiteral("Cliente desistiu da veiculação")), QString());
+    EXPECT_EQ(sefaz->eventos, eventos + 2);
+}
+
+TEST_F(NFComEmissaoTest, AnUnansweredCancellationIsFoundByTheStatusQueryOnTheNextTry)
+{
+    ASSERT_EQ(imprimir(), QString());
+    sefaz->modo = TFakeSefaz::TModo::Calar;
+    sefaz->silencioMs = 1500;
+    GetParamManager().SetParamValue(QStringLiteral("NFCOM_TIMEOUT"), 300);
+    const QString erro = cancelar(QStringLiteral("Cliente desistiu da veiculação"));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("A NFCom não foi cancelada: A SEFAZ não respondeu em 300 ms")))
+        << erro.toStdString();
+    EXPECT_TRUE(nfCampo("CANCELADA_EM").isNull());
+
+    // The authority did register it: the next try is a duplicate, and the status query gives the
+    // registration that was lost.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1400));
+    sefaz->modo = TFakeSefaz::TModo::Autorizar;
+    GetParamManager().SetParamValue(QStringLiteral("NFCOM_TIMEOUT"), 3000);
+    const int consultas = sefaz->consultas;
+    EXPECT_EQ(cancelar(QStringLiteral("Cliente desistiu da veiculação")), QString());
+    EXPECT_EQ(sefaz->consultas, consultas + 1);
+    EXPECT_FALSE(nfCampo("CANCELADA_EM").isNull());
+    EXPECT_EQ(nfCampo("NFCOM_CANCELAMENTO_PROTOCOLO").toString().trimmed(), TFakeSefaz::ProtocoloCancelamento());
+    EXPECT_EQ(TNFComSchema::Validar(nfCampo("NFCOM_CANCELAMENTO_XML").toString().toUtf8(),
+                                    QStringLiteral("procEventoNFCom_v1.00.xsd")),
+              QStringList());
+}
+
+TEST_F(NFComEmissaoTest, TheServerCancelsAnAuthorisedNFComOnlyWithTheAuthoritysRegistration)
+{
+    ASSERT_EQ(imprimir(), QString());
+    const QString chave = nfCampo("NFCOM_CHAVE").toString();
+    const QString registro = QStringLiteral(
+        "<procEventoNFCom xmlns=\"http://www.portalfiscal.inf.br/nfcom\" versao=\"1.00\"><retEventoNFCom "
+        "versao=\"1.00\"><infEvento><cStat>%1</cStat><chNFCom>%2</chNFCom><tpEvento>110111</tpEvento>"
+        "<nProt>3432600000098765</nProt></infEvento></retEventoNFCom></procEventoNFCom>");
+    const QString recusa = QStringLiteral("Uma NFCom autorizada só é cancelada depois que a SEFAZ homologa o seu "
+                                          "cancelamento.");
+    // A client that skips the authority, or stores an answer of another key or a refusal.
+    const struct
+    {
+        QString xml, protocolo, erro;
+    } casos[] = {
+        {QString(), QString(), recusa},
+        {registro.arg(QStringLiteral("135"), QString(44, u'1')), QStringLiteral("3432600000098765"), recusa},
+        {registro.arg(QStringLiteral("220"), chave), QStringLiteral("3432600000098765"), recusa},
+        {registro.arg(QStringLiteral("135"), chave), QStringLiteral("3432600000098766"), recusa},
+    };
+    for (const auto &c : casos) {
+        TNotaFiscalDM::SetCancelamentoNFCom([&c](TNotaFiscalDM &nf, const QString &) {
+            if (c.xml.isEmpty())
+                return;
+            f(*nf.cdsNF, "NFCOM_CANCELAMENTO_PROTOCOLO").SetAsString(c.protocolo);
+            f(*nf.cdsNF, "NFCOM_CANCELAMENTO_XML").SetAsString(c.xml);
+        });
+        EXPECT_EQ(cancelar(QStringLiteral("Cliente desistiu da veiculação")), c.erro) << c.xml.toStdString();
+        EXPECT_TRUE(nfCampo("CANCELADA_EM").isNull());
+    }
+    // Nor are the event's columns written apart from the cancellation.
+    {
+        TNotaFiscalDM nf;
+        nf.cdsNF->Open();
+        nf.cdsNF->Edit();
+        f(*nf.cdsNF, "NFCOM_CANCELAMENTO_PROTOCOLO").SetAsString(QStringLiteral("3432600000098765"));
+        nf.cdsNF->Post();
+        EXPECT_EQ(finMensagem([&] { nf.cdsNF->ApplyUpdates(0); }),
+                  QStringLiteral("O cancelamento da NFCom só é gravado com o cancelamento da nota fiscal."));
+        nf.cdsNF->CancelUpdates();
+    }
+    // The registration of this key with its protocol is taken.
+    TNotaFiscalDM::SetCancelamentoNFCom([&](TNotaFiscalDM &nf, const QString &) {
+        f(*nf.cdsNF, "NFCOM_CANCELAMENTO_PROTOCOLO").SetAsString(QStringLiteral("3432600000098765"));
+        f(*nf.cdsNF, "NFCOM_CANCELAMENTO_XML").SetAsString(registro.arg(QStringLiteral("135"), chave));
+    });
+    EXPECT_EQ(cancelar(QStringLiteral("Cliente desistiu da veiculação")), QString());
+    EXPECT_FALSE(nfCampo("CANCELADA_EM").isNull());
+}

@@ -10,10 +10,13 @@
 
 #include "remote/LibROProxies.h"
 #include "ui/controles/PeriodoFrame.h"
+#include "ui/grid/GridModel.h"
+#include "ui/grid/GridView.h"
 
 #include "base/Guid.h"
 
 #include <QAbstractButton>
+#include <QBrush>
 #include <QApplication>
 #include <QComboBox>
 #include <QMessageBox>
@@ -207,6 +210,16 @@ TEST_F(ExportacaoContabilServidorTest, ScreensExportTheRowsTheGridShowsAndTwoSap
     sapiens.ComboExportacao->setCurrentIndex(teContasPagarBaixa);
     sapiens.Pesquisar();
     ASSERT_EQ(sapiens.Dm->cdsLancamentos->RecordCount(), 2);
+    {
+        // Payable amounts are red; the other columns keep the grid's colour.
+        TGridView &g = *sapiens.Grid;
+        const int valor = g.Controller().IndexOfField(QStringLiteral("VALOR"));
+        ASSERT_GE(valor, 0);
+        EXPECT_EQ(g.Model().data(g.Model().index(0, valor), Qt::ForegroundRole).value<QBrush>().color(),
+                  QColor(Qt::red));
+        const int outra = valor == 0 ? 1 : 0;
+        EXPECT_FALSE(g.Model().data(g.Model().index(0, outra), Qt::ForegroundRole).isValid());
+    }
     sapiens.ActionSapiensExportarExecute();
     sapiens.ActionSapiensExportarExecute();
     const QStringList arquivos = QDir(pasta.path()).entryList({QStringLiteral("Cont_CaCPBa_*.txt")}, QDir::Files);

@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -514,8 +515,11 @@ TEST_F(LancamentosTest, TheChosenMovementFiltersTheCategoriesOfThatMovement)
     EXPECT_FALSE(form.GroupBanco->isVisible());
     EXPECT_EQ(form.MemoObservacoes->mapTo(&form, QPoint()).y(), observacoesAntes);
     EXPECT_EQ(form.EditValorFinal->mapTo(&form, QPoint()).y(), valorAntes);
-    // The notes wrap at their width and take the room a taller window gives.
+    // The notes wrap at their width and take the room a taller window gives (once the window
+    // holds all the fields: on a small screen they scroll first).
     EXPECT_EQ(form.MemoObservacoes->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    form.resize(form.width(), form.sizeHint().height());
+    QCoreApplication::processEvents();
     const int alturaNotas = form.MemoObservacoes->height();
     form.resize(form.width(), form.height() + 200);
     QCoreApplication::processEvents();
@@ -610,4 +614,22 @@ TEST_F(LancamentosTest, EscapeOnAnOpenLookupClosesOnlyTheDropDown)
     EXPECT_EQ(perguntas, 1);
     EXPECT_TRUE(form.isVisible());
     dm.cdsLanc->Cancel();
+}
+TEST_F(LancamentosTest, TheEntryFormFitsASmallScreen)
+{
+    // The entry form wants more lines than a laptop's screen (and the test screen) has: it opens
+    // within the screen and its fields scroll, so OK stays reachable.
+    guardar("{E}", "D", "100", QDate::currentDate().addDays(3));
+    TDmFinanceiro dm;
+    abrir(dm, "{E}");
+    TFormLancMan form(nullptr, false);
+    form.SetDataModule(&dm);
+    form.show();
+    QApplication::processEvents();
+    const QRect tela = form.screen()->availableGeometry();
+    EXPECT_LE(form.height(), tela.height());
+    EXPECT_LE(form.minimumSizeHint().height(), tela.height());
+    const QWidget *ok = form.findChild<QWidget *>(QStringLiteral("ButtonOk"));
+    ASSERT_TRUE(ok);
+    EXPECT_LE(ok->mapTo(&form, QPoint(0, ok->height())).y(), form.height());
 }

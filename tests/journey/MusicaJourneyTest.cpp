@@ -688,8 +688,18 @@ TEST(MusicaJourney, TheProgrammerGeneratesAWeekMovesItemsOfADayBuildsANewModelAn
         form->EditDataInicio->setDate(inicio.addDays(7));
         form->EditDataFim->setDate(inicio.addDays(13));
         form->ButtonGerar->click();
-        form->ButtonGerar->click(); // "Cancelar"
+        // "Cancelar" is a button of its own: "Gerar" is off while the run goes on, and
+        // "Cancelar" from its click to the run's end, so a second click starts nothing.
+        ASSERT_TRUE(form->Programando());
+        EXPECT_FALSE(form->ButtonGerar->isEnabled());
+        EXPECT_TRUE(form->ButtonCancelar->isEnabled());
+        form->ButtonCancelar->click();
+        EXPECT_FALSE(form->ButtonCancelar->isEnabled());
+        EXPECT_FALSE(form->ButtonGerar->isEnabled());
+        form->ButtonCancelar->click();
         ASSERT_TRUE(processarAte([&] { return !form->Programando(); }));
+        EXPECT_TRUE(form->ButtonGerar->isEnabled());
+        EXPECT_FALSE(form->ButtonCancelar->isEnabled());
         cancelada = form->Resultado();
         ASSERT_TRUE(janela->FecharAba(abaGerar));
     }();

@@ -22,6 +22,8 @@
 #include "musical/ProgMusData.h"
 #include "musical/ProgMusDialogos.h"
 #include "musical/ProgMusEdicao.h"
+#include "musical/ProgMusInsercao.h"
+#include "data/CamposDataSet.h"
 #include "musical/ProgMusJanela.h"
 #include "musical/ProgMusicalForm.h"
 #include "musical/ProgMusicalArea.h"
@@ -1073,4 +1075,103 @@ TEST_F(ProgMusEditor, TheRejectedSongsConsultCountsWithinTheDaysAndTimesAsked)
     } catch (const EValidationError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Intervalo de horário inválido!"));
     }
+}
+
+TEST(ProgMusInsercaoTest, WhereAChosenSongGoesAndTheHourItsSearchShows)
+{
+    const TProgMusDia dia = progEdDia();
+    struct Caso
+    {
+        int focado;
+        bool substituir;
+        int hora;
+    } casos[] = {
+        {-1, false, 0}, // no focus
+        {5, false, 1}, // the slot of hour 1: the song fills it
+        {4, false, 0}, // the header of hour 1: the song ends hour 0
+        {6, false, 1}, // a song: the new one goes in front of it
+        {6, true, 1}, // ... or replaces it
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ProgMusInsercao::HoraDaBusca(dia, c.focado, c.substituir), c.hora) << c.focado;
+
+    // Filled or replaced: the focused row itself, the day unchanged.
+    for (const auto &[focado, substituir] : {std::pair{5, false}, std::pair{6, true}}) {
+        TProgMusDia d = dia;
+        EXPECT_EQ(ProgMusInsercao::LugarDaMusica(d, focado, substituir), focado);
+        EXPECT_EQ(progEdLugares(d), progEdLugares(dia));
+    }
+    // In front of a song: the conflicts are checked on an empty slot put in its place.
+    TProgMusDia d = dia;
+    const int i = ProgMusInsercao::LugarDaMusica(d, 6, false);
+    ASSERT_EQ(d.size(), dia.size() + 1);
+    EXPECT_EQ(d[std::size_t(i)].codigo, 'U');
+    EXPECT_EQ(d[std::size_t(i)].hora, 1);
+    EXPECT_EQ(d[std::size_t(i) + 1].musicaId, QStringLiteral("m1"));
+}
+
+TEST(ProgMusInsercaoTest, TheProfileDrawTriesEachSongOnceAndTakesAnyThatMeetsNoConflict)
+{
+    TDataSet ds;
+    NovoCampo(ds, "CODIGO", TFieldType::ftString, 10, "Código");
+    ds.CreateDataSet();
+    for (const char *codigo : {"a", "b", "c", "d"}) {
+        ds.Append();
+        CampoDe(ds, "CODIGO").SetAsString(QString::fromLatin1(codigo));
+        ds.Post();
+    }
+    // Every song in conflict: each is tried once, and the draw says so.
+    QStringList tentadas;
+    QRandomGenerator aleatorio(1);
+    EXPECT_FALSE(ProgMusInsercao::SortearSemChoque(
+        ds,
+        [&](const TDataSet &m) {
+            tentadas << CampoDe(m, "CODIGO").AsString();
+            return true;
+        },
+        aleatorio));
+    tentadas.sort();
+    EXPECT_EQ(tentadas, (QStringList{"a", "b", "c", "d"}));
+    // "a" and "b" in conflict: the song left current is "c" or "d", and over some draws both.
+    QSet<QString> escolhidas;
+    for (quint32 semente = 0; semente < 40; ++semente) {
+        QRandomGenerator r(semente);
+        ASSERT_TRUE(ProgMusInsercao::SortearSemChoque(
+            ds,
+            [](const TDataSet &m) {
+                const QString c = CampoDe(m, "CODIGO").AsString();
+                return c == u"a" || c == u"b";
+            },
+            r));
+        escolhidas.insert(CampoDe(ds, "CODIGO").AsString());
+    }
+    EXPECT_EQ(escolhidas, (QSet<QString>{"c", "d"}));
+    // An empty profile has nothing to draw.
+    TDataSet vazio;
+    NovoCampo(vazio, "CODIGO", TFieldType::ftString, 10, "Código");
+    vazio.CreateDataSet();
+    EXPECT_FALSE(ProgMusInsercao::SortearSemChoque(
+        vazio, [](const TDataSet &) { return false; }, aleatorio));
+}
+
+TEST(ProgMusInsercaoTest, TheSearchGoesOnFromTheFocusAndStartsTheDayAgain)
+{
+    const TProgMusDia dia = progEdDia();
+    ProgMusInsercao::TProgMusLocalizador l;
+    // Nothing found: no search goes on.
+    EXPECT_EQ(l.Iniciar(dia, 0, QStringLiteral("ninguém")), -1);
+    EXPECT_FALSE(l.Ativo());
+    EXPECT_EQ(l.Proxima(dia, 0), -1);
+    EXPECT_EQ(l.Iniciar(TProgMusDia{}, 0, QStringLiteral("ana")), -1);
+    // From the focused row, then on after each match, past the last one to the first.
+    EXPECT_EQ(l.Iniciar(dia, -1, QStringLiteral("ana")), 2);
+    EXPECT_TRUE(l.Ativo());
+    EXPECT_EQ(l.Proxima(dia, 2), 6);
+    EXPECT_EQ(l.Proxima(dia, 6), 10);
+    EXPECT_EQ(l.Proxima(dia, 10), 2);
+    // The focus moved back to an hour before the last match: from the start of that hour.
+    EXPECT_EQ(l.Proxima(dia, 7), 10);
+    EXPECT_EQ(l.Proxima(dia, 5), 6);
+    l.Limpar();
+    EXPECT_FALSE(l.Ativo());
 }

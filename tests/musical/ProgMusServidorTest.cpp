@@ -270,12 +270,14 @@ TEST_F(ProgMusServidor, TheGenerationWindowRunsTheJobAndGivesItsStateBack)
     form.show();
     form.ButtonGerar->click();
     EXPECT_TRUE(form.Programando());
-    EXPECT_EQ(form.ButtonGerar->text(), QStringLiteral("Cancelar"));
+    EXPECT_FALSE(form.ButtonGerar->isEnabled());
+    EXPECT_TRUE(form.ButtonCancelar->isEnabled());
     form.close(); // closing is refused while it runs
     EXPECT_TRUE(form.isVisible());
     progMusAguardarGeracao(form);
     ASSERT_FALSE(form.Programando());
-    EXPECT_EQ(form.ButtonGerar->text(), QStringLiteral("&Gerar"));
+    EXPECT_TRUE(form.ButtonGerar->isEnabled());
+    EXPECT_FALSE(form.ButtonCancelar->isEnabled());
     EXPECT_TRUE(form.Resultado().erro.isEmpty()) << form.Resultado().erro.toStdString();
     EXPECT_EQ(form.Resultado().dias, 2);
     QStringList linhas;
@@ -639,7 +641,24 @@ TEST_F(ProgMusServidor, ANewModelGetsItsHoursItemsLandInTheirHourAndMovesReopenI
     dm.InserirComentario(cabecalho(3), QStringLiteral("Dois C"));
     dm.InserirLocucao(cabecalho(8), QStringLiteral("Sete"));
     dm.InserirLinha(cabecalho(23));
+    // A new song, slot or program item shows its texts at once, before the model is read
+    // again, and after it saves.
+    const QString musica =
+        servidor->Escalar(QStringLiteral("SELECT CODIGO FROM MUSICAS WHERE NOME = 'Música 5'")).toString();
+    dm.InserirMusica(cabecalho(12), musica, QStringLiteral("Intérprete 5"), QStringLiteral("Música 5"));
+    dm.InserirEspacoMusica(cabecalho(12), progMusSrvPerfil, QStringLiteral("Pop"), 1);
+    const auto textos = [&] {
+        QStringList out;
+        for (const TProgMusLinha &l : dm.Itens())
+            if (l.hora == 11 && l.codigo != 'H')
+                out << QStringLiteral("%1|%2|%3").arg(l.descricaoCalc, l.nome, l.perfilDescricao);
+        return out;
+    };
+    const QStringList esperados{QStringLiteral("Intérprete 5 - Música 5|Música 5|"),
+                                QStringLiteral("Música - Pop||Pop")};
+    EXPECT_EQ(textos(), esperados);
     ASSERT_EQ(dm.Salvar(), 0);
+    EXPECT_EQ(textos(), esperados);
     int i = TProgMusPosicoes::Localizar(dm.Itens(), 2, 3);
     ASSERT_TRUE(dm.MoverItemParaCima(i));
     ASSERT_TRUE(dm.MoverItemParaCima(i));
@@ -659,7 +678,8 @@ TEST_F(ProgMusServidor, ANewModelGetsItsHoursItemsLandInTheirHourAndMovesReopenI
     for (const TProgMusLinha &l : reaberto.Itens())
         if (l.codigo != 'H')
             layout << QStringLiteral("%1:%2 %3").arg(l.hora).arg(l.posicao).arg(l.descricao);
-    EXPECT_THAT(layout, ::testing::ElementsAre("1:1 Dois C", "2:1 Dois A", "2:2 Dois B", "8:1 Sete", "22:1 "));
+    EXPECT_THAT(layout, ::testing::ElementsAre("1:1 Dois C", "2:1 Dois A", "2:2 Dois B", "8:1 Sete", "11:1 ", "11:2 ",
+                                               "22:1 "));
 }
 
 TEST_F(ProgMusServidor, AModelWithoutSomeHeadersOrWithGapsIsRepairedWhenOpened)
@@ -702,7 +722,7 @@ TEST_F(ProgMusServidor, ACancelledRunNeverCreatesNorSavesTheNextDay)
                          // The lines come in batches.
                          for (int i = primeira; i <= ultima; ++i)
                              if (form.ListaProgresso->item(i)->text().startsWith(segundo))
-                                 QTimer::singleShot(0, &form, [&] { form.ButtonGerar->click(); });
+                                 QTimer::singleShot(0, &form, [&] { form.ButtonCancelar->click(); });
                      });
     form.ButtonGerar->click();
     progMusAguardarGeracao(form);

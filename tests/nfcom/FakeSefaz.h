@@ -2,8 +2,11 @@
 
 // A fake of the authority's NFCom services on 127.0.0.1: HTTPS with a server certificate of the
 // test CA, client certificates of that CA required, SOAP 1.2 as the WSDLs describe
-// (NFComRecepcao with the document gzip-compressed and base64-encoded, NFComConsulta with the
-// query as XML). It authorises, refuses with a cStat and xMotivo, or keeps silent.
+// (NFComRecepcao with the document gzip-compressed and base64-encoded, NFComConsulta and
+// NFComRecepcaoEvento with the query or event as XML). It authorises, refuses with a cStat and
+// xMotivo, or keeps silent; it registers the cancellation of an NFCom it authorised (once: a
+// second one is a duplicate), and its status query then reports the NFCom cancelled with the
+// event.
 
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <httplib.h>
@@ -11,6 +14,7 @@
 #include "nfcom/NFComAssinatura.h"
 #include "nfcom/NFComWebService.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
@@ -32,6 +36,8 @@ public:
                         [this](const httplib::Request &req, httplib::Response &res) { recepcao(req, res); });
         m_servidor.Post("/WS/NFComConsulta/NFComConsulta.asmx",
                         [this](const httplib::Request &req, httplib::Response &res) { consulta(req, res); });
+        m_servidor.Post("/WS/NFComRecepcaoEvento/NFComRecepcaoEvento.asmx",
+                        [this](const httplib::Request &req, httplib::Response &res) { evento(req, res); });
         m_porta = m_servidor.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_servidor.listen_after_bind(); });
         while (!m_servidor.is_running())
@@ -52,7 +58,9 @@ public:
     std::atomic<int> silencioMs{1500};
     int cStatRecusa = 539;
     QString xMotivoRecusa = QStringLiteral("Rejeição: Duplicidade de NFCom, com diferença na Chave de Acesso");
-    std::atomic<int> recepcoes{0}, consultas{0};
+    std::atomic<int> recepcoes{0}, consultas{0}, eventos{0};
+    int cStatRecusaEvento = 220;
+    QString xMotivoRecusaEvento = QStringLiteral("Rejeição: Prazo de cancelamento superior ao previsto na Legislação");
 
     QStringList Documentos() const
     {
@@ -69,6 +77,13 @@ public:
         QMutexLocker l(&m_trava);
         return m_autorizadas;
     }
+    // The events received, as sent (signed).
+    QStringList Eventos() const
+    {
+        QMutexLocker l(&m_trava);
+        return m_eventos;
+    }
+    static QString ProtocoloCancelamento() { return QStringLiteral("3432600000098765"); }
 
 private:
     static QString dados(const std::string &corpo)
@@ -135,6 +150,67 @@ private:
                         "application/soap+xml; charset=utf-8");
     }
 
+    static QString retEvento(const QString &chave, const QString &corpo)
+    {
+        return QStringLiteral(
+                   "<retEventoNFCom xmlns=\"http://www.portalfiscal.inf.br/nfcom\" versao=\"1.00\"><infEvento>"
+                   "<tpAmb>2</tpAmb><verAplic>SVRS-FAKE</verAplic><cOrgao>%1</cOrgao>%2</infEvento>"
+                   "</retEventoNFCom>")
+            .arg(chave.left(2).isEmpty() ? QStringLiteral("43") : chave.left(2), corpo);
+    }
+
+    void evento(const httplib::Request &req, httplib::Response &res)
+    {
+        ++eventos;
+        if (modo == TModo::Calar)
+            std::this_thread::sleep_for(std::chrono::milliseconds(silencioMs.load()));
+        const QString pedido = dados(req.body).trimmed();
+        const QByteArray xml = pedido.toUtf8();
+        QStringList erros = TNFComSchema::Validar(xml, QStringLiteral("eventoNFCom_v1.00.xsd"));
+        static const QRegularExpression reChave(QStringLiteral("<chNFCom>([0-9]{44})</chNFCom>")),
+            reProt(QStringLiteral("<nProt>([0-9]+)</nProt>")), reTipo(QStringLiteral("<tpEvento>([0-9]+)</tpEvento>"));
+        const QString chave = reChave.match(pedido).captured(1), prot = reProt.match(pedido).captured(1);
+        if (!acaoCerta(req,
+                       "action=\"http://www.portalfiscal.inf.br/nfcom/wsdl/NFComRecepcaoEvento/nfcomRecepcaoEvento\""))
+            erros << QStringLiteral("SOAPAction errada");
+        QString corpo;
+        {
+            QMutexLocker l(&m_trava);
+            m_eventos << pedido;
+            m_erros << erros;
+            const QString base = QStringLiteral("<chNFCom>%1</chNFCom><tpEvento>110111</tpEvento><xEvento>Cancelamento"
+                                                "</xEvento><nSeqEvento>1</nSeqEvento>")
+                                     .arg(chave);
+            if (!erros.isEmpty())
+                corpo = QStringLiteral("<cStat>215</cStat><xMotivo>Rejeição: Falha no schema XML</xMotivo>");
+            else if (reTipo.match(pedido).captured(1) != QLatin1String("110111") || !m_autorizadas.contains(chave)
+                     || prot != QStringLiteral("3432600000012345"))
+                corpo = QStringLiteral("<cStat>222</cStat><xMotivo>Rejeição: Protocolo de Autorização de Uso difere "
+                                       "do cadastrado</xMotivo>")
+                        + base;
+            else if (m_canceladas.contains(chave))
+                corpo = QStringLiteral("<cStat>573</cStat><xMotivo>Rejeição: Duplicidade de evento</xMotivo>") + base;
+            else if (modo == TModo::Recusar)
+                corpo = QStringLiteral("<cStat>%1</cStat><xMotivo>%2</xMotivo>")
+                            .arg(cStatRecusaEvento)
+                            .arg(xMotivoRecusaEvento)
+                        + base;
+            else {
+                corpo = QStringLiteral("<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NFCom</xMotivo>")
+                        + base
+                        + QStringLiteral("<dhRegEvento>2026-12-11T09:15:00-03:00</dhRegEvento><nProt>%1</nProt>")
+                              .arg(ProtocoloCancelamento());
+                QString evento = pedido;
+                if (evento.startsWith(QLatin1String("<?xml")))
+                    evento = evento.mid(evento.indexOf(QLatin1String("?>")) + 2);
+                m_canceladas.insert(chave, QStringLiteral("<procEventoNFCom versao=\"1.00\">") + evento
+                                               + retEvento(chave, corpo) + QStringLiteral("</procEventoNFCom>"));
+            }
+        }
+        res.set_content(envelope(QStringLiteral("NFComRecepcaoEvento"), retEvento(chave, corpo)),
+                        "application/soap+xml; charset=utf-8");
+    }
+
     void consulta(const httplib::Request &req, httplib::Response &res)
     {
         ++consultas;
@@ -142,15 +218,20 @@ private:
         static const QRegularExpression re(QStringLiteral("<chNFCom>([0-9]{44})</chNFCom>"));
         const QString chave = re.match(pedido).captured(1);
         bool autorizada;
+        QString cancelamento;
         {
             QMutexLocker l(&m_trava);
             autorizada = m_autorizadas.contains(chave);
+            cancelamento = m_canceladas.value(chave);
         }
         const QString corpo =
-            autorizada ? QStringLiteral("<cStat>100</cStat><xMotivo>Autorizado o uso da NFCom</xMotivo><cUF>43</cUF>")
-                             + protocolo(chave)
-                       : QStringLiteral("<cStat>217</cStat><xMotivo>Rejeição: NFCom não consta na base de dados da "
-                                        "SEFAZ</xMotivo><cUF>43</cUF>");
+            !cancelamento.isEmpty()
+                ? QStringLiteral("<cStat>101</cStat><xMotivo>Cancelamento de NFCom homologado</xMotivo><cUF>43</cUF>")
+                      + protocolo(chave) + cancelamento
+            : autorizada ? QStringLiteral("<cStat>100</cStat><xMotivo>Autorizado o uso da NFCom</xMotivo><cUF>43</cUF>")
+                               + protocolo(chave)
+                         : QStringLiteral("<cStat>217</cStat><xMotivo>Rejeição: NFCom não consta na base de dados da "
+                                          "SEFAZ</xMotivo><cUF>43</cUF>");
         res.set_content(envelope(QStringLiteral("NFComConsulta"),
                                  QStringLiteral("<retConsSitNFCom xmlns=\"http://www.portalfiscal.inf.br/nfcom\" "
                                                 "versao=\"1.00\"><tpAmb>2</tpAmb><verAplic>SVRS-FAKE</verAplic>%1"
@@ -163,5 +244,6 @@ private:
     int m_porta = 0;
     std::thread m_thread;
     mutable QMutex m_trava;
-    QStringList m_documentos, m_erros, m_autorizadas;
+    QStringList m_documentos, m_erros, m_autorizadas, m_eventos;
+    QHash<QString, QString> m_canceladas; // key -> its procEventoNFCom
 };

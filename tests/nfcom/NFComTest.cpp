@@ -6,6 +6,7 @@
 #include "NFComTestUtil.h"
 
 #include "nfcom/NFComAssinatura.h"
+#include "nfcom/NFComWebService.h"
 #include "nfcom/NFComDocumento.h"
 
 #include "base/Exceptions.h"
@@ -27,7 +28,7 @@ QByteArray semBrancos(QByteArray xml)
     return s.trimmed().toUtf8();
 }
 
-int xmlsecVerificar(const QByteArray &xml, const QString &ca)
+int xmlsecVerificar(const QByteArray &xml, const QString &ca, const QString &elemento = QStringLiteral("infNFCom"))
 {
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("nfcom.xml"));
@@ -37,7 +38,7 @@ int xmlsecVerificar(const QByteArray &xml, const QString &ca)
     f.close();
     QProcess p;
     p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), ca,
-                                        QStringLiteral("--id-attr:Id"), QStringLiteral("infNFCom"), arquivo});
+                                        QStringLiteral("--id-attr:Id"), elemento, arquivo});
     p.waitForFinished(30000);
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
@@ -131,6 +132,56 @@ TEST_F(NFComAssinado, ValidaNoSchemaEXmlsecAceitaAAssinatura)
     alterado.replace("<vNF>1000.00</vNF>", "<vNF>1.00</vNF>");
     ASSERT_NE(alterado, assinado);
     EXPECT_NE(xmlsecVerificar(alterado, certificado->caPem), 0);
+}
+
+TEST_F(NFComAssinado, EventoDeCancelamentoAssinadoValidaEXmlsecAceita)
+{
+    ASSERT_TRUE(certificado->ok);
+    TNFComCancelamento c;
+    c.chNFCom = NFComTeste::Documento().Chave();
+    c.tpAmb = 2;
+    c.CNPJ = QStringLiteral("11.222.333/0001-81");
+    c.dhEvento = QDateTime(QDate(2026, 12, 11), QTime(9, 14, 30), QTimeZone(-3 * 3600));
+    c.nProt = QStringLiteral("3432600000012345");
+    c.xJust = QStringLiteral("Cliente desistiu da veiculação contratada");
+    EXPECT_EQ(c.Id(), QStringLiteral("ID110111") + c.chNFCom + QStringLiteral("001"));
+    const QByteArray xml = TNFComEscritor::EventoCancelamento(c);
+    // By hand, in the schema's order (the signature follows infEvento).
+    EXPECT_EQ(xml,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><eventoNFCom xmlns=\"http://www.portalfiscal.inf.br/nfcom\" "
+              "versao=\"1.00\">"
+              "<infEvento Id=\"ID11011143261211222333000181620010000001231045678915001\"><cOrgao>43</cOrgao>"
+              "<tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFCom>43261211222333000181620010000001231045678915"
+              "</chNFCom><dhEvento>2026-12-11T09:14:30-03:00</dhEvento><tpEvento>110111</tpEvento>"
+              "<nSeqEvento>1</nSeqEvento><detEvento versaoEvento=\"1.00\"><evCancNFCom><descEvento>Cancelamento"
+              "</descEvento><nProt>3432600000012345</nProt><xJust>Cliente desistiu da veiculacao contratada</xJust>"
+              "</evCancNFCom></detEvento></infEvento></eventoNFCom>");
+    const QByteArray assinado = TNFComAssinador::Assinar(xml, certificado->pfx, certificado->senha);
+    EXPECT_EQ(TNFComSchema::Validar(assinado, QStringLiteral("eventoNFCom_v1.00.xsd")), QStringList());
+    EXPECT_TRUE(assinado.contains("Reference URI=\"#ID11011143261211222333000181620010000001231045678915001\""));
+    EXPECT_EQ(xmlsecVerificar(assinado, certificado->caPem, QStringLiteral("infEvento")), 0);
+    QByteArray alterado = assinado;
+    alterado.replace("<nProt>3432600000012345</nProt>", "<nProt>3432600000012346</nProt>");
+    EXPECT_NE(xmlsecVerificar(alterado, certificado->caPem, QStringLiteral("infEvento")), 0);
+
+    // Kept with the authority's answer: a valid procEventoNFCom.
+    const QByteArray ret =
+        "<retEventoNFCom xmlns=\"http://www.portalfiscal.inf.br/nfcom\" versao=\"1.00\"><infEvento><tpAmb>2</tpAmb>"
+        "<verAplic>SVRS-1</verAplic><cOrgao>43</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e vinculado a "
+        "NFCom</xMotivo><chNFCom>43261211222333000181620010000001231045678915</chNFCom><tpEvento>110111</tpEvento>"
+        "<xEvento>Cancelamento</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-11T09:15:00-03:00"
+        "</dhRegEvento><nProt>3432600000098765</nProt></infEvento></retEventoNFCom>";
+    EXPECT_EQ(TNFComSchema::Validar(TNFComEscritor::ProcessoEvento(assinado, ret),
+                                    QStringLiteral("procEventoNFCom_v1.00.xsd")),
+              QStringList());
+    // The answer as read, in the SOAP envelope.
+    const TNFComRespostaEvento r = TNFComWebService::LerRespostaEvento(
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfcomResultMsg>" + ret
+        + "</nfcomResultMsg></soap:Body></soap:Envelope>");
+    EXPECT_TRUE(r.Registrado());
+    EXPECT_EQ(r.nProt, QStringLiteral("3432600000098765"));
+    EXPECT_EQ(r.retEventoXml, ret);
+    EXPECT_EQ(r.dhRegEvento, QDateTime(QDate(2026, 12, 11), QTime(12, 15), QTimeZone(0)));
 }
 
 TEST_F(NFComAssinado, CasosDoMapeamentoValidam)

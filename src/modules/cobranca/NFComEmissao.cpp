@@ -144,6 +144,8 @@ void RegistrarEnvioNFCom()
 {
     RegistrarParametrosNFCom();
     TNotaFiscalDM::SetEnvioNFCom([](TNotaFiscalDM &nf) { TNFComLoader(nf).EnviarNFCom(); });
+    TNotaFiscalDM::SetCancelamentoNFCom(
+        [](TNotaFiscalDM &nf, const QString &justificativa) { TNFComLoader(nf).CancelarNFCom(justificativa); });
 }
 
 void TNFComLoader::SetAjusteConexao(std::function<void(TNFComConexao &)> ajuste)
@@ -420,4 +422,85 @@ void TNFComLoader::gravarRetorno()
         throw EValidationError(
             motivo.isEmpty() ? QStringLiteral("Não foi possível gravar o retorno da NFCom na nota fiscal.") : motivo);
     }
+}
+
+void TNFComLoader::CancelarNFCom(const QString &justificativa)
+{
+    TQueryDataSet &n = *m_nf.cdsNF;
+    const QString motivo = TNFComEscritor::SemAcentos(justificativa).trimmed();
+    if (motivo.size() < 15 || motivo.size() > 255)
+        throw EValidationError(
+            QStringLiteral("Informe a justificativa do cancelamento da NFCom, de 15 a 255 caracteres."));
+    const QString chave = TStringUtils::SomenteNumeros(texto(n, "NFCOM_CHAVE"));
+    const QString protocolo = n.FieldByName(QStringLiteral("NFCOM_PROTOCOLO")).CurValue().toString().trimmed();
+    if (chave.size() != 44 || protocolo.isEmpty())
+        throw EValidationError(QStringLiteral("A nota fiscal não tem NFCom autorizada para cancelar."));
+    TNFComConexao c = conexao();
+    // The environment the NFCom was authorised in.
+    const QString ambiente = texto(n, "NFCOM_AMBIENTE");
+    if (!ambiente.isEmpty())
+        c.tpAmb = ambiente == QLatin1String("P") ? 1 : 2;
+
+    TNFComCancelamento ev;
+    ev.chNFCom = chave;
+    ev.tpAmb = c.tpAmb;
+    ev.CNPJ = chave.mid(6, 14); // the issuer of the key
+    const QDateTime agora = QDateTime::currentDateTime();
+    ev.dhEvento = agora.addMSecs(-agora.time().msec());
+    ev.nProt = protocolo;
+    ev.xJust = motivo;
+    QByteArray assinado;
+    try {
+        assinado = TNFComAssinador::Assinar(TNFComEscritor::EventoCancelamento(ev), c.pkcs12, c.senha);
+        QStringList erros = TNFComSchema::Validar(assinado, QStringLiteral("eventoNFCom_v1.00.xsd"));
+        // The schema leaves the event's detail open: it has its own.
+        const qsizetype i = assinado.indexOf("<evCancNFCom>"), f = assinado.indexOf("</evCancNFCom>");
+        if (i < 0 || f < i)
+            erros << QStringLiteral("evCancNFCom ausente");
+        else
+            erros << TNFComSchema::Validar("<evCancNFCom xmlns=\"http://www.portalfiscal.inf.br/nfcom\">"
+                                               + assinado.mid(i + 13, f + 14 - (i + 13)),
+                                           QStringLiteral("evCancNFCom_v1.00.xsd"));
+        if (!erros.isEmpty())
+            throw EValidationError(QStringLiteral("Erro ao montar o XML: %1").arg(erros.join(QStringLiteral("\n"))));
+    } catch (const EError &e) {
+        TLog::Instance().LogException(QStringLiteral("NFCom"), e);
+        if (e.message().startsWith(QLatin1String("Erro ao montar o XML")))
+            throw;
+        throw EValidationError(QStringLiteral("Erro ao montar o XML: %1").arg(e.message()));
+    }
+
+    TNFComRespostaEvento r;
+    QByteArray processo;
+    try {
+        r = TNFComWebService::EnviarEvento(c, assinado);
+        if (r.Registrado()) {
+            processo = TNFComEscritor::ProcessoEvento(assinado, r.retEventoXml);
+        } else if (r.cStat == 573) {
+            // A duplicate: an earlier try reached the authority and went unanswered. The status
+            // query holds that cancellation with its protocol.
+            const TNFComRespostaEvento anterior =
+                TNFComWebService::LerRespostaEvento(TNFComWebService::Consultar(c, chave).xml);
+            if (anterior.Registrado()) {
+                r = anterior;
+                processo = anterior.procEventoXml.isEmpty() ? TNFComEscritor::ProcessoEvento(assinado, r.retEventoXml)
+                                                            : anterior.procEventoXml;
+            }
+        }
+    } catch (const ENFComComunicacao &e) {
+        TLog::Instance().LogException(QStringLiteral("NFCom"), e);
+        throw EValidationError(QStringLiteral("A NFCom não foi cancelada: %1").arg(e.message()));
+    }
+    if (!r.Registrado())
+        throw EValidationError(
+            QStringLiteral("Cancelamento da NFCom não homologado: %1 - %2").arg(r.cStat).arg(r.xMotivo));
+    if (n.State() == TDataSetState::dsBrowse)
+        n.Edit();
+    n.FieldByName(QStringLiteral("NFCOM_CANCELAMENTO_PROTOCOLO")).SetAsString(r.nProt);
+    if (r.dhRegEvento.isValid())
+        n.FieldByName(QStringLiteral("NFCOM_CANCELAMENTO_DATA"))
+            .SetAsDateTime(TDateTime::fromDateTime(r.dhRegEvento.toLocalTime()));
+    else
+        n.FieldByName(QStringLiteral("NFCOM_CANCELAMENTO_DATA")).SetAsDateTime(TDateTime::now());
+    n.FieldByName(QStringLiteral("NFCOM_CANCELAMENTO_XML")).SetAsString(QString::fromUtf8(processo));
 }

@@ -7,8 +7,10 @@
 // without an answer (a time-out after sending) is asked for by key before it is sent again.
 //
 //   TNFComLoader(nf).EnviarNFCom();          // raises with the authority's reason on a refusal
+//   TNFComLoader(nf).CancelarNFCom(motivo);  // the cancellation event, before CANCELADA_EM
 //
-// RegistrarEnvioNFCom() installs it as the invoice module's NFCom send at start-up.
+// RegistrarEnvioNFCom() installs them as the invoice module's NFCom send and cancellation at
+// start-up.
 
 #include "nfcom/NFComDocumento.h"
 #include "nfcom/NFComWebService.h"
@@ -53,6 +55,10 @@ public:
     explicit TNFComLoader(TNotaFiscalDM &nf, int finalidade = 0);
 
     void EnviarNFCom();
+    // The cancellation event of the authorised invoice being edited, sent to the authority; its
+    // answer goes into NFCOM_CANCELAMENTO_* (the caller posts and applies with CANCELADA_EM).
+    // Raises with the authority's reason, or when it did not answer.
+    void CancelarNFCom(const QString &justificativa);
     // The document of the current invoice (unsigned), as the send builds it.
     TNFComDocumento Montar();
     const TNFComRetorno &Retorno() const { return m_retorno; }

@@ -8,6 +8,7 @@
 #include "core/CNPJCPFUtils.h"
 #include "core/DataSetHelpers.h"
 #include "core/ParamManager.h"
+#include "core/SeamRegistry.h"
 #include "core/StringUtils.h"
 
 #include "base/Exceptions.h"
@@ -60,11 +61,25 @@ TNotaFiscalDM::TEnvioNFCom &nfEnvioNFCom()
     return envio;
 }
 
+TNotaFiscalDM::TCancelamentoNFCom &nfCancelamentoNFCom()
+{
+    static TNotaFiscalDM::TCancelamentoNFCom cancelamento;
+    return cancelamento;
+}
+
 std::function<void(const QString &)> &nfAviso()
 {
     static std::function<void(const QString &)> aviso;
     return aviso;
 }
+
+// The NFCom send, its cancellation and its success box: filled at start-up, needed by the
+// finance module, where invoices are printed and cancelled.
+const TSeamDeclaration seamEnvioNFCom(QStringLiteral("TNotaFiscalDM::SetEnvioNFCom"),
+                                      [] { return bool(nfEnvioNFCom()); }, {7});
+const TSeamDeclaration seamCancelamentoNFCom(QStringLiteral("TNotaFiscalDM::SetCancelamentoNFCom"),
+                                             [] { return bool(nfCancelamentoNFCom()); }, {7});
+const TSeamDeclaration seamAvisoNFCom(QStringLiteral("TNotaFiscalDM::SetAviso"), [] { return bool(nfAviso()); }, {7});
 
 bool nfParametroBool(const char *nome)
 {
@@ -179,6 +194,11 @@ void TNotaFiscalDM::SetEnvioNFCom(TEnvioNFCom envio)
     nfEnvioNFCom() = std::move(envio);
 }
 
+void TNotaFiscalDM::SetCancelamentoNFCom(TCancelamentoNFCom cancelamento)
+{
+    nfCancelamentoNFCom() = std::move(cancelamento);
+}
+
 void TNotaFiscalDM::SetAviso(std::function<void(const QString &)> aviso)
 {
     nfAviso() = std::move(aviso);
@@ -268,6 +288,9 @@ void TNotaFiscalDM::criarNF()
                     {"NFCOM_SERIE", T::ftInteger, 0, "NFCom Série"},
                     {"NFCOM_AMBIENTE", T::ftString, 1, "Ambiente NFCom", nfOculto},
                     {"NFCOM_QRCODE", T::ftMemo, 0, "QR Code NFCom", nfOculto},
+                    {"NFCOM_CANCELAMENTO_PROTOCOLO", T::ftString, 20, "Protocolo Cancelamento NFCom"},
+                    {"NFCOM_CANCELAMENTO_DATA", T::ftTimeStamp, 0, "Cancelamento NFCom"},
+                    {"NFCOM_CANCELAMENTO_XML", T::ftMemo, 0, "XML Cancelamento NFCom", nfOculto},
                 });
     // CONTRATO_*, CADASTRADO_POR_NOME and UNQ_NUMERO are the server's joins: never written back.
     n.AddField(QStringLiteral("ENDERECO_COMPLETO"), T::ftString, 210, TFieldKind::fkInternalCalc)
@@ -647,12 +670,25 @@ void TNotaFiscalDM::GravarDataPrimeiroEnvioPorEmail()
     n.Post();
 }
 
-void TNotaFiscalDM::CancelarNF()
+void TNotaFiscalDM::CancelarNF(const QString &justificativa)
 {
     TQueryDataSet &n = *cdsNF;
     if (n.IsEmpty() || !nfF(n, "CANCELADA_EM").IsNull())
         return;
+    // An authorised NFCom is cancelled by the authority first: its event's answer is stored with
+    // the cancellation, and a refusal leaves the invoice as it was.
+    const bool autorizada = NFComJaAutorizada();
+    if (autorizada && !nfCancelamentoNFCom())
+        throw EValidationError(QStringLiteral("O cancelamento da NFCom não está disponível nesta instalação."));
     n.Edit();
+    if (autorizada) {
+        try {
+            nfCancelamentoNFCom()(*this, justificativa);
+        } catch (...) {
+            n.Cancel();
+            throw;
+        }
+    }
     nfF(n, "CANCELADA_EM").SetAsDateTime(TDateTime::now());
     // A cancellation changes no value: the checks of a save do not run for it.
     const auto antes = n.BeforePost;

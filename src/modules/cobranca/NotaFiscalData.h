@@ -65,8 +65,10 @@ public:
     void ValidarCliente();
     void ValidarValores();
     // Marks the current invoice cancelled (CANCELADA_EM) and applies it; the server releases its
-    // entries. A cancelled invoice stays cancelled.
-    void CancelarNF();
+    // entries. A cancelled invoice stays cancelled. An authorised NFCom is cancelled at the
+    // authority first (the cancellation event with this justification, 15 to 255 characters);
+    // a refusal raises and changes nothing.
+    void CancelarNF(const QString &justificativa = QString());
     bool NFComJaAutorizada() const;
 
     // What prints: the invoice report over this module (all listed invoices or the current one).
@@ -76,7 +78,12 @@ public:
     // module installs it. Without one an NFCom invoice is not printed.
     using TEnvioNFCom = std::function<void(TNotaFiscalDM &nf)>;
     static void SetEnvioNFCom(TEnvioNFCom envio);
-    // What tells the user the NFCom send succeeded (the information box unless replaced).
+    // The cancellation event of the current, authorised NFCom: fills the NFCOM_CANCELAMENTO_*
+    // fields of the invoice being edited from the authority's answer, or raises with its reason.
+    using TCancelamentoNFCom = std::function<void(TNotaFiscalDM &nf, const QString &justificativa)>;
+    static void SetCancelamentoNFCom(TCancelamentoNFCom cancelamento);
+    // What tells the user the NFCom send succeeded (the screens' start-up installs the
+    // information box).
     static void SetAviso(std::function<void(const QString &)> aviso);
 
     // The number's text: "(C) " before a cancelled invoice's number.

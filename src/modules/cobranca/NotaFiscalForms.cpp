@@ -20,6 +20,7 @@
 #include "ui/controles/LookupFrameV2.h"
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/forms/DataBinding.h"
+#include "ui/forms/InputForm.h"
 #include "ui/forms/TratamentoExcecao.h"
 #include "ui/grid/GridDataController.h"
 #include "ui/grid/GridUtils.h"
@@ -324,7 +325,20 @@ void TFormNotaFiscalCon::CancelarNotaFiscal()
         return;
     if (!Confirmar(QStringLiteral("Confirma o cancelamento da nota fiscal %1?").arg(nfcF(n, "NUMERO").AsInteger())))
         return;
-    m_dm->CancelarNF();
+    // An authorised NFCom is cancelled at the authority, which asks for the reason.
+    QString justificativa;
+    if (m_dm->NFComJaAutorizada())
+        for (;;) {
+            if (!TFormInput::Text(QStringLiteral("Cancelamento da NFCom"),
+                                  QStringLiteral("Justificativa do cancelamento (de 15 a 255 caracteres):"),
+                                  justificativa))
+                return;
+            const qsizetype tamanho = justificativa.simplified().size();
+            if (tamanho >= 15 && tamanho <= 255)
+                break;
+            MostrarErro(QStringLiteral("Informe a justificativa do cancelamento da NFCom, de 15 a 255 caracteres."));
+        }
+    m_dm->CancelarNF(justificativa);
     Grid->Controller().Refresh();
     AtualizarAcoes();
 }
@@ -381,11 +395,17 @@ TFormNotaFiscalMan::TFormNotaFiscalMan(QWidget *owner, bool destruirAoFechar) : 
     EditChave = new QLineEdit(p);
     EditChave->setObjectName(QStringLiteral("EditChave"));
     EditChave->setReadOnly(true);
+    // An NFCom key has 44 digits: all of them show.
+    EditChave->setMinimumWidth(EditChave->fontMetrics().horizontalAdvance(QString(46, u'0')) + 16);
     LabelChave = new QLabel(QStringLiteral("Chave:"), p);
     LabelStatusNFCom = new QLabel(p);
     LabelStatusNFCom->setObjectName(QStringLiteral("LabelStatusNFCom"));
     LabelStatusNFCom->setWordWrap(true);
     LabelStatusNFCom->hide();
+    LabelProtocoloNFCom = new QLabel(p);
+    LabelProtocoloNFCom->setObjectName(QStringLiteral("LabelProtocoloNFCom"));
+    LabelProtocoloNFCom->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabelProtocoloNFCom->hide();
     auto *numeros = new QHBoxLayout;
     numeros->addWidget(EditNumero);
     numeros->addWidget(new QLabel(QStringLiteral("Série:"), p));
@@ -400,6 +420,7 @@ TFormNotaFiscalMan::TFormNotaFiscalMan(QWidget *owner, bool destruirAoFechar) : 
     LayoutDetalhes->addRow(QStringLiteral("CFOP:"), FrameCFOP);
     LayoutDetalhes->addRow(LabelChave, EditChave);
     LayoutDetalhes->addRow(LabelStatusNFCom);
+    LayoutDetalhes->addRow(LabelProtocoloNFCom);
 
     const auto barra = [this](QWidget *pai, QAction *&mais, QAction *&menos, const char *nome) {
         auto *t = new QToolBar(pai);
@@ -542,6 +563,24 @@ void TFormNotaFiscalMan::atualizarChave()
     LabelStatusNFCom->setText(status);
     LabelStatusNFCom->setStyleSheet(status.toUpper().contains(QStringLiteral("REJEI")) ? QStringLiteral("color: red;")
                                                                                        : QString());
+    // The authority's protocols: of the authorisation and, once it registered it, of the
+    // cancellation.
+    const auto quando = [&n](const char *campo) {
+        const TField &f = nfcF(n, campo);
+        return f.IsNull() ? QString()
+                          : QStringLiteral(" - ")
+                                + f.AsDateTime().toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    };
+    QStringList protocolos;
+    const QString autorizacao = nfcF(n, "NFCOM_PROTOCOLO").AsString().trimmed();
+    if (!autorizacao.isEmpty())
+        protocolos << QStringLiteral("Protocolo de autorização: ") + autorizacao + quando("NFCOM_DATA_AUTORIZACAO");
+    const QString cancelamento = nfcF(n, "NFCOM_CANCELAMENTO_PROTOCOLO").AsString().trimmed();
+    if (!cancelamento.isEmpty())
+        protocolos << QStringLiteral("Cancelamento homologado, protocolo: ") + cancelamento
+                          + quando("NFCOM_CANCELAMENTO_DATA");
+    LabelProtocoloNFCom->setText(protocolos.join(u'\n'));
+    LabelProtocoloNFCom->setVisible(!protocolos.isEmpty());
 }
 
 void TFormNotaFiscalMan::Validar()
@@ -607,6 +646,8 @@ void RegistrarModulosNotaFiscal()
 {
     RegistrarParametrosNotaFiscal();
     RegistrarConfigFinanceiro();
+    // The NFCom send's success, in the information box.
+    TNotaFiscalDM::SetAviso([](const QString &texto) { MostrarInformacao(texto); });
     TFormLancamentosCon::SetEmitirNF(EmitirNotaFiscalDoContrato);
     TFormLancamentosCon::SetConsultarNF([](const QString &contrato, QWidget *) {
         if (contrato.isEmpty())

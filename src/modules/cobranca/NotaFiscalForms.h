@@ -82,6 +82,7 @@ public:
     QLineEdit *EditChave = nullptr;
     QLabel *LabelChave = nullptr;
     QLabel *LabelStatusNFCom = nullptr;
+    QLabel *LabelProtocoloNFCom = nullptr;
     QTableView *GridItens = nullptr;
     QTableView *GridVencimentos = nullptr;
     QAction *ActionImprimir = nullptr;

@@ -200,14 +200,15 @@ public:
     {
         return texto(nome(), x, y, w, h, t, tamanho, negrito, alinhamento);
     }
+    // acima: the room the caption takes (a caption of two lines needs about 4.5 mm).
     void caixa(double x, double y, double w, double h, const QString &rotulo, const QString &valor,
-               Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
+               Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop, double acima = 2.5)
     {
         TReportObject &m = texto(x, y, w, h, rotulo, 6);
         m.frame = fsAll;
         m.frameWidth = 0.2;
         if (!valor.isEmpty())
-            texto(x + 0.5, y + 2.5, w - 1, h - 2.5, valor, 8, false, alinhamento);
+            texto(x + 0.5, y + acima, w - 1, h - acima, valor, 8, false, alinhamento);
     }
     void figura(double x, double y, double w, double h, const QString &campo)
     {
@@ -407,7 +408,9 @@ TReportLayout TDmNotaFiscalReport::LayoutNFCom()
         const char *fixos[] = {
             "Base de Cálculo do ICMS", "ICMS", "Isentas e Não Tributadas", "Outros", "FUST", "FUNTEL"};
         for (int i = 0; i < 6; ++i)
-            d.caixa(i * 19.0, 1, 19, 9, QString::fromUtf8(fixos[i]), QStringLiteral("R$ 0,00"));
+            // Their captions take two lines in a box this narrow: the value goes below them.
+            d.caixa(i * 19.0, 1, 19, 9, QString::fromUtf8(fixos[i]), QStringLiteral("R$ 0,00"),
+                    Qt::AlignLeft | Qt::AlignTop, 4.8);
         d.caixa(114, 1, 18, 9, QStringLiteral("PIS"), QStringLiteral("[FormatFloat('#,##0.00', <PIS>)]"));
         d.caixa(132, 1, 18, 9, QStringLiteral("COFINS"), QStringLiteral("[FormatFloat('#,##0.00', <COFINS>)]"));
         d.texto(0, 12, w, 5, QStringLiteral("Informações Adicionais"), 8, true);

@@ -1,3 +1,8 @@
+// One file, though long: the contract form is one window of many pages (products, instalments,
+// schedule, materials, attachments) whose actions share the form's data module and refresh one
+// another; its rules live in TContratoDM and are tested there. The cell colours and the material
+// editor beside it are small helpers of this form only.
+
 #include "ContratoMan.h"
 #include "ClienteEmAtraso.h"
 #include "ClienteEmAtrasoForm.h"

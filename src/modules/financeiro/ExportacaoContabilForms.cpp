@@ -31,7 +31,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace {
@@ -50,30 +49,6 @@ QSpinBox *ecSpin(QWidget *parent, const char *nome, int maximo)
     s->setRange(0, maximo);
     return s;
 }
-
-// Payable rows show their amounts in red.
-class TSapiensValoresDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const auto *model = qobject_cast<const TGridModel *>(index.model());
-        const TGridDataController *c = model ? model->Controller() : nullptr;
-        const int record = model ? model->RecordOf(index) : -1;
-        if (!c || !c->DataSet() || record < 0 || index.column() >= c->ColumnCount() || !c->Column(index.column()).field)
-            return;
-        const TField &f = *c->Column(index.column()).field;
-        if (f.FieldName() != QLatin1String("VALOR") && f.FieldName() != QLatin1String("VALORFINAL"))
-            return;
-        const TDataSet &ds = *c->DataSet();
-        if (ds.ValueAt(record, ds.FieldByName(QStringLiteral("MOVIMENTO"))).toString() == QLatin1String("D"))
-            option->palette.setColor(QPalette::Text, Qt::red);
-    }
-};
 
 } // namespace
 
@@ -300,7 +275,20 @@ TFormSapiensCon::TFormSapiensCon(QWidget *parent) : TFormExportacaoContabilCon(p
     connect(ActionSapiensExportar, &QAction::triggered, this,
             [this] { executar([this] { ActionSapiensExportarExecute(); }); });
     SetDataSet(Dm->cdsLancamentos);
-    Grid->View().setItemDelegate(new TSapiensValoresDelegate(Grid));
+    // Payable rows show their amounts in red, through the grid's cell style (its own painting stays).
+    TGridView *grade = Grid;
+    Grid->Model().EstiloCelula = [grade](int record, int column, int role) -> QVariant {
+        const TGridDataController &c = grade->Controller();
+        const TDataSet *ds = c.DataSet();
+        if (role != Qt::ForegroundRole || !ds || record < 0 || column >= c.ColumnCount() || !c.Column(column).field)
+            return {};
+        const QString campo = c.Column(column).field->FieldName();
+        if (campo != QLatin1String("VALOR") && campo != QLatin1String("VALORFINAL"))
+            return {};
+        return ds->ValueAt(record, ds->FieldByName(QStringLiteral("MOVIMENTO"))).toString() == QLatin1String("D")
+                   ? QVariant(QBrush(Qt::red))
+                   : QVariant();
+    };
 }
 
 void TFormSapiensCon::AbrirDataSet()

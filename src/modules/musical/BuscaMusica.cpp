@@ -1,5 +1,6 @@
 #include "BuscaMusica.h"
 
+#include "MusicalParametros.h"
 #include "core/CampoDuracao.h"
 #include "core/ParamManager.h"
 #include "core/TimeFormat.h"
@@ -69,9 +70,7 @@ void TDmBuscaMusicaMusicalDataClient::PreencherParametros(TParams &params) const
 void TDmBuscaMusicaMusicalDataClient::Executar()
 {
     TQueryDataSet &ds = *cdsBuscarMusica;
-    const TParamManager &m = GetParamManager();
-    FSepararMusicasOuvintes = m.HasParam(QStringLiteral("MusicasSeparadasOuvintes"))
-                              && m.GetParamValue(QStringLiteral("MusicasSeparadasOuvintes")).toBool();
+    FSepararMusicasOuvintes = MusicalParametros::Ligado("MusicasSeparadasOuvintes");
     ds.DisableControls();
     ds.Close();
     ds.ClearConditions();

@@ -1,5 +1,6 @@
 #include "BuscaMusicaForm.h"
 
+#include "MusicalParametros.h"
 #include "BuscaMusica.h"
 #include "DmCadastrosMusica.h"
 #include "MusicaDM.h"
@@ -15,6 +16,7 @@
 #include "ui/grid/GridView.h"
 
 #include "base/Exceptions.h"
+#include "base/IniFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,13 +51,6 @@ TFrameGradeExecucao::TConsulta &gradeConsulta()
 {
     static TFrameGradeExecucao::TConsulta consulta;
     return consulta;
-}
-
-int gradeParamInt(const char *nome, int padrao)
-{
-    const TParamManager &p = GetParamManager();
-    const QString chave = QString::fromLatin1(nome);
-    return p.HasParam(chave) ? p.GetParamValue(chave).toInt() : padrao;
 }
 
 QPointer<TFormBuscMusicaMusical> &buscaInstancia()
@@ -123,8 +118,8 @@ TFrameGradeExecucao::TFrameGradeExecucao(QWidget *parent) : QWidget(parent), m_e
     MenuContexto->addAction(QStringLiteral("Fechar"), this, &QWidget::hide);
     connect(StringGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { MenuContexto->popup(StringGrid->viewport()->mapToGlobal(p)); });
-    m_inicioLista = gradeParamInt("InicioLista", 7);
-    m_fimLista = gradeParamInt("FimLista", 18);
+    m_inicioLista = MusicalParametros::Inteiro("InicioLista", 7);
+    m_fimLista = MusicalParametros::Inteiro("FimLista", 18);
     TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasAtivadas, this,
                                                &TFrameGradeExecucao::requisicoesAtivadas);
     TNotificationService::Instance().Subscribe(MsgRequisicoesRemotasDesativadas, this,
@@ -138,6 +133,21 @@ TFrameGradeExecucao::~TFrameGradeExecucao()
     // A worker still running finds no frame and keeps its result to itself.
     m_estado->frame = nullptr;
     m_estado->ultima.fetch_add(1);
+}
+
+void TFrameGradeExecucao::LerLayout(TIniFile &ini, QAction &alternar, QSplitter &splitter)
+{
+    const bool visivel = ini.readBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), true);
+    const int altura = ini.readInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), 213);
+    alternar.setChecked(visivel);
+    setVisible(visivel);
+    splitter.setSizes({400, altura});
+}
+
+void TFrameGradeExecucao::GravarLayout(TIniFile &ini, const QAction &alternar) const
+{
+    ini.writeBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), alternar.isChecked());
+    ini.writeInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), height());
 }
 
 void TFrameGradeExecucao::SetConsulta(TConsulta consulta)
@@ -169,8 +179,8 @@ void TFrameGradeExecucao::Atualizar(int hora, const QString &codigo, const QStri
                                 interprete,
                                 dia,
                                 hora,
-                                gradeParamInt("GradeExecucaoDiasTras", 3),
-                                gradeParamInt("GradeExecucaoDiasFrente", 3)};
+                                MusicalParametros::Inteiro("GradeExecucaoDiasTras", 3),
+                                MusicalParametros::Inteiro("GradeExecucaoDiasFrente", 3)};
     if (m_temPedido && pedido == m_pedido)
         return;
     m_pedido = pedido;
@@ -294,8 +304,8 @@ void TFrameGradeExecucao::desenhar(const TGradeExecucaoPedido &pedido, const std
 
 void TFrameGradeExecucao::Configurar()
 {
-    EditDiasTras->setValue(gradeParamInt("GradeExecucaoDiasTras", 3));
-    EditDiasFrente->setValue(gradeParamInt("GradeExecucaoDiasFrente", 3));
+    EditDiasTras->setValue(MusicalParametros::Inteiro("GradeExecucaoDiasTras", 3));
+    EditDiasFrente->setValue(MusicalParametros::Inteiro("GradeExecucaoDiasFrente", 3));
     PanelConfigurar->show();
     EditDiasTras->setFocus();
 }
@@ -544,22 +554,14 @@ void TFormBuscMusicaMusical::alternarGradeExecucao(bool visivel)
 
 void TFormBuscMusicaMusical::lerLayout()
 {
-    TIniFile &ini = GetIni();
-    const bool visivel = ini.readBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), true);
-    const int altura = ini.readInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), 213);
-    ActionGradeExecucao->setChecked(visivel);
-    GradeExecucao->setVisible(visivel);
-    Splitter->setSizes({400, altura});
+    GradeExecucao->LerLayout(GetIni(), *ActionGradeExecucao, *Splitter);
 }
 
 void TFormBuscMusicaMusical::gravarLayout()
 {
     // A settings file that cannot be written loses the layout, nothing else.
     try {
-        TIniFile &ini = GetIni();
-        ini.writeBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"),
-                      ActionGradeExecucao->isChecked());
-        ini.writeInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), GradeExecucao->height());
+        GradeExecucao->GravarLayout(GetIni(), *ActionGradeExecucao);
     } catch (const EError &) {
     }
 }

@@ -29,6 +29,7 @@ class QTableWidget;
 class TDmBuscaMusicaMusicalDataClient;
 class TDMPerfilMusical;
 class TGridView;
+class TIniFile;
 class TLookupComboBox;
 class TMusicaDM;
 
@@ -63,6 +64,11 @@ public:
     // The query the workers run; replaceable by tests that hold a query back.
     using TConsulta = std::function<std::vector<TExecucaoMusica>(const TGradeExecucaoPedido &)>;
     static void SetConsulta(TConsulta consulta);
+    // The frame under a list in a splitter: shown or not (`alternar`, the screen's action) and its
+    // height, kept in the screen's settings file ("GradeExecucaoVisivel", "AlturaGradeExecucao").
+    // GravarLayout raises when the file cannot be written.
+    void LerLayout(TIniFile &ini, QAction &alternar, QSplitter &splitter);
+    void GravarLayout(TIniFile &ini, const QAction &alternar) const;
 
 signals:
     void desenhada();

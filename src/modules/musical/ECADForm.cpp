@@ -1,17 +1,18 @@
 #include "ECADForm.h"
 
+#include "MusicalParametros.h"
 #include "core/SeamRegistry.h"
 
 #include "ECADDataDM.h"
 #include "ECADExportacao.h"
 #include "MusicaDM.h"
 #include "MusicaForms.h"
+#include "ProgMusDialogos.h"
 
 #include "core/AppInfo.h"
 #include "core/DmUsuario.h"
 #include "core/Logging.h"
 #include "core/ParamManager.h"
-#include "core/TimeFormat.h"
 #include "ui/CursorEspera.h"
 #include "ui/MessageBoxes.h"
 #include "ui/controles/EditData.h"
@@ -25,62 +26,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyledItemDelegate>
 #include <QToolBar>
-
-namespace {
-
-QComboBox *ecadComboHora(QWidget *parent, const char *nome)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(nome));
-    for (int h = 0; h < 24; ++h)
-        combo->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
-    return combo;
-}
-
-int ecadParamInteiro(const char *nome, int padrao)
-{
-    TParamManager &p = GetParamManager();
-    const QString n = QString::fromLatin1(nome);
-    return p.HasParam(n) ? p.GetParamValue(n).toInt() : padrao;
-}
-
-bool ecadParamLigado(const char *nome)
-{
-    TParamManager &p = GetParamManager();
-    const QString n = QString::fromLatin1(nome);
-    return p.HasParam(n) && p.GetParamValue(n).toBool();
-}
-
-// The report's times of day and durations as the user reads them: "hh:mm:ss" and the
-// schedule's duration text (the grid would show the whole date-time and the frame count).
-class TECADGridDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const auto *model = qobject_cast<const TGridModel *>(index.model());
-        const TGridDataController *c = model ? model->Controller() : nullptr;
-        const int record = model ? model->RecordOf(index) : -1;
-        if (!c || !c->DataSet() || record < 0 || index.column() >= c->ColumnCount() || !c->Column(index.column()).field)
-            return;
-        const TField &f = *c->Column(index.column()).field;
-        const TVariant v = c->DataSet()->ValueAt(record, f);
-        if (f.FieldName() == QLatin1String("HORARIO"))
-            option->text =
-                v.isNullOrUnassigned() ? QString() : v.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
-        else if (f.FieldName() == QLatin1String("TEMPO"))
-            option->text = TTimeFormat::IntegerToString(
-                v.isNullOrUnassigned() ? std::nullopt : std::optional<std::int64_t>(v.toInt()));
-    }
-};
-
-} // namespace
 
 static TFormECADCon::TAbrirProgramacao &ecadAbrirProgramacao()
 {
@@ -125,8 +71,8 @@ TFormECADCon::TFormECADCon(QWidget *parent) : TFormBaseConsultaGrid(parent)
     lf->addWidget(FramePeriodo);
     lf->addSpacing(12);
     lf->addWidget(new QLabel(QStringLiteral("Faixa Horária:"), filtros));
-    ComboHoraInicio = ecadComboHora(filtros, "ComboHoraInicio");
-    ComboHoraFim = ecadComboHora(filtros, "ComboHoraFim");
+    ComboHoraInicio = ProgMusComboHoras(filtros, "ComboHoraInicio");
+    ComboHoraFim = ProgMusComboHoras(filtros, "ComboHoraFim");
     lf->addWidget(ComboHoraInicio);
     lf->addWidget(new QLabel(QStringLiteral("a"), filtros));
     lf->addWidget(ComboHoraFim);
@@ -185,7 +131,8 @@ TFormECADCon::TFormECADCon(QWidget *parent) : TFormBaseConsultaGrid(parent)
     SetDataSet(m_dm->cdsECAD);
     // The report keeps the schedule's order: the grid neither sorts nor reorders it.
     Grid->SetSortingAllowed(false);
-    Grid->View().setItemDelegate(new TECADGridDelegate(Grid));
+    // The times of day ("hh:mm:ss") and durations read as the user reads them are the fields'
+    // own texts (TECADDataDM), the grid's print and export included.
     connect(m_dm->cdsECAD, &TDataSet::dataSetChanged, this, &TFormECADCon::atualizarAcoesECAD);
     connect(m_dm->cdsECAD, &TDataSet::scrolled, this, &TFormECADCon::atualizarAcoesECAD);
     atualizarAcoesECAD();
@@ -224,7 +171,7 @@ void TFormECADCon::AbrirDataSet()
     const int fim = ComboHoraFim->currentIndex();
     if (GetIntegracaoFactory().ECADLogAutomacao())
         m_dm->AbrirAutomacao(FramePeriodo->DataInicio(), FramePeriodo->DataFim(), inicio, fim,
-                             ecadParamLigado("Quorvel_ImportarCanalAuxiliar"));
+                             MusicalParametros::Ligado("Quorvel_ImportarCanalAuxiliar"));
     else
         m_dm->AbrirMusical(FramePeriodo->DataInicio(), FramePeriodo->DataFim(), inicio, fim);
 }
@@ -291,7 +238,7 @@ void TFormECADCon::DefinirTipoExecucao(const QString &tipo)
 
 void TFormECADCon::PrepararExportacao(TECADExportacao &ecad)
 {
-    ecad.CodigoECAD = ecadParamInteiro("ECAD_CODIGO_EMISSORA", 0);
+    ecad.CodigoECAD = MusicalParametros::Inteiro("ECAD_CODIGO_EMISSORA", 0);
     TQueryDataSet emissora;
     emissora.SetProvider(TCustomDM::DefaultProvider());
     emissora.SetProviderName(QStringLiteral("dspECADEmissora"));

@@ -144,26 +144,35 @@ void TFormImportacaoMusicasPasta::ajustarBotoes()
         pastaAlterada();
 }
 
-void TFormImportacaoMusicasPasta::Carregar()
+void TFormImportacaoMusicasPasta::ocupado(const std::function<void()> &trabalho)
 {
     m_ocupado = true;
     m_cancelar = false;
     ajustarBotoes();
+    // Whatever the outcome, the grid shows the rows as they are now and the buttons come back.
+    const auto fim = [this] {
+        preencherGrade();
+        m_ocupado = false;
+        ajustarBotoes();
+    };
     try {
+        trabalho();
+    } catch (...) {
+        fim();
+        throw;
+    }
+    fim();
+}
+
+void TFormImportacaoMusicasPasta::Carregar()
+{
+    ocupado([this] {
         const QString pasta = EditPasta->Path().trimmed();
         GetParamManager().SetParamValue(QStringLiteral("CAMINHO_MUSICAS"), pasta);
         m_dm->FExtrairTAGs = !CheckIgnorarTags->isChecked();
         m_dm->CarregarMusicas(pasta);
-    } catch (...) {
-        preencherGrade();
-        m_ocupado = false;
-        ajustarBotoes();
-        throw;
-    }
-    preencherGrade();
+    });
     mostrarIgnorados();
-    m_ocupado = false;
-    ajustarBotoes();
 }
 
 void TFormImportacaoMusicasPasta::mostrarIgnorados()
@@ -184,11 +193,8 @@ void TFormImportacaoMusicasPasta::Importar()
 {
     if (!Confirmar(QStringLiteral("Confirma importação?")))
         return;
-    m_ocupado = true;
-    m_cancelar = false;
-    ajustarBotoes();
     bool normal = false;
-    try {
+    ocupado([&] {
         TMusicaParam param;
         TFormMusicaEdicaoMultipla edicao(this);
         edicao.ObterParamDaMusica(&param);
@@ -197,15 +203,7 @@ void TFormImportacaoMusicasPasta::Importar()
             GetAnalytics().TrackEvent(QStringLiteral("Musical"), QStringLiteral("Músicas Importadas"));
             normal = true;
         }
-    } catch (...) {
-        preencherGrade();
-        m_ocupado = false;
-        ajustarBotoes();
-        throw;
-    }
-    preencherGrade();
-    m_ocupado = false;
-    ajustarBotoes();
+    });
     if (normal)
         MostrarInformacao(m_dm->UltimaMensagem());
 }

@@ -7,6 +7,8 @@
 
 #include "integracao/ImportacaoMusicasPlayer.h"
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -50,6 +52,8 @@ private:
     void mostrarIgnorados();
     void linhaEditada(int row, int column);
     void ajustarBotoes();
+    // Runs a load or an import with the screen busy (only "Cancelar" on).
+    void ocupado(const std::function<void()> &trabalho);
     std::vector<int> linhasSelecionadas() const;
     void marcar(bool valor);
 

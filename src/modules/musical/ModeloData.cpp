@@ -5,6 +5,7 @@
 #include "base/Guid.h"
 
 #include <array>
+#include <tuple>
 
 namespace {
 
@@ -116,6 +117,13 @@ TProgMusDia TDmModelo::Itens() const
     TProgMusDia out;
     if (!cdsItenModelo->Active())
         return out;
+    // A row's joined texts, or those its song, profile or item showed before.
+    const auto textos = [this](const QString &chave, QString &a, QString &b) {
+        if (!a.isEmpty() || !b.isEmpty())
+            m_textos[chave] = {a, b};
+        else if (const auto it = m_textos.constFind(chave); it != m_textos.cend())
+            std::tie(a, b) = *it;
+    };
     TQueryDataSet clone;
     clone.CloneCursor(*cdsItenModelo, true);
     for (clone.First(); !clone.Eof(); clone.Next()) {
@@ -136,6 +144,15 @@ TProgMusDia TDmModelo::Itens() const
         l.interprete = modeloDataTexto(clone, "MUSICA_INTERPRETE");
         l.nome = modeloDataTexto(clone, "MUSICA_NOME");
         l.perfilDescricao = modeloDataTexto(clone, "PERFIL_DESCRICAO");
+        QString programa = modeloDataTexto(clone, "ITEM_PROGRAMA"), item = modeloDataTexto(clone, "ITEM_DESCRICAO");
+        if (!l.musicaId.isEmpty())
+            textos(QStringLiteral("M") + l.musicaId, l.interprete, l.nome);
+        if (!l.perfil.isEmpty()) {
+            QString nada;
+            textos(QStringLiteral("U") + l.perfil, l.perfilDescricao, nada);
+        }
+        if (!l.itemId.isEmpty())
+            textos(QStringLiteral("I") + l.itemId, programa, item);
         TItemModeloTexto t;
         t.codigo = l.codigo;
         t.hora = l.hora;
@@ -145,8 +162,8 @@ TProgMusDia TDmModelo::Itens() const
         t.musicaInterprete = l.interprete;
         t.musicaNome = l.nome;
         t.itemId = l.itemId;
-        t.itemPrograma = modeloDataTexto(clone, "ITEM_PROGRAMA");
-        t.itemDescricao = modeloDataTexto(clone, "ITEM_DESCRICAO");
+        t.itemPrograma = programa;
+        t.itemDescricao = item;
         t.perfilDescricao = l.perfilDescricao;
         l.descricaoCalc = ModeloDescItem(t);
         if (l.codigo == 'B')
@@ -209,11 +226,13 @@ int TDmModelo::inserir(int atual, const ModeloItens::TNovoItem &novo, int qtd)
 
 int TDmModelo::InserirMusica(int atual, const QString &id, const QString &interprete, const QString &nome)
 {
+    m_textos[QStringLiteral("M") + id] = {interprete, nome};
     return inserir(atual, {'M', id, {}, QStringLiteral("%1 - %2").arg(interprete, nome), 0});
 }
 
 int TDmModelo::InserirEspacoMusica(int atual, const QString &perfilId, const QString &perfilDescricao, int qtd)
 {
+    m_textos[QStringLiteral("U") + perfilId] = {perfilDescricao, QString()};
     return inserir(atual, {'U', perfilId, {}, QStringLiteral("Música - ") + perfilDescricao, 0}, qtd);
 }
 
@@ -266,6 +285,7 @@ int TDmModelo::InserirLinha(int atual)
 int TDmModelo::InserirItemPrograma(int atual, const QString &itemId, const QString &programa, int qtd,
                                    const QString &descricao)
 {
+    m_textos[QStringLiteral("I") + itemId] = {programa, descricao};
     return inserir(atual, {'I', itemId, {}, QStringLiteral("%1 - %2").arg(programa, descricao), 0}, qtd);
 }
 

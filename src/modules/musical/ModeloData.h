@@ -16,6 +16,7 @@
 
 #include <QDate>
 
+#include <QHash>
 #include <QMap>
 
 #include <optional>
@@ -76,6 +77,10 @@ private:
     bool mover(int &indice, bool paraCima);
     void escrever(const TProgMusDia &itens);
     std::vector<ModeloItens::TItemCopiado> m_copiados;
+    // The joined texts of the songs, profiles and program items the rows name ("M", "U" or "I"
+    // and the id), from the rows read and the ones inserted: a row inserted here has no joined
+    // columns until the model is read again, and shows them from here meanwhile.
+    mutable QHash<QString, std::pair<QString, QString>> m_textos;
 };
 
 // The counts of the information dialog over the hours [de, ate] by code ("H", "U", "B", "O",

@@ -1,5 +1,6 @@
 #include "MusicaDM.h"
 
+#include "MusicalParametros.h"
 #include "DmCadastrosMusica.h"
 #include "ImportacaoPasta.h"
 #include "MusicaRegras.h"
@@ -20,13 +21,6 @@
 #include <QScopeGuard>
 
 namespace {
-
-QString musicaParam(const char *nome)
-{
-    const TParamManager &p = GetParamManager();
-    const QString chave = QString::fromLatin1(nome);
-    return p.HasParam(chave) ? p.GetParamValue(chave).toString() : QString();
-}
 
 struct TCampoMusica
 {
@@ -150,8 +144,7 @@ TMusicaDM::TMusicaDM(QObject *owner) : TCustomDM(owner)
     setObjectName(QStringLiteral("MusicaDM"));
     const TIntegracaoFactory &adaptador = GetIntegracaoFactory();
     FArquivoAutomacao = adaptador.CriarArquivoPlayer();
-    FArquivoAutomacao->SetPlayerRemoto(GetParamManager().HasParam(QStringLiteral("PlayerRemoto"))
-                                       && GetParamManager().GetParamValue(QStringLiteral("PlayerRemoto")).toBool());
+    FArquivoAutomacao->SetPlayerRemoto(MusicalParametros::Ligado("PlayerRemoto"));
     criarMusica();
     cdsMusica->FieldByName(QStringLiteral("ARQUIVO")).SetDisplayLabel(adaptador.DisplayLabelCampoArquivo());
     cdsMusica->FieldByName(QStringLiteral("CAMINHO")).SetVisible(adaptador.ArmazenarCaminhoArquivos());
@@ -293,7 +286,7 @@ void TMusicaDM::PrepararArquivoAutomacao()
     arquivo.SetPath(ds.FieldByName(QStringLiteral("CAMINHO")).AsString());
     arquivo.SetCategoria(ds.FieldByName(QStringLiteral("KL_CAT_CODIGO")).AsString());
     if (!arquivo.ArquivoExiste())
-        arquivo.SetPath(musicaParam("CAMINHO_MUSICAS"));
+        arquivo.SetPath(MusicalParametros::Texto("CAMINHO_MUSICAS"));
 }
 
 void TMusicaDM::antesDeGravar(TDataSet &ds)
@@ -338,6 +331,24 @@ void TMusicaDM::Reproduzir(const QString &MusicaID)
         cdsMusica->GetRecordByPK(TVariant(MusicaID));
     PrepararArquivoAutomacao();
     FArquivoAutomacao->Play(true);
+}
+
+QUrl TMusicaDM::UrlConsultaEcad() const
+{
+    const TQueryDataSet &m = *cdsMusica;
+    return MusicaRegras::UrlConsultaEcad(MusicalParametros::Texto("ECAD_URL_CONSULTA"),
+                                         m.FieldByName(QStringLiteral("NOME")).AsString(),
+                                         m.FieldByName(QStringLiteral("INTERPRETE")).AsString());
+}
+
+void TMusicaDM::CopiarCD(const TDataSet &cd)
+{
+    TQueryDataSet &m = *cdsMusica;
+    if (m.State() != TDataSetState::dsEdit && m.State() != TDataSetState::dsInsert)
+        m.Edit();
+    for (const auto &[campo, doCd] :
+         {std::pair{"CODIGOCD", "CODIGO"}, std::pair{"CD_INTERPRETE", "INTERPRETE"}, std::pair{"CD_TITULO", "TITULO"}})
+        m.FieldByName(QString::fromLatin1(campo)).SetAsString(cd.FieldByName(QString::fromLatin1(doCd)).AsString());
 }
 
 bool TMusicaDM::LerArquivoAudio()
@@ -535,7 +546,7 @@ QString TMusicaDM::CadastrarMusicaOuvintes(const QString &Interprete, const QStr
         cdsMusica->FieldByName(QStringLiteral("NOME")).SetAsString(Nome);
         cdsMusica->FieldByName(QStringLiteral("CADASTRO_OUVINTES")).SetAsString(QStringLiteral("1"));
         cdsMusica->Post();
-        const QString grupo = musicaParam("GRUPO_MUSICAS_OUVINTES");
+        const QString grupo = MusicalParametros::Texto("GRUPO_MUSICAS_OUVINTES");
         // Without the listeners' group set there is nothing to link.
         if (!grupo.isEmpty()) {
             cdsGruposMusica->Close();
@@ -573,7 +584,7 @@ void TMusicaDM::CarregarHistoricoMusica()
 {
     TQueryDataSet &ds = *cdsHistoricoMusica;
     ds.Close();
-    ds.Params().ParamByName(QStringLiteral("PEMPRESA")).SetValue(TVariant(musicaParam("EmpresaID")));
+    ds.Params().ParamByName(QStringLiteral("PEMPRESA")).SetValue(TVariant(MusicalParametros::Texto("EmpresaID")));
     ds.Params()
         .ParamByName(QStringLiteral("PMUSICA"))
         .SetValue(TVariant(cdsMusica->FieldByName(QStringLiteral("CODIGO")).AsString()));
@@ -587,7 +598,7 @@ TDataSet &TMusicaDM::DataSetMusica()
 
 QString TMusicaDM::NomeSugerido()
 {
-    return MusicaRegras::NomeSugerido(musicaParam("PREFIXO_MUSICA"),
+    return MusicaRegras::NomeSugerido(MusicalParametros::Texto("PREFIXO_MUSICA"),
                                       TMusicalServidor::GeneratorValue(QStringLiteral("MUSICAS_GEN")));
 }
 

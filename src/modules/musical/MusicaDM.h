@@ -15,6 +15,7 @@
 #include "core/CustomDM.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 #include <utility>
@@ -106,6 +107,11 @@ public:
     // The song's audio file just chosen: TEMPO takes its duration, and the performer and title
     // its tags where the song has none yet. False when the file is not found (nothing changes).
     bool LerArquivoAudio();
+    // The repertoire search of the society for the song ("ECAD_URL_CONSULTA" with its title and
+    // performer); raises EValidationError as MusicaRegras::UrlConsultaEcad.
+    QUrl UrlConsultaEcad() const;
+    // The song takes the CD's number, performer and title (the song put in edit when it is not).
+    void CopiarCD(const TDataSet &cd);
 
 private:
     void PrepararArquivoAutomacao();

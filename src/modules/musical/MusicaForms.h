@@ -3,7 +3,8 @@
 // The song screens: the song edit form (details with the CD of the song, its music groups,
 // additional information with the ECAD link, the playout system's audio page, the play
 // history), the songs consult with its filters, colours and multiple edit, and the multiple
-// edit dialog. The interval frame shows a song's minimum interval in days and hours.
+// edit dialog. The interval frame shows a song's minimum interval in days and hours. The edit
+// form is built in MusicaManForm.cpp; its rules are TMusicaDM's and MusicaRegras'.
 //
 //   auto *form = new TFormMusicaMan(nullptr);
 //   form->SetDataModule(musicaDM);

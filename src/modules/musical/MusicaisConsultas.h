@@ -3,14 +3,18 @@
 // The music module's consults and the pieces around them: "Totais" (what a period and hour
 // range programmed, per song, work list, label, style, origin, rhythm and year; it can insert
 // a song into the schedule editor that opened it), "Músicas sem Áudio", the conflicts table
-// `TFrameChoques`, the print of a day's schedule ("Imprimir Programação" with its report) and
-// the work-list screens. RegistrarConsultasMusicais registers the features.
+// `TFrameChoques`. RegistrarConsultasMusicais registers these and the features beside them: the
+// print of a day's schedule (ProgMusImpressaoForm.h, its report ProgMusRelatorio.h) and the
+// work-list screens (ListaTrabalhoForms.h), included here for the module's users.
 //
 //   TFormTotais::Executar(editor);              // the editor's "Totais"
 //   TFormImpressaoProgramacaoMusical::Executar(parent);
 
+#include "ListaTrabalhoForms.h"
 #include "ProgMusChoques.h"
 #include "ProgMusDia.h"
+#include "ProgMusImpressaoForm.h"
+#include "ProgMusRelatorio.h"
 
 #include "report/NevraReport.h"
 #include "ui/consulta/BaseConsultaGrid.h"
@@ -175,116 +179,6 @@ public:
     explicit TFrameChoques(QWidget *parent = nullptr);
     QTableWidget *Tabela = nullptr;
     void MostrarChoques(const std::vector<TChoque> &Choques);
-};
-
-// ---- printing the day's schedule ----------------------------------------------------------
-
-class TDmProgramacaoMusicalReport : public TDmNevraReport
-{
-    Q_OBJECT
-public:
-    static inline const QString NomeRelatorio = QStringLiteral("Programação Musical");
-    explicit TDmProgramacaoMusicalReport(IReportLayoutStore *store = nullptr, QObject *parent = nullptr);
-    ~TDmProgramacaoMusicalReport() override;
-
-    // The layout: one data band per row, its look taken from the style of the row's item code.
-    static TReportLayout LayoutProgramacao();
-    // The CD ("code - track") and the file of a row, by the row's id.
-    using TExtras = QHash<QString, std::pair<QString, QString>>;
-    // Stores the hours and items and binds the rows that print.
-    void PrepararRelatorio(const TProgMusDia &linhas, const TExtras &extras, int AHoraInicio, int AHoraFim,
-                           const QString &itens);
-    int HoraInicio() const { return m_horaInicio; }
-    int HoraFim() const { return m_horaFim; }
-    const QString &Itens() const { return m_itens; }
-
-private:
-    int m_horaInicio = 0;
-    int m_horaFim = 23;
-    QString m_itens;
-    std::unique_ptr<TMemoryReportDataSource> m_linhas;
-    std::vector<std::unique_ptr<TMemoryReportDataSource>> m_porCodigo;
-};
-
-class TFormImpressaoProgramacaoMusical : public TFormBase
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TFormImpressaoProgramacaoMusical(QWidget *owner = nullptr);
-    ~TFormImpressaoProgramacaoMusical() override;
-
-    TEditData *EditData = nullptr;
-    QComboBox *ComboBoxIni = nullptr;
-    QComboBox *ComboBoxFim = nullptr;
-    QRadioButton *RadioButtonSomenteMusicas = nullptr;
-    QRadioButton *RadioButtonPersonalizado = nullptr;
-    QCheckBox *CheckBoxMusicas = nullptr;
-    QCheckBox *CheckBoxItensDeProgramas = nullptr;
-    QCheckBox *CheckBoxBreaks = nullptr;
-    QCheckBox *CheckBoxComentarios = nullptr;
-    QCheckBox *CheckBoxPedidoOuvinte = nullptr;
-    QCheckBox *CheckBoxLocucao = nullptr;
-    QPushButton *BotaoImprimir = nullptr;
-    TProgMusData *ProgMusData() const { return m_progMusData; }
-    // The item codes the choice prints.
-    QString Itens() const;
-    // "Imprimir": checks the date, opens the day, closes with OK; the report is then previewed
-    // (by Visualizar, which tests replace).
-    void Imprimir();
-    std::function<void(TDmProgramacaoMusicalReport &)> Visualizar;
-
-private:
-    void atualizarPersonalizado();
-    TProgMusData *m_progMusData = nullptr;
-};
-
-// ---- work lists ---------------------------------------------------------------------------
-
-class TFormListaTrabalhoMan : public TFormBaseEditDx
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TFormListaTrabalhoMan(QWidget *owner = nullptr, bool destruirAoFechar = true);
-    QLineEdit *EditNome = nullptr;
-    TGridView *GridMusicasTV = nullptr;
-    QAction *ActionNovo = nullptr;
-    QAction *ActionEditar = nullptr;
-    QAction *ActionExcluir = nullptr;
-    QAction *ActionImprimir = nullptr;
-    TListaTrabalhoDM *ListaTrabalho() const { return m_lista; }
-    void SetDataModule(TCustomDM *value) override;
-
-    // "Novo": the chosen song (the picker replaceable by tests; empty: cancelled) after the list
-    // was saved, then the song form in "new" mode.
-    std::function<QString()> EscolherMusica;
-    std::function<bool(TFormBaseEditDx &)> EditarMusica;
-    void NovaMusica();
-    void EditarMusicaAtual();
-    void ExcluirMusicas();
-    void ImprimirMusicas();
-
-protected:
-    void FormShow() override;
-
-private:
-    void atualizarAcoes();
-    TListaTrabalhoDM *m_lista = nullptr;
-};
-
-class TFormListaTrabalhoMusicaMan : public TFormBaseEditDx
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TFormListaTrabalhoMusicaMan(QWidget *owner = nullptr, bool destruirAoFechar = true);
-    QSpinBox *EditExecucoes = nullptr;
-    TEditData *EditDataInicio = nullptr;
-    TEditData *EditDataFim = nullptr;
-    QLineEdit *EditMusica = nullptr;
-    QPushButton *BotaoMusica = nullptr;
-    void SetDataModule(TCustomDM *value) override;
-
-private:
-    TListaTrabalhoDM *m_lista = nullptr;
 };
 
 namespace MusicaisConsultasIDs {

@@ -1,5 +1,6 @@
 #include "ProgMusData.h"
 
+#include "MusicalParametros.h"
 #include "core/NotificationService.h"
 #include "core/ParamManager.h"
 #include "core/ReconcileMessages.h"
@@ -37,12 +38,6 @@ void progMusDataDefinir(TDataSet &ds, const char *campo, const QString &valor)
         f.Clear();
     else
         f.SetAsString(valor);
-}
-
-bool progMusDataParametro(const char *nome)
-{
-    const QString n = QString::fromLatin1(nome);
-    return GetParamManager().HasParam(n) && GetParamManager().GetParamValue(n).toBool();
 }
 
 } // namespace
@@ -114,13 +109,13 @@ TProgMusData::TProgMusData(QObject *owner) : TCustomDM(owner)
 
 void TProgMusData::carregarParametros()
 {
-    m_opcoes.zerarBlocos = progMusDataParametro("MusicalZerarPrevisaoBlocos");
-    m_opcoes.alinharBlocos = progMusDataParametro("MusicalAlinharPrevisaoBlocos");
+    m_opcoes.zerarBlocos = MusicalParametros::Ligado("MusicalZerarPrevisaoBlocos");
+    m_opcoes.alinharBlocos = MusicalParametros::Ligado("MusicalAlinharPrevisaoBlocos");
 }
 
 TProgMusRegras TProgMusData::Regras() const
 {
-    return {progMusDataParametro("ProgramacaoMusicalRetroativa"), QDate::currentDate()};
+    return {MusicalParametros::Ligado("ProgramacaoMusicalRetroativa"), QDate::currentDate()};
 }
 
 void TProgMusData::Abrir(const QDate &data, const QString &empresaId)

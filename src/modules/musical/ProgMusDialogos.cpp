@@ -9,6 +9,7 @@
 #include "ui/forms/TratamentoExcecao.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,6 +23,8 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -182,6 +185,17 @@ QAction *ProgMusCriarAcao(QWidget *dono, const char *caption, const QKeySequence
             ExecutarNaTela(executar);
     });
     return a;
+}
+
+QComboBox *ProgMusComboHoras(QWidget *parent, const char *nome, int atual)
+{
+    auto *c = new QComboBox(parent);
+    if (nome)
+        c->setObjectName(QString::fromLatin1(nome));
+    for (int h = 0; h < 24; ++h)
+        c->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
+    c->setCurrentIndex(std::clamp(atual, 0, 23));
+    return c;
 }
 
 void ProgMusPrepararRegua(QTableWidget *grade, int largura, int altura, bool cabecalho)

@@ -17,6 +17,7 @@
 #include <functional>
 
 class QAction;
+class QComboBox;
 class QKeySequence;
 class QLabel;
 class QTableWidget;
@@ -82,3 +83,5 @@ QAction *ProgMusCriarAcao(QWidget *dono, const char *caption, const QKeySequence
 // The hour ruler of the editors: white on grey, the selected hour bold black on the lighter grey;
 // `cabecalho` adds a first row "Hora".
 void ProgMusPrepararRegua(QTableWidget *grade, int largura, int altura, bool cabecalho);
+// The music screens' choice of an hour of the day: "00" to "23", `atual` chosen (kept in range).
+QComboBox *ProgMusComboHoras(QWidget *parent, const char *nome, int atual = 0);

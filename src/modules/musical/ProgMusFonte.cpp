@@ -1,5 +1,6 @@
 #include "ProgMusFonte.h"
 
+#include "MusicalParametros.h"
 #include "ModeloData.h"
 #include "MusicaRegras.h"
 #include "MusicalServidor.h"
@@ -45,27 +46,20 @@ int progMusFonteInteiro(const TDataSet &ds, const char *campo)
     return f && !f->IsNull() ? int(f->AsInteger()) : 0;
 }
 
-int progMusFonteParametro(const char *nome, int padrao)
-{
-    const QString n = QString::fromLatin1(nome);
-    return GetParamManager().HasParam(n) ? GetParamManager().GetParamValue(n).toInt() : padrao;
-}
-
 } // namespace
 
 TProgMusConfigChoques ConfigChoquesDosParametros()
 {
     TProgMusConfigChoques c;
-    c.inicioLista = progMusFonteParametro("InicioLista", 7);
-    c.fimLista = progMusFonteParametro("FimLista", 18);
-    c.intervaloInterpreteLista = progMusFonteParametro("MUSICAL_INT_INTERP_LISTA", 2);
-    c.intervaloMusicaLista = progMusFonteParametro("MUSICAL_INT_MUSICA_LISTA", 4);
-    c.intervaloInterprete = progMusFonteParametro("MUSICAL_INT_INTERPRETE", 2);
-    c.intervaloMusica = progMusFonteParametro("MUSICAL_INT_MUSICA", 4);
-    c.mesmaHoraDiaAnterior = progMusFonteParametro("CHOQUEHORADIAANT", 1);
-    c.choqueVocalFeminino = GetParamManager().HasParam(QStringLiteral("EVITAR_CHOQUE_FEMININO"))
-                            && GetParamManager().GetParamValue(QStringLiteral("EVITAR_CHOQUE_FEMININO")).toBool();
-    c.tipoIntervalo = progMusFonteParametro("TIPO_CHOQUE_MUSICAL", 0) == 1 ? tcmMusicas : tcmHoras;
+    c.inicioLista = MusicalParametros::Inteiro("InicioLista", 7);
+    c.fimLista = MusicalParametros::Inteiro("FimLista", 18);
+    c.intervaloInterpreteLista = MusicalParametros::Inteiro("MUSICAL_INT_INTERP_LISTA", 2);
+    c.intervaloMusicaLista = MusicalParametros::Inteiro("MUSICAL_INT_MUSICA_LISTA", 4);
+    c.intervaloInterprete = MusicalParametros::Inteiro("MUSICAL_INT_INTERPRETE", 2);
+    c.intervaloMusica = MusicalParametros::Inteiro("MUSICAL_INT_MUSICA", 4);
+    c.mesmaHoraDiaAnterior = MusicalParametros::Inteiro("CHOQUEHORADIAANT", 1);
+    c.choqueVocalFeminino = MusicalParametros::Ligado("EVITAR_CHOQUE_FEMININO");
+    c.tipoIntervalo = MusicalParametros::Inteiro("TIPO_CHOQUE_MUSICAL", 0) == 1 ? tcmMusicas : tcmHoras;
     return c;
 }
 

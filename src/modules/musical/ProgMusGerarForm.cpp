@@ -1,5 +1,8 @@
 #include "ProgMusGerarForm.h"
 
+#include "MusicalParametros.h"
+#include "ProgMusDialogos.h"
+
 #include "core/SeamRegistry.h"
 
 #include "MusicalServidor.h"
@@ -42,22 +45,6 @@ std::function<void(const QDate &)> &progMusGerarAbrir()
     return abrir;
 }
 
-QComboBox *progMusGerarHoras(QWidget *parent, const char *nome, int atual)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(nome));
-    for (int h = 0; h < 24; ++h)
-        c->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
-    c->setCurrentIndex(std::clamp(atual, 0, 23));
-    return c;
-}
-
-int progMusGerarParametro(const char *nome, int padrao)
-{
-    const QString n = QString::fromLatin1(nome);
-    return GetParamManager().HasParam(n) ? GetParamManager().GetParamValue(n).toInt() : padrao;
-}
-
 } // namespace
 
 // "Abrir" of the generator opens the day in the music module's main window.
@@ -92,8 +79,8 @@ TFormProgMusGerar::TFormProgMusGerar(QWidget *owner) : TFormBase(owner)
     form->addRow(QStringLiteral("Período:"), periodo);
 
     auto *horas = new QHBoxLayout;
-    ComboHoraInicio = progMusGerarHoras(this, "ComboHoraInicio", 0);
-    ComboHoraFim = progMusGerarHoras(this, "ComboHoraFim", 23);
+    ComboHoraInicio = ProgMusComboHoras(this, "ComboHoraInicio", 0);
+    ComboHoraFim = ProgMusComboHoras(this, "ComboHoraFim", 23);
     horas->addWidget(ComboHoraInicio);
     horas->addWidget(new QLabel(QStringLiteral("até"), this));
     horas->addWidget(ComboHoraFim);
@@ -104,8 +91,8 @@ TFormProgMusGerar::TFormProgMusGerar(QWidget *owner) : TFormBase(owner)
     ComboLista->setObjectName(QStringLiteral("ComboLista"));
     form->addRow(QStringLiteral("Lista de Trabalho:"), ComboLista);
     auto *lista = new QHBoxLayout;
-    ComboInicioLista = progMusGerarHoras(this, "ComboInicioLista", progMusGerarParametro("InicioLista", 7));
-    ComboFimLista = progMusGerarHoras(this, "ComboFimLista", progMusGerarParametro("FimLista", 18));
+    ComboInicioLista = ProgMusComboHoras(this, "ComboInicioLista", MusicalParametros::Inteiro("InicioLista", 7));
+    ComboFimLista = ProgMusComboHoras(this, "ComboFimLista", MusicalParametros::Inteiro("FimLista", 18));
     lista->addWidget(ComboInicioLista);
     lista->addWidget(new QLabel(QStringLiteral("até"), this));
     lista->addWidget(ComboFimLista);
@@ -141,14 +128,21 @@ TFormProgMusGerar::TFormProgMusGerar(QWidget *owner) : TFormBase(owner)
     ButtonGerar = new QPushButton(QStringLiteral("&Gerar"), this);
     ButtonGerar->setObjectName(QStringLiteral("ButtonGerar"));
     ButtonGerar->setDefault(true);
+    // A button of its own, in its own place: a second click on "Cancelar" never lands on a
+    // "Gerar" that the ended run gave back, and it stays off from the click to the run's end.
+    ButtonCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
+    ButtonCancelar->setObjectName(QStringLiteral("ButtonCancelar"));
+    ButtonCancelar->setEnabled(false);
     botoes->addWidget(CheckAbrirConcluir);
     botoes->addStretch();
     botoes->addWidget(ButtonAbrir);
     botoes->addWidget(ButtonGerar);
+    botoes->addWidget(ButtonCancelar);
     raiz->addLayout(botoes);
     resize(640, 480);
 
     connect(ButtonGerar, &QPushButton::clicked, this, &TFormProgMusGerar::ButtonGerarClick);
+    connect(ButtonCancelar, &QPushButton::clicked, this, &TFormProgMusGerar::ButtonCancelarClick);
     connect(ComboLista, &QComboBox::currentIndexChanged, this, [this](int i) { CheckApenasLista->setEnabled(i > 0); });
     connect(ButtonAbrir, &QPushButton::clicked, this, [this] {
         if (progMusGerarAbrir())
@@ -185,14 +179,20 @@ void TFormProgMusGerar::carregarListas()
     }
 }
 
+void TFormProgMusGerar::ButtonCancelarClick()
+{
+    if (!Programando())
+        return;
+    // The worker stops within a fraction of a second and ends its lines with
+    // "Programação interrompida!"; until then neither button takes a click.
+    ButtonCancelar->setEnabled(false);
+    m_geracao->Cancelar();
+}
+
 void TFormProgMusGerar::ButtonGerarClick()
 {
-    if (Programando()) {
-        // The worker stops within a fraction of a second and ends its lines with
-        // "Programação interrompida!".
-        m_geracao->Cancelar();
+    if (Programando())
         return;
-    }
     TProgMusGeracaoParametros p;
     p.inicio = EditDataInicio->date();
     p.fim = EditDataFim->date();
@@ -204,8 +204,7 @@ void TFormProgMusGerar::ButtonGerarClick()
     p.usarLista = !lista.isEmpty();
     p.apenasLista = CheckApenasLista->isEnabled() && CheckApenasLista->isChecked();
     p.semente = m_semente ? *m_semente : QRandomGenerator::global()->generate();
-    const bool retroativa = GetParamManager().HasParam(QStringLiteral("ProgramacaoMusicalRetroativa"))
-                            && GetParamManager().GetParamValue(QStringLiteral("ProgramacaoMusicalRetroativa")).toBool();
+    const bool retroativa = MusicalParametros::Ligado("ProgramacaoMusicalRetroativa");
     const QString erro = TProgMusGerador::Validar(p, retroativa, QDate::currentDate());
     if (!erro.isEmpty()) {
         MostrarErro(erro);
@@ -246,7 +245,9 @@ void TFormProgMusGerar::ButtonGerarClick()
     m_geracao = std::move(geracao);
     m_dataInicio = p.inicio;
     ButtonAbrir->setEnabled(false);
-    ButtonGerar->setText(QStringLiteral("Cancelar"));
+    ButtonGerar->setEnabled(false);
+    ButtonCancelar->setEnabled(true);
+    ButtonCancelar->setDefault(true);
 }
 
 void TFormProgMusGerar::adicionarLinhas(const QStringList &linhas)
@@ -265,7 +266,9 @@ void TFormProgMusGerar::concluido(const TProgMusResultadoGeracao &r)
         m_geracao.release()->deleteLater();
     }
     m_resultado = r;
-    ButtonGerar->setText(QStringLiteral("&Gerar"));
+    ButtonCancelar->setEnabled(false);
+    ButtonGerar->setEnabled(true);
+    ButtonGerar->setDefault(true);
     if (r.listaUsada)
         mostrarResultado();
     bool existe = false;

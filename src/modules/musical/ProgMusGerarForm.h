@@ -3,8 +3,8 @@
 // "Gerar Programação": the music schedule generator's window, a thin one over TProgMusGerador.
 // It takes the period, the generation hours, the work list and its hours, runs the job on a
 // worker thread (TProgMusGeracaoThread: the window answers meanwhile, one generation at a time
-// in the program), lists its progress lines as they come in batches, turns "Gerar" into
-// "Cancelar" while it runs (closing refused, its tab's too) and shows the work list's attempts
+// in the program), lists its progress lines as they come in batches, has "Gerar" off and
+// "Cancelar" on while it runs (closing refused, its tab's too) and shows the work list's attempts
 // in "Resultado Lista". Registered as the music module's feature "Gerar" of the music main
 // window's "Programação" menu (Ctrl+G) and tool bar; it opens in a tab of the work area, so the
 // main window's menus stay usable while it runs.
@@ -45,6 +45,7 @@ public:
     QCheckBox *CheckApenasLista = nullptr;
     QCheckBox *CheckAbrirConcluir = nullptr;
     QPushButton *ButtonGerar = nullptr;
+    QPushButton *ButtonCancelar = nullptr;
     QPushButton *ButtonAbrir = nullptr;
     QTabWidget *PageControl = nullptr;
     QListWidget *ListaProgresso = nullptr;
@@ -59,6 +60,7 @@ public:
     const TProgMusResultadoGeracao &Resultado() const { return m_resultado; }
 
     void ButtonGerarClick();
+    void ButtonCancelarClick();
     // Its tab closes only while no run goes on.
     bool FormCloseQuery() override { return !Programando(); }
 

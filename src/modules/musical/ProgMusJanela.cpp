@@ -1,8 +1,10 @@
 #include "ProgMusJanela.h"
 
+#include "MusicalParametros.h"
 #include "ECADForm.h"
 #include "ModeloData.h"
 #include "ModeloForm.h"
+#include "ProgMusDialogos.h"
 #include "MusicalServidor.h"
 #include "ProgMusData.h"
 #include "ProgMusGerarForm.h"
@@ -51,21 +53,6 @@ bool progMusJanelaExiste(const QString &empresa, const QDate &data)
     const TMusicalServidor::TCanal canal = TMusicalServidor::Canal();
     return CoMusicalService::Create(*canal.message, *canal.channel)
         ->ExisteProgMusical(TDateTime::fromDate(data), empresa);
-}
-
-bool progMusJanelaRetroativa()
-{
-    const QString n = QStringLiteral("ProgramacaoMusicalRetroativa");
-    return GetParamManager().HasParam(n) && GetParamManager().GetParamValue(n).toBool();
-}
-
-QComboBox *progMusJanelaHoras(QWidget *parent, int atual)
-{
-    auto *c = new QComboBox(parent);
-    for (int h = 0; h < 24; ++h)
-        c->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
-    c->setCurrentIndex(atual);
-    return c;
 }
 
 } // namespace
@@ -392,8 +379,8 @@ TFormExcluirProgMusical::TFormExcluirProgMusical(TBaseMainForm *janela, QWidget 
     RadioToda = new QRadioButton(QStringLiteral("Excluir &TODA programação"), this);
     RadioAutomatica = new QRadioButton(QStringLiteral("Excluir apenas a programação &automática"), this);
     RadioToda->setChecked(true);
-    ComboHoraInicio = progMusJanelaHoras(this, 0);
-    ComboHoraFim = progMusJanelaHoras(this, 23);
+    ComboHoraInicio = ProgMusComboHoras(this, nullptr, 0);
+    ComboHoraFim = ProgMusComboHoras(this, nullptr, 23);
     auto *horas = new QWidget(this);
     auto *linha = new QHBoxLayout(horas);
     linha->setContentsMargins(0, 0, 0, 0);
@@ -422,7 +409,7 @@ bool TFormExcluirProgMusical::Excluir()
         throw EValidationError(QStringLiteral("Data inválida."), EditData);
     if (!progMusJanelaExiste(GetParamManager().CompanyID(), dia))
         throw EValidationError(QStringLiteral("Não existe programação nesta data."), EditData);
-    if (dia < QDate::currentDate() && !progMusJanelaRetroativa())
+    if (dia < QDate::currentDate() && !MusicalParametros::Ligado("ProgramacaoMusicalRetroativa"))
         throw EValidationError(QStringLiteral("Você não pode alterar uma programação passada."), EditData);
     if (!::Confirmar(
             QStringLiteral("Confirma exclusão da programação de %1?").arg(dia.toString(QStringLiteral("dd/MM/yyyy")))))
@@ -693,10 +680,10 @@ TFormProgMusCopiar::TFormProgMusCopiar(TBaseMainForm *janela, QWidget *parent)
         d->setMinimumDate(QDate(1900, 1, 1));
         d->setDate(d->minimumDate());
     }
-    EditHoraIniOrigem = progMusJanelaHoras(this, 0);
-    EditHoraFimOrigem = progMusJanelaHoras(this, 23);
-    EditHoraIniDestino = progMusJanelaHoras(this, 0);
-    EditHoraFimDestino = progMusJanelaHoras(this, 23);
+    EditHoraIniOrigem = ProgMusComboHoras(this, nullptr, 0);
+    EditHoraFimOrigem = ProgMusComboHoras(this, nullptr, 23);
+    EditHoraIniDestino = ProgMusComboHoras(this, nullptr, 0);
+    EditHoraFimDestino = ProgMusComboHoras(this, nullptr, 23);
     EditHoraFimDestino->addItem(QString());
     EditHoraFimDestino->setEnabled(false);
     cbSobrescreverModelo = new QCheckBox(QStringLiteral("Sobrescrever modelo da programação destino"), this);
@@ -767,7 +754,7 @@ bool TFormProgMusCopiar::Copiar()
         throw EValidationError(QStringLiteral("Data inválida."), DateEditDestino);
     if (m_horas.fimDestino < 0 || m_horas.fimOrigem < m_horas.inicioOrigem)
         throw EValidationError(QStringLiteral("Faixa horária inválida! Elas precisam ser do mesmo tamanho!"));
-    if (destino < QDate::currentDate() && !progMusJanelaRetroativa())
+    if (destino < QDate::currentDate() && !MusicalParametros::Ligado("ProgramacaoMusicalRetroativa"))
         throw EValidationError(QStringLiteral("Data não pode ser no passado!"), DateEditDestino);
     if (!::Confirmar(QStringLiteral("Confirma cópia? Se existir programação no destino, será substituída.")))
         return false;

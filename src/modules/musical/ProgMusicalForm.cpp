@@ -1,5 +1,6 @@
 #include "ProgMusicalForm.h"
 
+#include "MusicalParametros.h"
 #include "BuscaMusicaForm.h"
 #include "ConfirmaChoqueForm.h"
 #include "DmCadastrosMusica.h"
@@ -11,6 +12,7 @@
 #include "ProgMusData.h"
 #include "ProgMusDialogos.h"
 #include "ProgMusFonte.h"
+#include "ProgMusInsercao.h"
 #include "ProgMusStyles.h"
 
 #include "comercial/DmItemPrograma.h"
@@ -51,66 +53,9 @@
 
 #include <QScopeGuard>
 
-#include <set>
-
 namespace {
 
 using namespace ProgMusCodigo;
-
-bool progMusFormParametro(const char *nome)
-{
-    const QString n = QString::fromLatin1(nome);
-    return GetParamManager().HasParam(n) && GetParamManager().GetParamValue(n).toBool();
-}
-
-QString progMusFormTexto(const TDataSet &ds, const char *campo)
-{
-    const TField *f = ds.FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
-}
-
-std::int64_t progMusFormInteiro(const TDataSet &ds, const char *campo)
-{
-    const TField *f = ds.FindField(QString::fromLatin1(campo));
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-// The candidate's fields for the conflict rules, from the song's record.
-TProgMusCandidata progMusFormCandidata(const TDataSet &musica)
-{
-    TProgMusCandidata c;
-    c.codigo = progMusFormTexto(musica, "CODIGO");
-    c.interprete = progMusFormTexto(musica, "INTERPRETE");
-    c.nome = progMusFormTexto(musica, "NOME");
-    c.sexo = progMusFormTexto(musica, "SEXO");
-    c.intervalo = int(progMusFormInteiro(musica, "INTERVALO"));
-    const QString horas = progMusFormTexto(musica, "HORASEXEC");
-    if (!horas.isEmpty()) {
-        // The register's own data set: the condition needs its CODIGO field before it opens.
-        THorasExecDM registro;
-        TQueryDataSet &ds = *registro.cdsHorasExec;
-        ds.AddCondition(QStringLiteral("CODIGO"), qcEqual, TVariant(horas), false);
-        ds.Open();
-        // Each character is an hour from 0: the text is taken as stored, never trimmed (the
-        // blanks of the early hours would shift every hour after them).
-        if (!ds.IsEmpty())
-            for (const char *campo : MusicaRegras::CamposHoras)
-                c.horasExec << ds.FieldByName(QString::fromLatin1(campo)).AsString();
-    }
-    return c;
-}
-
-void progMusFormNovaMusica(const TDataSet &m, TProgMusNovaLinha &nova)
-{
-    nova.musicaId = progMusFormTexto(m, "CODIGO");
-    nova.interprete = progMusFormTexto(m, "INTERPRETE");
-    nova.nome = progMusFormTexto(m, "NOME");
-    nova.arquivoTempo = progMusFormInteiro(m, "TEMPO");
-    nova.ritmo = int(progMusFormInteiro(m, "RITMO"));
-    nova.introducao = progMusFormInteiro(m, "INTRODUCAO");
-    nova.arquivoNome = progMusFormTexto(m, "ARQUIVO");
-    nova.sexo = progMusFormTexto(m, "SEXO");
-}
 
 } // namespace
 
@@ -290,7 +235,7 @@ void TFormProgMusical::criarAcoes()
         acao("Exportar", QKeySequence(), [this] { TProgMusGradeEspelho::Exportar(*tvProg, this, windowTitle()); });
     ActionAtualizar = acao("Atualizar", QKeySequence(Qt::Key_F5), [this] { atualizar(taAtualizacaoProgramada); });
     ActionLocalizar = acao("Localizar...", QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-        FConteudoASerLocalizado.clear();
+        m_localizador.Limpar();
         localizarProxima();
     });
     ActionLocalizarProxima = acao("Localizar próxima", QKeySequence(Qt::Key_F3), [this] { localizarProxima(); });
@@ -360,8 +305,8 @@ void TFormProgMusical::criarAcoes()
     MenuGrid->addActions({ActionLocalizarProxima, ActionLocalizar, ActionProximoEspaco, ActionBuscaHora});
     MenuGrid->addSeparator();
     MenuGrid->addAction(ActionAtualizar);
-    ActionAlinharPrevisao->setChecked(progMusFormParametro("MusicalAlinharPrevisaoBlocos"));
-    ActionZerarPrevisao->setChecked(progMusFormParametro("MusicalZerarPrevisaoBlocos"));
+    ActionAlinharPrevisao->setChecked(MusicalParametros::Ligado("MusicalAlinharPrevisaoBlocos"));
+    ActionZerarPrevisao->setChecked(MusicalParametros::Ligado("MusicalZerarPrevisaoBlocos"));
 }
 
 void TFormProgMusical::atualizarAcoes()
@@ -398,7 +343,7 @@ void TFormProgMusical::SetData(const QDate &dia)
     if (dia == m_data)
         return;
     m_data = dia;
-    m_somenteLeitura = dia < QDate::currentDate() && !progMusFormParametro("ProgramacaoMusicalRetroativa");
+    m_somenteLeitura = dia < QDate::currentDate() && !MusicalParametros::Ligado("ProgramacaoMusicalRetroativa");
     if (m_somenteLeitura)
         TimerSalvar->stop();
     else
@@ -630,13 +575,8 @@ void TFormProgMusical::inserir(char codigo)
 
 bool TFormProgMusical::escolherMusica(int focado, TProgMusNovaLinha &nova)
 {
-    // The search shows the hour the song goes to: the focused slot's or row's when it fills or
-    // replaces it, else the inserted row's (on an hour header, the end of the hour before).
-    const TProgMusDia &atual = Linhas();
-    const bool preenche = FSubstituir || ProgMusEdicao::PreencheEspaco(atual, focado, Musica);
-    const int hora = focado < 0 ? 0
-                     : preenche ? atual[std::size_t(focado)].hora
-                                : ProgMusEdicao::PosicaoInsercao(atual, focado).first;
+    // The search shows the hour the song goes to.
+    const int hora = ProgMusInsercao::HoraDaBusca(Linhas(), focado, FSubstituir);
     QString codigo;
     if (FSelecionarMusicaPerfil) {
         FSelecionarMusicaPerfil = false;
@@ -659,17 +599,11 @@ bool TFormProgMusical::escolherMusica(int focado, TProgMusNovaLinha &nova)
     dm.cdsMusica->Open();
     if (dm.cdsMusica->IsEmpty())
         throw EValidationError(QStringLiteral("Música não encontrada!"));
-    progMusFormNovaMusica(*dm.cdsMusica, nova);
-    // The conflicts are those of the place the song goes to: the focused slot or row when it
-    // is filled or replaced, else the row inserted in front of it.
-    const TProgMusCandidata candidata = progMusFormCandidata(*dm.cdsMusica);
+    ProgMusInsercao::NovaMusica(*dm.cdsMusica, nova);
+    // The conflicts are those of the place the song goes to.
+    const TProgMusCandidata candidata = ProgMusInsercao::Candidata(*dm.cdsMusica);
     TProgMusDia dia = Linhas();
-    int indice = focado;
-    if (!FSubstituir && !ProgMusEdicao::PreencheEspaco(dia, focado, Musica)) {
-        TProgMusNovaLinha espaco;
-        espaco.codigo = EspacoMusica;
-        indice = ProgMusEdicao::Aplicar(dia, focado, espaco, false, QDate(), {true, QDate()});
-    }
+    const int indice = ProgMusInsercao::LugarDaMusica(dia, focado, FSubstituir);
     dia = ProgMusEdicao::DiaParaChoque(dia, indice);
     const TProgMusDia ontem = FProgOntem->Linhas(), amanha = FProgAmanha->Linhas();
     TDmProgMusChoques &c = choques();
@@ -686,32 +620,8 @@ bool TFormProgMusical::escolherMusica(int focado, TProgMusNovaLinha &nova)
 // that an insertion asks the server only for its song.
 TDmProgMusChoques &TFormProgMusical::choques()
 {
-    if (m_choques)
-        return *m_choques;
-    std::vector<QStringList> grupos;
-    {
-        QHash<QString, QStringList> porGrupo;
-        TQueryDataSet ds;
-        ds.SetProvider(TCustomDM::DefaultProvider());
-        ds.SetProviderName(QStringLiteral("dspGrupoInterprete"));
-        ds.Open();
-        for (ds.First(); !ds.Eof(); ds.Next())
-            porGrupo[progMusFormTexto(ds, "GRUPOINTERPRETE_CODIGO")] << progMusFormTexto(ds, "INTERPRETE");
-        for (const QStringList &g : std::as_const(porGrupo))
-            grupos.push_back(g);
-    }
-    QSet<QString> ignorar;
-    {
-        TQueryDataSet &ds = *FPerfilMusical->cdsPerfilMusica;
-        if (!ds.Active())
-            ds.Open();
-        for (ds.First(); !ds.Eof(); ds.Next())
-            if (progMusFormTexto(ds, "IGNORARCHOQUE") == u"1")
-                ignorar.insert(progMusFormTexto(ds, "CODIGO"));
-    }
-    m_choques = std::make_unique<TDmProgMusChoques>(ConfigChoquesDosParametros(), grupos, ignorar);
-    TProgMusFonteServidor fonte;
-    m_choques->CarregarIntervaloParaTodasMusicas(fonte.Execucoes(m_data));
+    if (!m_choques)
+        m_choques = ProgMusInsercao::CriarChoques(*FPerfilMusical->cdsPerfilMusica, m_data);
     return *m_choques;
 }
 
@@ -740,30 +650,27 @@ void TFormProgMusical::trocarMusicaPerfil()
         const TProgMusDia dia = ProgMusEdicao::DiaParaChoque(Linhas(), focado);
         const TProgMusDia ontem = FProgOntem->Linhas(), amanha = FProgAmanha->Linhas();
         TDmProgMusChoques &c = choques();
-        std::set<QString> tentadas;
         QRandomGenerator aleatorio(QRandomGenerator::global()->generate());
-        while (int(tentadas.size()) < n) {
-            candidatas.SetRecNo(1 + int(aleatorio.bounded(n)));
-            const QString id = progMusFormTexto(candidatas, "CODIGO");
-            if (tentadas.count(id))
-                continue;
-            if (c.Chocando({&dia, m_data}, focado, {&ontem, m_data.addDays(-1)}, {&amanha, m_data.addDays(1)},
-                           progMusFormCandidata(candidatas), true)) {
-                tentadas.insert(id);
-                continue;
-            }
-            TProgMusNovaLinha nova;
-            nova.codigo = Musica;
-            progMusFormNovaMusica(candidatas, nova);
-            TProgMusDia linhas = Linhas();
-            ProgMusEdicao::Aplicar(linhas, focado, nova, true, m_data, FProgMusData->Regras());
-            FProgMusData->Escrever(linhas);
-            salvar();
-            recarregar(linha.id);
+        const bool achou = ProgMusInsercao::SortearSemChoque(
+            candidatas,
+            [&](const TDataSet &musica) {
+                return c.Chocando({&dia, m_data}, focado, {&ontem, m_data.addDays(-1)}, {&amanha, m_data.addDays(1)},
+                                  ProgMusInsercao::Candidata(musica), true);
+            },
+            aleatorio);
+        if (!achou) {
+            MostrarAlerta(
+                QStringLiteral("Todas as músicas disponíveis neste perfil estão em choque com as já programadas!"));
             return;
         }
-        MostrarAlerta(
-            QStringLiteral("Todas as músicas disponíveis neste perfil estão em choque com as já programadas!"));
+        TProgMusNovaLinha nova;
+        nova.codigo = Musica;
+        ProgMusInsercao::NovaMusica(candidatas, nova);
+        TProgMusDia linhas = Linhas();
+        ProgMusEdicao::Aplicar(linhas, focado, nova, true, m_data, FProgMusData->Regras());
+        FProgMusData->Escrever(linhas);
+        salvar();
+        recarregar(linha.id);
     });
 }
 
@@ -871,33 +778,25 @@ void TFormProgMusical::editar()
 
 void TFormProgMusical::localizarProxima()
 {
-    if (FConteudoASerLocalizado.isEmpty()) {
+    if (!m_localizador.Ativo()) {
         QString texto;
         if (!TFormInput::Text(QStringLiteral("Localizar"), QStringLiteral("Digite parte do nome:"), texto)
             || texto.trimmed().isEmpty())
             return;
-        FConteudoASerLocalizado = texto;
-        m_ultimaHoraLocalizada = -1;
-        const TProgMusLinha &l = Linhas()[std::size_t(std::max(0, Focado()))];
-        const int i = ProgMusEdicao::Localizar(Linhas(), texto, l.hora, l.posicao, false);
+        const int i = m_localizador.Iniciar(Linhas(), Focado(), texto);
         if (i < 0) {
-            FConteudoASerLocalizado.clear();
             MostrarInformacao(QStringLiteral("Registro não localizado!"));
             return;
         }
         TLog::Instance().LogMessage(QStringLiteral("Filtro de Pesquisa: ") + texto);
-        m_ultimaHoraLocalizada = Linhas()[std::size_t(i)].hora;
         Focar(i);
         return;
     }
-    const TProgMusLinha &l = Linhas()[std::size_t(std::max(0, Focado()))];
-    const bool antes = l.hora < m_ultimaHoraLocalizada;
-    const int i = ProgMusEdicao::Localizar(Linhas(), FConteudoASerLocalizado, l.hora, antes ? 0 : l.posicao, !antes);
+    const int i = m_localizador.Proxima(Linhas(), Focado());
     if (i < 0) {
         MostrarInformacao(QStringLiteral("Registro não localizado!"));
         return;
     }
-    m_ultimaHoraLocalizada = Linhas()[std::size_t(i)].hora;
     Focar(i);
 }
 
@@ -969,12 +868,12 @@ void TFormProgMusical::alternarPrevisao(bool alinhar)
 {
     const char *proprio = alinhar ? "MusicalAlinharPrevisaoBlocos" : "MusicalZerarPrevisaoBlocos";
     const char *outro = alinhar ? "MusicalZerarPrevisaoBlocos" : "MusicalAlinharPrevisaoBlocos";
-    const bool valor = !progMusFormParametro(proprio);
+    const bool valor = !MusicalParametros::Ligado(proprio);
     GetParamManager().SetParamValue(QString::fromLatin1(proprio), valor);
     if (valor)
         GetParamManager().SetParamValue(QString::fromLatin1(outro), false);
-    ActionAlinharPrevisao->setChecked(progMusFormParametro("MusicalAlinharPrevisaoBlocos"));
-    ActionZerarPrevisao->setChecked(progMusFormParametro("MusicalZerarPrevisaoBlocos"));
+    ActionAlinharPrevisao->setChecked(MusicalParametros::Ligado("MusicalAlinharPrevisaoBlocos"));
+    ActionZerarPrevisao->setChecked(MusicalParametros::Ligado("MusicalZerarPrevisaoBlocos"));
     FProgMusData->CarregarParametros();
     recalcular();
 }
@@ -1011,11 +910,7 @@ void TFormProgMusical::keyPressEvent(QKeyEvent *event)
 void TFormProgMusical::lerLayout()
 {
     TIniFile &ini = GetIni();
-    const bool visivel = ini.readBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), true);
-    const int altura = ini.readInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), 213);
-    ActionGradeExecucao->setChecked(visivel);
-    GradeExecucao->setVisible(visivel);
-    Splitter->setSizes({400, altura});
+    GradeExecucao->LerLayout(ini, *ActionGradeExecucao, *Splitter);
     QFont f(ini.readString(QStringLiteral("Layout"), QStringLiteral("GridProgFontName"), QStringLiteral("Tahoma")));
     f.setPointSize(ini.readInteger(QStringLiteral("Layout"), QStringLiteral("GridProgFontSize"), 10));
     tvProg->setFont(f);
@@ -1029,8 +924,7 @@ void TFormProgMusical::lerLayout()
 void TFormProgMusical::gravarLayout()
 {
     TIniFile &ini = GetIni();
-    ini.writeInteger(QStringLiteral("Layout"), QStringLiteral("AlturaGradeExecucao"), GradeExecucao->height());
-    ini.writeBool(QStringLiteral("Layout"), QStringLiteral("GradeExecucaoVisivel"), ActionGradeExecucao->isChecked());
+    GradeExecucao->GravarLayout(ini, *ActionGradeExecucao);
     ini.writeString(QStringLiteral("Layout"), QStringLiteral("GridProgFontName"), tvProg->font().family());
     ini.writeInteger(QStringLiteral("Layout"), QStringLiteral("GridProgFontSize"), tvProg->font().pointSize());
     QStringList visiveis;
@@ -1042,23 +936,6 @@ void TFormProgMusical::gravarLayout()
 
 // ---- program items --------------------------------------------------------------------------
 
-namespace {
-
-// The program-item row's file fields from a chosen file; the row becomes a manual choice when
-// the user picked it.
-void progMusFormArquivoItem(TProgMusLinha &l, const TArquivoItemPrograma &a, bool automatico)
-{
-    l.arquivoId = a.Id;
-    l.arquivoNome = a.Arquivo;
-    l.arquivoTempo = a.Tempo;
-    if (a.Ritmo > 0)
-        l.ritmo = a.Ritmo;
-    l.automatico = automatico;
-    l.alterada = true;
-}
-
-} // namespace
-
 bool TFormProgMusical::escolherItemPrograma(TProgMusNovaLinha &nova)
 {
     if (!FItemDeProgramaArquivo)
@@ -1069,48 +946,13 @@ bool TFormProgMusical::escolherItemPrograma(TProgMusNovaLinha &nova)
     const TQueryDataSet &a = *FItemDeProgramaArquivo->cdsArquivo;
     if (!a.Active() || a.IsEmpty())
         return false;
-    nova.itemId = progMusFormTexto(a, "CODIGOITEM");
-    nova.interprete = progMusFormTexto(a, "PROGRAMA_DESCRICAO");
-    nova.nome = progMusFormTexto(a, "ITEM_DESCRICAO");
-    nova.arquivoId = progMusFormTexto(a, "ARQUIVOS_ID");
-    nova.arquivoTempo = progMusFormInteiro(a, "TEMPO");
-    nova.ritmo = int(progMusFormInteiro(a, "RITMO"));
-    nova.arquivoNome = progMusFormTexto(a, "ARQUIVO");
-    return !nova.itemId.isEmpty();
+    return ProgMusInsercao::NovoItemPrograma(a, nova);
 }
 
 void TFormProgMusical::preencherItensDePrograma()
 {
     TProgMusDia linhas = FProgMusData->Linhas();
-    QStringList itens;
-    for (const TProgMusLinha &l : linhas)
-        if (l.codigo == ItemPrograma && !l.itemId.isEmpty() && !itens.contains(l.itemId))
-            itens << l.itemId;
-    if (itens.isEmpty())
-        return;
-    FItemDeProgramaArquivoLookup->Carregar(itens);
-    TQueryDataSet &ds = *FItemDeProgramaArquivoLookup->cdsArquivo;
-    ds.First();
-    const auto arquivos = TProgMusItensDeProgramas::ArquivosPorItem(ds);
-    std::vector<TLinhaItemPrograma> escolhas;
-    std::vector<std::size_t> indices;
-    for (std::size_t i = 0; i < linhas.size(); ++i)
-        if (linhas[i].codigo == ItemPrograma && !linhas[i].itemId.isEmpty()) {
-            escolhas.push_back({linhas[i].itemId, linhas[i].arquivoId,
-                                linhas[i].automatico ? QStringLiteral("1") : QStringLiteral("0")});
-            indices.push_back(i);
-        }
-    std::vector<TLinhaItemPrograma *> ponteiros;
-    for (TLinhaItemPrograma &e : escolhas)
-        ponteiros.push_back(&e);
-    FProgMusItemPrograma->Preencher(ponteiros, arquivos);
-    bool mudou = false;
-    for (std::size_t k = 0; k < escolhas.size(); ++k)
-        if (escolhas[k].Escolhido) {
-            progMusFormArquivoItem(linhas[indices[k]], *escolhas[k].Escolhido, escolhas[k].Automatico == u"1");
-            mudou = true;
-        }
-    if (mudou)
+    if (ProgMusInsercao::PreencherItensDePrograma(linhas, *FItemDeProgramaArquivoLookup, *FProgMusItemPrograma))
         FProgMusData->Escrever(linhas);
 }
 
@@ -1122,18 +964,8 @@ void TFormProgMusical::trocarItemPrograma()
     if (l.codigo != ItemPrograma || l.itemId.isEmpty())
         return;
     ExecutarComCursorEspera([&] {
-        FItemDeProgramaArquivoLookup->Carregar({l.itemId});
-        TQueryDataSet &ds = *FItemDeProgramaArquivoLookup->cdsArquivo;
-        ds.First();
-        const auto arquivos = TProgMusItensDeProgramas::ArquivosPorItem(ds);
-        const auto it = arquivos.find(l.itemId);
-        if (it == arquivos.end())
+        if (!ProgMusInsercao::TrocarArquivoItem(l, *FItemDeProgramaArquivoLookup, *FProgMusItemPrograma))
             return;
-        TLinhaItemPrograma escolha{l.itemId, l.arquivoId, l.automatico ? QStringLiteral("1") : QStringLiteral("0")};
-        FProgMusItemPrograma->Trocar(escolha, it->second);
-        if (!escolha.Escolhido)
-            return;
-        progMusFormArquivoItem(l, *escolha.Escolhido, false);
         const QString id = l.id;
         FProgMusData->Escrever(linhas);
         salvar();

@@ -6,7 +6,8 @@
 // Every insertion, replace, profile draw and drag is saved at once; deletions, moves, swaps and
 // profile changes wait for the next save (the next saved edit, the 30-second timer, an export
 // from the main window, closing the tab). A day before today is read-only unless
-// "ProgramacaoMusicalRetroativa". The rules on rows are ProgMusEdicao's.
+// "ProgramacaoMusicalRetroativa". The rules on rows are ProgMusEdicao's; those that read records
+// (songs, conflicts, the profile draw, program-item files, the search) ProgMusInsercao's.
 //
 //   auto *f = new TFormProgMusical(sheet);
 //   f->SetData(QDate::currentDate());
@@ -15,6 +16,7 @@
 #include "MusicaisConsultas.h"
 #include "ProgMusDia.h"
 #include "ProgMusEdicao.h"
+#include "ProgMusInsercao.h"
 
 #include "remote/LibROEvents.h"
 #include "ui/forms/BaseForm.h"
@@ -226,8 +228,7 @@ private:
     TProgMusGradeModelo *m_modelo = nullptr;
     std::unique_ptr<TDmProgMusChoques> m_choques;
     QString FPerfilAberto;
-    QString FConteudoASerLocalizado;
-    int m_ultimaHoraLocalizada = -1;
+    ProgMusInsercao::TProgMusLocalizador m_localizador;
     QDate m_data;
     int m_hora = -1;
     bool m_somenteLeitura = false;

@@ -15,8 +15,51 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Room the title bar, the OK row and the margins take besides the content.
+constexpr int AlturaForaDoConteudo = 200;
+
+// The content of an edit form: as large as its fields want, but never taller than the screen
+// allows, so that OK and Cancel stay reachable on a small screen (the entry form is taller than
+// 768 lines); the content then scrolls.
+class TAreaConteudo : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+
+    QSize minimumSizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::minimumSizeHint();
+        QSize m = widget()->minimumSizeHint();
+        const int limite = alturaLivre();
+        if (limite > 0 && m.height() > limite) {
+            m.setHeight(limite);
+            m.rwidth() += verticalScrollBar()->sizeHint().width();
+        }
+        return m;
+    }
+
+    int alturaLivre() const
+    {
+        const QScreen *tela = screen();
+        return tela ? std::max(200, tela->availableGeometry().height() - AlturaForaDoConteudo) : 0;
+    }
+};
+
+} // namespace
 
 TFormBaseEdit::TFormBaseEdit(QWidget *owner, bool destruirAoFechar) : TFormBase(owner)
 {
@@ -44,11 +87,19 @@ void TFormBaseEdit::construir(bool destruirAoFechar)
         DataSource = new TDataSource(this);
         DataSource->setObjectName(QStringLiteral("DataSource"));
         auto *raiz = new QVBoxLayout(this);
-        Conteudo = new QWidget(this);
+        auto *area = new TAreaConteudo(this);
+        area->setObjectName(QStringLiteral("AreaConteudo"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->viewport()->setAutoFillBackground(false);
+        Conteudo = new QWidget(area);
         Conteudo->setObjectName(QStringLiteral("Conteudo"));
+        Conteudo->setAutoFillBackground(false);
         LayoutConteudo = new QVBoxLayout(Conteudo);
         LayoutConteudo->setContentsMargins(0, 0, 0, 0);
-        raiz->addWidget(Conteudo, 1);
+        area->setWidget(Conteudo);
+        raiz->addWidget(area, 1);
         LayoutRodape = new QHBoxLayout;
         LayoutRodape->addStretch(1);
         ActionOk = new QAction(QStringLiteral("OK"), this);
@@ -359,6 +410,21 @@ void TFormBaseEdit::showEvent(QShowEvent *event)
     TFormBase::showEvent(event);
     if (event->spontaneous())
         return;
+    // A form sized for a large screen opens within a small one, its title bar on the screen.
+    const auto caber = [this] {
+        const QScreen *tela = screen();
+        if (!tela)
+            return;
+        const QRect livre = tela->availableGeometry();
+        const int moldura = frameGeometry().height() - height();
+        if (frameGeometry().height() > livre.height())
+            resize(width(), std::max(minimumHeight(), livre.height() - moldura));
+        const QRect f = frameGeometry();
+        if (f.top() < livre.top() || f.bottom() > livre.bottom())
+            move(x(), std::max(livre.top(), livre.bottom() - f.height() + 1));
+    };
+    caber();
+    QTimer::singleShot(0, this, caber);
     m_retrato = retrato();
     m_temRetrato = true;
     m_alteracoesNoRetrato = DataSource->AlteracoesDoUsuario();

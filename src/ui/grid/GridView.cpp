@@ -1,3 +1,7 @@
+// One file, though long: TGridView with the small widgets only it uses (footer, hand-painted cell
+// delegate, scroll bars, grouped tree, Ctrl+A), which share its column layout and selection at
+// every step. The layout, the model and the filter panel's rules are in their own units.
+
 #include "GridView.h"
 
 #include "GridLayout.h"

@@ -112,7 +112,10 @@ QByteArray TNFComAssinador::Assinar(const QByteArray &xml, const QByteArray &pkc
     iniciarXmlSec();
     TDoc doc = lerDocumento(xml);
     xmlNode *raiz = xmlDocGetRootElement(doc.get());
+    // A document signs its infNFCom, an event its infEvento.
     xmlNode *inf = filho(raiz, "infNFCom");
+    if (!inf)
+        inf = filho(raiz, "infEvento");
     xmlAttr *id = inf ? xmlHasProp(inf, BAD_CAST "Id") : nullptr;
     if (!id)
         throw EValidationError(QStringLiteral("Documento NFCom sem infNFCom."));

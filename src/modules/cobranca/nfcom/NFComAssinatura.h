@@ -13,8 +13,9 @@
 #include <QStringList>
 
 namespace TNFComAssinador {
-// The document with <Signature> after infNFComSupl. EValidationError for a certificate that
-// cannot be read with that password, or a document without infNFCom.
+// The document with <Signature> after infNFComSupl (an event: after infEvento). EValidationError
+// for a certificate that cannot be read with that password, or a document without infNFCom or
+// infEvento.
 QByteArray Assinar(const QByteArray &xml, const QByteArray &pkcs12, const QByteArray &senha);
 // Base64 of the RSA-SHA1 signature of a text with the certificate's key (the contingency
 // QR code's "sign").

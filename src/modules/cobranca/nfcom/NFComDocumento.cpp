@@ -360,3 +360,56 @@ QByteArray TNFComEscritor::Xml(const TNFComDocumento &d)
         xml.chop(1);
     return xml;
 }
+
+QString TNFComCancelamento::Id() const
+{
+    return QStringLiteral("ID110111") + chNFCom + QString::number(nSeqEvento).rightJustified(3, u'0');
+}
+
+QByteArray TNFComEscritor::EventoCancelamento(const TNFComCancelamento &c)
+{
+    QByteArray xml;
+    TEscrita e(&xml);
+    QXmlStreamWriter &w = e.w;
+    w.setAutoFormatting(false);
+    w.writeStartDocument(QStringLiteral("1.0"));
+    w.writeStartElement(QStringLiteral("eventoNFCom"));
+    w.writeDefaultNamespace(QStringLiteral("http://www.portalfiscal.inf.br/nfcom"));
+    w.writeAttribute(QStringLiteral("versao"), QStringLiteral("1.00"));
+    w.writeStartElement(QStringLiteral("infEvento"));
+    w.writeAttribute(QStringLiteral("Id"), c.Id());
+    e.texto("cOrgao", c.chNFCom.left(2));
+    e.numero("tpAmb", c.tpAmb);
+    e.texto("CNPJ", somenteDigitos(c.CNPJ));
+    e.texto("chNFCom", c.chNFCom);
+    e.texto("dhEvento", DataHora(c.dhEvento));
+    e.texto("tpEvento", QStringLiteral("110111"));
+    e.numero("nSeqEvento", c.nSeqEvento);
+    w.writeStartElement(QStringLiteral("detEvento"));
+    w.writeAttribute(QStringLiteral("versaoEvento"), QStringLiteral("1.00"));
+    e.abrir("evCancNFCom");
+    e.texto("descEvento", QStringLiteral("Cancelamento"));
+    e.texto("nProt", c.nProt);
+    e.texto("xJust", c.xJust);
+    e.fechar(); // evCancNFCom
+    w.writeEndElement(); // detEvento
+    w.writeEndElement(); // infEvento
+    w.writeEndElement(); // eventoNFCom
+    w.writeEndDocument();
+    while (xml.endsWith('\n'))
+        xml.chop(1);
+    return xml;
+}
+
+QByteArray TNFComEscritor::ProcessoEvento(const QByteArray &eventoAssinado, const QByteArray &retEvento)
+{
+    const auto semDeclaracao = [](QByteArray x) {
+        x = x.trimmed();
+        if (x.startsWith("<?xml"))
+            x = x.mid(x.indexOf("?>") + 2).trimmed();
+        return x;
+    };
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFCom xmlns=\"http://www.portalfiscal.inf.br/nfcom\" "
+           "versao=\"1.00\">"
+           + semDeclaracao(eventoAssinado) + semDeclaracao(retEvento) + "</procEventoNFCom>";
+}

@@ -95,6 +95,22 @@ struct TNFComDocumento
     void Totalizar();
 };
 
+// The cancellation event (tpEvento 110111) of an authorised NFCom: the authority answers it
+// with the event's own protocol, and only then is the NFCom cancelled.
+struct TNFComCancelamento
+{
+    QString chNFCom; // 44 digits; cOrgao is its state
+    int tpAmb = 2;
+    QString CNPJ; // the issuer's
+    QDateTime dhEvento;
+    int nSeqEvento = 1;
+    QString nProt; // of the authorisation
+    QString xJust; // 15 to 255 characters
+
+    // "ID" + "110111" + the key + nSeqEvento in three digits.
+    QString Id() const;
+};
+
 namespace TNFComChave {
 // Modulo 11 over the 43 digits, weights 2..9 from the right; remainders 0 and 1 give 0.
 int DigitoVerificador(const QString &digitos43);
@@ -115,4 +131,8 @@ QString DataHora(const QDateTime &t);
 // A value with two decimals ("6.50"); rates with two to four.
 QString Decimal(double v, int casas = 2);
 QString SemAcentos(const QString &texto);
+// The unsigned <eventoNFCom> of a cancellation, as TNFComAssinador signs it (over infEvento).
+QByteArray EventoCancelamento(const TNFComCancelamento &c);
+// <procEventoNFCom>: the signed event with the authority's <retEventoNFCom>, as it is kept.
+QByteArray ProcessoEvento(const QByteArray &eventoAssinado, const QByteArray &retEvento);
 } // namespace TNFComEscritor

@@ -31,7 +31,7 @@ size_t acumular(char *dados, size_t tamanho, size_t n, void *destino)
     return tamanho * n;
 }
 
-TNFComResposta postar(const TNFComConexao &c, const QString &servico, const QByteArray &corpo)
+QByteArray postar(const TNFComConexao &c, const QString &servico, const QByteArray &corpo)
 {
     const QString url = c.endereco ? c.endereco(servico) : TNFComWebService::Endereco(servico, c.uf, c.tpAmb);
     if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
@@ -85,7 +85,25 @@ TNFComResposta postar(const TNFComConexao &c, const QString &servico, const QByt
                                 false);
     if (http != 200)
         throw ENFComComunicacao(QStringLiteral("A SEFAZ respondeu com o código HTTP %1.").arg(http), true);
-    return TNFComWebService::LerResposta(resposta);
+    return resposta;
+}
+
+// A SOAP fault of an answer, as the communication failure it is.
+void recusarFalha(const QByteArray &xml)
+{
+    QXmlStreamReader x(xml);
+    bool falha = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == QLatin1String("Fault"))
+            falha = true;
+        else if (falha && x.name() == QLatin1String("Text"))
+            throw ENFComComunicacao(QStringLiteral("A SEFAZ recusou a mensagem: %1").arg(x.readElementText()), true);
+    }
+    if (falha)
+        throw ENFComComunicacao(QStringLiteral("A SEFAZ recusou a mensagem: "), true);
 }
 
 } // namespace
@@ -204,6 +222,11 @@ TNFComResposta TNFComWebService::LerResposta(const QByteArray &xml)
         if (!x.isStartElement())
             continue;
         const QStringView nome = x.name();
+        if (nome == QLatin1String("procEventoNFCom")) {
+            // The events of a status query are read by LerRespostaEvento.
+            x.skipCurrentElement();
+            continue;
+        }
         if (nome == QLatin1String("Fault")) {
             falha = true;
         } else if (falha && nome == QLatin1String("Text")) {
@@ -236,7 +259,8 @@ TNFComResposta TNFComWebService::Enviar(const TNFComConexao &c, const QByteArray
     QByteArray documento = nfcomAssinada;
     if (documento.startsWith("<?xml"))
         documento = documento.mid(documento.indexOf("?>") + 2);
-    return postar(c, QStringLiteral("NFComRecepcao"), Envelope(QStringLiteral("NFComRecepcao"), documento.trimmed()));
+    return LerResposta(
+        postar(c, QStringLiteral("NFComRecepcao"), Envelope(QStringLiteral("NFComRecepcao"), documento.trimmed())));
 }
 
 TNFComResposta TNFComWebService::Consultar(const TNFComConexao &c, const QString &chave)
@@ -244,5 +268,87 @@ TNFComResposta TNFComWebService::Consultar(const TNFComConexao &c, const QString
     const QByteArray pedido = "<consSitNFCom xmlns=\"http://www.portalfiscal.inf.br/nfcom\" versao=\"1.00\"><tpAmb>"
                               + QByteArray::number(c.tpAmb) + "</tpAmb><xServ>CONSULTAR</xServ><chNFCom>"
                               + chave.toLatin1() + "</chNFCom></consSitNFCom>";
-    return postar(c, QStringLiteral("NFComConsulta"), Envelope(QStringLiteral("NFComConsulta"), pedido));
+    return LerResposta(postar(c, QStringLiteral("NFComConsulta"), Envelope(QStringLiteral("NFComConsulta"), pedido)));
+}
+
+TNFComRespostaEvento TNFComWebService::LerRespostaEvento(const QByteArray &xml, const QString &tpEvento)
+{
+    recusarFalha(xml);
+    // Each <retEventoNFCom> of the answer, found in its bytes (kept as received), then read; the
+    // first of the type asked for wins, else one without a type (a refusal of the message).
+    const auto inicioDe = [&xml](const QByteArray &abre, qsizetype de) {
+        for (qsizetype i = xml.indexOf(abre, de); i >= 0; i = xml.indexOf(abre, i + 1)) {
+            const char seguinte = i + abre.size() < xml.size() ? xml.at(i + abre.size()) : '\0';
+            if (seguinte == ' ' || seguinte == '>')
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    TNFComRespostaEvento achada;
+    bool legivel = false;
+    for (qsizetype i = inicioDe("<retEventoNFCom", 0); i >= 0; i = inicioDe("<retEventoNFCom", i + 1)) {
+        const QByteArray fecha = "</retEventoNFCom>";
+        const qsizetype f = xml.indexOf(fecha, i);
+        if (f < 0)
+            break;
+        TNFComRespostaEvento r;
+        r.retEventoXml = xml.mid(i, f + fecha.size() - i);
+        QXmlStreamReader x(r.retEventoXml);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement())
+                continue;
+            const QStringView nome = x.name();
+            if (nome == QLatin1String("cStat"))
+                r.cStat = x.readElementText().trimmed().toInt();
+            else if (nome == QLatin1String("xMotivo"))
+                r.xMotivo = x.readElementText().trimmed();
+            else if (nome == QLatin1String("chNFCom"))
+                r.chNFCom = x.readElementText().trimmed();
+            else if (nome == QLatin1String("tpEvento"))
+                r.tpEvento = x.readElementText().trimmed();
+            else if (nome == QLatin1String("nSeqEvento"))
+                r.nSeqEvento = x.readElementText().trimmed().toInt();
+            else if (nome == QLatin1String("nProt"))
+                r.nProt = x.readElementText().trimmed();
+            else if (nome == QLatin1String("dhRegEvento"))
+                r.dhRegEvento = QDateTime::fromString(x.readElementText().trimmed(), Qt::ISODate);
+        }
+        if (x.hasError() || r.cStat == 0)
+            continue;
+        legivel = true;
+        // The procEventoNFCom around it, when a status query reported it.
+        const qsizetype p = xml.lastIndexOf("<procEventoNFCom", i);
+        const qsizetype pf = p >= 0 ? xml.indexOf("</procEventoNFCom>", p) : -1;
+        if (p >= 0 && pf > f) {
+            r.procEventoXml = xml.mid(p, pf + qsizetype(sizeof "</procEventoNFCom>") - 1 - p);
+            // Kept on its own: with the namespace it inherited from the query's answer.
+            const qsizetype fimTag = r.procEventoXml.indexOf('>');
+            if (!r.procEventoXml.left(fimTag).contains("xmlns="))
+                r.procEventoXml.insert(qsizetype(sizeof "<procEventoNFCom") - 1,
+                                       " xmlns=\"http://www.portalfiscal.inf.br/nfcom\"");
+        }
+        if (r.tpEvento == tpEvento) {
+            achada = r;
+            break;
+        }
+        if (r.tpEvento.isEmpty() && achada.cStat == 0)
+            achada = r;
+    }
+    if (!legivel && xml.contains("retEventoNFCom"))
+        throw ENFComComunicacao(QStringLiteral("Resposta da SEFAZ ilegível."), true);
+    achada.xml = xml;
+    return achada;
+}
+
+TNFComRespostaEvento TNFComWebService::EnviarEvento(const TNFComConexao &c, const QByteArray &eventoAssinado)
+{
+    QByteArray evento = eventoAssinado;
+    if (evento.startsWith("<?xml"))
+        evento = evento.mid(evento.indexOf("?>") + 2);
+    const TNFComRespostaEvento r = LerRespostaEvento(postar(
+        c, QStringLiteral("NFComRecepcaoEvento"), Envelope(QStringLiteral("NFComRecepcaoEvento"), evento.trimmed())));
+    if (r.cStat == 0)
+        throw ENFComComunicacao(QStringLiteral("Resposta da SEFAZ ilegível."), true);
+    return r;
 }

@@ -8,6 +8,7 @@
 //   TNFComConexao c{uf, tpAmb, pfx, senha};
 //   const TNFComResposta r = TNFComWebService::Enviar(c, assinado);   // gzip + base64 in the body
 //   if (r.Autorizada()) ... r.nProt, r.dhRecbto
+//   const TNFComRespostaEvento e = TNFComWebService::EnviarEvento(c, cancelamentoAssinado);
 
 #include "base/Exceptions.h"
 
@@ -46,6 +47,24 @@ struct TNFComResposta
     bool Autorizada() const { return !nProt.isEmpty() && (cStatProt == 100 || cStatProt == 150); }
 };
 
+// The authority's answer to an event (retEventoNFCom), or the event as a status query reports it.
+struct TNFComRespostaEvento
+{
+    int cStat = 0;
+    QString xMotivo;
+    QString chNFCom;
+    QString tpEvento;
+    int nSeqEvento = 0;
+    QString nProt;
+    QDateTime dhRegEvento;
+    QByteArray retEventoXml; // <retEventoNFCom> as received
+    QByteArray procEventoXml; // <procEventoNFCom> when a status query reported it
+    QByteArray xml; // the whole answer
+
+    // Registered and linked to the NFCom (135), or a cancellation out of time (155), with a protocol.
+    bool Registrado() const { return !nProt.isEmpty() && (cStat == 135 || cStat == 155); }
+};
+
 // No answer: a time-out, a refused or failed TLS connection, an HTTP error or a SOAP fault.
 // foiEnviado: the request may have reached the authority (a time-out after sending); the next
 // try then asks for the key's status first.
@@ -76,4 +95,9 @@ TNFComResposta LerResposta(const QByteArray &xml);
 
 TNFComResposta Enviar(const TNFComConexao &c, const QByteArray &nfcomAssinada);
 TNFComResposta Consultar(const TNFComConexao &c, const QString &chave);
+// The event's answer in a reception answer or, for a status query's answer, the event of that type
+// among its procEventoNFCom (cStat 0 when there is none).
+TNFComRespostaEvento LerRespostaEvento(const QByteArray &xml, const QString &tpEvento = QStringLiteral("110111"));
+// An event signed (eventoNFCom) to NFComRecepcaoEvento; the message travels as XML.
+TNFComRespostaEvento EnviarEvento(const TNFComConexao &c, const QByteArray &eventoAssinado);
 } // namespace TNFComWebService
