@@ -142,10 +142,14 @@ TProviderDef comProvider(const TFamilia &f)
                            .toInt()
                        != 1)
                 ServerFaults::refuse(QStringLiteral("O lançamento de pagamento da comissão não existe."));
-            TSqlQuery::exec(ctx.db,
-                            QStringLiteral("UPDATE FINANCEIRO SET %1 = ? WHERE CODIGO = ? AND EMPRESA = ?").arg(coluna),
-                            {pagamento.isEmpty() ? QVariant() : QVariant(pagamento), finalText({}, old, idxCodigo),
-                             ctx.session.companyId});
+            // A row of another company (or one gone meanwhile) is not written, and the write is
+            // refused rather than reported as done.
+            const TSqlQuery atualizacao(
+                ctx.db, QStringLiteral("UPDATE FINANCEIRO SET %1 = ? WHERE CODIGO = ? AND EMPRESA = ?").arg(coluna),
+                {pagamento.isEmpty() ? QVariant() : QVariant(pagamento), finalText({}, old, idxCodigo),
+                 ctx.session.companyId});
+            if (atualizacao.numRowsAffected() != 1)
+                ServerFaults::refuse(QStringLiteral("Registro não encontrado."));
             if (ctx.announcements && !ctx.announcements->contains(QStringLiteral("dspLanc")))
                 ctx.announcements->append(QStringLiteral("dspLanc"));
         }
@@ -275,8 +279,8 @@ QList<TProviderDef> comProviders()
     const auto periodo = c.beforeRead;
     c.beforeRead = [periodo](const TRowContext &ctx, TParams &params) {
         periodo(ctx, params);
-        const TParam *contato = params.FindParam(QStringLiteral("PCONTATO"));
-        QString pedido = contato ? contato->Value().toString().trimmed() : QString();
+        const TParam *parametro = params.FindParam(QStringLiteral("PCONTATO"));
+        QString pedido = parametro ? parametro->Value().toString().trimmed() : QString();
         if (!financeiroTemDireito(ctx, ctx.session.companyId, ComissaoTodosContatos)) {
             const QString proprio =
                 TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT CONTATO FROM USUARIOS WHERE CODIGO = ?"),

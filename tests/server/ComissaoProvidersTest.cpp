@@ -11,6 +11,7 @@
 #include "data/Delta.h"
 #include "data/Params.h"
 
+#include <functional>
 #include <map>
 
 class ComissaoProvidersTest : public ServerTest
@@ -79,9 +80,11 @@ protected:
     }
     // Writes the link of one row (the row as read, the link field set).
     QString vincular(const QString &client, const char *provider, std::size_t linha, const char *campo,
-                     const char *pagamento)
+                     const char *pagamento, const std::function<void()> &entreLeituraEGravacao = {})
     {
         const TColumnStore s = read(adminClient, provider);
+        if (entreLeituraEGravacao)
+            entreLeituraEGravacao();
         TDelta d;
         d.fields = s.fieldDefs();
         std::vector<TVariant> old(d.fields.size()), now(d.fields.size());
@@ -122,6 +125,14 @@ TEST_F(ComissaoProvidersTest, ARowIsLinkedOnceToAPayableOfTheCompany)
 {
     EXPECT_EQ(vincular(adminClient, "dspComissaoAgencia", 0, "COMISSAO_AGENCIA", "{L2}"),
               QStringLiteral("ValidationError: O lançamento de pagamento da comissão não existe."));
+    // A row moved to another company after the read is not written, and the write says so.
+    exec(QStringLiteral("INSERT INTO EMPRESAS (CODIGO, NOME) VALUES ('{OUTRA}', 'Outra FM')"));
+    EXPECT_EQ(
+        vincular(adminClient, "dspComissaoAgencia", 0, "COMISSAO_AGENCIA", "{PG}",
+                 [&] { exec(QStringLiteral("UPDATE FINANCEIRO SET EMPRESA = '{OUTRA}' WHERE CODIGO = '{L1}'")); }),
+        QStringLiteral("ValidationError: Registro não encontrado."));
+    EXPECT_EQ(texto(QStringLiteral("SELECT COMISSAO_AGENCIA FROM FINANCEIRO WHERE CODIGO = '{L1}'")), QString());
+    exec(QStringLiteral("UPDATE FINANCEIRO SET EMPRESA = ? WHERE CODIGO = '{L1}'"), {companyId});
     ASSERT_EQ(vincular(adminClient, "dspComissaoAgencia", 0, "COMISSAO_AGENCIA", "{PG}"), QString());
     EXPECT_EQ(texto(QStringLiteral("SELECT COMISSAO_AGENCIA FROM FINANCEIRO WHERE CODIGO = '{L1}'")),
               QStringLiteral("{PG}"));
