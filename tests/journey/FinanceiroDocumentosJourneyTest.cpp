@@ -243,9 +243,10 @@ TEST(FinanceiroDocumentosJourney, AReceiptACheckACollectionLetterAndCommissionsM
                               salvarTela(*preview, QStringLiteral("recibo-impresso"));
                               preview->close();
                           });
-                 // What printing stored is no change to discard on a later Cancel.
+                 // What printing stored is no change to discard on a later Cancel, and the
+                 // list shows the receipt after "Cancelar" too.
                  EXPECT_FALSE(form->HaAlteracoes());
-                 form->ButtonOk->click();
+                 form->ButtonCancelar->click();
              });
     EXPECT_NE(recibo.indexOf(QStringLiteral("(quinhentos reais)")), -1) << recibo.toStdString();
     EXPECT_NE(recibo.indexOf(QStringLiteral("Recibo N. 1")), -1) << recibo.toStdString();

@@ -176,9 +176,11 @@ TFormChequeMan::TFormChequeMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     ActionLayoutCheque->setObjectName(QStringLiteral("ActionLayoutCheque"));
     ActionLayoutCopia = rodape->addAction(QStringLiteral("Configurar Layout de Cópia de Cheque"));
     ActionLayoutCopia->setObjectName(QStringLiteral("ActionLayoutCopia"));
-    CheckImprimirCopia = new QCheckBox(QStringLiteral("Imprimir Cópia"), rodape);
+    // The actions with their names beside the icons, the copy's check box on a line of its own:
+    // in the bar it went past the form's width, where only the overflow arrow showed it.
+    rodape->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    CheckImprimirCopia = new QCheckBox(QStringLiteral("Imprimir Cópia"), p);
     CheckImprimirCopia->setObjectName(QStringLiteral("CheckImprimirCopia"));
-    rodape->addWidget(CheckImprimirCopia);
     connect(ActionLayoutCheque, &QAction::triggered, this, [this] {
         ExecutarNaTela([this] {
             GravarEContinuar();
@@ -194,6 +196,9 @@ TFormChequeMan::TFormChequeMan(QWidget *owner, bool destruirAoFechar) : TFormBas
         });
     });
     LayoutDetalhes->addRow(rodape);
+    LayoutDetalhes->addRow(CheckImprimirCopia);
+    // The texts (description, payee, the amount in words) take the form's width.
+    LayoutDetalhes->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Imprimir(); }); });
     m_lancamentos = new TDmFinanceiro(this);
     resize(640, 620);
@@ -246,6 +251,7 @@ void TFormChequeMan::SetDataModule(TCustomDM *value)
     TQueryDataSet &l = *m_lancamentos->cdsLanc;
     modelo->setFields({&CampoDe(l, "NOMEFANTASIA"), &CampoDe(l, "DESCRICAO"), &CampoDe(l, "VALORFINAL")});
     GridLancamentos->setModel(modelo);
+    GridLancamentos->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     GridLancamentos->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 

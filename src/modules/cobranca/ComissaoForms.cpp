@@ -89,10 +89,12 @@ TFormComissaoBaseCon::TFormComissaoBaseCon(int direito, TDmComissaoBase *dm, QWi
     lf->addStretch(1);
     LayoutFiltros->insertWidget(0, filtros);
 
+    // After "Pesquisar" in the main bar: in the right one their width pushed "Exportar",
+    // "Imprimir" and "Pesquisar" behind the bar's overflow arrow on a screen of 1024 columns.
     const auto acao = [this](const QString &texto, const char *nome) {
         auto *a = new QAction(texto, this);
         a->setObjectName(QString::fromLatin1(nome));
-        BarraDireita->addAction(a);
+        BarraFerramentas->addAction(a);
         return a;
     };
     ActionGerarLancamento = acao(QStringLiteral("Gerar Lançamento"), "ActionGerarLancamento");

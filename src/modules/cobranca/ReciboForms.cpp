@@ -125,7 +125,10 @@ TFormReciboMan::TFormReciboMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     ActionImprimir->setObjectName(QStringLiteral("ActionImprimir"));
     ActionConfigurar = rodape->addAction(QStringLiteral("Configurar"));
     ActionConfigurar->setObjectName(QStringLiteral("ActionConfigurar"));
+    rodape->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     LayoutDetalhes->addRow(rodape);
+    // The memos and the amount in words take the form's width.
+    LayoutDetalhes->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Imprimir(); }); });
     connect(ActionConfigurar, &QAction::triggered, this, [this] {
         ExecutarNaTela([this] {
