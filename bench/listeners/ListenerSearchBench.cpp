@@ -10,6 +10,7 @@
 #include "common/SqliteRows.h"
 
 #include "comercial/ComercialArea.h"
+#include "musical/MusicalArea.h"
 #include "ouvintes/OuvintesArea.h"
 
 #include "core/RemoteDataSetProvider.h"
@@ -129,6 +130,8 @@ int main(int argc, char **argv)
     TSQLUtils::Install(std::make_unique<TSQLUtilsMSSQL>());
     TServerInstance::keepFreedMemory();
     registerComercialArea();
+    // The listener area's song requests stand on the music catalogue's tables.
+    registerMusicalArea();
     registerOuvintesArea();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("listeners.db"));

@@ -1,9 +1,9 @@
 // The month's NFSC export of 20 000 invoices with 3 items each: an application server in this
 // process on a SQLite file holding them, read over loopback TCP into the invoice module with
 // their items (not timed). Timed: the export as the consult runs it (the checks, the three
-// records of every invoice and item with their MD5s, the stamps of all invoices applied in one
-// call over loopback, the three files written whole and put in place), against writing the same
-// bytes into three files and computing the MD5 of every record. The last line is the figure the
+// records of every invoice and item with their MD5s, the stamps of all invoices applied by one
+// server command over loopback, the three files written whole and put in place), against writing
+// the same bytes into three files and computing the MD5 of every record. The last line is the figure the
 // project tracks:
 //   nfsc_month_vs_write_ratio <x>
 

@@ -129,6 +129,32 @@ void nfAnunciar(const TRowContext &ctx, const QString &provider)
 const char *const nfContratoSql = "(SELECT MAX(F.CONTRATO) FROM NF_VENCIMENTOS V JOIN FINANCEIRO F"
                                   " ON F.CODIGO = V.LANC_ID WHERE V.NF_ID = N.NF_ID)";
 
+// The client's kind for the NFSC files, as the kinds register codes it: copied onto the invoice
+// by the server when the invoice is made or its client changes. An invoice stored without one
+// (made before its client had a kind) reads its client's kind of now, so filling it in the
+// client's register is all the export asks for.
+const char *const nfTipoClienteSql = "SELECT TC.INTEGRACAO FROM CLIENTES CT JOIN TIPO_CLIENTE TC"
+                                     " ON TC.TIPO_CLIENTE_ID = CT.TIPO_CLIENTE_ID WHERE CT.CODIGO = %1";
+
+TProviderColumn nfTipoCliente()
+{
+    TProviderColumn c = nfCol("TIPO_CLIENTE_INTEGRACAO", T::ftString, 10, "Tipo de Cliente");
+    c.sql = QStringLiteral("COALESCE(N.TIPO_CLIENTE_INTEGRACAO, (%1))")
+                .arg(QString::fromLatin1(nfTipoClienteSql).arg(QStringLiteral("N.CLIENTE")));
+    // What the client holds may be the client's kind read in, not the stored copy.
+    c.compare = false;
+    return c;
+}
+
+TVariant nfTipoDoCliente(TDatabase &db, const QString &cliente)
+{
+    const QVariant v = TSqlQuery::scalar(db, QString::fromLatin1(nfTipoClienteSql).arg(QStringLiteral("?")), {cliente});
+    const QString t = v.isNull() ? QString() : v.toString().trimmed();
+    return t.isEmpty() ? TVariant::null() : TVariant(t);
+}
+
+TProviderCommand nfsComandoMarcarExportadas();
+
 TProviderDef nfProvider()
 {
     TProviderDef p;
@@ -194,7 +220,7 @@ TProviderDef nfProvider()
         nfCol("CONTATO_NOME", T::ftString, 50, "Contato"),
         requiredCol(hidden(nfCol("CFOP_ID", T::ftFixedChar, 38))),
         nfCol("EMAIL_ENVIADO_EM", T::ftTimeStamp, 0, "E-mail enviado em"),
-        nfCol("TIPO_CLIENTE_INTEGRACAO", T::ftString, 10, "Tipo de Cliente"),
+        nfTipoCliente(),
         nfCol("NFCOM_CHAVE", T::ftString, 44, "Chave NFCom"),
         nfCol("NFCOM_PROTOCOLO", T::ftString, 20, "Protocolo NFCom"),
         nfCol("NFCOM_DATA_AUTORIZACAO", T::ftTimeStamp, 0, "Autorização NFCom"),
@@ -213,6 +239,7 @@ TProviderDef nfProvider()
     p.companyColumn = QStringLiteral("EMPRESA");
     p.companyScope = TScope::scSession;
     p.read = p.insert = p.modify = nfDireito;
+    p.commands = {nfsComandoMarcarExportadas()};
     p.insertDefaults = {{QStringLiteral("ENTRADASAIDA"), QStringLiteral("S")},
                         {QStringLiteral("SERIE"), QStringLiteral("1")},
                         {QStringLiteral("VALORTOTAL"), 0}};
@@ -222,9 +249,9 @@ TProviderDef nfProvider()
               cancelada = i("CANCELADA_EM"), impressa = i("IMPRESSA_GERADA_EM"), enviada = i("EMAIL_ENVIADO_EM"),
               usuario = i("CADASTRADO_POR"), valor = i("VALORTOTAL"), md5 = i("NFSC_MD5"), cnpj = i("CNPJ_CPF"),
               emissao = i("DATAEMISSAO"), loteNfsc = i("NFSC_LOTE"), geradaNfsc = i("NFSC_GERADA_EM"),
-              protocolo = i("NFCOM_PROTOCOLO"), chaveNfcom = i("NFCOM_CHAVE"),
-              cancProtocolo = i("NFCOM_CANCELAMENTO_PROTOCOLO"), cancData = i("NFCOM_CANCELAMENTO_DATA"),
-              cancXml = i("NFCOM_CANCELAMENTO_XML");
+              protocolo = i("NFCOM_PROTOCOLO"), cliente = i("CLIENTE"), tipoCliente = i("TIPO_CLIENTE_INTEGRACAO"),
+              chaveNfcom = i("NFCOM_CHAVE"), cancProtocolo = i("NFCOM_CANCELAMENTO_PROTOCOLO"),
+              cancData = i("NFCOM_CANCELAMENTO_DATA"), cancXml = i("NFCOM_CANCELAMENTO_XML");
     // The invoice's NFSC document code, by its final client document, NFSC number, total and
     // issue date and the company's CNPJ; never written by a client.
     const auto chaveNfsc = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old,
@@ -281,6 +308,7 @@ TProviderDef nfProvider()
                     : TVariant(int(nfReservar(ctx.db, e, QStringLiteral("NFCOM"), QString::number(ns.toInt()),
                                               nfMaxNfcom, {e, QString::number(ns.toInt())})));
             chaveNfsc(ctx, row, old, e);
+            row[std::size_t(tipoCliente)] = nfTipoDoCliente(ctx.db, finalText(row, old, cliente));
             // Only the authority's answer to a cancellation event fills these (below).
             for (const int c : {cancProtocolo, cancData, cancXml})
                 row[std::size_t(c)] = TVariant::null();
@@ -309,6 +337,9 @@ TProviderDef nfProvider()
                 if (!livresDepoisDaNFCom.contains(c) && writeChanges(row, old, c))
                     ServerFaults::refuse(nfcomAutorizadaTexto);
         }
+        // The client's kind is the server's copy: taken again only with another client.
+        const bool outroCliente = writeChanges(row, old, cliente);
+        row[std::size_t(tipoCliente)] = TVariant();
         // The fiscal numbers stay as the server gave them.
         row[std::size_t(nfsc)] = TVariant();
         row[std::size_t(nfcom)] = TVariant();
@@ -339,8 +370,115 @@ TProviderDef nfProvider()
                     && !((c == impressa || c == enviada) && finalValue({}, old, c).isNullOrUnassigned()))
                     ServerFaults::refuse(QStringLiteral("Uma nota fiscal cancelada não pode ser alterada."));
         }
+        if (outroCliente)
+            row[std::size_t(tipoCliente)] = nfTipoDoCliente(ctx.db, finalText(row, old, cliente));
     };
     return p;
+}
+
+// "MarcarExportadasNFSC": the NFSC export's stamps (NFSC_LOTE, NFSC_GERADA_EM) on every invoice of
+// the batch, in the command's one transaction by a statement per block of invoices, all or none.
+// NOTAS lists the invoices as the export read them, one a line: NF_ID, NUMERO, NFSC_MD5 and "C"
+// for a cancelled one, split by tabs. Each must be of the session's company, still in the batch
+// LOTE_ANTERIOR (empty for a first export), not authorised as NFCom, and carry what its records
+// were written from; otherwise nothing is stamped and the export writes no file.
+constexpr int nfsBloco = 500;
+
+struct TNfsNota
+{
+    qint64 numero = 0;
+    QString md5;
+    bool cancelada = false;
+};
+
+QString nfsTextoParam(const TParams &params, const char *nome)
+{
+    const TParam *p = params.FindParam(QString::fromLatin1(nome));
+    return p && !p->Value().isNullOrUnassigned() ? p->Value().toString() : QString();
+}
+
+void nfsMarcarExportadas(TCommandContext &ctx)
+{
+    const QString empresa = ctx.session.companyId;
+    if (empresa.isEmpty())
+        ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
+    const QString lote = nfsTextoParam(ctx.params, "LOTE").trimmed();
+    // Bound as '' for a first export: a null text would bind NULL and match nothing.
+    QString anterior = nfsTextoParam(ctx.params, "LOTE_ANTERIOR").trimmed();
+    if (anterior.isNull())
+        anterior = QStringLiteral("");
+    const TParam *gerada = ctx.params.FindParam(QStringLiteral("GERADA_EM"));
+    if (lote.isEmpty() || lote.size() > 120 || !gerada || gerada->Value().isNullOrUnassigned())
+        ServerFaults::refuse(QStringLiteral("Lote de NFSC inválido."));
+    const QDateTime quando = gerada->Value().toDateTime().toDateTime();
+    const QString invalida = QStringLiteral("Lista de notas fiscais do lote de NFSC inválida.");
+    QHash<QString, TNfsNota> notas;
+    QStringList ids;
+    const QString texto = nfsTextoParam(ctx.params, "NOTAS");
+    for (const QStringView linha : QStringView(texto).split(u'\n', Qt::SkipEmptyParts)) {
+        const QList<QStringView> partes = linha.split(u'\t');
+        bool ok = false;
+        TNfsNota n;
+        if (partes.size() == 4)
+            n.numero = partes[1].toLongLong(&ok);
+        const QString id = partes.value(0).trimmed().toString();
+        if (!ok || id.isEmpty() || id.size() > 38 || notas.contains(id))
+            ServerFaults::refuse(invalida);
+        n.md5 = partes[2].trimmed().toString();
+        n.cancelada = partes[3].trimmed() == u"C";
+        notas.insert(id, n);
+        ids << id;
+    }
+    if (ids.isEmpty())
+        ServerFaults::refuse(invalida);
+    const QString mudou = QStringLiteral("As notas fiscais do lote mudaram depois da pesquisa (outro usuário as alterou"
+                                         " ou exportou). Nenhuma foi marcada; faça a pesquisa novamente.");
+    // Each block is read by its keys alone (an index on the company would have the database walk
+    // all its invoices) and checked before it is written: inside the command's transaction, SQLite
+    // holds the write lock since its start and PostgreSQL locks the rows read.
+    const QString travar = ctx.db.dialect().isSqlite() ? QString() : QStringLiteral(" FOR UPDATE");
+    for (qsizetype inicio = 0; inicio < ids.size(); inicio += nfsBloco) {
+        const QStringList bloco = ids.mid(inicio, nfsBloco);
+        const QString lista = QStringList(bloco.size(), QStringLiteral("?")).join(u',');
+        QVariantList chaves;
+        for (const QString &id : bloco)
+            chaves << id;
+        TSqlQuery lidas(ctx.db,
+                        QStringLiteral("SELECT NF_ID, EMPRESA, NUMERO, NFSC_MD5, CANCELADA_EM, NFSC_LOTE,"
+                                       " NFCOM_PROTOCOLO FROM NF WHERE NF_ID IN (%1)%2")
+                            .arg(lista, travar),
+                        chaves);
+        qsizetype encontradas = 0;
+        while (lidas.next()) {
+            ++encontradas;
+            const TNfsNota n = notas.value(lidas.value(0).toString().trimmed());
+            if (lidas.value(1).toString().trimmed() != empresa || lidas.value(2).toLongLong() != n.numero
+                || lidas.value(3).toString().trimmed() != n.md5 || lidas.value(4).isNull() == n.cancelada
+                || lidas.value(5).toString().trimmed() != anterior || !lidas.value(6).toString().trimmed().isEmpty())
+                ServerFaults::refuse(mudou);
+        }
+        if (encontradas != bloco.size())
+            ServerFaults::refuse(mudou);
+        TSqlQuery marcar(
+            ctx.db, QStringLiteral("UPDATE NF SET NFSC_LOTE = ?, NFSC_GERADA_EM = ? WHERE NF_ID IN (%1)").arg(lista),
+            QVariantList{lote, quando} + chaves);
+        if (marcar.numRowsAffected() != bloco.size())
+            ServerFaults::refuse(mudou);
+    }
+}
+
+TProviderCommand nfsComandoMarcarExportadas()
+{
+    TProviderCommand c;
+    c.name = QStringLiteral("MarcarExportadasNFSC");
+    c.params = {TProviderParam{QStringLiteral("NOTAS"), T::ftMemo, TParamSource::psClient},
+                TProviderParam{QStringLiteral("LOTE_ANTERIOR"), T::ftString, TParamSource::psClient},
+                TProviderParam{QStringLiteral("LOTE"), T::ftString, TParamSource::psClient},
+                TProviderParam{QStringLiteral("GERADA_EM"), T::ftTimeStamp, TParamSource::psClient}};
+    c.access = nfDireito;
+    c.changesData = true;
+    c.run = nfsMarcarExportadas;
+    return c;
 }
 
 // A detail of an invoice: read with the invoice (session's company), written with right 81 on

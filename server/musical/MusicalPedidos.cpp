@@ -1,5 +1,6 @@
 // The listener requests as the music side reads them: the requests of one song per day since a
-// date ("dspPedidosMusica") and the company's most requested songs ("dspMusicasMaisPedidas"). The listener desk writes the requests; the table is here so that
+// date ("dspPedidosMusica") and the company's most requested songs ("dspPedidoMusicalMaisPedidas").
+// The listener desk writes the requests; the table is here so that
 // the song form's "Pedidos" page has its data wherever that desk stands. The listeners'
 // rejections of songs are kept the same way, one row each, and counted per song over a period
 // ("ProviderMusicasRejeitadas").
@@ -10,6 +11,10 @@
 #include "server/ProviderDecl.h"
 #include "server/Providers.h"
 #include "server/ServerFaults.h"
+
+#include "data/Params.h"
+
+#include <limits>
 
 namespace {
 
@@ -33,22 +38,36 @@ TProviderDef pedidosMusicaProvider()
     return p;
 }
 
-// The company's most requested songs, most requests first (deleted songs left out).
+// The company's most requested songs, most requests first, at most PQUANTIDADE_PEDIDOS of them
+// (all when it is 0 or none); deleted songs are left out.
 TProviderDef maisPedidasProvider()
 {
     TProviderDef p;
-    p.name = QStringLiteral("dspMusicasMaisPedidas");
-    p.from = QStringLiteral("FROM PEDIDOS_MUSICAIS P JOIN MUSICAS M ON M.CODIGO = P.MUSICA_ID");
-    p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany}};
-    p.fixedWhere = QStringLiteral("P.EMPRESA_ID = :PEMPRESA AND M.EXCLUIDA = '0'");
-    p.groupBy = QStringLiteral("M.CODIGO, M.INTERPRETE, M.NOME");
-    p.orderBy = QStringLiteral("COUNT(*) DESC, M.NOME");
+    p.name = QStringLiteral("dspPedidoMusicalMaisPedidas");
+    p.from = QStringLiteral("FROM (SELECT P.MUSICA_ID, COUNT(*) AS PEDIDOS FROM PEDIDOS_MUSICAIS P"
+                            " JOIN MUSICAS M ON M.CODIGO = P.MUSICA_ID"
+                            " WHERE P.EMPRESA_ID = :PEMPRESA_ID AND M.EXCLUIDA = '0' GROUP BY P.MUSICA_ID"
+                            " ORDER BY COUNT(*) DESC, P.MUSICA_ID LIMIT :PQUANTIDADE_PEDIDOS) X"
+                            " JOIN MUSICAS M ON M.CODIGO = X.MUSICA_ID");
+    p.bindFromParams = true;
+    p.params = {{QStringLiteral("PEMPRESA_ID"), T::ftFixedChar, TParamSource::psSessionCompany},
+                {QStringLiteral("PQUANTIDADE_PEDIDOS"), T::ftInteger, TParamSource::psClient}};
+    p.orderBy = QStringLiteral("X.PEDIDOS DESC, M.NOME");
+    p.beforeRead = [](const TRowContext &, TParams &params) {
+        const QString nome = QStringLiteral("PQUANTIDADE_PEDIDOS");
+        TParam *q = params.FindParam(nome);
+        if (!q)
+            q = &params.CreateParam(T::ftInteger, nome);
+        const int quantidade = q->Value().isNullOrUnassigned() ? 0 : q->Value().toInt();
+        if (quantidade < 0)
+            ServerFaults::refuse(QStringLiteral("Quantidade de pedidos inválida."));
+        q->SetValue(TVariant(quantidade == 0 ? std::numeric_limits<int>::max() : quantidade));
+    };
     TProviderColumn codigo = hidden(col("CODIGO", "M.CODIGO", T::ftFixedChar, 38, false));
     codigo.key = true;
-    p.columns = {codigo,
-                 labelled(col("INTERPRETE", "M.INTERPRETE", T::ftString, 250, false), QStringLiteral("Intérprete")),
-                 labelled(col("NOME", "M.NOME", T::ftString, 100, false), QStringLiteral("Nome")),
-                 labelled(col("PEDIDOS", "COUNT(*)", T::ftInteger, 0, false), QStringLiteral("Pedidos"))};
+    p.columns = {codigo, readCol("INTERPRETE", "M.INTERPRETE", T::ftString, 250, "Intérprete"),
+                 readCol("NOME", "M.NOME", T::ftString, 100, "Nome"),
+                 hidden(readCol("PEDIDOS", "X.PEDIDOS", T::ftInteger, 0, "Pedidos"))};
     p.read = anySession;
     return p;
 }

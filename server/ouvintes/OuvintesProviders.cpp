@@ -241,4 +241,5 @@ void registerOuvintesProviders(TProviderRegistry &registry)
     registry.add(pracasProvider());
     registry.add(retornaPracaProvider());
     registry.add(banidosProvider());
+    registerOuvintesPedidosProviders(registry);
 }

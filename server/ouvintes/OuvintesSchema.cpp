@@ -60,5 +60,8 @@ std::vector<TMigration> ouvintesMigrations()
                            " EXCLUIR_EM TIMESTAMP,"
                            " CONSTRAINT UNQ_BANIDOS_TELEFONE UNIQUE (EMPRESA_ID, TELEFONE))"),
         }};
-    return {geografia};
+    std::vector<TMigration> todas{geografia};
+    for (TMigration &m : ouvintesPedidosMigrations())
+        todas.push_back(std::move(m));
+    return todas;
 }

@@ -8,6 +8,7 @@
 #include "report/CustomReport.h"
 #include "report/PrintControlWrapper.h"
 #include "ui/aparencia/IconesTema.h"
+#include "ui/controles/EditData.h"
 #include "ui/MessageBoxes.h"
 #include "ui/mail/EnviarEmail.h"
 
@@ -25,6 +26,8 @@ TPrograma::TPrograma(QApplication &app) : m_app(app), m_filtro(std::make_unique<
     // of every screen, and the texts of Qt's own dialogs and editors.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     carregarTraducoes();
+    // Dates are typed the same way in every date editor, bound or not.
+    InstalarDigitacaoDeDatas(app);
     // Icons of bars, menus and tabs: the desktop's theme, the installed one where it has none.
     TIconesTema::Iniciar();
     // The consults print their grids through the report engine.

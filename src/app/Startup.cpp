@@ -32,6 +32,7 @@
 #include "musical/ConfigMusical.h"
 #include "musical/MusicalModulos.h"
 #include "ouvintes/ConfigOuvintes.h"
+#include "ouvintes/PedidoMusicalCon.h"
 #include "core/AppInfo.h"
 #include "core/Analytics.h"
 #include "core/AppRegistry.h"
@@ -136,6 +137,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     case 1:
         RegistrarModulosMusical();
         RegistrarCadastrosMusical();
+        // "Consultas" / "Pedidos Musicais": the listener desk's request consults.
+        RegistrarConsultasPedidoMusical();
         break;
     case 2:
         RegistrarModulosComercial();

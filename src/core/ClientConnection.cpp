@@ -41,6 +41,10 @@ public:
     {
         return connection().RemoteServer().ApplyDeltas(deltas, maxErrors);
     }
+    void Execute(const QString &provider, const QString &command, TParams &params) override
+    {
+        connection().RemoteServer().Execute(provider, command, params);
+    }
 
 private:
     static TClientConnection &connection()

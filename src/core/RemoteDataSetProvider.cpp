@@ -86,6 +86,15 @@ QByteArray TRemoteDataSetProvider::GetRecords(const QString &provider, const TPa
     return service.AS_GetRecords(provider, AllRecords, recsOut, grMetaData, QString(), paramPacket, owner);
 }
 
+void TRemoteDataSetProvider::Execute(const QString &provider, const QString &command, TParams &params)
+{
+    TDataSnapService_Proxy service(m_message, channel());
+    QByteArray packet = params.encode();
+    QString owner;
+    service.AS_Execute(provider, command, packet, owner);
+    params = packet.isEmpty() ? TParams() : TParams::decode(packet);
+}
+
 std::vector<TProviderUpdateResult> TRemoteDataSetProvider::ApplyDeltas(const std::vector<TProviderDelta> &deltas,
                                                                        int maxErrors)
 {

@@ -43,6 +43,9 @@ public:
 
     QByteArray GetRecords(const QString &provider, const TParams &params, const QString &ownerData) override;
     std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &deltas, int maxErrors) override;
+    // AS_Execute of the data-set service: a command the provider declares, run once (a dropped
+    // link is not repeated; the caller reads again to learn what the server kept).
+    void Execute(const QString &provider, const QString &command, TParams &params) override;
 
     // Attempts made by the last ApplyDeltas (1 when nothing failed).
     int LastAttempts() const { return m_lastAttempts; }

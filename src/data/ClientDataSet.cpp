@@ -4,6 +4,11 @@
 
 TClientDataSet::TClientDataSet(QObject *parent) : TDataSet(parent) {}
 
+void IDataSetProvider::Execute(const QString &provider, const QString &command, TParams &)
+{
+    throw EError(QStringLiteral("O comando %1 de %2 precisa do servidor.").arg(command, provider));
+}
+
 void TClientDataSet::OpenCursor()
 {
     if (!m_fetchOnOpen || !m_provider || m_providerName.isEmpty()) {

@@ -40,4 +40,8 @@ public:
     // Applies every delta in one transaction; one answer per delta.
     virtual std::vector<TProviderUpdateResult> ApplyDeltas(const std::vector<TProviderDelta> &deltas,
                                                            int maxErrors) = 0;
+    // Runs a command the server declares with `provider` (one transaction, all or nothing);
+    // `params` go in and come back with the values the command set. A provider that reaches no
+    // server has none to run.
+    virtual void Execute(const QString &provider, const QString &command, TParams &params);
 };

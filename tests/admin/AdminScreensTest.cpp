@@ -49,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -618,6 +619,49 @@ TEST_F(AdminScreens, CompanyUnlockNeedsFullAccessAndTogglesTheInvoiceFields)
     TFormEmpresaMan::AcessoTotal() = acessoTotal;
 }
 
+TEST_F(AdminScreens, TheInvoiceRatesStoreTheirDefaultsOrWhatWasTyped)
+{
+    // The program's locale: a comma is the decimal separator, and a point typed on the numeric
+    // keypad is one too (0.65 is 0,65 %, not 65 %).
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const auto restaurar = qScopeGuard([antes] { QLocale::setDefault(antes); });
+    TErrosCapturados erros;
+    const std::function<bool()> acessoTotal = TFormEmpresaMan::AcessoTotal();
+    TFormEmpresaMan::AcessoTotal() = [] { return true; };
+    const auto valor = [&](const char *nome) {
+        return scalar(QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = ? AND EMPRESA_ID = ?"),
+                      {QString::fromLatin1(nome), empresaInicial})
+            .toString();
+    };
+    TDmEmpresa dm;
+    dm.cdsEmpresas->Open();
+    ASSERT_TRUE(dm.cdsEmpresas->Locate(QStringLiteral("CODIGO"), {TVariant(empresaInicial)}));
+    // Never set: the form shows and keeps the rates invoices take by default.
+    ASSERT_TRUE(cadastrar<TFormEmpresaMan>(dm, TAbrir::Editar, [&](TFormEmpresaMan *form) {
+        EXPECT_DOUBLE_EQ(form->EditPisPasep->value(), 0.65);
+        EXPECT_DOUBLE_EQ(form->EditCofins->value(), 3);
+    })) << erros.mensagem.toStdString();
+    EXPECT_EQ(valor("NFSC_ALIQUOTA_PISPASEP"), QStringLiteral("0.65"));
+    EXPECT_EQ(valor("NFSC_ALIQUOTA_COFINS"), QStringLiteral("3"));
+    ASSERT_TRUE(cadastrar<TFormEmpresaMan>(dm, TAbrir::Editar, [&](TFormEmpresaMan *form) {
+        form->PageControl->setCurrentWidget(form->TabFaturamento);
+        form->ActionPermitirAlterarCamposDesativados->trigger();
+        for (auto [spin, texto] : {std::pair{form->EditPisPasep, "1.65"}, {form->EditCofins, "7,6"}}) {
+            // Typed into its editor, which checks each keystroke as the box does.
+            auto *editor = spin->findChild<QLineEdit *>();
+            ASSERT_TRUE(editor);
+            editor->selectAll();
+            for (const char *c = texto; *c; ++c)
+                editor->insert(QString(QChar::fromLatin1(*c)));
+            spin->interpretText();
+        }
+    })) << erros.mensagem.toStdString();
+    EXPECT_EQ(valor("NFSC_ALIQUOTA_PISPASEP"), QStringLiteral("1.65"));
+    EXPECT_EQ(valor("NFSC_ALIQUOTA_COFINS"), QStringLiteral("7.6"));
+    TFormEmpresaMan::AcessoTotal() = acessoTotal;
+}
+
 TEST_F(AdminScreens, LogoOfAtMost150x150LoadsALargerOneIsRefusedNamingItsSize)
 {
     TDmEmpresa dm;
@@ -833,7 +877,7 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
                                  QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave,
                                  QStringLiteral("-out"), pem, QStringLiteral("-days"), QStringLiteral("30"),
                                  QStringLiteral("-subj"), QStringLiteral("/CN=RADIO ALFA LTDA:12345678000199"),
-                                 QStringLiteral("-set_serial"), QStringLiteral("0x1A2B")}),
+                                 QStringLiteral("-set_serial"), QStringLiteral("0x1A2B3C4D5E6F708192A3B4C5D6E7F809")}),
               0);
     ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
                                 {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), chave,
@@ -858,9 +902,10 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
             EXPECT_EQ(e.message(), c.erro);
         }
     }
+    const QString serie = QStringLiteral("1A:2B:3C:4D:5E:6F:70:81:92:A3:B4:C5:D6:E7:F8:09");
     const TCertificadoDigital lido = TCertificadoDigital::Ler(pfx, QStringLiteral("s3nh@"));
     EXPECT_EQ(lido.titular, QStringLiteral("RADIO ALFA LTDA:12345678000199"));
-    EXPECT_EQ(lido.numeroSerie, QStringLiteral("1A:2B"));
+    EXPECT_EQ(lido.numeroSerie, serie);
     EXPECT_FALSE(lido.Vencido(QDateTime::currentDateTimeUtc()));
 
     TErrosCapturados erros;
@@ -879,10 +924,20 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
         form->PageControl->setCurrentWidget(form->TabFaturamento);
         form->ActionPermitirAlterarCamposDesativados->trigger();
         form->CheckNFCOM->setChecked(true);
+        // A company that never set its NFCom series shows the one its invoices take.
+        EXPECT_EQ(form->EditSerieNFCom->text(), QStringLiteral("1"));
         form->ButtonSelecionarCertificado->click();
-        EXPECT_TRUE(
-            form->LabelCertificado->text().startsWith(QStringLiteral("RADIO ALFA LTDA:12345678000199 — série 1A:2B")))
+        EXPECT_TRUE(form->LabelCertificado->text().startsWith(
+            QStringLiteral("RADIO ALFA LTDA:12345678000199\nsérie %1\nválido de ").arg(serie)))
             << form->LabelCertificado->text().toStdString();
+        // The serial number has no space to wrap at: the label still shows all of it.
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect area = form->LabelCertificado->contentsRect();
+        const QRect preciso =
+            form->LabelCertificado->fontMetrics().boundingRect(area, Qt::TextWordWrap, form->LabelCertificado->text());
+        EXPECT_LE(preciso.width(), area.width());
+        EXPECT_LE(preciso.height(), area.height());
         form->grab().save(QStringLiteral(ORBENTA_BUILD_DIR "/screenshots/TFormEmpresaMan-Faturamento.png"));
     })) << erros.mensagem.toStdString();
     TFormEmpresaMan::AcessoTotal() = acessoTotal;
@@ -892,7 +947,8 @@ TEST_F(AdminScreens, TheInvoiceCertificateIsAPkcs12FileWhosePasswordIsCheckedAnd
                       {QString::fromLatin1(nome), empresaInicial})
             .toString();
     };
-    EXPECT_EQ(valor("NFCOM_CERTIFICADO_DIGITAL"), QStringLiteral("1A:2B"));
+    EXPECT_EQ(valor("NFCOM_CERTIFICADO_DIGITAL"), serie);
+    EXPECT_EQ(valor("NFCOM_SERIE"), QStringLiteral("1"));
     EXPECT_EQ(valor("NFCOM_CERTIFICADO_ARQUIVO"), pfx);
     // The password is stored enciphered by the server, never as typed.
     const QString senhaGuardada = valor("NFCOM_CERTIFICADO_SENHA");

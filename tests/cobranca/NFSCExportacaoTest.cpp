@@ -1,21 +1,27 @@
 // The month's NFSC export against the real server: the folders and names of a normal and a
 // substitution batch, every written line's trailing MD5, the stamps in one apply, the five checks
 // with their messages, and a failure midway (stamps refused, a folder that cannot be made)
-// leaving no files and no stamps.
+// leaving no files and no stamps; an invoice issued for a client whose register is complete
+// exported whole.
 
 #include "../financeiro/FinanceiroFixture.h"
 
 #include "cobranca/NFSCExportacao.h"
 #include "cobranca/NotaFiscalData.h"
+#include "cobranca/NotaFiscalForms.h"
 
 #include "comercial/ClienteModulos.h"
 #include "financeiro/FinanceiroModulos.h"
 
+#include "data/CamposDataSet.h"
 #include "data/QueryDataSet.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -260,4 +266,113 @@ TEST_F(NFSCExportacaoTest, AFailureMidwayLeavesNoFilesAndNoStamps)
         EXPECT_TRUE(exportar().startsWith(QStringLiteral("Não foi possível criar a pasta")));
         nadaGravado("folder");
     }
+}
+
+TEST_F(NFSCExportacaoTest, AnInvoiceIssuedForAClientWithCompleteDataIsExported)
+{
+    // The client as his register's form leaves him: address, documents, phone and, on the
+    // "Cobrança" page, his kind.
+    const QString curitiba =
+        servidor->Escalar(QStringLiteral("SELECT CODIGO FROM TBL_CIDADE WHERE CIDADE = 'Curitiba' AND UF = 'PR'"))
+            .toString()
+            .trimmed();
+    const QString residencial =
+        servidor->Escalar(QStringLiteral("SELECT TIPO_CLIENTE_ID FROM TIPO_CLIENTE WHERE INTEGRACAO = '3'"))
+            .toString()
+            .trimmed();
+    ASSERT_FALSE(curitiba.isEmpty());
+    ASSERT_FALSE(residencial.isEmpty());
+    servidor->Executar(QStringLiteral("UPDATE CLIENTES SET CGC_CPF = '12.345.678/0001-95', INSCEST_RG = '123.456.789',"
+                                      " CEP = '80020000', ENDERECO = 'Rua XV de Novembro', ENDERECO_NUMERO = '100',"
+                                      " BAIRRO = 'Centro', CIDADE = ?, FONE = '(41) 3333-4444', TIPO_CLIENTE_ID = ?"
+                                      " WHERE CODIGO = '{CLI}'"),
+                       {curitiba, residencial});
+    GetParamManager().SetParamValue(QStringLiteral("NFSC"), true);
+    const auto semNfsc = qScopeGuard([] { GetParamManager().SetParamValue(QStringLiteral("NFSC"), false); });
+    {
+        TNotaFiscalDM nf;
+        nf.cdsNF->OpenEmpty();
+        nf.cdsItens->OpenEmpty();
+        nf.cdsVencimentos->OpenEmpty();
+        nf.cdsNF->Append();
+        CampoDe(*nf.cdsNF, "CLIENTE").SetAsString(QStringLiteral("{CLI}"));
+        CampoDe(*nf.cdsNF, "CFOP_ID").SetAsString(QStringLiteral("{CFOP}"));
+        CampoDe(*nf.cdsNF, "DATAEMISSAO").SetAsDateTime(TDateTime::fromDate(QDate(2024, 2, 10)));
+        // The form shows the kind the files will carry before the save.
+        EXPECT_EQ(CampoDe(*nf.cdsNF, "TIPO_CLIENTE_INTEGRACAO").AsString(), QStringLiteral("3"));
+        const QString id = CampoDe(*nf.cdsNF, "NF_ID").AsString();
+        nf.cdsItens->Append();
+        CampoDe(*nf.cdsItens, "CODIGO").SetAsString(QStringLiteral("{I1}"));
+        CampoDe(*nf.cdsItens, "NF_ID").SetAsString(id);
+        CampoDe(*nf.cdsItens, "DESCRICAO").SetAsString(QStringLiteral("Spot de 30 segundos"));
+        CampoDe(*nf.cdsItens, "VALOR").SetAsCurrency(TCurrency::parse(QStringLiteral("300")));
+        nf.cdsItens->Post();
+        nf.cdsVencimentos->Append();
+        CampoDe(*nf.cdsVencimentos, "NF_VENCIMENTO_ID").SetAsString(QStringLiteral("{V1}"));
+        CampoDe(*nf.cdsVencimentos, "NF_ID").SetAsString(id);
+        CampoDe(*nf.cdsVencimentos, "VALOR").SetAsCurrency(TCurrency::parse(QStringLiteral("300")));
+        CampoDe(*nf.cdsVencimentos, "DATA").SetAsDateTime(TDateTime::fromDate(QDate(2024, 3, 10)));
+        nf.cdsVencimentos->Post();
+        ASSERT_EQ(finMensagem([&] { nf.cdsNF->Post(); }), QString());
+        ASSERT_EQ(nf.ApplyUpdates(0), 0);
+    }
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT TIPO_CLIENTE_INTEGRACAO FROM NF")).toString(),
+              QStringLiteral("3"));
+    servidor->Executar(QStringLiteral("UPDATE NF SET IMPRESSA_GERADA_EM = DATASAIDA"));
+    ASSERT_EQ(exportar(), QString());
+    const QString prefixo = mes() + QStringLiteral("/PR") + CNPJEmitente + QStringLiteral("210012402N01");
+    const QStringList mestre = nfsLinhas(prefixo + QStringLiteral("M.001"));
+    ASSERT_EQ(mestre.size(), 1);
+    // The kind, 03, in the master record; the client's phone and city in the recipient's.
+    EXPECT_EQ(mestre[0].mid(222, 2), QStringLiteral("03"));
+    const QStringList dados = nfsLinhas(prefixo + QStringLiteral("D.001"));
+    ASSERT_EQ(dados.size(), 1);
+    EXPECT_EQ(dados[0].mid(243, 7), QStringLiteral("4106902"));
+    EXPECT_EQ(nfsLinhas(prefixo + QStringLiteral("I.001")).size(), 1);
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM NF WHERE NFSC_GERADA_EM IS NOT NULL")).toInt(), 1);
+
+    // One made before the client had a kind: filling the kind in the register is all it takes.
+    servidor->Executar(QStringLiteral("UPDATE NF SET TIPO_CLIENTE_INTEGRACAO = NULL, NFSC_LOTE = NULL,"
+                                      " NFSC_GERADA_EM = NULL"));
+    servidor->Executar(QStringLiteral("UPDATE CLIENTES SET TIPO_CLIENTE_ID = NULL WHERE CODIGO = '{CLI}'"));
+    EXPECT_EQ(exportar(), QStringLiteral("Dados incompletos do cliente \"Padaria Sol Ltda\"\nAcesse o cadastro do "
+                                         "mesmo e preencha o campo \"Tipo de Cliente\" na aba cobrança."));
+    servidor->Executar(QStringLiteral("UPDATE CLIENTES SET TIPO_CLIENTE_ID = ? WHERE CODIGO = '{CLI}'"), {residencial});
+    QDir(mes()).removeRecursively();
+    EXPECT_EQ(exportar(), QString());
+}
+
+TEST_F(NFSCExportacaoTest, TheConsultFollowsTheNFSCModeSetElsewhereWithoutARestart)
+{
+    GetParamManager().SetParamValue(QStringLiteral("NFSC"), false);
+    TFormNotaFiscalCon con;
+    QAction *exportar = con.findChild<QAction *>(QStringLiteral("ActionExportarNFSC"));
+    ASSERT_TRUE(exportar);
+    EXPECT_EQ(con.ComboSituacao->count(), 4);
+    EXPECT_FALSE(exportar->isVisible());
+    // Another workstation (the company form) turns NFSC on: the next search shows its situations.
+    const auto modo = [&](const char *valor) {
+        servidor->Executar(QStringLiteral("DELETE FROM PARAMETROS WHERE NOME = 'NFSC' AND EMPRESA_ID = ?"),
+                           {servidor->Empresa});
+        servidor->Executar(QStringLiteral("INSERT INTO PARAMETROS (NOME, EMPRESA_ID, USUARIO_ID, VALOR)"
+                                          " VALUES ('NFSC', ?, '', ?)"),
+                           {servidor->Empresa, QString::fromLatin1(valor)});
+    };
+    modo("True");
+    con.FiltroPadrao();
+    con.Pesquisar();
+    EXPECT_EQ(con.ComboSituacao->count(), 6);
+    EXPECT_TRUE(exportar->isVisible());
+    EXPECT_TRUE(con.Dm()->ModoNFSC());
+    {
+        TFormNotaFiscalCon nova;
+        EXPECT_EQ(nova.ComboSituacao->count(), 6);
+    }
+    // And off again, with the search that had chosen "Exportada" back at "[ Todas ]".
+    con.ComboSituacao->setCurrentIndex(TFormNotaFiscalCon::nsExportada);
+    modo("False");
+    con.Pesquisar();
+    EXPECT_EQ(con.ComboSituacao->count(), 4);
+    EXPECT_FALSE(exportar->isVisible());
+    EXPECT_EQ(con.SituacaoPesquisa(), TFormNotaFiscalCon::nsTodas);
 }

@@ -34,6 +34,12 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTableWidget>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QWidgetAction>
+#include <QToolButton>
+#include <QToolBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -646,4 +652,36 @@ TEST_F(NotaFiscalTest, TheConsultsTotalAndItsWholeMonthChecks)
     con.Periodo->SetDataInicio(QDate(2026, 6, 1));
     con.Periodo->SetDataFim(QDate(2026, 6, 29));
     EXPECT_EQ(finMensagem([&] { con.AplicarFiltros(); }), QStringLiteral("Informe último dia do mês"));
+}
+
+// A window of about 1030 pixels cannot show the whole tool bar: every action it holds stays
+// reachable, from the bar's overflow and from the grid's context menu.
+TEST_F(NotaFiscalTest, EveryToolBarActionIsReachableInANarrowWindow)
+{
+    TFormNotaFiscalCon con;
+    con.resize(1030, 600);
+    con.show();
+    QCoreApplication::processEvents();
+    QToolBar *barra = con.BarraFerramentas;
+    ASSERT_FALSE(barra->widgetForAction(con.ActionCancelar)->isVisible()) << "the bar is not full at this width";
+    QMenu *overflow = nullptr;
+    QTimer::singleShot(0, &con, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible())
+                overflow = m;
+        if (overflow) {
+            EXPECT_TRUE(overflow->actions().contains(con.ActionCancelar));
+            overflow->close();
+        }
+    });
+    auto *botao = barra->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_TRUE(botao && botao->isVisible());
+    botao->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(overflow);
+    const QList<QAction *> menu = con.Grid->View().actions();
+    EXPECT_TRUE(menu.contains(con.MenuExportar->menuAction()));
+    for (QAction *a : barra->actions())
+        if (!a->isSeparator() && !qobject_cast<QWidgetAction *>(a))
+            EXPECT_TRUE(menu.contains(a)) << a->text().toStdString();
 }

@@ -5,6 +5,7 @@
 #include "CatalogoMusicalFixture.h"
 
 #include "musical/MusicaForms.h"
+#include "musical/MusicaNovaOuvintes.h"
 #include "musical/MusicalModulos.h"
 #include "musical/PedidoMusicalMaisPedidas.h"
 #include "musical/PedidosMusicaFrame.h"
@@ -24,9 +25,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -260,4 +263,56 @@ TEST_F(PedidosEstilos, ForAListenerThePickerShowsTheMostRequestedSongsFirst)
     EXPECT_TRUE(mostrouResultados);
     EXPECT_EQ(picker->Codigo, tres);
     delete picker;
+}
+
+// "Novo" of the picker only where the station lets the desk register songs; the song it saves
+// is kept apart as the desk's and is the choice.
+TEST_F(PedidosEstilos, ThePickersNewSongIsTheDesksAndIsChosen)
+{
+    TParamManager &params = GetParamManager();
+    params.SetParamValue(QStringLiteral("CADASTRO_MUSICA_OUVINTES"), QStringLiteral("0"));
+    auto *picker = new TFormPesquisaMusica(nullptr);
+    bool novoVisivel = true;
+    ComModal([&] { picker->Selecionar(tpPedidoMusical); },
+             [&](QWidget *) {
+                 novoVisivel = picker->ActionNovo->isVisible();
+                 picker->Fechar(mrCancel);
+             });
+    EXPECT_FALSE(novoVisivel);
+
+    params.SetParamValue(QStringLiteral("CADASTRO_MUSICA_OUVINTES"), QStringLiteral("1"));
+    QString titulo;
+    const bool escolhida = [&] {
+        bool ok = false;
+        ComModal([&] { ok = picker->Selecionar(tpPedidoMusical); },
+                 [&](QWidget *) {
+                     novoVisivel = picker->ActionNovo->isVisible() && picker->ActionNovo->isEnabled();
+                     ComModal([&] { picker->ActionNovo->trigger(); },
+                              [&](QWidget *w) {
+                                  auto *nova = qobject_cast<TFormMusicaNovaOuvintes *>(w);
+                                  ASSERT_NE(nova, nullptr);
+                                  titulo = nova->windowTitle();
+                                  // Typed as the user types: the editors write the record as edited.
+                                  for (auto [edit, texto] : {std::pair{nova->EditInterprete, "Duo Novo"},
+                                                             std::pair{nova->EditNome, "Pedida"}}) {
+                                      edit->setText(QString::fromLatin1(texto));
+                                      emit edit->textEdited(edit->text());
+                                      emit edit->editingFinished();
+                                  }
+                                  nova->ActionOkExecute();
+                              });
+                 });
+        return ok;
+    }();
+    EXPECT_TRUE(novoVisivel);
+    EXPECT_EQ(titulo, QStringLiteral("Nova Música"));
+    ASSERT_TRUE(escolhida);
+    EXPECT_EQ(picker->Nome, QStringLiteral("Pedida"));
+    EXPECT_EQ(picker->Interprete, QStringLiteral("Duo Novo"));
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT CADASTRO_OUVINTES FROM MUSICAS WHERE CODIGO = ?"), {picker->Codigo})
+            .toString(),
+        QStringLiteral("1"));
+    delete picker;
+    params.SetParamValue(QStringLiteral("CADASTRO_MUSICA_OUVINTES"), QStringLiteral("0"));
 }

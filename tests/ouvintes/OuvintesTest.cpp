@@ -6,6 +6,7 @@
 #include "../ui/ServidorDeTeste.h"
 
 #include "comercial/ComercialArea.h"
+#include "musical/MusicalArea.h"
 #include "ouvintes/OuvintesArea.h"
 
 #include "ouvintes/ConfigOuvintes.h"
@@ -52,6 +53,7 @@ protected:
     static void SetUpTestSuite()
     {
         registerComercialArea();
+        registerMusicalArea();
         registerOuvintesArea();
     }
     void SetUp() override

@@ -153,10 +153,17 @@ TEST_F(MusicalRelatoriosProvidersTest, StationDataAndTheRequestsOfASongPerDay)
     const TColumnStore s = read(QStringLiteral("dspPedidosMusica"), p);
     ASSERT_EQ(s.rowCount(), 1u);
     EXPECT_EQ(s.value(s.indexOf(QStringLiteral("PEDIDOS")), 0).toInt(), 2);
-    // The most requested songs of the company, most requests first.
-    EXPECT_EQ(linhas(read(QStringLiteral("dspMusicasMaisPedidas"), TParams()),
-                     {QStringLiteral("NOME"), QStringLiteral("PEDIDOS")}),
-              (QStringList{QStringLiteral("A|3"), QStringLiteral("B|1")}));
+    // The most requested songs of the company, most requests first, as many as asked (0: all).
+    const auto maisPedidas = [&](int quantidade) {
+        TParams q;
+        q.CreateParam(TFieldType::ftInteger, QStringLiteral("PQUANTIDADE_PEDIDOS")).SetValue(TVariant(quantidade));
+        return linhas(read(QStringLiteral("dspPedidoMusicalMaisPedidas"), q),
+                      {QStringLiteral("NOME"), QStringLiteral("PEDIDOS")});
+    };
+    EXPECT_EQ(maisPedidas(0), (QStringList{QStringLiteral("A|3"), QStringLiteral("B|1")}));
+    EXPECT_EQ(maisPedidas(1), (QStringList{QStringLiteral("A|3")}));
+    EXPECT_EQ(linhas(read(QStringLiteral("dspPedidoMusicalMaisPedidas"), TParams()), {QStringLiteral("NOME")}),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
 
 // The songs listeners rejected: the session's company, the instants asked (both included),

@@ -362,3 +362,123 @@ TEST_F(NotaFiscalProvidersTest, TheNFSCDocumentCodeIsTheServersAndFollowsWhatItC
               QString());
     EXPECT_EQ(chave(), antes);
 }
+
+TEST_F(NotaFiscalProvidersTest, TheClientsKindIsCopiedOnSaveAndAnInvoiceWithoutOneReadsItsClients)
+{
+    const QString comercial =
+        scalar(QStringLiteral("SELECT TIPO_CLIENTE_ID FROM TIPO_CLIENTE WHERE INTEGRACAO = '1'")).toString().trimmed();
+    const QString residencial =
+        scalar(QStringLiteral("SELECT TIPO_CLIENTE_ID FROM TIPO_CLIENTE WHERE INTEGRACAO = '3'")).toString().trimmed();
+    ASSERT_FALSE(comercial.isEmpty());
+    exec(QStringLiteral("UPDATE CLIENTES SET TIPO_CLIENTE_ID = ? WHERE CODIGO = '{CLI}'"), {comercial});
+    exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM,"
+                        " TIPO_CLIENTE_ID) VALUES ('{CLI2}', 2, 'Casa', 'Casa Ltda', '1', ?, ?)"),
+         {QDateTime::currentDateTime(), residencial});
+    const auto tipo = [&](const char *id) {
+        return scalar(QStringLiteral("SELECT TIPO_CLIENTE_INTEGRACAO FROM NF WHERE NF_ID = ?"),
+                      {QString::fromLatin1(id)});
+    };
+    // The server's copy, whatever the client sent.
+    TNfValores n = nota("{N1}");
+    n[QStringLiteral("TIPO_CLIENTE_INTEGRACAO")] = nfTexto("77");
+    ASSERT_EQ(apply(adminClient, {{QStringLiteral("dspNF"), insert(QStringLiteral("dspNF"), n)}}), QString());
+    EXPECT_EQ(tipo("{N1}").toString(), QStringLiteral("1"));
+    const TNfValores chave{{QStringLiteral("NF_ID"), nfTexto("{N1}")}};
+    EXPECT_EQ(apply(adminClient,
+                    {{QStringLiteral("dspNF"), modify(QStringLiteral("dspNF"), chave,
+                                                      {{QStringLiteral("TIPO_CLIENTE_INTEGRACAO"), nfTexto("77")}})}}),
+              QString());
+    EXPECT_EQ(tipo("{N1}").toString(), QStringLiteral("1"));
+    // Another client brings his kind; the invoice keeps it when the client's register changes.
+    EXPECT_EQ(apply(adminClient, {{QStringLiteral("dspNF"), modify(QStringLiteral("dspNF"), chave,
+                                                                   {{QStringLiteral("CLIENTE"), nfTexto("{CLI2}")}})}}),
+              QString());
+    EXPECT_EQ(tipo("{N1}").toString(), QStringLiteral("3"));
+    exec(QStringLiteral("UPDATE CLIENTES SET TIPO_CLIENTE_ID = ? WHERE CODIGO = '{CLI2}'"), {comercial});
+    const auto lido = [&](const char *id) {
+        const TColumnStore s = read(adminClient, QStringLiteral("dspNF"));
+        for (std::uint32_t r = 0; r < s.rowCount(); ++r)
+            if (s.value(s.indexOf(QStringLiteral("NF_ID")), r).toString().trimmed() == QLatin1String(id))
+                return s.value(s.indexOf(QStringLiteral("TIPO_CLIENTE_INTEGRACAO")), r).toString();
+        return QStringLiteral("?");
+    };
+    EXPECT_EQ(lido("{N1}"), QStringLiteral("3"));
+    // One stored without a kind (made before the client had one) reads the client's of now, and
+    // a save of it is not taken for another user's change.
+    exec(QStringLiteral("UPDATE NF SET TIPO_CLIENTE_INTEGRACAO = NULL WHERE NF_ID = '{N1}'"));
+    EXPECT_EQ(lido("{N1}"), QStringLiteral("1"));
+    EXPECT_EQ(apply(adminClient,
+                    {{QStringLiteral("dspNF"), modify(QStringLiteral("dspNF"),
+                                                      {{QStringLiteral("NF_ID"), nfTexto("{N1}")},
+                                                       {QStringLiteral("TIPO_CLIENTE_INTEGRACAO"), nfTexto("1")}},
+                                                      {{QStringLiteral("CONTATO_NOME"), nfTexto("Ana")}})}}),
+              QString());
+}
+
+TEST_F(NotaFiscalProvidersTest, TheNFSCStampsGoOnEveryInvoiceOfTheBatchOrOnNone)
+{
+    for (const char *id : {"{N1}", "{N2}"})
+        ASSERT_EQ(apply(adminClient, {{QStringLiteral("dspNF"), insert(QStringLiteral("dspNF"), nota(id))}}),
+                  QString());
+    const auto linha = [&](const char *id) {
+        TSqlQuery q(server->database(), QStringLiteral("SELECT NUMERO, NFSC_MD5 FROM NF WHERE NF_ID = ?"),
+                    {QString::fromLatin1(id)});
+        q.next();
+        return QStringLiteral("%1\t%2\t%3\tN\n")
+            .arg(QString::fromLatin1(id), q.value(0).toString(), q.value(1).toString());
+    };
+    const auto marcar = [&](const QString &cliente, const QString &notas, const char *anterior, const char *lote) {
+        TParams p;
+        p.CreateParam(TFieldType::ftMemo, QStringLiteral("NOTAS")).SetValue(TVariant(notas));
+        p.CreateParam(TFieldType::ftString, QStringLiteral("LOTE_ANTERIOR")).SetValue(nfTexto(anterior));
+        p.CreateParam(TFieldType::ftString, QStringLiteral("LOTE")).SetValue(nfTexto(lote));
+        p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("GERADA_EM"))
+            .SetValue(TVariant(TDateTime::fromDate(QDate(2026, 3, 1))));
+        try {
+            server->providers().execute(cliente, QStringLiteral("dspNF"), QStringLiteral("MarcarExportadasNFSC"), p);
+            return QString();
+        } catch (const EError &e) {
+            // The refusal as the client shows it, without the fault's kind.
+            return QString(e.message()).remove(QStringLiteral("ValidationError: "));
+        }
+    };
+    const auto lotes = [&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM NF WHERE NFSC_LOTE IS NOT NULL OR NFSC_GERADA_EM IS NOT"
+                                     " NULL"))
+            .toInt();
+    };
+    const QString ambas = linha("{N1}") + linha("{N2}");
+    const QString mudou = QStringLiteral("As notas fiscais do lote mudaram depois da pesquisa (outro usuário as alterou"
+                                         " ou exportou). Nenhuma foi marcada; faça a pesquisa novamente.");
+    // Refused whole: one changed since it was read, one not there, one listed twice, no right 81.
+    struct Caso
+    {
+        const char *nome;
+        QString notas;
+        QString mensagem;
+    };
+    const Caso recusados[] = {
+        {"number changed",
+         linha("{N1}") + QString(linha("{N2}")).replace(QStringLiteral("\t2\t"), QStringLiteral("\t9\t")), mudou},
+        {"cancelled meanwhile",
+         linha("{N1}") + QString(linha("{N2}")).replace(QStringLiteral("\tN\n"), QStringLiteral("\tC\n")), mudou},
+        {"another company's", ambas + QStringLiteral("{N9}\t1\tX\tN\n"), mudou},
+        {"twice", ambas + linha("{N1}"), QStringLiteral("Lista de notas fiscais do lote de NFSC inválida.")},
+    };
+    for (const Caso &c : recusados) {
+        EXPECT_EQ(marcar(adminClient, c.notas, "", "LOTE-A"), c.mensagem) << c.nome;
+        EXPECT_EQ(lotes(), 0) << c.nome;
+    }
+    EXPECT_NE(marcar(sessao("sem81", {}), ambas, "", "LOTE-A"), QString());
+    EXPECT_EQ(lotes(), 0);
+    ASSERT_EQ(marcar(adminClient, ambas, "", "LOTE-A"), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NF WHERE NFSC_LOTE = 'LOTE-A' AND NFSC_GERADA_EM IS NOT"
+                                    " NULL"))
+                  .toInt(),
+              2);
+    // A second first export of the same invoices finds them in a batch already; the substitution
+    // names the batch they are in.
+    EXPECT_EQ(marcar(adminClient, ambas, "", "LOTE-B"), mudou);
+    EXPECT_EQ(marcar(adminClient, ambas, "LOTE-A", "LOTE-B"), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM NF WHERE NFSC_LOTE = 'LOTE-B'")).toInt(), 2);
+}

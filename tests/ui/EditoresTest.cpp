@@ -328,6 +328,42 @@ TEST(DateEditor, ADateTypedOverAFilledOneAfterAClickOrSelectAllIsTheDateTyped)
         }
 }
 
+TEST(DateEditor, APlainDateEditorOfADialogIsTypedAsTheBoundOnes)
+{
+    // The period of a dialog or a grid cell's editor is a plain QDateEdit: left to Qt, the day
+    // typed over a filled date was dropped ("18/01/2027" over 19/12/2026 gave 19/01/2027).
+    static const bool instalada = [] {
+        InstalarDigitacaoDeDatas(*QCoreApplication::instance());
+        return true;
+    }();
+    ASSERT_TRUE(instalada);
+    struct TCaso
+    {
+        const char *nome;
+        QDate inicial;
+        const char *teclas;
+        QDate esperada;
+    } casos[] = {
+        {"whole date with its slashes", QDate(2026, 12, 19), "18/01/2027", QDate(2027, 1, 18)},
+        {"whole date without them", QDate(2026, 12, 19), "18012027", QDate(2027, 1, 18)},
+        {"the day alone", QDate(2027, 3, 6), "07", QDate(2027, 3, 7)},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QWidget janela;
+        auto *layout = new QVBoxLayout(&janela);
+        auto *edit = new QDateEdit(c.inicial, &janela);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        layout->addWidget(edit);
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        QLineEdit *linha = edit->findChild<QLineEdit *>();
+        QTest::mouseClick(linha, Qt::LeftButton, {}, QPoint(3, linha->height() / 2));
+        QTest::keyClicks(edit, QString::fromLatin1(c.teclas));
+        EXPECT_EQ(edit->date(), c.esperada) << edit->text().toStdString();
+    }
+}
+
 TEST(TextEditor, AFormattedPhoneIsEditedWholeAndStoredAsItsDigits)
 {
     // An 11-digit mobile shows as "(62) 99999-1111": its editor was held to the field's 11

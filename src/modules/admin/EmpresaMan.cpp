@@ -32,6 +32,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QIntValidator>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -51,9 +52,33 @@ const QString kSerie = QStringLiteral("NFCOM_SERIE");
 const QString kCertificado = QStringLiteral("NFCOM_CERTIFICADO_DIGITAL");
 constexpr int kLogoMaximo = 150;
 
+// The rates the invoices take when the company never set its own.
+constexpr double kPisPadrao = 0.65;
+constexpr double kCofinsPadrao = 3;
+// The invoices' series when the company never set its own, as the invoices read it.
+const QString kSeriePadrao = QStringLiteral("1");
+
+// A rate typed as "0.65" from the numeric keypad is 0,65 %, not 65 %: the point is the decimal
+// separator here, never the thousands one.
+class TPercentualSpin : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        input.replace(u'.', locale().decimalPoint());
+        return QDoubleSpinBox::validate(input, pos);
+    }
+    double valueFromText(const QString &text) const override
+    {
+        return QDoubleSpinBox::valueFromText(QString(text).replace(u'.', locale().decimalPoint()));
+    }
+};
+
 QDoubleSpinBox *percentual(QWidget *parent, const char *name)
 {
-    auto *spin = new QDoubleSpinBox(parent);
+    auto *spin = new TPercentualSpin(parent);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(0, 100);
     spin->setDecimals(4);
@@ -216,16 +241,17 @@ TFormEmpresaMan::TFormEmpresaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     auto *nfcom = new QFormLayout(GroupNFCom);
     EditSerieNFCom = new QLineEdit(GroupNFCom);
     EditSerieNFCom->setObjectName(QStringLiteral("EditSerieNFCom"));
+    EditSerieNFCom->setValidator(new QIntValidator(0, 999, EditSerieNFCom));
     nfcom->addRow(QStringLiteral("Série:"), EditSerieNFCom);
     GroupCertificado = new QGroupBox(QStringLiteral("Certificado Digital"), notas);
-    auto *certificado = new QVBoxLayout(GroupCertificado);
+    auto *certificado = new QHBoxLayout(GroupCertificado);
     LabelCertificado = new QLabel(GroupCertificado);
     LabelCertificado->setObjectName(QStringLiteral("LabelCertificado"));
-    LabelCertificado->setWordWrap(true);
-    certificado->addWidget(LabelCertificado);
+    LabelCertificado->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    certificado->addWidget(LabelCertificado, 1);
     ButtonSelecionarCertificado = new QPushButton(QStringLiteral("Selecionar Certificado"), GroupCertificado);
     ButtonSelecionarCertificado->setObjectName(QStringLiteral("ButtonSelecionarCertificado"));
-    certificado->addWidget(ButtonSelecionarCertificado, 0, Qt::AlignLeft);
+    certificado->addWidget(ButtonSelecionarCertificado, 0, Qt::AlignTop);
     connect(ButtonSelecionarCertificado, &QPushButton::clicked, this, [this] {
         QString arquivo, senha;
         if (PedirCertificado()(this, arquivo, senha))
@@ -281,7 +307,7 @@ TFormEmpresaMan::TFormEmpresaMan(QWidget *owner, bool destruirAoFechar) : TFormB
     m_faturamento = new TDmEmpresaFaturamento(this);
     aplicarBloqueio();
     AplicarVisibilidadeNFCom();
-    resize(640, 560);
+    resize(640, 620);
 }
 
 TFormEmpresaMan::~TFormEmpresaMan() = default;
@@ -339,16 +365,17 @@ void TFormEmpresaMan::lerConfiguracoes()
     m_configuracoes->Abrir();
     CheckNFSC->setChecked(m_configuracoes->LerBool(kNFSC));
     CheckNFCOM->setChecked(m_configuracoes->LerBool(kNFCOM));
-    EditPisPasep->setValue(m_configuracoes->LerDouble(kPis));
-    EditCofins->setValue(m_configuracoes->LerDouble(kCofins));
-    EditSerieNFCom->setText(m_configuracoes->Ler(kSerie));
+    EditPisPasep->setValue(m_configuracoes->LerDouble(kPis, kPisPadrao));
+    EditCofins->setValue(m_configuracoes->LerDouble(kCofins, kCofinsPadrao));
+    const QString serieNFCom = m_configuracoes->Ler(kSerie).trimmed();
+    EditSerieNFCom->setText(serieNFCom.isEmpty() ? kSeriePadrao : serieNFCom);
     const QString serie = m_configuracoes->Ler(kCertificado);
     const QString arquivoCertificado = m_configuracoes->Ler(TCertificadoDigital::ChaveArquivo);
-    LabelCertificado->setText(
+    mostrarCertificado(
         serie.isEmpty()
             ? QString()
             : QStringLiteral("Série %1").arg(serie)
-                  + (arquivoCertificado.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(arquivoCertificado)));
+                  + (arquivoCertificado.isEmpty() ? QString() : QStringLiteral(" — %1").arg(arquivoCertificado)));
     AplicarVisibilidadeNFCom();
 }
 
@@ -362,7 +389,8 @@ void TFormEmpresaMan::AposGravar()
     m_configuracoes->Gravar(kNFCOM, CheckNFCOM->isChecked());
     m_configuracoes->Gravar(kPis, EditPisPasep->value());
     m_configuracoes->Gravar(kCofins, EditCofins->value());
-    m_configuracoes->Gravar(kSerie, EditSerieNFCom->text());
+    const QString serieNFCom = EditSerieNFCom->text().trimmed();
+    m_configuracoes->Gravar(kSerie, serieNFCom.isEmpty() ? kSeriePadrao : serieNFCom);
     if (m_certificadoNovo) {
         m_configuracoes->Gravar(kCertificado, m_certificadoSerie);
         m_configuracoes->Gravar(TCertificadoDigital::ChaveArquivo, m_certificadoArquivo);
@@ -415,7 +443,14 @@ void TFormEmpresaMan::SelecionarCertificado(const QString &arquivo, const QStrin
     m_certificadoSenha = senha;
     m_certificadoSerie = c.numeroSerie;
     m_certificadoNovo = true;
-    LabelCertificado->setText(c.Descricao());
+    mostrarCertificado(c.Descricao());
+}
+
+// The holder, serial number, validity and file each on a line of their own: a serial number or a
+// path has no space to wrap at, and a wrapped line was cut by the group's height.
+void TFormEmpresaMan::mostrarCertificado(const QString &texto)
+{
+    LabelCertificado->setText(QString(texto).replace(QStringLiteral(" — "), QStringLiteral("\n")));
 }
 
 void TFormEmpresaMan::RemoverVinculos()

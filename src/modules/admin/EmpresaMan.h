@@ -90,6 +90,7 @@ protected:
 
 private:
     void lerConfiguracoes();
+    void mostrarCertificado(const QString &texto);
     void aplicarBloqueio();
     void atualizarAcoesVinculos();
     void abrirVinculo(bool novo);

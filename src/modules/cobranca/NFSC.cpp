@@ -1,17 +1,38 @@
 #include "NFSC.h"
 
+#include <algorithm>
+
 namespace {
 
 // "%.Nd": the number in at least `largura` digits (a negative one with its sign before them).
+// Written digit by digit: a month's batch formats millions of fields.
 QString num(qint64 valor, int largura)
 {
-    return QString::asprintf("%.*lld", largura, static_cast<long long>(valor));
+    char buf[40];
+    int n = 0;
+    const bool negativo = valor < 0;
+    quint64 v = negativo ? 0 - quint64(valor) : quint64(valor);
+    do {
+        buf[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0 && n < 38);
+    while (n < largura && n < 38)
+        buf[n++] = '0';
+    if (negativo)
+        buf[n++] = '-';
+    QString s(n, Qt::Uninitialized);
+    QChar *out = s.data();
+    for (int i = 0; i < n; ++i)
+        out[i] = QLatin1Char(buf[n - 1 - i]);
+    return s;
 }
 
 // "%-N.Ns": left-aligned, padded with blanks and cut to the width.
 QString txt(const QString &valor, int largura)
 {
-    return valor.left(largura).leftJustified(largura, u' ');
+    QString s(largura, u' ');
+    std::copy_n(valor.constData(), std::min<qsizetype>(valor.size(), largura), s.data());
+    return s;
 }
 
 // "%11.11d", a negative value "%10.10d": eleven characters either way.
@@ -20,14 +41,16 @@ QString valor11(qint64 centavos)
     return centavos < 0 ? num(centavos, 10) : num(centavos, 11);
 }
 
+// "YYYYMMDD"; empty for no date.
 QString data(QDate d)
 {
-    return d.toString(QStringLiteral("yyyyMMdd"));
+    return d.isValid() ? num(d.year(), 4) + num(d.month(), 2) + num(d.day(), 2) : QString();
 }
 
+// "YYMM"; empty for no date.
 QString mesReferencia(QDate d)
 {
-    return d.toString(QStringLiteral("yyMM"));
+    return d.isValid() ? num(d.year() % 100, 2) + num(d.month(), 2) : QString();
 }
 
 qint64 truncar(double valor)

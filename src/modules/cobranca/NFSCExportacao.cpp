@@ -97,6 +97,7 @@ void TNFSCLoader::ValidarNotasFiscais()
         throw ENFSCError(
             QStringLiteral("Não há registros válidos para gerar lote de nota fiscal de serviço de comunicação."));
     const QString lote = nfsTexto(n, "NFSC_LOTE");
+    m_loteAnterior = lote;
     const QDate emissao = CampoDe(n, "DATAEMISSAO").AsDateTime().date();
     m_mes = emissao.month();
     m_ano = emissao.year();
@@ -257,11 +258,19 @@ void TNFSCLoader::MarcarNotaFisicalComoExportada()
     n.BeforePost = nullptr;
     const auto restaurar = qScopeGuard([&n, antes] { n.BeforePost = antes; });
     TSemControles off(n);
+    TField &id = CampoDe(n, "NF_ID"), &numero = CampoDe(n, "NUMERO"), &md5 = CampoDe(n, "NFSC_MD5"),
+           &cancelada = CampoDe(n, "CANCELADA_EM"), &lote = CampoDe(n, "NFSC_LOTE"),
+           &gerada = CampoDe(n, "NFSC_GERADA_EM");
+    m_geradaEm = agora;
+    m_notasMarcadas.clear();
+    m_notasMarcadas.reserve(n.RecordCount() * 80);
     n.First();
     while (!n.Eof()) {
+        m_notasMarcadas += id.AsString().trimmed() + u'\t' + QString::number(numero.AsInteger()) + u'\t'
+                           + md5.AsString().trimmed() + u'\t' + (cancelada.IsNull() ? u'N' : u'C') + u'\n';
         n.Edit();
-        CampoDe(n, "NFSC_LOTE").SetAsString(nome);
-        CampoDe(n, "NFSC_GERADA_EM").SetAsDateTime(agora);
+        lote.SetAsString(nome);
+        gerada.SetAsDateTime(agora);
         n.Post();
         n.Next();
     }
@@ -321,21 +330,28 @@ void TNFSCLoader::Salvar()
                                  .arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
         }
     }
-    // The stamps in one call; a refusal cancels them all and puts nothing in place.
-    int erros = 0;
+    // The stamps by one server command over the whole batch; a refusal cancels them all and puts
+    // nothing in place.
     try {
-        erros = n.ChangeCount() > 0 ? n.ApplyUpdates(0) : 0;
+        IDataSetProvider *servidor = n.Provider();
+        ORBENTA_ASSERT(servidor);
+        TParams p;
+        p.CreateParam(TFieldType::ftMemo, QStringLiteral("NOTAS")).SetValue(TVariant(m_notasMarcadas));
+        p.CreateParam(TFieldType::ftString, QStringLiteral("LOTE_ANTERIOR")).SetValue(TVariant(m_loteAnterior));
+        p.CreateParam(TFieldType::ftString, QStringLiteral("LOTE")).SetValue(TVariant(m_lote.NomeLote()));
+        p.CreateParam(TFieldType::ftTimeStamp, QStringLiteral("GERADA_EM")).SetValue(TVariant(m_geradaEm));
+        servidor->Execute(n.ProviderName(), QStringLiteral("MarcarExportadasNFSC"), p);
+    } catch (const EError &e) {
+        n.CancelUpdates();
+        throw ENFSCError(QStringLiteral("As notas fiscais não foram marcadas como exportadas; nenhum arquivo foi "
+                                        "gravado.\n%1")
+                             .arg(e.message()));
     } catch (...) {
         n.CancelUpdates();
         throw;
     }
-    if (erros > 0) {
-        const QString motivo = n.RecordError();
-        n.CancelUpdates();
-        throw ENFSCError(QStringLiteral("As notas fiscais não foram marcadas como exportadas; nenhum arquivo foi "
-                                        "gravado.\n%1")
-                             .arg(motivo));
-    }
+    // What the server now holds: the stamps are no longer pending.
+    n.MergeChangeLog();
     QDir().mkpath(pasta);
     for (const QString &nome : nomes) {
         const QString destino = QDir(pasta).filePath(nome);

@@ -5,8 +5,9 @@
 // writes the three files under "NFSC-e/CNPJ <digits>/<yyyy-MM>/" (a substitution batch in
 // "substituição<NN>" below it), next to the installation. The set is written whole or not at
 // all: the files go into a temporary folder first, the invoices' stamps (NFSC_LOTE,
-// NFSC_GERADA_EM) are applied in one server call, and only then the folder's files are moved
-// into place; a refusal of the stamps writes nothing, a failure writing leaves no stamp.
+// NFSC_GERADA_EM) are applied by one server command over the whole batch, all or none, and only
+// then the folder's files are moved into place; a refusal of the stamps writes nothing, a failure
+// writing leaves no stamp.
 //
 //   TNFSCLoader l(dm);                       // dm: the consult's TNotaFiscalDM
 //   l.UF = "SP"; l.CNPJEmitente = "98.765.432/0001-10";
@@ -15,6 +16,8 @@
 //   l.Salvar();                             // files, stamps applied
 
 #include "NFSC.h"
+
+#include "base/DateTime.h"
 
 #include <QHash>
 
@@ -55,6 +58,11 @@ private:
     QHash<QString, int> m_codigosMunicipio;
     int m_mes = 0;
     int m_ano = 0;
+    // The stamps the server applies in one command: the batch the invoices were in, the time,
+    // and every invoice as read (key, number, NFSC code, cancelled).
+    QString m_loteAnterior;
+    TDateTime m_geradaEm;
+    QString m_notasMarcadas;
 };
 
 // The two actions of the invoice consult in NFSC mode: "Exportar NFSC" and "Substituir NFSC".

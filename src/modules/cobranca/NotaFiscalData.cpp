@@ -539,6 +539,30 @@ void TNotaFiscalDM::copiarCliente(bool agencia)
                                           {"UF", "UF"},
                                           {"PAIS", "PAIS"}})
         copiar(destino, origem);
+    // The client's kind as the NFSC files code it (the server keeps the same copy).
+    QString tipo;
+    const QString tipoId = achou ? nfF(c, "TIPO_CLIENTE_ID").AsString().trimmed() : QString();
+    if (!tipoId.isEmpty()) {
+        if (!m_tiposCliente)
+            m_tiposCliente = new TDmTipoCliente(this);
+        m_tiposCliente->OpenLookups();
+        if (m_tiposCliente->cds->LocateRecordByPk(tipoId))
+            tipo = nfF(*m_tiposCliente->cds, "INTEGRACAO").AsString().trimmed();
+    }
+    if (tipo.isEmpty())
+        nfF(n, "TIPO_CLIENTE_INTEGRACAO").Clear();
+    else
+        nfF(n, "TIPO_CLIENTE_INTEGRACAO").SetAsString(tipo);
+}
+
+bool TNotaFiscalDM::AtualizarModos()
+{
+    GetParamManager().Refresh();
+    const bool nfsc = nfParametroBool("NFSC"), nfcom = nfParametroBool("NFCOM");
+    const bool mudou = nfsc != m_nfsc || nfcom != m_nfcom;
+    m_nfsc = nfsc;
+    m_nfcom = nfcom;
+    return mudou;
 }
 
 void TNotaFiscalDM::copiarCFOP()

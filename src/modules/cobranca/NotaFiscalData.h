@@ -18,6 +18,7 @@
 #include <functional>
 
 class TClienteDM;
+class TDmTipoCliente;
 
 namespace NotaFiscalDireitos {
 inline constexpr int NotasFiscais = 81; // "Financeiro - Notas Fiscais"
@@ -53,6 +54,9 @@ public:
     TQueryDataSet *cdsProximoNumeroNF = nullptr;
 
     bool ModoNFSC() const { return m_nfsc; }
+    // Reads the NFSC and NFCom modes again from the settings as the server holds them now (a
+    // company switched to NFSC elsewhere is seen without a restart); true when one changed.
+    bool AtualizarModos();
     bool ModoNFCom() const { return m_nfcom; }
 
     void ImprimirNF();
@@ -104,6 +108,7 @@ private:
     int m_numeroProposto = 0; // the number proposed to the invoice being inserted
     TClienteDM *m_clientes = nullptr;
     TDmCFOP *m_cfop = nullptr;
+    TDmTipoCliente *m_tiposCliente = nullptr;
 };
 
 // The settings the invoices read, registered once with their defaults.

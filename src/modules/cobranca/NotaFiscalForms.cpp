@@ -42,10 +42,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 
@@ -134,6 +137,8 @@ TFormNotaFiscalCon::TFormNotaFiscalCon(QWidget *parent) : TFormBaseConsultaCadas
     LayoutFiltros->insertWidget(0, rotulo);
     LayoutFiltros->insertWidget(1, ComboSituacao);
     LayoutFiltros->insertWidget(2, Periodo);
+    // The modes as the server holds them now, not as this program read them at login.
+    m_dm->AtualizarModos();
     preencherSituacoes();
 
     const auto acao = [this](const QString &texto, const char *nome, QKeySequence atalho = {}) {
@@ -163,6 +168,21 @@ TFormNotaFiscalCon::TFormNotaFiscalCon(QWidget *parent) : TFormBaseConsultaCadas
     ActionExcluir->setVisible(false);
 
     InstalarAcoesNFSC(*this);
+
+    // A narrow window folds the tool bar's tail into its overflow button, which is easy to miss:
+    // the grid's context menu offers every action of the bar as well (a hidden one stays out of it).
+    auto *separador = new QAction(this);
+    separador->setSeparator(true);
+    Grid->View().addAction(separador);
+    const QList<QAction *> noMenu = Grid->View().actions();
+    for (QAction *a : BarraFerramentas->actions()) {
+        if (a->isSeparator() || noMenu.contains(a))
+            continue;
+        if (BarraFerramentas->widgetForAction(a) == BotaoExportar)
+            Grid->View().addAction(MenuExportar->menuAction());
+        else if (!qobject_cast<QWidgetAction *>(a))
+            Grid->View().addAction(a);
+    }
 
     connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Imprimir(); }); });
     connect(ActionEnviarEmail, &QAction::triggered, this, [this] {
@@ -222,6 +242,20 @@ void TFormNotaFiscalCon::preencherSituacoes()
     ComboSituacao->setCurrentIndex(0);
 }
 
+void TFormNotaFiscalCon::AplicarModo()
+{
+    const bool nfsc = m_dm->ModoNFSC();
+    if ((ComboSituacao->count() > nsNaoExportada) != nfsc) {
+        const int atual = ComboSituacao->currentIndex();
+        preencherSituacoes();
+        if (atual < ComboSituacao->count())
+            ComboSituacao->setCurrentIndex(atual);
+    }
+    for (const char *nome : {"ActionExportarNFSC", "ActionSubstituirNFSC"})
+        if (auto *a = findChild<QAction *>(QString::fromLatin1(nome)))
+            a->setVisible(nfsc);
+}
+
 void TFormNotaFiscalCon::DoAfterShow()
 {
     if (m_porContrato) {
@@ -247,6 +281,9 @@ QString TFormNotaFiscalCon::GetTituloRelatorio()
 
 void TFormNotaFiscalCon::AplicarFiltros()
 {
+    // A company switched to or from NFSC meanwhile shows its situations and actions at once.
+    if (m_dm->AtualizarModos())
+        AplicarModo();
     TFormBaseConsultaCadastro::AplicarFiltros();
     TQueryDataSet &n = *m_dm->cdsNF;
     const int situacao = ComboSituacao->currentIndex();

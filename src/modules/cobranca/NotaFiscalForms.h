@@ -60,6 +60,8 @@ public:
 
 private:
     void preencherSituacoes();
+    // The situations and the NFSC actions of the company's mode.
+    void AplicarModo();
     TNotaFiscalDM *m_dm = nullptr;
     bool m_ignorarCanceladas = false;
     int m_situacaoPesquisa = 0;

@@ -2,6 +2,7 @@
 
 #include "DmCadastrosMusica.h"
 #include "MusicaDM.h"
+#include "MusicaNovaOuvintes.h"
 #include "MusicaFiltros.h"
 #include "MusicaRegras.h"
 #include "MusicalParametros.h"
@@ -9,6 +10,7 @@
 
 #include "core/Autorizacao.h"
 #include "core/LookupData.h"
+#include "data/CamposDataSet.h"
 #include "ui/CursorEspera.h"
 #include "ui/MessageBoxes.h"
 #include "ui/controles/LookupComboBox.h"
@@ -477,13 +479,40 @@ TFormPesquisaMusica::TFormPesquisaMusica(QWidget *parent) : TFormBaseConsultaCad
     m_dm = new TMusicaDM(this);
     m_maisPedidas = new TDmPedidoMusicalMaisPedidas(this);
     SetDataSet(m_dm->cdsPesquisaMusica);
-    // A picker: only the search and the choice.
-    for (QAction *a : {ActionNovo, ActionEditar, ActionExcluir})
+    // A picker: only the search and the choice (and a new song where the station allows it).
+    for (QAction *a : {ActionEditar, ActionExcluir})
         if (a) {
             a->setVisible(false);
             a->setEnabled(false);
         }
+    configurarNovo();
     TMusicaGridViewStyles::Aplicar(*Grid, QStringLiteral("ARQUIVO"), QStringLiteral("DISPONIVEL"));
+}
+
+void TFormPesquisaMusica::configurarNovo()
+{
+    const bool permitido = musicaParamLigado("CADASTRO_MUSICA_OUVINTES");
+    ActionNovo->setVisible(permitido);
+    ActionNovo->setEnabled(permitido);
+}
+
+void TFormPesquisaMusica::Novo()
+{
+    if (!musicaParamLigado("CADASTRO_MUSICA_OUVINTES"))
+        return;
+    TQueryDataSet &musica = *m_dm->cdsMusica;
+    musica.Close();
+    musica.OpenEmpty();
+    auto *form = new TFormMusicaNovaOuvintes(this);
+    form->SetDataModule(m_dm);
+    if (!form->Novo(true))
+        return;
+    Codigo = CampoDe(musica, "CODIGO").AsString();
+    Interprete = CampoDe(musica, "INTERPRETE").AsString();
+    Nome = CampoDe(musica, "NOME").AsString();
+    m_novaEscolhida = true;
+    if (Selecionando())
+        Fechar(mrOk);
 }
 
 namespace {
@@ -522,6 +551,8 @@ bool TFormPesquisaMusica::Selecionar(TTipoPesquisa TipoPesquisa)
     Codigo.clear();
     Interprete.clear();
     Nome.clear();
+    m_novaEscolhida = false;
+    configurarNovo();
     if (m_tipo == tpPedidoMusical) {
         m_maisPedidas->Abrir(500);
         mostrarNaGrade(m_maisPedidas->cdsMaisPedidas);
@@ -529,6 +560,9 @@ bool TFormPesquisaMusica::Selecionar(TTipoPesquisa TipoPesquisa)
     const auto voltar = qScopeGuard([this] { AntesDePesquisar(); });
     if (!TFormBaseConsultaCadastro::Selecionar())
         return false;
+    // A song just registered here is the choice.
+    if (m_novaEscolhida)
+        return !Codigo.isEmpty();
     // The chosen row: of the most requested songs while they are shown, else of the results.
     TQueryDataSet &lista = *m_maisPedidas->cdsMaisPedidas;
     TQueryDataSet &ds = lista.Active() && !lista.IsEmpty() ? lista : *m_dm->cdsPesquisaMusica;

@@ -190,9 +190,14 @@ public:
     // For a listener the grid first shows the most requested songs; a search shows its results.
     TDmPedidoMusicalMaisPedidas *MaisPedidas() const { return m_maisPedidas; }
     void AntesDePesquisar() override;
+    // "Novo", offered while "CADASTRO_MUSICA_OUVINTES" is on: a song the listener desk
+    // registers ("Nova Música"), chosen at once when saved.
+    void Novo() override;
 
 private:
     void mostrarNaGrade(TQueryDataSet *ds);
+    void configurarNovo();
+    bool m_novaEscolhida = false;
     TMusicaDM *m_dm = nullptr;
     TDmPedidoMusicalMaisPedidas *m_maisPedidas = nullptr;
     TTipoPesquisa m_tipo = tpGeral;

@@ -16,6 +16,6 @@ public:
     Q_INVOKABLE explicit TDmPedidoMusicalMaisPedidas(QObject *owner = nullptr);
     TQueryDataSet *cdsMaisPedidas = nullptr;
 
-    // Opens the list with at most `quantidade` songs.
+    // Opens the list with at most `quantidade` songs (0: all of them).
     void Abrir(int quantidade);
 };

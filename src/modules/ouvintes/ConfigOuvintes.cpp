@@ -1,6 +1,7 @@
 #include "ConfigOuvintes.h"
 
 #include "OuvintesModulos.h"
+#include "PedidoMusicalCon.h"
 
 #include "core/IntercomSessao.h"
 #include "core/ModuleManager.h"
@@ -130,6 +131,7 @@ void RegistrarModulosOuvintes()
 {
     RegistrarDeclaracoes(GetParamManager(), DeclaracoesConfigOuvintes());
     RegistrarCadastrosOuvintes();
+    RegistrarConsultasPedidoMusical();
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(IdConfigOuvintes))
         return;

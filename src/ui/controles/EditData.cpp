@@ -1,6 +1,7 @@
 #include "EditData.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -46,6 +47,56 @@ void TDigitacaoData::Vigiar(QDateTimeEdit &edit)
     edit.installEventFilter(vigia);
     if (QLineEdit *linha = edit.findChild<QLineEdit *>())
         linha->installEventFilter(vigia);
+}
+
+void TDigitacaoData::Instalar(QDateTimeEdit &edit)
+{
+    class TDigitacaoAvulsa : public QObject
+    {
+    public:
+        explicit TDigitacaoAvulsa(QDateTimeEdit *edit) : QObject(edit), m_edit(edit) {}
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::KeyPress || m_edit->property(Propria).toBool()
+                || !(m_edit->displayedSections() & QDateTimeEdit::DaySection))
+                return false;
+            // Shown as its special text, the editor holds no date.
+            const bool vazio = !m_edit->specialValueText().isEmpty() && m_edit->dateTime() == m_edit->minimumDateTime();
+            return m_digitacao.Digito(*m_edit, *static_cast<QKeyEvent *>(event), vazio,
+                                      [this, event] { static_cast<QObject *>(m_edit)->event(event); });
+        }
+
+    private:
+        QDateTimeEdit *m_edit;
+        TDigitacaoData m_digitacao;
+    };
+    static constexpr const char *Instalada = "orbentaDigitacaoInstalada";
+    if (edit.property(Propria).toBool() || edit.property(Instalada).toBool())
+        return;
+    edit.setProperty(Instalada, true);
+    Vigiar(edit);
+    edit.installEventFilter(new TDigitacaoAvulsa(&edit));
+}
+
+void InstalarDigitacaoDeDatas(QCoreApplication &app)
+{
+    class TInstalador : public QObject
+    {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Polish)
+                if (auto *edit = qobject_cast<QDateTimeEdit *>(watched))
+                    TDigitacaoData::Instalar(*edit);
+            return false;
+        }
+    };
+    app.installEventFilter(new TInstalador(&app));
 }
 
 bool TDigitacaoData::Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, const std::function<void()> &processar)
@@ -122,6 +173,7 @@ QDate TEditData::vazia()
 
 TEditData::TEditData(QWidget *parent) : QDateEdit(parent)
 {
+    setProperty(TDigitacaoData::Propria, true);
     TDigitacaoData::Vigiar(*this);
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

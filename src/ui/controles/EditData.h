@@ -13,6 +13,7 @@
 #include <functional>
 
 class QCalendarWidget;
+class QCoreApplication;
 
 // Typing a date as staff do, shared by every date editor: a digit typed into an empty editor
 // starts a date of today on its day section, and the day typed first is kept while the month
@@ -26,6 +27,10 @@ public:
     bool Digito(QDateTimeEdit &edit, QKeyEvent &event, bool vazio, const std::function<void()> &processar);
     // Watches the editor's clicks and focus, after which a date is typed anew.
     static void Vigiar(QDateTimeEdit &edit);
+    // A plain date editor (a dialog's, a grid cell's) typed the same way, unless TEditData or a
+    // data binding, which mark it `Propria`, type it themselves.
+    static void Instalar(QDateTimeEdit &edit);
+    static constexpr const char *Propria = "orbentaDigitacaoPropria";
     static constexpr const char *NovaDigitacao = "orbentaNovaDigitacao";
     static constexpr const char *Vigiado = "orbentaDigitacaoVigiada";
     void Esquecer()
@@ -44,6 +49,10 @@ private:
     // The editor's text, cursor and selection as the last key left them.
     QString m_estado;
 };
+
+// Every date editor of the program typed as staff do: each one gets `TDigitacaoData::Instalar`
+// when it is first polished. The program's start-up calls it once.
+void InstalarDigitacaoDeDatas(QCoreApplication &app);
 
 class TEditData : public QDateEdit
 {

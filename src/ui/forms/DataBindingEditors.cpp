@@ -201,6 +201,7 @@ TDateBinding::TDateBinding(QDateTimeEdit *edit, TDataSource *source, const QStri
     edit->setCalendarPopup(true);
     edit->setMinimumDateTime(DataNula());
     edit->setSpecialValueText(QString::fromLatin1(TextoNulo));
+    edit->setProperty(TDigitacaoData::Propria, true);
     TDigitacaoData::Vigiar(*edit);
     // The calendar of an empty date opens on today's month, not on the Null stand-in's.
     if (QCalendarWidget *calendario = edit->calendarWidget())

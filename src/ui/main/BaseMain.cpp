@@ -450,6 +450,18 @@ QMenu *TBaseMainForm::MenuCategoria(const QString &categoria) const
 
 QMenu *TBaseMainForm::ObterMenuCategoria(const QString &menuCategory)
 {
+    // "Consultas/Pedidos Musicais": a sub-menu of a group, made at its first entry.
+    if (const qsizetype barra = menuCategory.indexOf(u'/'); barra > 0) {
+        QMenu *grupo = ObterMenuCategoria(menuCategory.left(barra));
+        QString chave = menuCategory;
+        chave.remove(u'&');
+        chave = chave.toLower();
+        if (QMenu *menu = m_menusCategoria.value(chave))
+            return menu;
+        QMenu *menu = grupo->addMenu(menuCategory.mid(barra + 1));
+        m_menusCategoria.insert(chave, menu);
+        return menu;
+    }
     QString chave = menuCategory;
     chave.remove(chave.indexOf(u'&'), chave.contains(u'&') ? 1 : 0);
     chave = chave.toLower();
@@ -538,8 +550,11 @@ void TBaseMainForm::OcultarMenusVazios()
     const auto algumaVisivel = [](const QList<QAction *> &acoes) {
         return std::any_of(acoes.begin(), acoes.end(), [](QAction *a) { return a->isVisible() && !a->isSeparator(); });
     };
-    for (QMenu *menu : std::as_const(m_menusCategoria))
-        menu->menuAction()->setVisible(algumaVisivel(menu->actions()));
+    // Sub-menus first, so their groups see them as they end up.
+    for (const bool submenus : {true, false})
+        for (auto it = m_menusCategoria.cbegin(); it != m_menusCategoria.cend(); ++it)
+            if (it.key().contains(u'/') == submenus)
+                it.value()->menuAction()->setVisible(algumaVisivel(it.value()->actions()));
     dxBarManagerToolbar->setVisible(algumaVisivel(dxBarManagerToolbar->actions()));
 }
 

@@ -126,6 +126,7 @@ public:
     QAction *AcaoModulo(const QString &moduleId) const { return m_acoesModulos.value(moduleId); }
     QMenu *MenuCategoria(const QString &categoria) const;
     // The menu of a group ("&Cadastros"), made before "Ferramentas" on first use.
+    // A group "Consultas/Pedidos Musicais" is the sub-menu "Pedidos Musicais" of "Consultas".
     QMenu *ObterMenuCategoria(const QString &menuCategory);
 
     // The company switch of a click on a company entry; raises what the program-wide handling
