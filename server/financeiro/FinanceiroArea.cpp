@@ -16,11 +16,15 @@ void registerReciboProviders(TProviderRegistry &registry);
 std::vector<TMigration> reciboMigrations();
 void registerChequeProviders(TProviderRegistry &registry);
 std::vector<TMigration> chequeMigrations();
+void registerComissaoProviders(TProviderRegistry &registry);
+std::vector<TMigration> comissaoMigrations();
 
 void registerFinanceiroArea()
 {
     std::vector<TMigration> migracoes = financeiroMigrations();
     for (TMigration &m : reciboMigrations())
+        migracoes.push_back(std::move(m));
+    for (TMigration &m : comissaoMigrations())
         migracoes.push_back(std::move(m));
     for (TMigration &m : chequeMigrations())
         migracoes.push_back(std::move(m));
@@ -46,6 +50,7 @@ void registerFinanceiroProviders(TProviderRegistry &registry)
     registerExportacaoContabilProviders(registry);
     registerReciboProviders(registry);
     registerChequeProviders(registry);
+    registerComissaoProviders(registry);
     registerExtratoContaProviders(registry);
     registerFechamentoMensalProviders(registry);
     registerConsultasPeriodoProviders(registry);

@@ -15,6 +15,8 @@
 #include "cobranca/NotaFiscalForms.h"
 #include "cobranca/ReciboForms.h"
 #include "cobranca/ChequeForms.h"
+#include "cobranca/CartaCobrancaReport.h"
+#include "cobranca/ComissaoForms.h"
 #include "financeiro/FinanceiroModulos.h"
 #include "financeiro/RecebimentoPorProduto.h"
 #include "financeiro/VendasConsultas.h"
@@ -180,6 +182,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
     RegistrarEnvioNFCom();
     RegistrarModulosRecibo();
     RegistrarModulosCheque();
+    RegistrarCartaCobranca();
+    RegistrarModulosComissao();
     // The entries consult's "Abrir Contrato": the contract form, where instalments are renegotiated.
     TFormLancamentosCon::SetAbrirContrato(
         [](const QString &contrato, QWidget *parent) { return (new TFormContratoMan(parent))->Editar(contrato); });

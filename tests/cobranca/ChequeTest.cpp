@@ -8,6 +8,7 @@
 
 #include "cobranca/ChequeData.h"
 #include "cobranca/ChequeForms.h"
+#include "cobranca/ChequeReport.h"
 
 #include "financeiro/FinanceiroData.h"
 #include "financeiro/PertoChekSer.h"
@@ -255,7 +256,7 @@ TEST_F(ChequeTest, ARefusedSaveLeavesNeitherCheckNorLinks)
     EXPECT_EQ(fin.cdsLanc->ChangeCount(), 0);
 }
 
-TEST_F(ChequeTest, TheCheckOfThreeEntriesPrintsOnThePertoChekPrinterAndItsErrorsCarryThePrefix)
+TEST_F(ChequeTest, TheCheckOfThreeEntriesPrintsOnEachDeviceAndItsErrorsCarryThePrefix)
 {
     lancamento("{L1}", "D", "100", "{F1}");
     lancamento("{L2}", "D", "50", "{F1}");
@@ -275,7 +276,8 @@ TEST_F(ChequeTest, TheCheckOfThreeEntriesPrintsOnThePertoChekPrinterAndItsErrors
     TImpressoraFalsa impressora({});
     const auto anterior = TPertoChekSer::SetListaPortas([&] { return QStringList{impressora.Dispositivo}; });
     GetParamManager().SetParamValue(QStringLiteral("PORTA_IMP_CHEQUE"), impressora.Dispositivo);
-    ImprimirChequePertoChek(cheque, QStringLiteral("341"));
+    // Device 4: the PertoChek printer, with the bank code of the check's account.
+    ImprimirChequeNoDispositivo(cheque, 4);
     EXPECT_EQ(impressora.Comandos(), (QStringList{QStringLiteral("!120626"), QStringLiteral("%PAPELARIA LIMA LTDA"),
                                                   QStringLiteral("#SaO JOSe"), QStringLiteral("$0000000017550341")}));
     // A bank code of two digits: nothing is sent, the prefix tells the user what failed.
@@ -287,4 +289,25 @@ TEST_F(ChequeTest, TheCheckOfThreeEntriesPrintsOnThePertoChekPrinterAndItsErrors
     }
     EXPECT_EQ(impressora.Comandos().size(), 4);
     TPertoChekSer::SetListaPortas(anterior);
+
+    // Devices 0 to 3 print the check report; a failure of 1 to 3 is the device's, with the prefix.
+    QStringList impressos;
+    QString falha;
+    TDmChequeReportBase::SetImpressao([&](TDmChequeReportBase &r, QWidget *) {
+        if (!falha.isEmpty())
+            throw EExpectedError(falha);
+        impressos << r.Nome();
+    });
+    for (int dispositivo : {0, 1, 2, 3})
+        ImprimirChequeNoDispositivo(cheque, dispositivo);
+    EXPECT_EQ(impressos, QStringList(4, QStringLiteral("Cheque")));
+    falha = QStringLiteral("Impressora sem papel");
+    for (int dispositivo : {1, 3})
+        try {
+            ImprimirChequeNoDispositivo(cheque, dispositivo);
+            ADD_FAILURE() << dispositivo;
+        } catch (const EExpectedError &erro) {
+            EXPECT_EQ(erro.message(), QStringLiteral("Erro ao imprimir cheque: Impressora sem papel"));
+        }
+    TDmChequeReportBase::SetImpressao({});
 }

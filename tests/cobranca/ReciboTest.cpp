@@ -16,6 +16,8 @@
 #include "core/DmEmpresa.h"
 #include "data/QueryDataSet.h"
 #include "ui/controles/PeriodoFrame.h"
+#include "ui/grid/GridDataController.h"
+#include "ui/grid/GridView.h"
 
 #include <QComboBox>
 
@@ -208,6 +210,15 @@ TEST_F(ReciboTest, TheConsultsSituationsAndTheDeleteTheSettingAllows)
         return con.Recibo()->cdsRecibos->RecordCount();
     };
     EXPECT_EQ(linhas(0), 2);
+    // The grid marks the cancelled receipt in its own row, whichever row is current.
+    QStringList numeros;
+    const TGridDataController &grade = con.Grid->Controller();
+    for (int coluna = 0; coluna < grade.ColumnCount(); ++coluna)
+        if (grade.Column(coluna).field && grade.Column(coluna).field->FieldName() == u"NUMERO")
+            for (int r = 0; r < con.Recibo()->cdsRecibos->RecordCount(); ++r)
+                numeros << grade.DisplayText(r, coluna);
+    numeros.sort();
+    EXPECT_EQ(numeros, (QStringList{QStringLiteral("(C) 1"), QStringLiteral("2")}));
     EXPECT_EQ(linhas(1), 1);
     EXPECT_EQ(linhas(2), 1);
     // A cancelled receipt cannot be cancelled again.
@@ -227,6 +238,34 @@ TEST_F(ReciboTest, TheConsultsSituationsAndTheDeleteTheSettingAllows)
     EXPECT_EQ(pergunta, QStringLiteral("Confirma o cancelamento deste recibo?"));
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM RECIBOS")).toInt(), 1);
     EXPECT_TRUE(servidor->Escalar(QStringLiteral("SELECT RECIBO FROM FINANCEIRO WHERE CODIGO = '{L2}'")).isNull());
+}
+
+TEST_F(ReciboTest, AListOlderThanTheEntryOpensTheReceiptIssuedSince)
+{
+    lancamento("{L1}", "C", "200", true);
+    TDmFinanceiro antiga;
+    abrir(antiga, "{L1}");
+    {
+        TDmFinanceiro fin;
+        abrir(fin, "{L1}");
+        TReciboDM recibo;
+        recibo.cdsRecibos->OpenEmpty();
+        TReciboEmissor().Executar(fin, recibo);
+        recibo.cdsRecibos->Post();
+        ASSERT_EQ(recibo.cdsRecibos->ApplyUpdates(0), 0);
+    }
+    // The old list still shows no receipt; the entry as stored has one, and the server refuses
+    // a second.
+    EXPECT_TRUE(f(*antiga.cdsLanc, "RECIBO").AsString().trimmed().isEmpty());
+    const QString emitido = servidor->Escalar(QStringLiteral("SELECT ID FROM RECIBOS")).toString().trimmed();
+    EXPECT_EQ(ReciboAtualDoLancamento(QStringLiteral("{L1}")), emitido);
+    TReciboDM segundo;
+    segundo.cdsRecibos->OpenEmpty();
+    TReciboEmissor().Executar(antiga, segundo);
+    segundo.cdsRecibos->Post();
+    EXPECT_EQ(finMensagem([&] { segundo.cdsRecibos->ApplyUpdates(0); }),
+              QStringLiteral("Este lançamento já tem recibo ou não existe."));
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM RECIBOS")).toInt(), 1);
 }
 
 TEST_F(ReciboTest, TheConsultNeedsRight80)

@@ -310,6 +310,11 @@ protected:
         for (const TProviderColumn &c : p.columns) {
             select << c.sql;
             if (c.key) {
+                // A key made by the provider's query (a consult of joined rows, such as the
+                // commissions, one row per entry and beneficiary) names no row of the table: its
+                // writes are judged by the provider's own hooks, walked by its own tests.
+                if (c.tableColumn.isEmpty())
+                    return {};
                 where << c.sql + QStringLiteral(" = ?");
                 const auto it = row.find(c.tableColumn.toUpper());
                 if (it == row.end()) {

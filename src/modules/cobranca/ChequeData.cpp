@@ -1,10 +1,12 @@
 #include "ChequeData.h"
 
+#include "comercial/DmClientes.h"
 #include "financeiro/FinanceiroData.h"
 
 #include "core/Abort.h"
 #include "core/ApplyUpdates.h"
 #include "core/Logging.h"
+#include "core/LookupData.h"
 #include "core/ParamManager.h"
 #include "data/CamposDataSet.h"
 #include "report/ReportFunctions.h"
@@ -88,6 +90,7 @@ TDmCheque::TDmCheque(QObject *owner) : TCustomDM(owner)
         return TextoNumero(f.AsString(), CampoDe(*f.DataSet(), "CANCELADO").AsString() == u"1");
     };
     CampoDe(c, "CONTA_ID").OnChange = [this](TField &) { contaAlterada(); };
+    CampoDe(c, "FAVORECIDO_ID").OnChange = [this](TField &) { favorecidoAlterado(); };
     std::vector<TField *> grade;
     for (const char *n : {"NUMERO", "DATA", "CONTA_DESC", "RAZAOSOCIAL", "DESCRICAO", "VALOR", "COMPENSADO"})
         grade.push_back(&CampoDe(c, n));
@@ -99,6 +102,8 @@ TDmCheque::TDmCheque(QObject *owner) : TCustomDM(owner)
     cdsProximoNumeroCheque->Params().CreateParam(T::ftString, QStringLiteral("CONTA_ID"));
     SetDataSet(cdsCheques);
 }
+
+TDmCheque::~TDmCheque() = default;
 
 void TDmCheque::contaAlterada()
 {
@@ -119,6 +124,23 @@ void TDmCheque::contaAlterada()
         TLog::Instance().LogException(QStringLiteral("Não foi possível obter o próximo número do cheque"), e);
     }
     CampoDe(c, "NUMERO").SetAsString(numero);
+}
+
+void TDmCheque::favorecidoAlterado()
+{
+    // The payee's legal name, shown and proposed as the name the check is made out to.
+    TQueryDataSet &c = *cdsCheques;
+    const QString id = CampoDe(c, "FAVORECIDO_ID").AsString().trimmed();
+    QString razao;
+    if (!id.isEmpty()) {
+        if (!m_pessoas)
+            m_pessoas.reset(GetLookup().Clonar<TClienteDM>(nullptr));
+        TQueryDataSet &p = *m_pessoas->cdsClientes;
+        if ((p.Active() && p.LocateRecordByPk(id)) || p.TryGetRecordByPK(TVariant(id)))
+            razao = CampoDe(p, "RAZAOSOCIAL").AsString().left(50);
+    }
+    CampoDe(c, "RAZAOSOCIAL").SetAsString(razao);
+    CampoDe(c, "NOMINAL").SetAsString(razao);
 }
 
 void TDmCheque::validar(TDataSet &d)

@@ -16,7 +16,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class TClienteDM;
 class TDmFinanceiro;
 
 class TDmCheque : public TCustomDM
@@ -35,8 +37,12 @@ public:
     // The number's text: " (C)" after a cancelled check's number.
     static QString TextoNumero(const QString &numero, bool cancelado);
 
+    ~TDmCheque() override;
+
 private:
     void contaAlterada();
+    void favorecidoAlterado();
+    std::unique_ptr<TClienteDM> m_pessoas;
     void validar(TDataSet &d);
 };
 

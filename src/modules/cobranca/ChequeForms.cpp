@@ -1,7 +1,9 @@
 #include "ChequeForms.h"
 
 #include "ChequeData.h"
+#include "ChequeReport.h"
 
+#include "comercial/ClienteModulos.h"
 #include "financeiro/ContaData.h"
 #include "financeiro/FinanceiroData.h"
 #include "financeiro/FinanceiroModulos.h"
@@ -17,6 +19,7 @@
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/forms/DataBinding.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridDataController.h"
 #include "ui/main/BaseMain.h"
 
 #include "base/Exceptions.h"
@@ -82,6 +85,30 @@ void ImprimirChequePertoChek(TDmCheque &cheque, const QString &codigoBanco)
     }
 }
 
+void ImprimirChequeNoDispositivo(TDmCheque &cheque, int dispositivo, QWidget *parent)
+{
+    if (dispositivo == 0) {
+        TDmChequeReport report;
+        report.Imprimir(&cheque, parent);
+    } else if (dispositivo == 4) {
+        TDmConta contas;
+        contas.cdsContas->Open();
+        if (!contas.cdsContas->LocateRecordByPk(CampoDe(*cheque.cdsCheques, "CONTA_ID").AsString().trimmed()))
+            throw EValidationError(QStringLiteral("Registro não encontrado."));
+        ImprimirChequePertoChek(cheque, CampoDe(*contas.cdsContas, "CODIGOBANCO").AsString().trimmed());
+    } else {
+        // The other check printers (Schalter, Chronos, Bematech) print the check report, on the
+        // printer the user picks; a failure of the device is an outside one, logged.
+        try {
+            TDmChequeReport report;
+            report.Imprimir(&cheque, parent);
+        } catch (const EOrbentaError &e) {
+            TLog::Instance().LogException(QStringLiteral("Erro ao imprimir cheque"), e);
+            throw EExpectedError(QStringLiteral("Erro ao imprimir cheque: ") + e.message());
+        }
+    }
+}
+
 // ---- edit form --------------------------------------------------------------------------------
 
 TFormChequeMan::TFormChequeMan(QWidget *owner, bool destruirAoFechar) : TFormBaseEditDx(owner, destruirAoFechar)
@@ -93,6 +120,9 @@ TFormChequeMan::TFormChequeMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     FrameConta = new TFrameLookupV2(p);
     FrameConta->setObjectName(QStringLiteral("FrameConta"));
     FrameConta->setMinimumWidth(260);
+    FrameFavorecido = new TFrameLookupV2(p);
+    FrameFavorecido->setObjectName(QStringLiteral("FrameFavorecido"));
+    FrameFavorecido->setMinimumWidth(260);
     EditNumero = chqEdit(p, "EditNumero");
     EditData = chqData(p, "EditData");
     auto *valor = new QDoubleSpinBox(p);
@@ -118,6 +148,7 @@ TFormChequeMan::TFormChequeMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     GridLancamentos->setMinimumHeight(110);
 
     LayoutDetalhes->addRow(QStringLiteral("Conta:"), FrameConta);
+    LayoutDetalhes->addRow(QStringLiteral("Favorecido:"), FrameFavorecido);
     auto *numero = new QHBoxLayout;
     numero->addWidget(EditNumero);
     numero->addWidget(new QLabel(QStringLiteral("Data:"), p));
@@ -141,7 +172,33 @@ TFormChequeMan::TFormChequeMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     ActionImprimir = rodape->addAction(QStringLiteral("Imprimir"));
     ActionImprimir->setObjectName(QStringLiteral("ActionImprimir"));
     ActionImprimir->setToolTip(QStringLiteral("Imprimir cheque"));
+    ActionLayoutCheque = rodape->addAction(QStringLiteral("Configurar Layout de Cheque"));
+    ActionLayoutCheque->setObjectName(QStringLiteral("ActionLayoutCheque"));
+    ActionLayoutCopia = rodape->addAction(QStringLiteral("Configurar Layout de Cópia de Cheque"));
+    ActionLayoutCopia->setObjectName(QStringLiteral("ActionLayoutCopia"));
+    // The actions with their names beside the icons, the copy's check box on a line of its own:
+    // in the bar it went past the form's width, where only the overflow arrow showed it.
+    rodape->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    CheckImprimirCopia = new QCheckBox(QStringLiteral("Imprimir Cópia"), p);
+    CheckImprimirCopia->setObjectName(QStringLiteral("CheckImprimirCopia"));
+    connect(ActionLayoutCheque, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            GravarEContinuar();
+            TDmChequeReport report;
+            report.Editar(Cheque(), this);
+        });
+    });
+    connect(ActionLayoutCopia, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            GravarEContinuar();
+            TDmChequeCopiaReport report;
+            report.Editar(Cheque(), this);
+        });
+    });
     LayoutDetalhes->addRow(rodape);
+    LayoutDetalhes->addRow(CheckImprimirCopia);
+    // The texts (description, payee, the amount in words) take the form's width.
+    LayoutDetalhes->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Imprimir(); }); });
     m_lancamentos = new TDmFinanceiro(this);
     resize(640, 620);
@@ -186,10 +243,15 @@ void TFormChequeMan::SetDataModule(TCustomDM *value)
     if (TModule *contas = GetModuleManager().FindModule(FinanceiroModuloIDs::Contas))
         FrameConta->SetEntityModuleClass(*contas->metaObject());
     FrameConta->SetDataBinding(&CampoDe(ds, "CONTA_ID"));
+    // The payee is a person of the clients register ("Agências / Clientes / Fornecedores").
+    if (TModule *pessoas = GetModuleManager().FindModule(ClienteModuloIDs::Clientes))
+        FrameFavorecido->SetEntityModuleClass(*pessoas->metaObject());
+    FrameFavorecido->SetDataBinding(&CampoDe(ds, "FAVORECIDO_ID"));
     auto *modelo = new TDataSetModel(m_lancamentos->cdsLanc, GridLancamentos);
     TQueryDataSet &l = *m_lancamentos->cdsLanc;
     modelo->setFields({&CampoDe(l, "NOMEFANTASIA"), &CampoDe(l, "DESCRICAO"), &CampoDe(l, "VALORFINAL")});
     GridLancamentos->setModel(modelo);
+    GridLancamentos->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     GridLancamentos->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
@@ -212,16 +274,11 @@ void TFormChequeMan::Imprimir()
 {
     GravarEContinuar();
     TDmCheque *c = Cheque();
-    TQueryDataSet &ds = *c->cdsCheques;
-    const int dispositivo = GetParamManager().GetParamValue(QStringLiteral("IMP_CHEQUE")).toInt();
-    if (dispositivo != 4)
-        throw EValidationError(
-            QStringLiteral("A impressão de cheques está disponível para a impressora PertoChek (configuração 4)."));
-    TDmConta contas;
-    contas.cdsContas->Open();
-    if (!contas.cdsContas->LocateRecordByPk(CampoDe(ds, "CONTA_ID").AsString().trimmed()))
-        throw EValidationError(QStringLiteral("Registro não encontrado."));
-    ImprimirChequePertoChek(*c, CampoDe(*contas.cdsContas, "CODIGOBANCO").AsString().trimmed());
+    ImprimirChequeNoDispositivo(*c, GetParamManager().GetParamValue(QStringLiteral("IMP_CHEQUE")).toInt(), this);
+    if (CheckImprimirCopia->isChecked()) {
+        TDmChequeCopiaReport copia;
+        copia.Imprimir(c, this);
+    }
 }
 
 // ---- consult ----------------------------------------------------------------------------------
@@ -243,6 +300,15 @@ TFormChequeCon::TFormChequeCon(QWidget *parent) : TFormBaseConsultaCadastro(pare
     LayoutFiltros->insertWidget(1, Periodo);
     LayoutFiltros->insertWidget(2, new QLabel(QStringLiteral("Situação:"), LayoutControlFiltros));
     LayoutFiltros->insertWidget(3, ComboSituacao);
+    // A cancelled check's number reads "12 (C)" in every row, not only in the current one.
+    Grid->Controller().TextoCelulaTela = [this](int record, int column) -> std::optional<QString> {
+        const TGridColumn &c = Grid->Controller().Column(column);
+        if (!c.field || c.field->FieldName() != u"NUMERO")
+            return std::nullopt;
+        const TQueryDataSet &q = *m_dm->cdsCheques;
+        return TDmCheque::TextoNumero(q.ValueAt(record, *c.field).toString(),
+                                      q.ValueAt(record, CampoDe(q, "CANCELADO")).toString() == u"1");
+    };
 }
 
 void TFormChequeCon::FiltroPadrao()

@@ -2,8 +2,10 @@
 
 // The check screens: TFormChequeCon ("Cheques", Cadastros) lists checks by period and
 // situation, cancelled ones grey; TFormChequeMan ("Cheque") edits one, with the entries it
-// pays, and prints it on the check printer of the setting "IMP_CHEQUE" (4: the PertoChek
-// printer at "PORTA_IMP_CHEQUE"). RegistrarModulosCheque registers them and fills the entries
+// pays, and prints it on the device of the setting "IMP_CHEQUE" (0, the default: the check
+// report; 1 to 3, the other check printers: the check report too, its failures as "Erro ao
+// imprimir cheque: ..."; 4: the PertoChek printer at "PORTA_IMP_CHEQUE"), with its copy when
+// asked. RegistrarModulosCheque registers them and fills the entries
 // consult's "Emitir Cheque".
 
 #include "ui/consulta/BaseConsultaCadastro.h"
@@ -31,6 +33,7 @@ public:
     TDmCheque *Cheque() const;
 
     TFrameLookupV2 *FrameConta = nullptr;
+    TFrameLookupV2 *FrameFavorecido = nullptr;
     QLineEdit *EditNumero = nullptr;
     QWidget *EditData = nullptr;
     QWidget *EditValor = nullptr;
@@ -44,6 +47,9 @@ public:
     QLineEdit *EditValorExtenso = nullptr;
     QTableView *GridLancamentos = nullptr;
     QAction *ActionImprimir = nullptr;
+    QAction *ActionLayoutCheque = nullptr;
+    QAction *ActionLayoutCopia = nullptr;
+    QCheckBox *CheckImprimirCopia = nullptr;
 
     // Prints the check on the device of "IMP_CHEQUE".
     void Imprimir();
@@ -81,5 +87,8 @@ bool EmitirChequeDosLancamentos(TDmFinanceiro &financeiro, QWidget *parent);
 
 // The check printed on the PertoChek printer: port from the setting, the account's bank code.
 void ImprimirChequePertoChek(TDmCheque &cheque, const QString &codigoBanco);
+// The current check of the data module on the device "IMP_CHEQUE" gives (0 to 4, as the
+// settings list them); its copy is the caller's.
+void ImprimirChequeNoDispositivo(TDmCheque &cheque, int dispositivo, QWidget *parent = nullptr);
 
 void RegistrarModulosCheque();

@@ -154,6 +154,27 @@ void TReciboDM::MarcarReciboComoCancelado()
 
 // ---- emitter ----------------------------------------------------------------------------------
 
+QString ReciboAtualDoLancamento(const QString &lancamentoId)
+{
+    if (lancamentoId.isEmpty())
+        return QString();
+    TDmFinanceiro lido;
+    if (!lido.cdsLanc->TryGetRecordByPK(TVariant(lancamentoId)))
+        return QString();
+    return CampoDe(*lido.cdsLanc, "RECIBO").AsString().trimmed();
+}
+
+QString PessoaDaEmpresa()
+{
+    try {
+        return GetDmEmpresa().PessoaID();
+    } catch (const EValidationError &) {
+        throw EValidationError(QStringLiteral("Empresa não tem pessoa associada! |O administrador escolhe a pessoa da "
+                                              "empresa (a razão social, o endereço e o CNPJ que os documentos levam) "
+                                              "em \"orbenta -admin\", Cadastros > Empresas, campo \"Pessoa:\"."));
+    }
+}
+
 TReciboEmissor::TReciboEmissor() = default;
 
 TReciboEmissor::~TReciboEmissor()
@@ -220,7 +241,7 @@ void TReciboEmissor::Executar(TDmFinanceiro &Financeiro, TReciboDM &Recibo)
 
     // The blocks first: a person that is missing stops the receipt before anything is added.
     const QString cliente = CampoDe(l, "CLIENTE").AsString().trimmed();
-    const QString empresa = GetDmEmpresa().PessoaID();
+    const QString empresa = PessoaDaEmpresa();
     QString sacado, assinatura;
     if (movimento == u"C") {
         if (!cliente.isEmpty())

@@ -47,6 +47,13 @@ public:
     static QString ValorPorExtenso(const TCurrency &valor);
 };
 
+// The receipt the server holds for an entry (its RECIBO as stored now); empty when none.
+QString ReciboAtualDoLancamento(const QString &lancamentoId);
+
+// The company's own person (payer or signer of a receipt, sender of a letter). A company
+// without one stops with "Empresa não tem pessoa associada!" and where an administrator sets it.
+QString PessoaDaEmpresa();
+
 class TReciboEmissor
 {
 public:

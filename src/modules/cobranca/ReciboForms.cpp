@@ -14,6 +14,7 @@
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/forms/DataBinding.h"
 #include "ui/forms/TratamentoExcecao.h"
+#include "ui/grid/GridDataController.h"
 #include "ui/main/BaseMain.h"
 
 #include <QAction>
@@ -124,7 +125,10 @@ TFormReciboMan::TFormReciboMan(QWidget *owner, bool destruirAoFechar) : TFormBas
     ActionImprimir->setObjectName(QStringLiteral("ActionImprimir"));
     ActionConfigurar = rodape->addAction(QStringLiteral("Configurar"));
     ActionConfigurar->setObjectName(QStringLiteral("ActionConfigurar"));
+    rodape->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     LayoutDetalhes->addRow(rodape);
+    // The memos and the amount in words take the form's width.
+    LayoutDetalhes->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     connect(ActionImprimir, &QAction::triggered, this, [this] { ExecutarNaTela([this] { Imprimir(); }); });
     connect(ActionConfigurar, &QAction::triggered, this, [this] {
         ExecutarNaTela([this] {
@@ -198,8 +202,9 @@ void TFormReciboMan::Imprimir()
         reciboVisualizacao()(report, this);
     else
         report.Visualizar(this);
-    if (r->cdsRecibos->State() == TDataSetState::dsBrowse)
-        r->cdsRecibos->Edit();
+    // The print date and number stored meanwhile are where the user now starts from: a later
+    // Cancel does not ask to discard them.
+    GravarEContinuar();
 }
 
 // ---- consult ----------------------------------------------------------------------------------
@@ -235,6 +240,15 @@ TFormReciboCon::TFormReciboCon(QWidget *parent) : TFormBaseConsultaCadastro(pare
     ActionExcluir->setText(QStringLiteral("Cancelar"));
     ActionExcluir->setToolTip(QStringLiteral("Cancelar Registro Atual"));
     ActionExcluir->setStatusTip(QStringLiteral("Cancelar Registro Atual"));
+    // A cancelled receipt's number reads "(C) 7" in every row, not only in the current one.
+    Grid->Controller().TextoCelulaTela = [this](int record, int column) -> std::optional<QString> {
+        const TGridColumn &c = Grid->Controller().Column(column);
+        if (!c.field || c.field->FieldName() != u"NUMERO")
+            return std::nullopt;
+        const TQueryDataSet &r = *m_dm->cdsRecibos;
+        return TReciboDM::TextoNumero(r.ValueAt(record, *c.field),
+                                      !r.ValueAt(record, CampoDe(r, "CANCELADO_EM")).isNullOrUnassigned());
+    };
     connect(m_dm->cdsRecibos, &TDataSet::dataSetChanged, this, [this] { atualizarCancelar(); });
     connect(m_dm->cdsRecibos, &TDataSet::stateChanged, this, [this] { atualizarCancelar(); });
     atualizarCancelar();
@@ -299,16 +313,25 @@ void TFormReciboCon::Excluir()
 bool EmitirReciboDoLancamento(TDmFinanceiro &financeiro, QWidget *parent)
 {
     TQueryDataSet &l = *financeiro.cdsLanc;
-    const QString recibo = CampoDe(l, "RECIBO").AsString().trimmed();
+    QString recibo = CampoDe(l, "RECIBO").AsString().trimmed();
+    // The list may be older than the entry: a receipt issued since (here or elsewhere) is the
+    // one opened, never a second one.
+    if (recibo.isEmpty())
+        recibo = ReciboAtualDoLancamento(CampoDe(l, "CODIGO").AsString().trimmed());
     auto dm = std::make_unique<TReciboDM>();
     if (recibo.isEmpty()) {
         dm->cdsRecibos->OpenEmpty();
         TReciboEmissor().Executar(financeiro, *dm);
     }
-    auto *form = new TFormReciboMan(parent);
-    dm->setParent(form);
-    form->SetDataModule(dm.release());
-    return recibo.isEmpty() ? form->Editar(true) : form->Editar(recibo);
+    std::unique_ptr<TFormReciboMan> form(new TFormReciboMan(parent, false));
+    TReciboDM *r = dm.get();
+    dm.release()->setParent(form.get());
+    form->SetDataModule(r);
+    const bool ok = recibo.isEmpty() ? form->Editar(true) : form->Editar(recibo);
+    // "Imprimir" saves before it prints: a receipt stored so is saved even when the form is
+    // closed without OK afterwards, and the entries must show it.
+    const TQueryDataSet &d = *r->cdsRecibos;
+    return ok || (recibo.isEmpty() && d.Active() && !d.IsEmpty() && !CampoDe(d, "NUMERO").IsNull());
 }
 
 void RegistrarModulosRecibo()

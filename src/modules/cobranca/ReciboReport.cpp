@@ -58,8 +58,8 @@ TReportLayout TDmReciboReport::LayoutRecibo()
     const double rotulo = 35;
     double y = 2;
     const auto linha = [&](const char *nome, const QString &titulo, const QString &valor, double altura) {
-        b.objects << reciboMemo(QStringLiteral("Memo%1Titulo").arg(QLatin1String(nome)), {0, y, rotulo, 6}, titulo,
-                                true)
+        b.objects << reciboMemo(QStringLiteral("Memo%1Titulo").arg(QLatin1String(nome)),
+                                {0, y, rotulo, qMax(6.0, altura)}, titulo, true)
                   << reciboMemo(QStringLiteral("Memo%1").arg(QLatin1String(nome)),
                                 {rotulo, y, largura - rotulo, altura}, valor);
         y += altura + 3;

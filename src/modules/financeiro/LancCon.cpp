@@ -106,6 +106,15 @@ TFormLancamentosCon::TEmitirCheque &lancConEmitirCheque()
     return emitir;
 }
 
+TFormLancamentosCon::TEmitirCartaCobranca &lancConEmitirCarta()
+{
+    static TFormLancamentosCon::TEmitirCartaCobranca emitir;
+    return emitir;
+}
+
+const TSeamDeclaration seamEmitirCarta(QStringLiteral("TFormLancamentosCon::SetEmitirCartaCobranca"),
+                                       [] { return bool(lancConEmitirCarta()); }, {7});
+
 const TSeamDeclaration seamEmitirCheque(QStringLiteral("TFormLancamentosCon::SetEmitirCheque"),
                                         [] { return bool(lancConEmitirCheque()); }, {7});
 
@@ -167,6 +176,11 @@ void TFormLancamentosCon::SetEmitirNF(TEmitirNF emitir)
 void TFormLancamentosCon::SetEmitirCheque(TEmitirCheque emitir)
 {
     lancConEmitirCheque() = std::move(emitir);
+}
+
+void TFormLancamentosCon::SetEmitirCartaCobranca(TEmitirCartaCobranca emitir)
+{
+    lancConEmitirCarta() = std::move(emitir);
 }
 
 void TFormLancamentosCon::SetEmitirRecibo(TEmitirRecibo emitir)
@@ -340,6 +354,13 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
                 m_dm->cdsLanc->ReOpen();
         });
     });
+    ActionEmitirCartaCobranca = acao(QStringLiteral("Emitir Carta de Cobrança"), "ActionEmitirCartaCobranca");
+    connect(ActionEmitirCartaCobranca, &QAction::triggered, this, [this] {
+        ExecutarNaTela([this] {
+            if (lancConEmitirCarta())
+                GridUtils::ExecutarNasLinhasSelecionadas(*Grid, true, [&] { lancConEmitirCarta()(*m_dm, this); });
+        });
+    });
     ActionConsultarNF = acao(QStringLiteral("Consultar NF"), "ActionConsultarNF");
     connect(ActionConsultarNF, &QAction::triggered, this, [this] {
         ExecutarNaTela([this] {
@@ -382,8 +403,8 @@ TFormLancamentosCon::TFormLancamentosCon(QWidget *parent) : TFormBaseConsultaCad
         s->setSeparator(true);
         Grid->View().addAction(s);
     };
-    Grid->View().addActions(
-        {ActionEmitirBoletos, ActionEmitirCarnes, ActionEmitirNF, ActionEmitirRecibo, ActionEmitirCheque});
+    Grid->View().addActions({ActionEmitirBoletos, ActionEmitirCarnes, ActionEmitirNF, ActionEmitirRecibo,
+                             ActionEmitirCheque, ActionEmitirCartaCobranca});
     separador();
     Grid->View().addAction(ActionEnviarNFPorEmail);
     separador();
@@ -566,6 +587,8 @@ void TFormLancamentosCon::AtualizarAcoesLancamento()
     ActionEmitirCheque->setVisible(bool(lancConEmitirCheque()));
     ActionEmitirCheque->setEnabled(linha && !excluido);
     ActionEmitirRecibo->setEnabled(linha && !excluido);
+    ActionEmitirCartaCobranca->setVisible(bool(lancConEmitirCarta()));
+    ActionEmitirCartaCobranca->setEnabled(receber && !excluido);
     const bool comNF = linha && !l.FieldByName(QStringLiteral("NF_ID")).IsNull();
     ActionConsultarNF->setVisible(bool(lancConConsultarNF()));
     ActionConsultarNF->setEnabled(comNF);

@@ -54,6 +54,7 @@ public:
     QAction *ActionEmitirNF = nullptr;
     QAction *ActionEmitirRecibo = nullptr;
     QAction *ActionEmitirCheque = nullptr;
+    QAction *ActionEmitirCartaCobranca = nullptr;
     QAction *ActionConsultarNF = nullptr;
     QAction *ActionEnviarNFPorEmail = nullptr;
     QAction *ActionTransferencia = nullptr;
@@ -120,6 +121,9 @@ public:
     // "Emitir Cheque": one check for the selected payables (the module filtered to them).
     using TEmitirCheque = std::function<bool(TDmFinanceiro &financeiro, QWidget *parent)>;
     static void SetEmitirCheque(TEmitirCheque emitir);
+    // "Emitir Carta de Cobrança": the letter of the selected entries (the module filtered to them).
+    using TEmitirCartaCobranca = std::function<void(TDmFinanceiro &financeiro, QWidget *parent)>;
+    static void SetEmitirCartaCobranca(TEmitirCartaCobranca emitir);
     // "Consultar NF" (the invoices of the entry's contract) and "Enviar NF e boletos por e-mail"
     // (the entry's invoice, by its id), brought by the invoices.
     using TAcaoNF = std::function<void(const QString &valor, QWidget *parent)>;
