@@ -27,6 +27,8 @@
 #include "comercial/ServicoComercial.h"
 #include "integracao/IntegracaoModulo.h"
 #include "jornalismo/ConfigJornalismo.h"
+#include "locutor/LocutorModulo.h"
+#include "locutor/PrincLocutor.h"
 #include "musical/ConfigMusical.h"
 #include "musical/MusicalModulos.h"
 #include "ouvintes/ConfigOuvintes.h"
@@ -146,6 +148,7 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
         break;
     case 3: RegistrarModulosOuvintes(); break;
     case 4: RegistrarModulosJornalismo(); break;
+    case 5: RegistrarModulosLocutor(); break;
     default: break;
     }
     // The persons, contacts, products and price lists: every module picks persons.
@@ -174,6 +177,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
         return std::make_unique<TFormPrincAdmin>(std::make_shared<TSessaoPrincipal>());
     if (modulo.numero == 7)
         return std::make_unique<TFormPrincFinanceiro>(std::make_shared<TSessaoPrincipal>());
+    if (modulo.numero == 5)
+        return std::make_unique<TFormPrincLocutor>(std::make_shared<TSessaoPrincipal>());
     return CriarFormPrincipal(modulo, std::make_shared<TSessaoPrincipal>());
 }
 

@@ -137,13 +137,12 @@ private:
 
 ORBENTA_FORM_PRINC(TFormPrincOuvintes, "Ouvintes")
 ORBENTA_FORM_PRINC(TFormPrincJornalismo, "Jornalismo")
-ORBENTA_FORM_PRINC(TFormPrincLocutor, "Locutor")
 ORBENTA_FORM_PRINC(TFormPrincGravacao, "Gravação")
 
 #undef ORBENTA_FORM_PRINC
 
 // The main window of the module (by its number), and the features every module lists. The
-// administration's (TFormPrincAdmin) and the finance module's (TFormPrincFinanceiro) windows
-// belong to their own modules: null for numbers 7 and 8.
+// administration's (TFormPrincAdmin), the finance module's (TFormPrincFinanceiro) and the
+// announcer's (TFormPrincLocutor) windows belong to their own modules: null for 5, 7 and 8.
 std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::shared_ptr<ISessaoPrincipal> sessao);
 void RegistrarModulosPrincipais();
