@@ -24,7 +24,7 @@
 namespace {
 
 // An editor with its ellipsis button beside it.
-QWidget *comBotao(QWidget *parent, QLineEdit *edit, QToolButton *botao)
+QWidget *comBotao(QWidget *parent, QLineEdit *edit, QWidget *botao)
 {
     auto *linha = new QWidget(parent);
     auto *layout = new QHBoxLayout(linha);
@@ -79,11 +79,12 @@ TFormTemperaturaConfig::TFormTemperaturaConfig(QWidget *owner) : TFormBaseDialog
     EditSalvarEm->setObjectName(QStringLiteral("EditSalvarEm"));
     EditSalvarEm->setReadOnly(true);
     EditSalvarEm->setToolTip(QStringLiteral("Local onde será salvo a temperatura"));
-    ButtonSalvarEm = new QToolButton(TabDetalhes);
+    ButtonSalvarEm = new QPushButton(QStringLiteral("..."), TabDetalhes);
     ButtonSalvarEm->setObjectName(QStringLiteral("ButtonSalvarEm"));
-    ButtonSalvarEm->setText(QStringLiteral("..."));
+    ButtonSalvarEm->setAutoDefault(false);
+    ButtonSalvarEm->setFixedWidth(32);
     ButtonSalvarEm->setToolTip(QStringLiteral("Local onde será salvo a temperatura"));
-    connect(ButtonSalvarEm, &QToolButton::clicked, this, [this] { ExecutarNaTela([this] { EditarPastas(); }); });
+    connect(ButtonSalvarEm, &QPushButton::clicked, this, [this] { ExecutarNaTela([this] { EditarPastas(); }); });
     LayoutDetalhes->addRow(QStringLiteral("Salvar em:"), comBotao(TabDetalhes, EditSalvarEm, ButtonSalvarEm));
 
     // The stored values, each source carrying its registry entry's ID.

@@ -17,6 +17,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QToolButton;
 
 class TFormTemperaturaConfig : public TFormBaseDialog
@@ -35,7 +36,7 @@ public:
     QAction *ActionConsultarCidade = nullptr;
     QLineEdit *EditChaveAPI = nullptr;
     QLineEdit *EditSalvarEm = nullptr;
-    QToolButton *ButtonSalvarEm = nullptr;
+    QPushButton *ButtonSalvarEm = nullptr;
 
     // The ID of the chosen source; empty for "[ Nenhum ]".
     QString ProviderEscolhido() const;
