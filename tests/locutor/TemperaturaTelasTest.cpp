@@ -190,7 +190,12 @@ TEST_F(Telas, TheWindowShowsTheTemperatureReadAtFirstShowAndAfterTheSettings)
     ini.load();
     EXPECT_FALSE(ini.readBool(QStringLiteral("Locutor"), QStringLiteral("ActionExibirTemperatura"), true));
     EXPECT_TRUE(ini.readBool(QStringLiteral("Locutor"), QStringLiteral("ActionRelogio"), false));
-    TFormPrincLocutor w(std::make_shared<TSessaoFalsa>());
-    EXPECT_FALSE(w.ActionExibirTemperatura->isChecked());
+    auto w = std::make_unique<TFormPrincLocutor>(std::make_shared<TSessaoFalsa>());
+    EXPECT_FALSE(w->ActionExibirTemperatura->isChecked());
+    // A window that goes after the next one came leaves the next one's handler in place.
+    auto seguinte = std::make_unique<TFormPrincLocutor>(std::make_shared<TSessaoFalsa>());
+    w.reset();
+    TTemperaturaAtualizador::Instance().Atualizar();
+    EXPECT_EQ(seguinte->PainelTemperatura->text(), QStringLiteral("10°C"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'|').toStdString();
 }

@@ -206,6 +206,7 @@ TEST_F(Fontes, OpenWeatherReadsTheTemperatureOfMainForTheCoordinates)
                  {R"({"main":{"temp":-3.7}})", -3},
                  {R"({"cod":401,"message":"Invalid API key"})", -99},
                  {R"({"main":{"pressure":1012}})", -99},
+                 {R"({"main":{"temp":1e300}})", -99},
                  {"not json", -99}};
     for (const auto &c : casos) {
         pagina("/data/2.5/weather", c.corpo);

@@ -137,11 +137,20 @@ int TOpenWeather::ConsultarTemperatura(const QString &coordenadas)
         TLog::Instance().LogDebug(QStringLiteral("OpenWeather: ") + semChave(url, c.chave));
         const QString corpo = c.servidor->ConsultarTemperatura(url);
         TLog::Instance().LogDebug(QStringLiteral("OpenWeather: ") + semChave(corpo, c.chave));
-        const QJsonObject o = objeto(corpo);
-        if (!o.contains(QLatin1String("main")))
-            return TemperaturaNenhuma;
-        return int(std::trunc(numero(o.value(QLatin1String("main")).toObject(), "temp")));
+        return LerResposta(corpo);
     });
+}
+
+int TOpenWeather::LerResposta(const QString &corpo)
+{
+    const QJsonObject o = objeto(corpo);
+    if (!o.contains(QLatin1String("main")))
+        return TemperaturaNenhuma;
+    const double temp = numero(o.value(QLatin1String("main")).toObject(), "temp");
+    // An int holds any temperature on Earth; a hostile answer gets no undefined conversion.
+    if (!(std::abs(temp) < 1000))
+        throw EExpectedError(QStringLiteral("Temperatura fora da faixa na resposta do OpenWeather."));
+    return int(std::trunc(temp));
 }
 
 QString TOpenWeather::ConsultarCidade(const QString &nome)

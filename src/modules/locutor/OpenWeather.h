@@ -42,6 +42,9 @@ inline const QString URLPadrao = QStringLiteral("https://api.openweathermap.org/
 // EExpectedError "Verifique a conexão com o OpenWeather [url] - classe: mensagem" when the
 // service cannot be read.
 int ConsultarTemperatura(const QString &coordenadas);
+// The temperature of a current-weather answer: "temp" of "main" truncated toward zero, -99
+// when there is no "main"; raises EExpectedError for anything that is not such an answer.
+int LerResposta(const QString &corpo);
 // The URL of the city search for a name (not fetched); EValidationError for a blank name.
 QString ConsultarCidade(const QString &nome);
 // The city search fetched: the coordinates text of the first city found, in the form the

@@ -88,22 +88,26 @@ TFormPrincLocutor::TFormPrincLocutor(std::shared_ptr<ISessaoPrincipal> sessao, Q
 
     // The updater is made here: the temperature is read in this module only.
     QPointer<TFormPrincLocutor> janela(this);
-    TTemperaturaAtualizador::Instance().SetOnTemperaturaModificada([janela](int valor) {
-        if (janela)
-            janela->TemperaturaModificada(valor);
-    });
+    TTemperaturaAtualizador::Instance().SetOnTemperaturaModificada(
+        [janela](int valor) {
+            if (janela)
+                janela->TemperaturaModificada(valor);
+        },
+        this);
 }
 
 TFormPrincLocutor::~TFormPrincLocutor()
 {
-    TTemperaturaAtualizador::Instance().SetOnTemperaturaModificada({});
+    TTemperaturaAtualizador::Instance().ClearOnTemperaturaModificada(this);
 }
 
 QLabel *TFormPrincLocutor::criarPainel(const char *nome)
 {
     auto *painel = new QLabel(dxStatusBarInfo);
     painel->setObjectName(QString::fromLatin1(nome));
-    painel->setFixedWidth(180);
+    // 180 pixels, wider when the text needs it (the long date of a Wednesday in September).
+    painel->setMinimumWidth(180);
+    painel->setContentsMargins(8, 0, 8, 0);
     painel->setAlignment(Qt::AlignCenter);
     painel->setFrameShape(QFrame::StyledPanel);
     QFont fonte(QStringLiteral("Arial"));
@@ -143,7 +147,10 @@ void TFormPrincLocutor::EmpresaTrocada()
 void TFormPrincLocutor::atualizarRelogio()
 {
     const QLocale local;
-    PainelRelogio->setText(local.toString(QTime::currentTime(), QLocale::LongFormat));
+    // The long time format without its time zone ("14:05:09", not "14:05:09 BRT").
+    QString formato = local.timeFormat(QLocale::LongFormat);
+    formato.remove(u't');
+    PainelRelogio->setText(local.toString(QTime::currentTime(), formato.trimmed()));
     PainelData->setText(local.toString(QDate::currentDate(), QLocale::LongFormat));
 }
 

@@ -39,10 +39,20 @@ TTemperaturaAtualizador::~TTemperaturaAtualizador()
     AguardarLeitura();
 }
 
-void TTemperaturaAtualizador::SetOnTemperaturaModificada(TTemperaturaModificadaEvent evento)
+void TTemperaturaAtualizador::SetOnTemperaturaModificada(TTemperaturaModificadaEvent evento, const QObject *dono)
 {
     QMutexLocker lock(&m_eventoMutex);
     m_evento = std::move(evento);
+    m_dono = dono;
+}
+
+void TTemperaturaAtualizador::ClearOnTemperaturaModificada(const QObject *dono)
+{
+    QMutexLocker lock(&m_eventoMutex);
+    if (m_dono != dono)
+        return;
+    m_evento = {};
+    m_dono = nullptr;
 }
 
 void TTemperaturaAtualizador::Atualizar()

@@ -52,7 +52,10 @@ public:
     // The last value read (-99 before the first reading).
     int Temperatura() const { return m_temperatura; }
 
-    void SetOnTemperaturaModificada(TTemperaturaModificadaEvent evento);
+    // The window's handler; `dono` is the window, whose ClearOnTemperaturaModificada removes it
+    // only while it is still the one set (a later window may have set its own meanwhile).
+    void SetOnTemperaturaModificada(TTemperaturaModificadaEvent evento, const QObject *dono = nullptr);
+    void ClearOnTemperaturaModificada(const QObject *dono);
     QTimer *Timer() const { return m_timer; }
 
     // The tick's work: the reading on a worker thread; false (nothing started) while one runs.
@@ -75,6 +78,7 @@ private:
     QMutex m_leitura;
     QMutex m_eventoMutex;
     TTemperaturaModificadaEvent m_evento;
+    const QObject *m_dono = nullptr;
     std::atomic<int> m_temperatura;
     std::atomic<bool> m_lendo = false;
     std::thread m_worker;
