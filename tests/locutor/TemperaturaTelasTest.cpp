@@ -16,6 +16,7 @@
 #include "locutor/TemperaturaProviders.h"
 
 #include "base/IniFile.h"
+#include "ui/forms/InputForm.h"
 #include "ui/main/SessaoPrincipal.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +63,17 @@ protected:
         http.server.Get("/temp", [this](const httplib::Request &, httplib::Response &res) {
             res.set_content(pagina.load() == 1 ? "Sensor 1|72.9|F" : "Sensor 1|50|F", "text/plain");
         });
+        http.server.Get("/data/2.5/weather", [this](const httplib::Request &req, httplib::Response &res) {
+            chaveRecebida = req.get_param_value("appid");
+            res.set_content(R"({"coord":{"lon":-47.0608,"lat":-22.9056},"main":{"temp":25.1},"name":"Campinas"})",
+                            "application/json");
+        });
         http.start();
         definir(QStringLiteral("TemperaturaProvider"), QString());
         definir(QStringLiteral("URLTemperatura"), QString());
         definir(QStringLiteral("TemperaturaSalvarEm"), QString());
+        definir(TOpenWeather::ChaveURL, http.url("/data/2.5/"));
+        definir(TOpenWeather::ChaveAPIKey, QString());
     }
     void TearDown() override { SetTratadorExcecaoDaTela(anterior); }
     static void definir(const QString &nome, const QVariant &valor) { GetParamManager().SetParamValue(nome, valor); }
@@ -76,6 +84,7 @@ protected:
 
     FakeHttpServer http;
     std::atomic<int> pagina{1};
+    std::string chaveRecebida;
     TTratadorExcecaoDaTela anterior;
     QStringList erros;
 };
@@ -148,6 +157,37 @@ TEST_F(Telas, TheDialogListsTheSourcesAndOkStoresWhatWasChosen)
     EXPECT_EQ(valor("TemperaturaProvider"), QString());
 }
 
+// "Consultar Cidade" asks the name and fills "Endereço:" with the coordinates the service has,
+// with the key typed in the dialog; a blank name gets the Part's message and changes nothing.
+TEST_F(Telas, TheCitySearchFillsTheAddressWithTheCitysCoordinates)
+{
+    TFormTemperaturaConfig dialog(nullptr);
+    dialog.show();
+    dialog.ComboProvider->setCurrentIndex(3);
+    dialog.EditChaveAPI->setText(QStringLiteral("fedcba9876543210fedcba9876543210"));
+    const auto responder = [](const char *nome) {
+        return [nome](QWidget *w) {
+            auto *entrada = qobject_cast<TFormInput *>(w);
+            ASSERT_NE(entrada, nullptr);
+            EXPECT_EQ(entrada->windowTitle(), QStringLiteral("Nome da Cidade"));
+            entrada->Edit->setText(QString::fromUtf8(nome));
+            entrada->ActionOKExecute();
+        };
+    };
+    ComModal([&] { dialog.ActionConsultarCidade->trigger(); }, responder("  "));
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_EQ(erros.first(), QStringLiteral("Nome da Cidade não informado. Não é possível consultar as coordenadas "
+                                            "(lat e log) no site OpenWeather."));
+    EXPECT_EQ(dialog.EditEndereco->text(), QString());
+    ComModal([&] { dialog.ActionConsultarCidade->trigger(); }, responder("Campinas"));
+    EXPECT_EQ(dialog.EditEndereco->text(), QStringLiteral("lat=-22.91;lon=-47.06"));
+    EXPECT_EQ(chaveRecebida, "fedcba9876543210fedcba9876543210");
+    dialog.ActionOKExecute();
+    EXPECT_EQ(valor("OpenWeatherAPIKey"), QStringLiteral("fedcba9876543210fedcba9876543210"));
+    EXPECT_EQ(valor("URLTemperatura"), QStringLiteral("lat=-22.91;lon=-47.06"));
+    EXPECT_EQ(valor("TemperaturaProvider"), IdOpenWeather);
+}
+
 TEST_F(Telas, TheWindowShowsTheTemperatureReadAtFirstShowAndAfterTheSettings)
 {
     EXPECT_EQ(TFormPrincLocutor::ExibirTemperatura(-99), QStringLiteral("--"));
@@ -155,6 +195,8 @@ TEST_F(Telas, TheWindowShowsTheTemperatureReadAtFirstShowAndAfterTheSettings)
     EXPECT_EQ(TFormPrincLocutor::ExibirTemperatura(-3), QStringLiteral("-3°C"));
 
     QTemporaryDir dir;
+    const QString iniJanela = GetParamManager().AppDataFolder() + QStringLiteral("TFormPrincLocutor.ini");
+    QFile::remove(iniJanela);
     definir(QStringLiteral("TemperaturaProvider"), IdSensatronics);
     definir(QStringLiteral("URLTemperatura"), http.url("/temp"));
     definir(QStringLiteral("TemperaturaSalvarEm"), dir.path());
@@ -186,7 +228,7 @@ TEST_F(Telas, TheWindowShowsTheTemperatureReadAtFirstShowAndAfterTheSettings)
         EXPECT_FALSE(w.PainelTemperatura->isVisible());
         w.close();
     }
-    TIniFile ini(GetParamManager().AppDataFolder() + QStringLiteral("TFormPrincLocutor.ini"));
+    TIniFile ini(iniJanela);
     ini.load();
     EXPECT_FALSE(ini.readBool(QStringLiteral("Locutor"), QStringLiteral("ActionExibirTemperatura"), true));
     EXPECT_TRUE(ini.readBool(QStringLiteral("Locutor"), QStringLiteral("ActionRelogio"), false));
