@@ -51,6 +51,14 @@ struct TSessaoFalsa : ISessaoPrincipal
     void Logout() override {}
 };
 
+// The base calls EmpresaTrocada after a company switch.
+class TJanelaTeste : public TFormPrincLocutor
+{
+public:
+    using TFormPrincLocutor::TFormPrincLocutor;
+    void Trocar() { EmpresaTrocada(); }
+};
+
 class Telas : public ::testing::Test
 {
 protected:
@@ -201,7 +209,7 @@ TEST_F(Telas, TheWindowShowsTheTemperatureReadAtFirstShowAndAfterTheSettings)
     definir(QStringLiteral("URLTemperatura"), http.url("/temp"));
     definir(QStringLiteral("TemperaturaSalvarEm"), dir.path());
     {
-        TFormPrincLocutor w(std::make_shared<TSessaoFalsa>());
+        TJanelaTeste w(std::make_shared<TSessaoFalsa>());
         EXPECT_EQ(w.PainelTemperatura->text(), QStringLiteral("--"));
         w.show();
         ASSERT_TRUE(processarAte([&] { return w.PainelTemperatura->text() == QStringLiteral("22°C"); }))
@@ -211,6 +219,12 @@ TEST_F(Telas, TheWindowShowsTheTemperatureReadAtFirstShowAndAfterTheSettings)
         EXPECT_EQ(f.readAll(), QByteArray("22\r\n"));
         EXPECT_FALSE(w.PainelRelogio->text().isEmpty());
         EXPECT_TRUE(w.TimerRelogio->isActive());
+
+        // A company switch ends in EmpresaTrocada: the new company's source is read at once.
+        definir(QStringLiteral("URLTemperatura"), http.url("/temp-outra"));
+        w.Trocar();
+        EXPECT_EQ(w.PainelTemperatura->text(), QStringLiteral("--")) << "no such page at the other company's address";
+        definir(QStringLiteral("URLTemperatura"), http.url("/temp"));
 
         // "Ferramentas > Configurar Temperatura": OK reads the temperature again at once.
         pagina = 2;
