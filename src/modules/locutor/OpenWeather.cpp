@@ -68,14 +68,16 @@ TConfig lerConfig()
 // A text with the key taken out, for the log and for messages.
 QString semChave(QString texto, const QString &chave)
 {
-    if (!chave.isEmpty())
-        texto.replace(chave, TLogRedactor::Mask);
-    return texto;
+    if (chave.isEmpty())
+        return texto;
+    texto.replace(QString::fromLatin1(QUrl::toPercentEncoding(chave)), TLogRedactor::Mask);
+    return texto.replace(chave, TLogRedactor::Mask);
 }
 
 QString montar(const TConfig &c, const QString &consulta)
 {
-    return c.base + consulta + QStringLiteral("&appid=") + c.chave;
+    // The key as one query value, whatever was typed into the setting.
+    return c.base + consulta + QStringLiteral("&appid=") + QString::fromLatin1(QUrl::toPercentEncoding(c.chave));
 }
 
 QJsonObject objeto(const QString &corpo)

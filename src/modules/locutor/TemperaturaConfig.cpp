@@ -58,6 +58,7 @@ TFormTemperaturaConfig::TFormTemperaturaConfig(QWidget *owner) : TFormBaseDialog
     EditEndereco = new QLineEdit(TabDetalhes);
     EditEndereco->setObjectName(QStringLiteral("EditEndereco"));
     EditEndereco->setToolTip(QStringLiteral("Caminho ou URL"));
+    EditEndereco->setPlaceholderText(QStringLiteral("Caminho ou URL"));
     EditEndereco->setMinimumWidth(320);
     ActionConsultarCidade = new QAction(QStringLiteral("Consultar Cidade"), this);
     ActionConsultarCidade->setObjectName(QStringLiteral("ActionConsultarCidade"));
