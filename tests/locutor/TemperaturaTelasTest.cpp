@@ -166,7 +166,7 @@ TEST_F(Telas, TheDialogListsTheSourcesAndOkStoresWhatWasChosen)
 }
 
 // "Consultar Cidade" asks the name and fills "Endereço:" with the coordinates the service has,
-// with the key typed in the dialog; a blank name gets the Part's message and changes nothing.
+// with the key typed in the dialog; a blank name is refused with its message and changes nothing.
 TEST_F(Telas, TheCitySearchFillsTheAddressWithTheCitysCoordinates)
 {
     TFormTemperaturaConfig dialog(nullptr);
