@@ -93,6 +93,10 @@ void TTemperaturaAtualizador::AtualizarTemperatura()
     } catch (const EError &e) {
         // A setting that cannot be read: the reading is lost, the next one comes on time.
         TLog::Instance().LogException(QStringLiteral("Temperatura: Erro durante atualização"), e);
+    } catch (const std::exception &e) {
+        // Nothing leaves a worker's reading.
+        TLog::Instance().LogException(QStringLiteral("Temperatura: Erro durante atualização"),
+                                      EError(QString::fromLocal8Bit(e.what())));
     }
 }
 
