@@ -420,6 +420,9 @@ TDadosUsuario TStartup::CarregarDadosUsuario()
         dados.empresas << TEmpresaSessao{ds.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed(),
                                          ds.FieldByName(QStringLiteral("NOME")).AsString(),
                                          ds.FieldByName(QStringLiteral("ATIVA")).AsString() == u"1"};
+    // Back on the session's company: the main window reloads the list on every change of the
+    // register, and the module's readers of the current row must not land on the last company.
+    empresas.PosicionarEmpresaAtual();
     return dados;
 }
 
