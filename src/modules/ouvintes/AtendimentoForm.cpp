@@ -321,6 +321,12 @@ TFormAtendimento::TFormAtendimento(QWidget *parent) : TFormBase(parent)
     ActionBairros = acao("ActionBairros", "...", nullptr, nullptr);
     buttonAbre->setDefaultAction(ActionAbreOuvinte);
     ButtonBairros->setDefaultAction(ActionBairros);
+    // The actions have no icon: their "..." is what the buttons show (a derived icon text
+    // would drop it).
+    for (QAction *a : {ActionAbreOuvinte, ActionBairros})
+        a->setIconText(QStringLiteral("..."));
+    buttonAbre->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ButtonBairros->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ButtonPedir->setToolTip(ActionPedidoMusical->toolTip());
     ButtonRejeitar->setToolTip(ActionMusicaRejeitada->toolTip());
 
@@ -820,7 +826,6 @@ void TFormAtendimento::mostrarPedidos()
         auto *item = new QTreeWidgetItem(tvPedido, {p.Tipo, p.Descricao, p.MusicaID});
         item->setIcon(0,
                       style()->standardIcon(p.Tipo == u"P" ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
-        item->setText(0, QString());
         item->setData(0, Qt::UserRole, p.Tipo);
         item->setToolTip(0, p.Tipo == u"P" ? QStringLiteral("Pedida") : QStringLiteral("Rejeitada"));
     }
