@@ -421,3 +421,49 @@ TEST_F(AtendimentoTest, ANewListenerWithoutSongOrPromotionIsRefusedOnlyWhenTheSe
     GetParamManager().SetParamValue(QStringLiteral("ATEND_PROMO_MUSICA"), QStringLiteral("1"));
     TFormPesNomeOuvinte::Exibir() = [](TFormPesNomeOuvinte &f) { return f.exec(); };
 }
+
+TEST_F(AtendimentoTest, BansAndBlocksAreShownAndACancelledPromptStopsAfterTheListenerIsSaved)
+{
+    servidor->Executar(QStringLiteral("INSERT INTO BANIDOS (TELEFONE, EMPRESA_ID) VALUES ('1933334444', ?)"),
+                       {servidor->Empresa});
+    servidor->Executar(QStringLiteral("UPDATE OUVINTES SET VENCIMENTOSORTEIO = ? WHERE CODIGO = '{JOS}'"),
+                       {QDateTime(QDate::currentDate().addDays(30), QTime())});
+    const QDate hoje = QDate::currentDate();
+    servidor->Executar(QStringLiteral("INSERT INTO PROMOCOES (PROMOCAO_ID, CODIGO, NOME, INICIO, FIM, EMPRESA,"
+                                      " TELEFONE_DISPONIVEL, SOLICITARINFORMACOES, INFORMACOESADICIONAIS) VALUES"
+                                      " ('{PRO}', 1, 'Show', ?, ?, ?, '1', '1', 'Time?')"),
+                       {QDateTime(hoje.addDays(-1), QTime()), QDateTime(hoje.addDays(5), QTime()), servidor->Empresa});
+
+    TFormAtendimento desk;
+    desk.LimparAtendimento();
+    desk.PesquisarOuvintes(QStringLiteral("José"));
+    EXPECT_TRUE(desk.cbBanido->isChecked());
+    EXPECT_FALSE(desk.lblSituacaoSorteio->isHidden());
+    EXPECT_TRUE(desk.LabelSigno->text().contains(QStringLiteral(" anos, "))) << qPrintable(desk.LabelSigno->text());
+
+    // Ana is neither banned nor blocked; "Banido" ticked bans her phone at the registration.
+    desk.LimparAtendimento();
+    desk.PesquisarOuvintes(QStringLiteral("Ana Souza"));
+    EXPECT_FALSE(desk.cbBanido->isChecked());
+    EXPECT_TRUE(desk.lblSituacaoSorteio->isHidden());
+    desk.cbBanido->setChecked(true);
+    desk.AlternarSelecaoPromocao(0);
+    // The extra information cancelled: the listener and her ban stay, nothing after them.
+    desk.PerguntarInformacao = [](const QString &, const QString &, QString &) { return false; };
+    EXPECT_EQ(desk.ButtonRegistrarAtendimentoClick(), faPromocaoCancelada);
+    EXPECT_EQ(escalar("SELECT COUNT(*) FROM BANIDOS WHERE TELEFONE = '19998887766'").toInt(), 1);
+    EXPECT_EQ(escalar("SELECT COUNT(*) FROM PROMOCOES_INSCRICOES").toInt(), 0);
+    EXPECT_EQ(escalar("SELECT COUNT(*) FROM PARTICIPACOES").toInt(), 0);
+    EXPECT_FALSE(desk.EditPesquisar->isEnabled()); // the desk keeps the call
+
+    // Unticked, the next registration lifts the ban and enrols her.
+    desk.cbBanido->setChecked(false);
+    desk.PerguntarInformacao = [](const QString &, const QString &, QString &r) {
+        r = QStringLiteral("Avaí");
+        return true;
+    };
+    EXPECT_EQ(desk.ButtonRegistrarAtendimentoClick(), faRegistrado);
+    EXPECT_EQ(escalar("SELECT COUNT(*) FROM BANIDOS WHERE TELEFONE = '19998887766'").toInt(), 0);
+    EXPECT_EQ(escalar("SELECT INFORMACOES FROM PROMOCOES_INSCRICOES").toString(), QStringLiteral("Avaí"));
+    EXPECT_EQ(escalar("SELECT COUNT(*) FROM PARTICIPACOES").toInt(), 1);
+}

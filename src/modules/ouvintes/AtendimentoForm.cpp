@@ -954,7 +954,16 @@ bool TFormAtendimento::GravarOuvinte()
     }
     if (!o.Locate(QStringLiteral("CODIGO"), TVariant(atual)) && o.BookmarkValid(marca))
         o.GotoBookmark(marca);
-    return o.ApplyUpdates(0) == 0;
+    if (o.ApplyUpdates(0) != 0)
+        return false;
+    // The server wrote its own columns (attendant, change time, counters): the row is read back,
+    // so that a registration ended early can be made again on what the server holds.
+    o.Close();
+    o.ClearConditions();
+    o.GetRecordByPK(TVariant(atual));
+    mostrarNomes();
+    registroAlterado();
+    return true;
 }
 
 TResultadoPromocoes TFormAtendimento::IncluirNasPromocoes()
