@@ -10,4 +10,6 @@ void registerOuvintesArea()
     TServerAreas::add({QStringLiteral("ouvintes"), ouvintesMigrations(), registerOuvintesProviders});
     TServerAreas::add({QStringLiteral("ouvintes.promocoes"), promocoesMigrations(), registerPromocoesProviders,
                        promocoesOperacoes()});
+    // The call desk reads the polls and the music schedule: registered after both.
+    TServerAreas::add({QStringLiteral("ouvintes.atendimento"), {}, registerOuvintesAtendimentoProviders});
 }
