@@ -34,6 +34,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -385,6 +386,30 @@ TEST_F(JornalismoTest, AnyTextLongerThanAPagePrintsWholeOverTheNextPages)
         const qsizetype fim = ultima.indexOf(QStringLiteral("Parágrafo 30 da matéria"));
         EXPECT_GE(fim, 0) << separar;
         EXPECT_GT(ultima.indexOf(QStringLiteral("Página %1 de %1").arg(paginas.size())), fim) << separar;
+        // Nothing of the text is printed on or under the footer.
+        QProcess caixas;
+        caixas.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(caixas.waitForFinished(30000));
+        const QString html = QString::fromUtf8(caixas.readAllStandardOutput());
+        const QRegularExpression palavra(QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" xMax=\"[^\"]*\" "
+                                                        "yMax=\"([^\"]*)\">([^<]*)</word>"));
+        int pagina = 0, comTexto = 0;
+        for (const QString &folha : html.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1)) {
+            ++pagina;
+            double rodape = 0, maisBaixo = 0;
+            for (auto it = palavra.globalMatch(folha); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (m.captured(3) == QStringLiteral("Página"))
+                    rodape = m.captured(1).toDouble();
+                else if (m.captured(3) == QStringLiteral("Parágrafo"))
+                    maisBaixo = qMax(maisBaixo, m.captured(2).toDouble());
+            }
+            EXPECT_GT(rodape, 0.0) << "page " << pagina << " " << separar;
+            EXPECT_LT(maisBaixo, rodape) << "page " << pagina << " " << separar;
+            comTexto += maisBaixo > 0 ? 1 : 0;
+        }
+        EXPECT_EQ(pagina, paginas.size());
+        EXPECT_GE(comTexto, 2) << separar;
     }
 }
 
