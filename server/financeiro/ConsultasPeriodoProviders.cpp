@@ -9,8 +9,9 @@
 //   the row in the total of its type (revenue or expense) in percent. Transfers are left out,
 //   and so are categories without a settled amount.
 // - "dspClientesMaiorValor" (right 70): the clients ranked by the sum of their receivables due
-//   in the period, with the contact of the sale (the contract's seller, else the client's) and
-//   the client's city and line of business; the client may ask for one contact (CONTATO).
+//   in the period, one row each, with the contact of the client's register (else the seller of
+//   his contracts among them), the client's city and line of business; the client may ask for
+//   one contact's clients (CONTATO).
 // - "ProviderDemonstrativoLancamentos" (right 79): the settled entries of every company the user
 //   may work in, settled in the years PANO_INICIO to PANO_FIM, with their category's type, group
 //   and sub-group and the company's name, transfers left out: the rows of the income statement's
@@ -200,14 +201,15 @@ TProviderDef clientesMaiorValorProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspClientesMaiorValor");
+    // One row per client: his receivables of the period summed, under the contact of his register,
+    // else the seller of his contracts among them.
     p.from = QStringLiteral(
-        "FROM (SELECT L.CLIENTE, COALESCE(CT.VENDEDOR, P0.VENDEDOR) AS CONTATO, SUM(COALESCE(L.VALORFINAL, L.VALOR))"
-        " AS VALOR FROM FINANCEIRO L LEFT JOIN CONTRATOS CT ON CT.ID = L.CONTRATO"
-        " LEFT JOIN CLIENTES P0 ON P0.CODIGO = L.CLIENTE"
+        "FROM (SELECT L.CLIENTE, SUM(COALESCE(L.VALORFINAL, L.VALOR)) AS VALOR, MAX(CT.VENDEDOR) AS VENDEDOR"
+        " FROM FINANCEIRO L LEFT JOIN CONTRATOS CT ON CT.ID = L.CONTRATO"
         " WHERE L.EMPRESA = :PEMPRESA AND L.EXCLUIDO = '0' AND L.MOVIMENTO = 'C' AND L.CLIENTE IS NOT NULL"
-        " AND L.VENCIMENTO >= :PINICIO_DIA AND L.VENCIMENTO < :PFIM_DIA"
-        " GROUP BY L.CLIENTE, COALESCE(CT.VENDEDOR, P0.VENDEDOR)) V"
-        " JOIN CLIENTES P ON P.CODIGO = V.CLIENTE LEFT JOIN CONTATOS CO ON CO.CODIGO = V.CONTATO"
+        " AND L.VENCIMENTO >= :PINICIO_DIA AND L.VENCIMENTO < :PFIM_DIA GROUP BY L.CLIENTE) V"
+        " JOIN CLIENTES P ON P.CODIGO = V.CLIENTE"
+        " LEFT JOIN CONTATOS CO ON CO.CODIGO = COALESCE(P.VENDEDOR, V.VENDEDOR)"
         " LEFT JOIN CLIENTES PC ON PC.CODIGO = CO.PESSOA_ID LEFT JOIN TBL_CIDADE CI ON CI.CODIGO = P.CIDADE");
     p.bindFromParams = true;
     p.params = {{QStringLiteral("PEMPRESA"), T::ftFixedChar, TParamSource::psSessionCompany},
@@ -221,7 +223,7 @@ TProviderDef clientesMaiorValorProvider()
                  readCol("NOME", "PC.NOMEFANTASIA", T::ftString, 50, "Contato"),
                  readCol("CIDADE", "CI.CIDADE", T::ftString, 50, "Cidade"),
                  cpMoeda("VALOR", "V.VALOR", "Valor"),
-                 hidden(readCol("CONTATO", "V.CONTATO", T::ftFixedChar, 38))};
+                 hidden(readCol("CONTATO", "CO.CODIGO", T::ftFixedChar, 38))};
     p.orderBy = QStringLiteral("V.VALOR DESC, P.NOMEFANTASIA");
     p.read = TAccess{TAccess::akRight, ClientesMaiorValor};
     return p;

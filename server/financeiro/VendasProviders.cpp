@@ -11,7 +11,8 @@
 //   discount and the net value; the client filters the period on VENCIMENTO or
 //   CONTRATO_EMISSAO.
 // - "dspVendasPorContato" (the finance dashboard, right 65): the contracts issued in the period
-//   per contact (sold, bonus ones at their list value, the mean discount), over the companies
+//   per contact (their value sold; the spots of their products sold and given as a bonus, the
+//   bonus ones at their list price; the mean discount), over the companies
 //   of the named condition VENDAS_DO_PERIODO('id,id', start, end), only those the user may work
 //   in.
 // - "dspCentroCustoRelatorio" (right 85): each entry's share of a cost centre, with the entry,
@@ -58,8 +59,14 @@ TProviderDef vendasPorContatoProvider()
 {
     TProviderDef p;
     p.name = QStringLiteral("dspVendasPorContato");
+    // The spots of each contract's products, summed per contract first so that the contracts'
+    // own values are counted once: sold and bonus spots, the bonus ones at their list price.
     p.from = QStringLiteral("FROM CONTRATOS C JOIN CONTATOS CO ON CO.CODIGO = C.VENDEDOR"
-                            " LEFT JOIN CLIENTES PC ON PC.CODIGO = CO.PESSOA_ID");
+                            " LEFT JOIN CLIENTES PC ON PC.CODIGO = CO.PESSOA_ID"
+                            " LEFT JOIN (SELECT CP.CONTRATO_ID, SUM(CP.QUANTIDADE_VENDIDA) AS VENDIDA,"
+                            " SUM(CP.QUANTIDADE_BONIFICADA) AS BONIFICADA,"
+                            " SUM(CP.PRECO_TABELA * CP.QUANTIDADE_BONIFICADA) AS VALOR_BONIFICADO"
+                            " FROM CONTRATOS_PRODUTOS CP GROUP BY CP.CONTRATO_ID) CPS ON CPS.CONTRATO_ID = C.ID");
     p.fixedWhere = venAcessivel.arg(QStringLiteral("C.EMPRESA"));
     p.params = {sessionUser, sessionFull};
     p.groupBy = QStringLiteral("C.VENDEDOR, PC.NOMEFANTASIA");
@@ -69,12 +76,9 @@ TProviderDef vendasPorContatoProvider()
         nome,
         venMoeda("VALOR_VENDIDO", QStringLiteral("SUM(CASE WHEN C.VALOR > 0 THEN C.VALOR ELSE 0 END)"),
                  "Valor Vendido"),
-        readCol("QUANTIDADE_VENDIDA", "SUM(CASE WHEN C.VALOR > 0 THEN 1 ELSE 0 END)", T::ftInteger, 0,
-                "Quant. Vendida"),
-        venMoeda("VALOR_BONIFICADO", QStringLiteral("SUM(CASE WHEN C.VALOR > 0 THEN 0 ELSE C.VALOR_TABELA END)"),
-                 "Valor Bonificado"),
-        readCol("QUANTIDADE_BONIFICADA", "SUM(CASE WHEN C.VALOR > 0 THEN 0 ELSE 1 END)", T::ftInteger, 0,
-                "Quant. Bonificada"),
+        readCol("QUANTIDADE_VENDIDA", "SUM(COALESCE(CPS.VENDIDA, 0))", T::ftInteger, 0, "Quant. Vendida"),
+        venMoeda("VALOR_BONIFICADO", QStringLiteral("SUM(COALESCE(CPS.VALOR_BONIFICADO, 0))"), "Valor Bonificado"),
+        readCol("QUANTIDADE_BONIFICADA", "SUM(COALESCE(CPS.BONIFICADA, 0))", T::ftInteger, 0, "Quant. Bonificada"),
         venMoeda("DESCONTO_MEDIO",
                  QStringLiteral("CASE WHEN SUM(C.VALOR_TABELA) > 0 THEN (1 - CAST(SUM(C.VALOR) AS DOUBLE PRECISION)"
                                 " / CAST(SUM(C.VALOR_TABELA) AS DOUBLE PRECISION)) * 100 ELSE 0 END"),

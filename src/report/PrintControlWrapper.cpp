@@ -84,10 +84,9 @@ TPreparedReport TPrintControlWrapper::Preparar(const QString &titulo) const
     } else if (m_tabela) {
         tabela = TGridReport::Tabela(*m_tabela);
     }
-    TPreparedReport report = TTabelaReport::Preparar(tabela, pagina);
-    // Exports of the preview are named after the title, made safe for a file.
-    report.name = TStringUtils::LimparNomeArquivo(titulo, u'_').left(45);
-    return report;
+    // The report is named by its title, which the preview shows as it stands; its exports take
+    // a file name made from it.
+    return TTabelaReport::Preparar(tabela, pagina);
 }
 
 void TPrintControlWrapper::PrintPreview(const QString &titulo)

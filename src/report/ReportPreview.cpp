@@ -6,6 +6,8 @@
 #include "ReportRenderer.h"
 #include "TextMeasurer.h"
 
+#include "core/StringUtils.h"
+
 #include "base/Exceptions.h"
 
 #include <QAction>
@@ -209,7 +211,9 @@ void TReportPreview::refresh()
 
 void TReportPreview::exportWithDialog()
 {
-    const QString base = m_report.name.isEmpty() ? QStringLiteral("Anexo") : m_report.name;
+    // The file is named after the report, made safe for a file name.
+    const QString base = m_report.name.isEmpty() ? QStringLiteral("Anexo")
+                                                 : TStringUtils::LimparNomeArquivo(m_report.name, u'_').left(45);
     const QString path = QFileDialog::getSaveFileName(
         this, tr("Exportar"), base + QStringLiteral(".pdf"),
         tr("PDF (*.pdf);;HTML (*.html);;Imagem JPEG (*.jpg);;Imagem PNG (*.png);;Texto (*.txt);;Matricial (*.prn)"));

@@ -173,4 +173,35 @@ TEST_F(PainelFinanceiroTest, ZoomPrintTitleAndTheResultRight)
     EXPECT_TRUE(painel.ActionImprimir->isEnabled());
     EXPECT_TRUE(painel.TituloImpressao().startsWith(QStringLiteral("Vendas por Contrato - Dados - ")))
         << painel.TituloImpressao().toStdString();
+    EXPECT_TRUE(painel.TituloImpressao().endsWith(painel.PeriodoFrame->PeriodoPorExtenso())
+                && !painel.TituloImpressao().contains(u"-  -"))
+        << painel.TituloImpressao().toStdString();
+
+    // The contracts' and the products' grids: named headers, the year-month key left to the
+    // charts, and their footers.
+    const auto coluna = [&](int painelIndice, const char *campo) -> const TGridColumn * {
+        const TGridDataController &c = painel.Grades[painelIndice]->Controller();
+        const int i = c.IndexOfField(QString::fromLatin1(campo));
+        return i < 0 ? nullptr : &c.Column(i);
+    };
+    ASSERT_TRUE(coluna(0, "MES") && coluna(0, "ANO") && coluna(0, "MES_ANO"));
+    EXPECT_EQ(coluna(0, "MES")->caption, QStringLiteral("Mês"));
+    EXPECT_EQ(coluna(0, "ANO")->caption, QStringLiteral("Ano"));
+    EXPECT_TRUE(!coluna(0, "ANO_MES") || !coluna(0, "ANO_MES")->visible);
+    EXPECT_EQ(coluna(0, "CONTRATOS")->summary, TSummaryKind::skSum);
+    EXPECT_EQ(coluna(0, "VALOR_TOTAL")->summary, TSummaryKind::skSum);
+    EXPECT_EQ(coluna(0, "VALOR_MEDIO")->summary, TSummaryKind::skAverage);
+    EXPECT_EQ(coluna(0, "PRECO_MEDIO_CALCULADO")->summary, TSummaryKind::skAverage);
+    for (const char *campo : {"QUANTIDADE_VENDIDA", "QUANTIDADE_BONIFICADA", "VALOR_TOTAL"}) {
+        ASSERT_TRUE(coluna(2, campo)) << campo;
+        EXPECT_EQ(coluna(2, campo)->summary, TSummaryKind::skSum) << campo;
+    }
+
+    // Esc in its tab leaves the dashboard where it is.
+    QWidget aba;
+    painel.setParent(&aba, Qt::Widget);
+    painel.show();
+    painel.reject();
+    EXPECT_FALSE(painel.isHidden());
+    painel.setParent(nullptr);
 }

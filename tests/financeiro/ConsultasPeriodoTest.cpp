@@ -13,6 +13,8 @@
 #include "ui/controles/PeriodoFrame.h"
 #include "ui/grid/GridModel.h"
 #include "ui/grid/GridView.h"
+#include "pivot/PivotEngine.h"
+#include "pivot/PivotGrid.h"
 
 #include <QAction>
 #include <QBrush>
@@ -109,6 +111,16 @@ TEST_F(ConsultasPeriodoTest, SinteticaAddsTheTotalRows)
     const TGridModel &m = form.Grid->Model();
     const int valor = form.Grid->Controller().IndexOfField(QStringLiteral("VALOR"));
     ASSERT_GE(valor, 0);
+    // "Grupo": the group alone, a sub-group after its group's number, nothing on the totals.
+    const int grupo = form.Grid->Controller().IndexOfField(QStringLiteral("GRUPO"));
+    ASSERT_GE(grupo, 0);
+    EXPECT_EQ(m.data(m.IndexOfRecord(0, grupo)).toString(), QStringLiteral("1"));
+    EXPECT_EQ(m.data(m.IndexOfRecord(1, grupo)).toString(), QStringLiteral("1.1"));
+    EXPECT_EQ(m.data(m.IndexOfRecord(4, grupo)).toString(), QStringLiteral("3.1"));
+    EXPECT_EQ(m.data(m.IndexOfRecord(6, grupo)).toString(), QString());
+    dm.cds->First();
+    dm.cds->Next();
+    EXPECT_EQ(dm.cds->FieldByName(QStringLiteral("GRUPO")).DisplayText(), QStringLiteral("1.1"));
     EXPECT_TRUE(m.data(m.IndexOfRecord(0, valor), Qt::FontRole).value<QFont>().bold());
     EXPECT_TRUE(m.data(m.IndexOfRecord(0, valor), Qt::BackgroundRole).isValid());
     EXPECT_FALSE(m.data(m.IndexOfRecord(1, valor), Qt::BackgroundRole).isValid());
@@ -303,6 +315,12 @@ TEST_F(ConsultasPeriodoTest, DemonstrativoResultadoOverTheYears)
     ds.Next();
     EXPECT_EQ(f(ds, "TIPO").DisplayText(), QStringLiteral("Despesas"));
     EXPECT_EQ(form.GetTituloRelatorio(), QStringLiteral("Demonstrativo de Resultado - 2026"));
+    // The expenses count against the revenue: "Total Geral" is the result, 1000 - 400.
+    const TPivotEngine &pivot = form.PivotGrid->engine();
+    EXPECT_EQ(pivot.cellValue(0, 0, 0).value<TCurrency>(), TCurrency::parse(QStringLiteral("600")));
+    const int despesas = pivot.findNode(axRows, {TPivotKey::fromVariant(QStringLiteral("D"), giValue)});
+    ASSERT_GE(despesas, 0);
+    EXPECT_EQ(pivot.cellValue(despesas, 0, 0).value<TCurrency>(), TCurrency::parse(QStringLiteral("-400")));
     form.EditAnoInicio->setValue(2025);
     form.Pesquisar();
     EXPECT_EQ(ds.RecordCount(), 3);

@@ -180,7 +180,7 @@ TEST_F(ExtratoContaTest, ClosingIsRefusedWhenTheBalanceChangedMeanwhile)
     ASSERT_TRUE(irParaDia(*dm.cdsExtratoConta, QDate(2026, 3, 10)));
     liquidado("{L5}", 5, "C", "80", QDate(2026, 3, 10)); // another user, meanwhile
     EXPECT_EQ(finMensagem([&] { dm.FecharCaixa(); }),
-              QStringLiteral("O saldo da conta foi alterado durante a conferência|Por favor confira novamente os "
+              QStringLiteral("O saldo da conta foi alterado durante a conferência |Por favor confira novamente os "
                              "dados antes de fechar o caixa."));
     EXPECT_FALSE(fechamento().isValid());
     EXPECT_EQ(f(*dm.cdsExtratoConta, "VALOR").AsCurrency(), TCurrency::parse(QStringLiteral("1380")));

@@ -10,6 +10,7 @@
 #include "financeiro/VendasConsultas.h"
 
 #include "ui/controles/PeriodoFrame.h"
+#include "ui/grid/GridModel.h"
 #include "ui/grid/GridView.h"
 
 #include <QAction>
@@ -190,6 +191,18 @@ TEST_F(VendasConsultasTest, CostCentreSharesGroupedAndTheEntryOpened)
         linhas << linha(ds, {"CENTRO_CUSTO", "CONTRATO_NUMERO", "CENTRO_CUSTO_VALOR", "FINANCEIRO_VALOR"});
     EXPECT_EQ(linhas, (QStringList{"Esportes 101 200.00 600.00", "Jornalismo 101 400.00 600.00"}));
     EXPECT_EQ(form.Grid->Controller().GroupColumns().size(), 1u);
+    // Searched on screen: every cost centre open, its row with the sum of its shares.
+    form.show();
+    form.Pesquisar();
+    QCoreApplication::processEvents();
+    const TGridDataController &grade = form.Grid->Controller();
+    ASSERT_EQ(grade.Root().groups.size(), 2u);
+    const TGridModel &modelo = form.Grid->Model();
+    for (const auto &g : grade.Root().groups) {
+        EXPECT_TRUE(form.Grid->GrupoExpandido(*g));
+        EXPECT_TRUE(modelo.data(modelo.IndexOfGroup(g.get())).toString().contains(u"Centro de Custo Valor: "))
+            << modelo.data(modelo.IndexOfGroup(g.get())).toString().toStdString();
+    }
     QString aberto;
     TFormCentroCustoRelatorioCon::SetEditarLancamento([&](QWidget *, const QString &codigo) {
         aberto = codigo;

@@ -298,8 +298,9 @@ TEST(ConsultaImpressao, GridConsultPreviewsItsGridInLandscapeUnderTheAskedTitle)
     form.titulo.reset();
     form.ActionImprimir->trigger();
     EXPECT_EQ(vistos.size(), 2u);
-    // Exports are named after the title, made safe for a file.
-    EXPECT_EQ(print->Preparar(QStringLiteral("a/b:c")).name, QStringLiteral("a_b_c"));
+    // The report keeps its title as it stands (the preview's caption "01/12/2026", not
+    // "01_12_2026"); only an export's file name is made safe from it.
+    EXPECT_EQ(print->Preparar(QStringLiteral("a/b:c")).name, QStringLiteral("a/b:c"));
 }
 
 TEST(ConsultaImpressao, PivotConsultPrintsThePivotInLandscape)

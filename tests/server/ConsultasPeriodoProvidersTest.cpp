@@ -150,6 +150,32 @@ TEST_F(ConsultasPeriodoProvidersTest, ClientsRankedByTheirReceivables)
     EXPECT_DOUBLE_EQ(s.value(s.indexOf(QStringLiteral("VALOR")), 0).toDouble(), 900);
     EXPECT_EQ(s.value(s.indexOf(QStringLiteral("CLIENTE")), 1).toString(), QStringLiteral("Oficina"));
     EXPECT_DOUBLE_EQ(s.value(s.indexOf(QStringLiteral("VALOR")), 1).toDouble(), 100);
+
+    // A client with a contract's instalment and an entry of his own is one row, under the
+    // contract's seller when his register names no contact; that contact's clients are his.
+    exec(QStringLiteral("INSERT INTO CLIENTES (CODIGO, CODIGO2, NOMEFANTASIA, RAZAOSOCIAL, CLIENTE, CADASTRADO_EM)"
+                        " VALUES ('{PV}', 903, 'Vendedor', 'Vendedor', '0', CURRENT_TIMESTAMP)"));
+    exec(QStringLiteral("INSERT INTO CONTATOS (CODIGO, PESSOA_ID) VALUES ('{V1}', '{PV}')"));
+    exec(QStringLiteral("INSERT INTO CONTRATOS (ID, NUMERO, CLIENTE, VENDEDOR, DATA, DATAI, DATAF, EMPRESA,"
+                        " CADASTRADO_EM) VALUES ('{C1}', '101', '{P1}', '{V1}', ?, ?, ?, ?, CURRENT_TIMESTAMP)"),
+         {QDateTime(QDate(2026, 2, 20), QTime()), QDateTime(QDate(2026, 2, 20), QTime()),
+          QDateTime(QDate(2026, 4, 20), QTime()), companyId});
+    exec(QStringLiteral("UPDATE FINANCEIRO SET CONTRATO = '{C1}' WHERE CODIGO = '{L1}'"));
+    exec(QStringLiteral("UPDATE FINANCEIRO SET CLIENTE = '{P1}' WHERE CODIGO = '{L0}'"));
+    const auto linhas = [&](const QString &condicao) {
+        const TColumnStore t = TDataPacket::decode(
+            server->providers().getRecords(adminClient, QStringLiteral("dspClientesMaiorValor"), p, condicao).packet);
+        QStringList r;
+        for (std::size_t i = 0; i < t.rowCount(); ++i)
+            r << QStringLiteral("%1 %2 %3")
+                     .arg(t.value(t.indexOf(QStringLiteral("CLIENTE")), i).toString().trimmed(),
+                          t.value(t.indexOf(QStringLiteral("NOME")), i).toString().trimmed(),
+                          QString::number(t.value(t.indexOf(QStringLiteral("VALOR")), i).toDouble(), 'f', 2));
+        return r;
+    };
+    EXPECT_EQ(linhas({}), QStringList{QStringLiteral("Padaria Vendedor 1000.00")});
+    EXPECT_EQ(linhas(QStringLiteral("CO.CODIGO = '{V1}'")), QStringList{QStringLiteral("Padaria Vendedor 1000.00")});
+    EXPECT_TRUE(linhas(QStringLiteral("CO.CODIGO = '{V2}'")).isEmpty());
 }
 
 TEST_F(ConsultasPeriodoProvidersTest, SalesOfAContactByDueDateAndContractDate)
@@ -215,13 +241,24 @@ TEST_F(ConsultasPeriodoProvidersTest, DashboardSalesPerContact)
              {QString::fromLatin1(id), QString::fromLatin1(numero), QDateTime(QDate(2026, 3, 10), QTime()),
               QDateTime(QDate(2026, 3, 10), QTime()), QDateTime(QDate(2026, 4, 10), QTime()), companyId, valor,
               tabela});
+    // The spots of the products: 8 sold and 2 bonus at 50 on the first contract, over two
+    // products; 4 bonus at 125 on the second, given whole.
+    exec(QStringLiteral("INSERT INTO TABELA_PRECO (TABELA_PRECO_ID, NOME, EMPRESA) VALUES ('{TB}', 'Tabela', ?)"),
+         {companyId});
+    exec(QStringLiteral("INSERT INTO PRODUTO (PRODUTO_ID, NOME, EMPRESA) VALUES ('{PA}', 'Manhã', ?),"
+                        " ('{PB}', 'Tarde', ?)"),
+         {companyId, companyId});
+    exec(QStringLiteral("INSERT INTO CONTRATOS_PRODUTOS (CONTRATOS_PRODUTOS_ID, CONTRATO_ID, TABELA_PRECO_ID,"
+                        " PRODUTO_ID, PRECO_TABELA, PRECO_TOTAL, QUANTIDADE_VENDIDA, QUANTIDADE_BONIFICADA) VALUES"
+                        " ('{X1}', '{C1}', '{TB}', '{PA}', 50, 500, 5, 2), ('{X2}', '{C1}', '{TB}', '{PB}', 100, 300,"
+                        " 3, 0), ('{X3}', '{C2}', '{TB}', '{PA}', 125, 0, 0, 4)"));
     const TColumnStore v =
         abrir("dspVendasPorContato", QStringLiteral("VENDAS_DO_PERIODO(%1, '2026-03-01', '2026-03-31')").arg(ids));
     ASSERT_EQ(v.rowCount(), 1u);
     EXPECT_DOUBLE_EQ(v.value(v.indexOf(QStringLiteral("VALOR_VENDIDO")), 0).toDouble(), 800);
-    EXPECT_EQ(v.value(v.indexOf(QStringLiteral("QUANTIDADE_VENDIDA")), 0).toInt(), 1);
-    EXPECT_DOUBLE_EQ(v.value(v.indexOf(QStringLiteral("VALOR_BONIFICADO")), 0).toDouble(), 500);
-    EXPECT_EQ(v.value(v.indexOf(QStringLiteral("QUANTIDADE_BONIFICADA")), 0).toInt(), 1);
+    EXPECT_EQ(v.value(v.indexOf(QStringLiteral("QUANTIDADE_VENDIDA")), 0).toInt(), 8);
+    EXPECT_DOUBLE_EQ(v.value(v.indexOf(QStringLiteral("VALOR_BONIFICADO")), 0).toDouble(), 600);
+    EXPECT_EQ(v.value(v.indexOf(QStringLiteral("QUANTIDADE_BONIFICADA")), 0).toInt(), 6);
     EXPECT_NEAR(v.value(v.indexOf(QStringLiteral("DESCONTO_MEDIO")), 0).toDouble(), 46.67, 0.01);
 }
 

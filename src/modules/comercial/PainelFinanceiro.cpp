@@ -129,6 +129,41 @@ TFormPainelFinanceiro::TFormPainelFinanceiro(QWidget *owner) : TFormBase(owner)
             .AddSummaries({&CampoDe(ds, "DESPESAS"), &CampoDe(ds, "RECEITAS"), &CampoDe(ds, "RESULTADO")},
                           TSummaryKind::skSum);
     }
+    {
+        // The contracts per month: the month and the year by their names, the month first,
+        // the year-month key for the charts only; the footer sums the contracts and their
+        // value and averages the mean values.
+        TQueryDataSet &ds = *m_contratos->cdsContratosPorMes;
+        CampoDe(ds, "MES").SetDisplayLabel(QStringLiteral("Mês"));
+        CampoDe(ds, "ANO").SetDisplayLabel(QStringLiteral("Ano"));
+        CampoDe(ds, "MES_ANO").SetDisplayLabel(QStringLiteral("Mês/Ano"));
+        CampoDe(ds, "ANO_MES").SetDisplayLabel(QStringLiteral("Ano/Mês"));
+        CampoDe(ds, "PRECO_MEDIO_CALCULADO").SetDisplayLabel(QStringLiteral("Preço Médio"));
+        CampoDe(ds, "DESCONTO_MEDIO").OnGetValueText = [](const TVariant &v) {
+            return v.isNullOrUnassigned() ? QString() : QLocale().toString(v.toDouble(), 'f', 2) + QLatin1Char('%');
+        };
+        TQueryDataSetView &vista =
+            ds.CreateView(QStringLiteral("Padrão"),
+                          {&CampoDe(ds, "MES"), &CampoDe(ds, "ANO"), &CampoDe(ds, "MES_ANO"), &CampoDe(ds, "CONTRATOS"),
+                           &CampoDe(ds, "VALOR_TOTAL"), &CampoDe(ds, "VALOR_MEDIO"),
+                           &CampoDe(ds, "PRECO_MEDIO_CALCULADO"), &CampoDe(ds, "DESCONTO_MEDIO")},
+                          true);
+        vista.AddSummaries({&CampoDe(ds, "CONTRATOS"), &CampoDe(ds, "VALOR_TOTAL")}, TSummaryKind::skSum);
+        vista.AddSummaries({&CampoDe(ds, "VALOR_MEDIO"), &CampoDe(ds, "PRECO_MEDIO_CALCULADO")},
+                           TSummaryKind::skAverage);
+    }
+    {
+        // The sales per product with the sums of both quantities and of the value.
+        TQueryDataSet &ds = *m_produtos->cdsVendasPorProduto;
+        ds.CreateView(QStringLiteral("Padrão"),
+                      {&CampoDe(ds, "NOME"), &CampoDe(ds, "QUANTIDADE_VENDIDA"), &CampoDe(ds, "QUANTIDADE_BONIFICADA"),
+                       &CampoDe(ds, "PRECO_MEDIO"), &CampoDe(ds, "PRECO_MEDIO_POR_SEGUNDO"),
+                       &CampoDe(ds, "VALOR_TOTAL")},
+                      true)
+            .AddSummaries({&CampoDe(ds, "QUANTIDADE_VENDIDA"), &CampoDe(ds, "QUANTIDADE_BONIFICADA"),
+                           &CampoDe(ds, "VALOR_TOTAL")},
+                          TSummaryKind::skSum);
+    }
     // The result is the finance module's own; elsewhere it needs the entries' right.
     m_direitoResultado =
         ModuloAtual() == 7 || GetAutorizacao().HasPermission(QStringLiteral("82"), GetParamManager().CompanyID());
@@ -222,6 +257,12 @@ TFormPainelFinanceiro::TFormPainelFinanceiro(QWidget *owner) : TFormBase(owner)
 TFormPainelFinanceiro::~TFormPainelFinanceiro()
 {
     TNotificationService::Instance().UnSubscribeAll(this);
+}
+
+void TFormPainelFinanceiro::reject()
+{
+    if (isWindow())
+        TFormBase::reject();
 }
 
 void TFormPainelFinanceiro::DoAfterShow()
@@ -352,7 +393,7 @@ QString TFormPainelFinanceiro::TituloImpressao() const
     if (i < 0)
         return windowTitle();
     return Paineis[i]->title() + QStringLiteral(" - ") + Abas[i]->tabText(Abas[i]->currentIndex())
-           + QStringLiteral(" - %1 - %2").arg(ComboEmpresas->TextoMarcados(), PeriodoFrame->PeriodoPorExtenso());
+           + QStringLiteral(" - ") + ComboEmpresas->TextoMarcados() + PeriodoFrame->PeriodoPorExtenso();
 }
 
 void TFormPainelFinanceiro::ActionImprimirExecute()

@@ -83,6 +83,10 @@ public:
     // Runs inside each reload, after the locks are taken (tests look at the lock there).
     std::function<void()> AoRecarregar;
 
+    // In its tab the dashboard has no dialog to cancel: Esc would only hide it and leave the tab
+    // empty, so it does nothing there.
+    void reject() override;
+
 protected:
     void DoAfterShow() override;
 

@@ -157,6 +157,8 @@ TFormCentroCustoRelatorioCon::TFormCentroCustoRelatorioCon(QWidget *parent) : TF
             [this](int) { executar([this] { ActionAbrirLancamentoExecute(); }); });
     SetDataSet(m_dm->cds);
     // A negative share in red.
+    // Each cost centre's row shows the sum of its shares besides its count.
+    Grid->Controller().setProperty("sumariosNoGrupo", true);
     Grid->Model().EstiloCelula = [this](int record, int column, int role) -> QVariant {
         const TQueryDataSet &ds = *m_dm->cds;
         const TGridDataController &c = Grid->Controller();
@@ -195,10 +197,16 @@ void TFormCentroCustoRelatorioCon::AbrirDataSet()
 {
     m_dm->Abrir(ComboData->currentData().toString(), PeriodoFrame->DataInicio(), PeriodoFrame->DataFim(),
                 Empresas->Selecionadas());
-    // By cost centre, every group open.
+    // By cost centre.
     const int coluna = Grid->Controller().IndexOfField(QStringLiteral("CENTRO_CUSTO"));
     if (coluna >= 0 && Grid->Controller().GroupColumns().empty())
         Grid->Controller().Agrupar(coluna);
+}
+
+void TFormCentroCustoRelatorioCon::AposAbrir()
+{
+    TFormBaseConsultaGrid::AposAbrir();
+    // Every group open, once the grid has taken the search's rows.
     Grid->ExpandirTodos();
 }
 

@@ -46,6 +46,7 @@ public:
 
     void AntesDePesquisar() override;
     void AbrirDataSet() override;
+    void AposAbrir() override;
     void FiltroPadrao() override;
     void OrdenacaoPadrao() override;
     QString GetTituloRelatorio() override;

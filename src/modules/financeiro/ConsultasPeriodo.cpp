@@ -258,7 +258,10 @@ TDmSinteticoPorCategoria::TDmSinteticoPorCategoria(QObject *owner) : TCustomDM(o
     cds = &AddDataSet(QStringLiteral("cds"), QStringLiteral("dspSinteticaPorCategoria"));
     TQueryDataSet &ds = *cds;
     using T = TFieldType;
-    NovoCampo(ds, "GRUPO", T::ftInteger, 0, "Grupo");
+    NovoCampo(ds, "GRUPO", T::ftInteger, 0, "Grupo").OnGetText = [](const TField &f) {
+        const TDataSet &d = *f.DataSet();
+        return TextoGrupo(f.Value(), d.FieldByName(QStringLiteral("SUBGRUPO")).Value());
+    };
     NovoCampo(ds, "SUBGRUPO", T::ftInteger, 0, "Sub-Grupo").SetVisible(false);
     NovoCampo(ds, "DESCRICAO", T::ftString, 50, "Descrição");
     NovoCampo(ds, "VALOR", T::ftFloat, 0, "Valor");
@@ -289,6 +292,15 @@ void TDmSinteticoPorCategoria::Abrir(const QDate &DataInicio, const QDate &DataF
         throw;
     }
     ds.EnableControls();
+}
+
+QString TDmSinteticoPorCategoria::TextoGrupo(const TVariant &grupo, const TVariant &subgrupo)
+{
+    if (grupo.isNullOrUnassigned())
+        return QString();
+    if (subgrupo.isNullOrUnassigned() || subgrupo.toInt() == 0)
+        return QString::number(grupo.toInt());
+    return QStringLiteral("%1.%2").arg(grupo.toInt()).arg(subgrupo.toInt());
 }
 
 bool TDmSinteticoPorCategoria::LinhaDeTotal(const TDataSet &ds, int record)
@@ -362,6 +374,15 @@ TFormSinteticoPorCategoriaCon::TFormSinteticoPorCategoriaCon(QWidget *parent) : 
     // The total rows stay last.
     Grid->SetSortingAllowed(false);
     SetDataSet(m_dm->cds);
+    // A sub-group reads "3.2" in every row, a group "3".
+    Grid->Controller().TextoCelulaTela = [this](int record, int column) -> std::optional<QString> {
+        const TGridColumn &c = Grid->Controller().Column(column);
+        if (!c.field || c.field->FieldName() != u"GRUPO")
+            return std::nullopt;
+        const TQueryDataSet &q = *m_dm->cds;
+        return TDmSinteticoPorCategoria::TextoGrupo(q.ValueAt(record, *c.field),
+                                                    q.ValueAt(record, CampoDe(q, "SUBGRUPO")));
+    };
     // Groups bold on money green (an expense's amount bold red); a sub-group's expense amount
     // red; the totals bold, a negative balance and a share above 100 % bold red.
     Grid->Model().EstiloCelula = [this](int record, int column, int role) -> QVariant {

@@ -87,6 +87,9 @@ public:
     TCurrency DebitoSobreCredito() const { return FDebitoSobreCredito; }
     // Rows the client added after the server's: the empty line and the four totals.
     static bool LinhaDeTotal(const TDataSet &ds, int record);
+    // "Grupo" as shown: the group alone on a group row, "3.2" on a sub-group row, empty on the
+    // total rows.
+    static QString TextoGrupo(const TVariant &grupo, const TVariant &subgrupo);
 
 private:
     void CalcularResumo();

@@ -19,6 +19,10 @@ TDmDemonstrativoResultado::TDmDemonstrativoResultado(QObject *owner) : TCustomDM
     NovoCampo(ds, "CODIGO", T::ftFixedChar, 38, "CODIGO").SetVisible(false);
     NovoCampo(ds, "LIQUIDADO", T::ftTimeStamp, 0, "Data");
     NovoCampo(ds, "VALORFINAL", T::ftFloat, 0, "Valor");
+    // What the entry adds to the result: the settled amount, an expense's below zero, so that
+    // every total of the pivot (over the types, over the groups when the type is dragged out)
+    // is revenue minus expenses.
+    NovoCampo(ds, "VALOR_RESULTADO", T::ftCurrency, 0, "Valor no Resultado", TFieldKind::fkCalculated);
     NovoCampo(ds, "TIPO", T::ftFixedChar, 1, "Tipo").OnGetValueText = [](const TVariant &v) {
         const QString t = v.isNullOrUnassigned() ? QString() : v.toString();
         return t == QLatin1String("D") ? QStringLiteral("Despesas")
@@ -33,6 +37,16 @@ TDmDemonstrativoResultado::TDmDemonstrativoResultado(QObject *owner) : TCustomDM
     ds.Params().CreateParam(T::ftInteger, QStringLiteral("PANO_INICIO"));
     ds.Params().CreateParam(T::ftInteger, QStringLiteral("PANO_FIM"));
     ds.SetPKField(QStringLiteral("CODIGO"));
+    ds.OnCalcFields = [](TDataSet &d) {
+        const TField &valor = CampoDe(d, "VALORFINAL");
+        TField &resultado = CampoDe(d, "VALOR_RESULTADO");
+        if (valor.IsNull()) {
+            resultado.Clear();
+            return;
+        }
+        const TCurrency v = TCurrency::fromDouble(valor.AsFloat());
+        resultado.SetAsCurrency(CampoDe(d, "TIPO").AsString().trimmed() == QLatin1String("D") ? -v : v);
+    };
     SetDataSet(cdsLancamentos);
 }
 
@@ -93,7 +107,7 @@ TFormDemonstrativoResultado::TFormDemonstrativoResultado(QWidget *parent) : TFor
     e.addField(tipo);
     e.addField({QStringLiteral("Grupo"), QStringLiteral("GRUPO"), paRow});
     e.addField({QStringLiteral("Sub-Grupo"), QStringLiteral("SUBGRUPO"), paNone});
-    e.addField({QStringLiteral("Valor"), QStringLiteral("VALORFINAL"), paData});
+    e.addField({QStringLiteral("Valor"), QStringLiteral("VALOR_RESULTADO"), paData});
     SetDataSet(m_dm->cdsLancamentos);
 }
 

@@ -183,7 +183,7 @@ void TDmExtratoConta::AtualizarSituacaoConta(TTipoAtualizacao TipoAtualizacao)
         const TCurrency visto = CampoDe(ds, "VALOR").AsCurrency();
         reabrir();
         if (CampoDe(ds, "VALOR").AsCurrency() != visto || CampoDe(ds, "DATA").AsDateTime().toDateTime().date() != dia)
-            throw EValidationError(QStringLiteral("O saldo da conta foi alterado durante a conferência|Por favor "
+            throw EValidationError(QStringLiteral("O saldo da conta foi alterado durante a conferência |Por favor "
                                                   "confira novamente os dados antes de fechar o caixa."));
         contas.AtualizarDataFechamento(FContaID, TDateTime::fromDate(dia));
     } else {

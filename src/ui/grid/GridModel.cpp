@@ -189,6 +189,31 @@ QVariant TGridModel::data(const QModelIndex &index, int role) const
     return recordData(record, index.column(), role);
 }
 
+namespace {
+
+QString textoGrupo(const TGridDataController *controller, const TGridGroup &group)
+{
+    QString texto = controller->GroupText(group);
+    // A screen may ask (the controller's property "sumariosNoGrupo") for the group's sums on its
+    // row too: "Centro de Custo : Jornalismo (2)   Valor: R$ 600,00".
+    if (!controller->property("sumariosNoGrupo").toBool())
+        return texto;
+    for (int i = 0; i < controller->ColumnCount(); ++i) {
+        const TGridColumn &c = controller->Column(i);
+        if (!c.field || !c.visible || c.summary != TSummaryKind::skSum)
+            continue;
+        const TVariant v = controller->SumarioGrupo(group, i);
+        if (v.isNullOrUnassigned())
+            continue;
+        const QString valor =
+            c.field->OnGetValueText ? c.field->OnGetValueText(v) : TGridDataController::FormatValue(*c.field, v);
+        texto += QStringLiteral("   %1: %2").arg(c.caption, valor);
+    }
+    return texto;
+}
+
+} // namespace
+
 QVariant TGridModel::groupData(const TGridGroup &group, int column, int role) const
 {
     switch (role) {
@@ -196,7 +221,7 @@ QVariant TGridModel::groupData(const TGridGroup &group, int column, int role) co
         // The same in every column: the tree draws a group row as one line, whichever column
         // comes first on screen.
         Q_UNUSED(column);
-        return m_controller->GroupText(group);
+        return textoGrupo(m_controller, group);
     case Qt::FontRole: {
         QFont f;
         f.setBold(true);
