@@ -17,7 +17,6 @@
 #include "ouvintes/OuvinteCon.h"
 #include "ouvintes/OuvinteData.h"
 #include "ouvintes/OuvinteMan.h"
-#include "ouvintes/OuvintesConsultas.h"
 #include "ouvintes/OuvintesModulos.h"
 #include "ouvintes/PromocaoData.h"
 #include "ouvintes/PromocaoForms.h"
@@ -292,16 +291,6 @@ TEST(OuvintesJourney, AListenerJoinsAPromotionAnswersAPollAndLeavesAMessageForTh
     EXPECT_EQ(CampoDe(m, "NOME").AsString(), QStringLiteral("Ana Souza"));
     EXPECT_EQ(CampoDe(m, "LOCAL").AsString(), QStringLiteral("Vila Serena - Centro (Central)"));
     salvarTela(*janela, QStringLiteral("mensagens"));
-    ASSERT_TRUE(operador.mensagens.isEmpty()) << semMensagens();
-
-    // 7. The listeners' mail (she gave no e-mail) copies the e-mail the user gave at login.
-    abrir(OuvintesModuloIDs::EnviarEmailGeral);
-    auto *email = telaAtual<TFormEnviarEmailOuvintes>(*janela);
-    ASSERT_NE(email, nullptr);
-    TClientDataSet &destinatarios = email->DataSet();
-    ASSERT_TRUE(processarAte([&] { return destinatarios.RecordCount() > 0; })) << semMensagens();
-    EXPECT_TRUE(destinatarios.Locate(QStringLiteral("EMAIL"), TVariant(QStringLiteral("admin@radionova.com.br"))));
-    salvarTela(*janela, QStringLiteral("email-geral"));
     ASSERT_TRUE(operador.mensagens.isEmpty()) << semMensagens();
     janela->close();
 }

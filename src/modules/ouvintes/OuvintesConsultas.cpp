@@ -116,6 +116,8 @@ TFormEnviarEmailOuvintes::TFormEnviarEmailOuvintes(QWidget *owner) : TFormEnviar
     setWindowTitle(QStringLiteral("Enviar E-mail Ouvintes"));
     m_dm = new TDmOuvinte(this);
     SetRemetenteNome(GetDmEmpresa().EmpresaNome());
+    // The user's own row as it is now (his e-mail may have been given after the module read it).
+    AtualizarDmUsuario();
     const QString email = GetDmUsuario().UsuarioEmail();
     if (!email.trimmed().isEmpty())
         AdicionarDestinatario(email, GetDmUsuario().UsuarioNome(), QString());
