@@ -363,6 +363,13 @@ TProviderDef enqueteRespostaProvider()
             ServerFaults::refuse(QStringLiteral("Enquete não encontrada."));
         if (textoDe(row, {}, resposta).isEmpty())
             ServerFaults::refuse(QStringLiteral("Informe a resposta."));
+        // A listener answers a poll once.
+        if (TSqlQuery::scalar(
+                ctx.db, QStringLiteral("SELECT COUNT(*) FROM ENQUETES_RESPOSTAS WHERE PESQUISAID = ? AND OUVINTE = ?"),
+                {enquete, textoDe(row, {}, ouvinte)})
+                .toInt()
+            > 0)
+            ServerFaults::refuse(QStringLiteral("Este ouvinte já respondeu esta enquete."));
         TSqlQuery::exec(ctx.db, QStringLiteral("UPDATE ENQUETES SET RESPOSTAS = RESPOSTAS + 1 WHERE PESQUISAID = ?"),
                         {enquete});
     };
@@ -560,6 +567,17 @@ void incluirOuvinteEmPromocao(TServerContext &context, TRpcCall &call)
             {promocao, session.companyId, QDateTime(hoje.addDays(1), QTime(0, 0)), QDateTime(hoje, QTime(0, 0))});
         if (n.toInt() == 0)
             ServerFaults::refuse(QStringLiteral("Promoção não disponível para inscrição."));
+        // Unless the promotion accumulates entries, a listener waits for the next raffle once:
+        // another call of his adds no chance.
+        const QVariant jaInscrito = TSqlQuery::scalar(
+            db,
+            QStringLiteral(
+                "SELECT COUNT(*) FROM PROMOCOES_INSCRICOES I JOIN PROMOCOES P ON P.PROMOCAO_ID = I.PROMOCAO_ID"
+                " WHERE I.PROMOCAO_ID = ? AND I.OUVINTE = ? AND I.SORTEIO_ID IS NULL"
+                " AND P.ACUMULARINSCRICOES <> '1'"),
+            {promocao, ouvinte});
+        if (jaInscrito.toInt() > 0)
+            return;
         TSqlQuery::exec(
             db,
             QStringLiteral("INSERT INTO PROMOCOES_INSCRICOES (ID, PROMOCAO_ID, OUVINTE, EMPRESA_ID, DATA_HORA,"

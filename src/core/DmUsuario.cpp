@@ -111,4 +111,13 @@ void LiberarDmUsuario()
     usuarioInstance().reset();
 }
 
+void AtualizarDmUsuario()
+{
+    const std::unique_ptr<TDmUsuario> &dm = usuarioInstance();
+    // Changes not applied yet are left alone.
+    if (dm && dm->cdsUsuarios->Active() && dm->cdsUsuarios->State() == TDataSetState::dsBrowse
+        && dm->cdsUsuarios->ChangeCount() == 0)
+        dm->cdsUsuarios->Refresh();
+}
+
 #include "moc_DmUsuario.cpp"

@@ -33,3 +33,6 @@ private:
 TDmUsuario &GetDmUsuario();
 // Frees the module (end of the session); the next GetDmUsuario makes a new one.
 void LiberarDmUsuario();
+// Reads the users again when the module was made and is open (a user's row changed elsewhere,
+// as his e-mail given at login).
+void AtualizarDmUsuario();

@@ -234,12 +234,40 @@ TEST_F(PromocoesTest, AListenerEnrolledIsListedAndHisCallCounted)
         servidor->Escalar(QStringLiteral("SELECT PARTICIPACOES FROM OUVINTES WHERE CODIGO = ?"), {ouvinte}).toInt(), 1);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT ORIGEM FROM PARTICIPACOES")).toString(), QStringLiteral("T"));
 
+    // Enrolled again in a promotion that does not accumulate: still one chance, one row in each list.
+    const auto reler = [&] {
+        dm.cdsParticipantes->Close();
+        dm.cdsProximoSorteio->Close();
+        dm.cdsPromocoes->FetchDetail(*dm.cdsParticipantes);
+        dm.cdsPromocoes->FetchDetail(*dm.cdsProximoSorteio);
+    };
+    dialogo.ListaPromocoes->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialogo.Inscrever(), 1);
+    reler();
+    EXPECT_EQ(dm.cdsParticipantes->RecordCount(), 1);
+    EXPECT_EQ(dm.cdsProximoSorteio->RecordCount(), 1);
+
     // A deleted waiting entry goes with the promotion's save.
     dm.cdsProximoSorteio->Delete();
     dm.cdsPromocoes->Edit();
     dm.cdsPromocoes->Post();
     ASSERT_EQ(dm.ApplyUpdates(0), 0);
     EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROMOCOES_INSCRICOES")).toInt(), 0);
+
+    // A promotion that accumulates takes every entry; one drawn before does not hold a new one back.
+    servidor->Executar(QStringLiteral("UPDATE PROMOCOES SET ACUMULARINSCRICOES = '1'"));
+    for (int i = 0; i < 2; ++i) {
+        dialogo.ListaPromocoes->item(0)->setCheckState(Qt::Checked);
+        EXPECT_EQ(dialogo.Inscrever(), 1);
+    }
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROMOCOES_INSCRICOES")).toInt(), 2);
+    servidor->Executar(QStringLiteral("UPDATE PROMOCOES SET ACUMULARINSCRICOES = '0'"));
+    servidor->Executar(QStringLiteral("UPDATE PROMOCOES_INSCRICOES SET SORTEIO_ID = '{SOR}'"));
+    dialogo.ListaPromocoes->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialogo.Inscrever(), 1);
+    EXPECT_EQ(
+        servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM PROMOCOES_INSCRICOES WHERE SORTEIO_ID IS NULL")).toInt(),
+        1);
 
     // The desk's participation itself: an empty listener is a programming error.
     TDmParticipacao participacao;
@@ -283,24 +311,39 @@ TEST_F(PromocoesTest, APollIsActiveInItsPeriodAndItsAnswersAreUpperCasedAndCount
     ASSERT_EQ(dm.cdsEnqueteAtiva->RecordCount(), 1);
     EXPECT_EQ(CampoDe(*dm.cdsEnqueteAtiva, "PESQUISAID").AsString(), QStringLiteral("ONTEM-HOJE"));
 
-    // Asked with only the options, or with free answers; stored upper-cased with its accents.
+    // Asked with only the options, none chosen at first (OK then stores nothing), or with free
+    // answers; stored upper-cased with its accents. A listener answers a poll once.
+    const QString bia = novoOuvinte("Bia Lima", "{BA2}", QDate(1985, 6, 1));
+    const QString caio = novoOuvinte("Caio Dias", "{BAI}", QDate(1992, 1, 9));
     TFormEnquetePergunta::Exibir() = [](TFormEnquetePergunta &f) {
         EXPECT_FALSE(f.ComboResposta->isEditable());
+        EXPECT_EQ(f.ComboResposta->currentIndex(), -1);
+        f.ActionOKExecute();
+        return int(mrOk);
+    };
+    TFormEnquetePergunta::Executar(QStringLiteral("ONTEM-HOJE"), ouvinte);
+    EXPECT_TRUE(dm.EnquetesRespondidas(ouvinte).isEmpty());
+    TFormEnquetePergunta::Exibir() = [](TFormEnquetePergunta &f) {
         f.ComboResposta->setCurrentText(QStringLiteral("Não"));
         f.ActionOKExecute();
         return int(mrOk);
     };
     TFormEnquetePergunta::Executar(QStringLiteral("ONTEM-HOJE"), ouvinte);
+    EXPECT_EQ(dm.EnquetesRespondidas(ouvinte), QStringList{QStringLiteral("ONTEM-HOJE")});
+    EXPECT_TRUE(dm.EnquetesRespondidas(bia).isEmpty());
+    EXPECT_EQ(erro([&] { dm.IncluirResposta(ouvinte, QStringLiteral("ONTEM-HOJE"), QStringLiteral("sim")); }),
+              QStringLiteral("Este ouvinte já respondeu esta enquete."));
     servidor->Executar(QStringLiteral("UPDATE ENQUETES SET OUTRAS_RESPOSTAS = '1' WHERE PESQUISAID = 'ONTEM-HOJE'"));
     TFormEnquetePergunta::Exibir() = [](TFormEnquetePergunta &f) {
         EXPECT_TRUE(f.ComboResposta->isEditable());
+        EXPECT_EQ(f.ComboResposta->currentText(), QString());
         f.ComboResposta->setEditText(QStringLiteral("não sei, é difícil"));
         f.ActionOKExecute();
         return int(mrOk);
     };
-    TFormEnquetePergunta::Executar(QStringLiteral("ONTEM-HOJE"), ouvinte);
+    TFormEnquetePergunta::Executar(QStringLiteral("ONTEM-HOJE"), bia);
     TFormEnquetePergunta::Exibir() = [](TFormEnquetePergunta &f) { return f.exec(); };
-    dm.IncluirResposta(ouvinte, QStringLiteral("ONTEM-HOJE"), QStringLiteral("não"));
+    dm.IncluirResposta(caio, QStringLiteral("ONTEM-HOJE"), QStringLiteral("não"));
     EXPECT_EQ(
         servidor->Escalar(QStringLiteral("SELECT RESPOSTAS FROM ENQUETES WHERE PESQUISAID = 'ONTEM-HOJE'")).toInt(), 3);
 
@@ -313,7 +356,7 @@ TEST_F(PromocoesTest, APollIsActiveInItsPeriodAndItsAnswersAreUpperCasedAndCount
     EXPECT_EQ(CampoDe(r, "QUANTIDADE").AsInteger(), 2);
     r.Next();
     EXPECT_EQ(CampoDe(r, "RESPOSTA").AsString(), QStringLiteral("NÃO SEI, É DIFÍCIL"));
-    // By zone, sex and age: Ana (born 1990, zone Sul) is 35.
+    // By zone, sex and age: Ana (born 15 Mar 1990) and Caio (1992) live in the zone Sul, Bia (1985) in none.
     const auto total = [&](const QString &sexo, const QString &zona, const QDate &nascFim, const QDate &nascInicio) {
         dm.AbrirResultado(sexo, QStringLiteral("ONTEM-HOJE"), nascFim, nascInicio, QString(), zona, QDateTime(),
                           QDateTime());
@@ -323,10 +366,10 @@ TEST_F(PromocoesTest, APollIsActiveInItsPeriodAndItsAnswersAreUpperCasedAndCount
         return n;
     };
     EXPECT_EQ(total(QStringLiteral("M"), QString(), QDate(), QDate()), 0);
-    EXPECT_EQ(total(QStringLiteral("F"), QStringLiteral("{ZON}"), QDate(), QDate()), 3);
+    EXPECT_EQ(total(QStringLiteral("F"), QStringLiteral("{ZON}"), QDate(), QDate()), 2);
     EXPECT_EQ(total(QString(), QString(), QDate(2007, 3, 15), QDate()), 3); // 18 or more
     EXPECT_EQ(total(QString(), QString(), QDate(), QDate(1994, 3, 16)), 0); // 0 to 30
-    EXPECT_EQ(total(QString(), QString(), QDate(1990, 3, 15), QDate(1990, 3, 15)), 3); // both days included
+    EXPECT_EQ(total(QString(), QString(), QDate(1990, 3, 15), QDate(1990, 3, 15)), 1); // both days included
 }
 
 TEST_F(PromocoesTest, AMessageShowsItsPlaceAndTwoFramesShareOneModel)
@@ -438,4 +481,27 @@ TEST_F(PromocoesTest, DuplicatePlacesAreToldInTheDesksWordsAndACityChoosesItsPra
     form.ComboPraca->setCurrentIndex(linha);
     emit form.ComboPraca->activated(linha);
     EXPECT_EQ(CampoDe(*cidades.cds, "PRACA_ID").AsString(), QStringLiteral("{PRA}"));
+    cidades.cds->Post();
+    ASSERT_EQ(cidades.ApplyUpdates(0), 0);
+
+    // Opened again, the city shows its praça, and a neighbourhood its zone.
+    TCidadeDM outra;
+    outra.OpenLookups();
+    ASSERT_TRUE(outra.cds->Locate(QStringLiteral("CODIGO"), TVariant(QStringLiteral("{CID}"))));
+    TFormCidadeMan reaberta(nullptr);
+    reaberta.SetDataModule(&outra);
+    reaberta.SetDataSet(outra.cds);
+    reaberta.IniciarEdicao();
+    EXPECT_EQ(reaberta.ComboPraca->currentText(), QStringLiteral("Interior"));
+    outra.cds->Cancel();
+    TBairroDM bairros;
+    bairros.cdsBairros->AddCondition(QStringLiteral("CIDADE"), qcEqual, TVariant(QStringLiteral("{CID}")), false);
+    bairros.cdsBairros->Open();
+    ASSERT_TRUE(bairros.cdsBairros->Locate(QStringLiteral("CODIGO"), TVariant(QStringLiteral("{BAI}"))));
+    TFormBairroMan bairro(nullptr);
+    bairro.SetDataModule(&bairros);
+    bairro.SetDataSet(bairros.cdsBairros);
+    bairro.IniciarEdicao();
+    EXPECT_EQ(bairro.ComboZona->currentText(), QStringLiteral("Sul"));
+    bairros.cdsBairros->Cancel();
 }

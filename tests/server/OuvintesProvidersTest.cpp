@@ -243,6 +243,12 @@ TEST_F(OuvintesProvidersTest, PromotionsPollsAndTheDesksRecordsRefuseEachRightWh
     EXPECT_EQ(scalar(QStringLiteral("SELECT PARTICIPACOES FROM OUVINTES WHERE CODIGO = '{OUV}'")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ORIGEM FROM PARTICIPACOES")).toString(), QStringLiteral("T"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT RESPOSTAS FROM ENQUETES WHERE PESQUISAID = '{ENQ}'")).toInt(), 1);
+    // A listener answers a poll once, whatever the client offered.
+    TOuvValores outraResposta = resposta;
+    outraResposta[QStringLiteral("ID")] = ouvTexto("{RE2}");
+    EXPECT_EQ(insert(atendente, QStringLiteral("dspEnqueteResposta"), outraResposta),
+              QStringLiteral("ValidationError: Este ouvinte já respondeu esta enquete."));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT RESPOSTAS FROM ENQUETES WHERE PESQUISAID = '{ENQ}'")).toInt(), 1);
 
     // Waiting entries leave the next raffle with right 62 only.
     exec(QStringLiteral("INSERT INTO PROMOCOES_INSCRICOES (ID, PROMOCAO_ID, OUVINTE, EMPRESA_ID, DATA_HORA)"

@@ -187,6 +187,21 @@ void TDmEnquete::IncluirResposta(const QString &ouvinteId, const QString &enquet
     r.Close();
 }
 
+QStringList TDmEnquete::EnquetesRespondidas(const QString &ouvinteId)
+{
+    TQueryDataSet &r = *cdsEnqueteResposta;
+    r.Close();
+    r.ClearConditions();
+    r.AddCondition(QStringLiteral("OUVINTE"), qcEqual, TVariant(ouvinteId), false);
+    r.Open();
+    QStringList enquetes;
+    for (r.First(); !r.Eof(); r.Next())
+        enquetes << CampoDe(r, "PESQUISAID").AsString().trimmed();
+    r.Close();
+    r.ClearConditions();
+    return enquetes;
+}
+
 void TDmEnquete::AbrirResultado(const QString &sexo, const QString &pesquisa, const QDate &dataNascimentoFim,
                                 const QDate &dataNascimentoInicio, const QString &cidade, const QString &zona,
                                 const QDateTime &dataFim, const QDateTime &dataInicio)

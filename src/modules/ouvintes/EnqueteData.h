@@ -38,6 +38,8 @@ public:
 
     // One answer of the listener to the poll, upper-cased, applied at once.
     void IncluirResposta(const QString &ouvinteId, const QString &enqueteId, const QString &resposta);
+    // The polls the listener has answered (a listener answers a poll once).
+    QStringList EnquetesRespondidas(const QString &ouvinteId);
     // The answers counted; an invalid date or an empty sex sets no condition.
     void AbrirResultado(const QString &sexo, const QString &pesquisa, const QDate &dataNascimentoFim,
                         const QDate &dataNascimentoInicio, const QString &cidade, const QString &zona,

@@ -198,11 +198,12 @@ void TFormEnquetePergunta::Carregar(const QString &codigoEnquete, const QString 
     // Only the options, unless other answers are allowed.
     const bool livre = CampoDe(p, "OUTRAS_RESPOSTAS").AsString() != u"0";
     ComboResposta->setEditable(livre);
-    if (livre) {
+    if (livre)
         ComboResposta->setInsertPolicy(QComboBox::NoInsert);
-        ComboResposta->setCurrentIndex(-1);
+    // No option chosen: OK on an untouched box stores nothing.
+    ComboResposta->setCurrentIndex(-1);
+    if (livre)
         ComboResposta->setEditText(QString());
-    }
 }
 
 void TFormEnquetePergunta::FormShow()

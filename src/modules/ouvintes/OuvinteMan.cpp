@@ -359,6 +359,14 @@ void TFormCidadeMan::CriarEditores()
     LayoutDetalhes->addRow(label, ComboPraca);
 }
 
+void TFormCidadeMan::IniciarEdicao()
+{
+    TFormAutoEdit::IniciarEdicao();
+    // The box writes the field; what the record holds it is told.
+    if (ComboPraca)
+        ComboPraca->SetValor(CampoDe(*DataSet(), "PRACA_ID").Value());
+}
+
 TFormBairroMan::TFormBairroMan(QWidget *owner) : TFormAutoEdit(owner)
 {
     setObjectName(QStringLiteral("TFormBairroMan"));
@@ -378,6 +386,13 @@ void TFormBairroMan::CriarEditores()
     auto *label = new QLabel(QStringLiteral("Zona:"), cxTabSheetDetalhes);
     label->setBuddy(ComboZona);
     LayoutDetalhes->addRow(label, ComboZona);
+}
+
+void TFormBairroMan::IniciarEdicao()
+{
+    TFormAutoEdit::IniciarEdicao();
+    if (ComboZona)
+        ComboZona->SetValor(CampoDe(*DataSet(), "ZONAID").Value());
 }
 
 TBairroDM::TBairroDM(QObject *owner) : TCustomDM(owner)

@@ -93,6 +93,8 @@ public:
     TLookupComboBox *ComboPraca = nullptr;
 
     void CriarEditores() override;
+    // The stored praça is shown.
+    void IniciarEdicao() override;
 };
 
 class TFormBairroMan : public TFormAutoEdit
@@ -105,6 +107,8 @@ public:
     TLookupComboBox *ComboZona = nullptr;
 
     void CriarEditores() override;
+    // The stored zone is shown.
+    void IniciarEdicao() override;
 };
 
 // The neighbourhoods register on its own data module: "dspBairros" as the main data set.

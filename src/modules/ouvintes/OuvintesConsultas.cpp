@@ -24,6 +24,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -115,6 +116,8 @@ TFormEnviarEmailOuvintes::TFormEnviarEmailOuvintes(QWidget *owner) : TFormEnviar
     setWindowTitle(QStringLiteral("Enviar E-mail Ouvintes"));
     m_dm = new TDmOuvinte(this);
     SetRemetenteNome(GetDmEmpresa().EmpresaNome());
+    // The user's own row as it is now (his e-mail may have been given after the module read it).
+    AtualizarDmUsuario();
     const QString email = GetDmUsuario().UsuarioEmail();
     if (!email.trimmed().isEmpty())
         AdicionarDestinatario(email, GetDmUsuario().UsuarioNome(), QString());
@@ -186,14 +189,21 @@ void TAcoesOuvinte::Adicionar(TFormOuvinteCon &consulta)
             TDmEnquete enquetes;
             enquetes.cdsEnquete->Open();
             TQueryDataSet &ativas = *enquetes.cdsEnqueteAtiva;
+            if (ativas.IsEmpty())
+                throw EValidationError(QStringLiteral("Nenhuma enquete ativa hoje."));
+            // Only the polls the listener has not answered yet.
+            const QStringList respondidas = enquetes.EnquetesRespondidas(id);
             QStringList descricoes;
             QStringList codigos;
             for (ativas.First(); !ativas.Eof(); ativas.Next()) {
+                const QString codigo = CampoDe(ativas, "PESQUISAID").AsString();
+                if (respondidas.contains(codigo.trimmed()))
+                    continue;
                 descricoes << CampoDe(ativas, "DESCRICAO").AsString();
-                codigos << CampoDe(ativas, "PESQUISAID").AsString();
+                codigos << codigo;
             }
             if (codigos.isEmpty())
-                throw EValidationError(QStringLiteral("Nenhuma enquete ativa hoje."));
+                throw EValidationError(QStringLiteral("O ouvinte já respondeu as enquetes ativas de hoje."));
             // One active poll is asked at once; of several, the user picks one.
             int escolhida = 0;
             if (codigos.size() > 1) {
@@ -210,11 +220,16 @@ void TAcoesOuvinte::Adicionar(TFormOuvinteCon &consulta)
     QObject::connect(mensagem, &QAction::triggered, c, [c] {
         ExecutarNaTela([c] {
             const auto [id, nome] = ouvinteFocado(*c);
-            bool ok = false;
-            const QString texto =
-                QInputDialog::getMultiLineText(c, QStringLiteral("Mensagem ao Locutor"), nome, QString(), &ok);
-            if (ok)
-                EnviarMensagem(id, texto);
+            QInputDialog dialogo(c);
+            dialogo.setWindowTitle(QStringLiteral("Mensagem ao Locutor"));
+            dialogo.setLabelText(nome);
+            dialogo.setOption(QInputDialog::UsePlainTextEditForTextInput);
+            dialogo.setInputMode(QInputDialog::TextInput);
+            // A long message breaks into lines, as the announcer's card shows it.
+            if (auto *editor = dialogo.findChild<QPlainTextEdit *>())
+                editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            if (dialogo.exec() == QDialog::Accepted)
+                EnviarMensagem(id, dialogo.textValue());
         });
     });
 }

@@ -205,8 +205,10 @@ void TFormPromocaoMan::atualizarAcoesOuvintes()
 {
     const bool proximo = ComboVisao->currentIndex() == 0;
     ActionExcluirOuvintes->setVisible(proximo && m_podeExcluir);
-    ActionExcluirOuvintes->setEnabled(proximo && m_dm && m_dm->cdsProximoSorteio->Active()
-                                      && !m_dm->cdsProximoSorteio->IsEmpty());
+    // Only while an entry is chosen in the list.
+    ActionExcluirOuvintes->setEnabled(
+        proximo && m_dm && m_dm->cdsProximoSorteio->Active() && !m_dm->cdsProximoSorteio->IsEmpty()
+        && (GridOuvintes->FocusedRecord() >= 0 || !GridOuvintes->SelectedRecords().empty()));
 }
 
 void TFormPromocaoMan::ExcluirOuvintes()

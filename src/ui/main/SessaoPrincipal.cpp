@@ -4,6 +4,7 @@
 #include "core/ClientConnection.h"
 #include "core/CustomDM.h"
 #include "core/DmEmpresa.h"
+#include "core/DmUsuario.h"
 #include "core/IntercomRegistration.h"
 #include "core/ParamManager.h"
 #include "core/RemoteDataSetProvider.h"
@@ -80,6 +81,8 @@ void TSessaoPrincipal::GravarUsuarioEmail(const QString &email)
     if (linha.cds.ApplyUpdates(0) > 0)
         throw EValidationError(QStringLiteral("Não foi possível gravar o e-mail."));
     m_emailGravado = email;
+    // The users module read at login holds the row without it (the listeners' mail copies it).
+    AtualizarDmUsuario();
 }
 
 bool TSessaoPrincipal::PrecisaTrocarSenha()
