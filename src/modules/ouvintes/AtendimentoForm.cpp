@@ -302,6 +302,12 @@ TFormAtendimento::TFormAtendimento(QWidget *parent) : TFormBase(parent)
     ButtonRegistrarAtendimento->setDefault(true);
     rodape->addWidget(ButtonRegistrarAtendimento);
     raiz->addLayout(rodape);
+    // In a dialog a push button that had the focus ("Pedir" once clicked) becomes the one Enter
+    // presses; Enter in the search box then also opened the song search. Only "Registrar
+    // Atendimento" is ever the default.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        if (b != ButtonRegistrarAtendimento)
+            b->setAutoDefault(false);
 
     // Actions.
     const auto acao = [this](const char *nome, const char *caption, const char *atalho, const char *dica) {
