@@ -1,4 +1,5 @@
 #include "OuvintesArea.h"
+#include "PremiosArea.h"
 #include "PromocoesArea.h"
 
 #include "server/Migrations.h"
@@ -10,4 +11,6 @@ void registerOuvintesArea()
     TServerAreas::add({QStringLiteral("ouvintes"), ouvintesMigrations(), registerOuvintesProviders});
     TServerAreas::add({QStringLiteral("ouvintes.promocoes"), promocoesMigrations(), registerPromocoesProviders,
                        promocoesOperacoes()});
+    TServerAreas::add(
+        {QStringLiteral("ouvintes.premios"), premiosMigrations(), registerPremiosProviders, premiosOperacoes()});
 }
