@@ -134,6 +134,25 @@ TProviderDef premioProvider()
     return p;
 }
 
+// The prize of a stored movement; empty when there is none.
+QString premioDoMovimento(TDatabase &db, const QString &codigo)
+{
+    return TSqlQuery::scalar(db, QStringLiteral("SELECT IDPREMIO FROM PREMIOS_MOVIMENTOS WHERE CODIGO = ?"), {codigo})
+        .toString()
+        .trimmed();
+}
+
+// The prize is one the session may keep: the company's or every company's.
+void exigirPremioDaSessao(const TRowContext &ctx, const QString &premio)
+{
+    TSqlQuery q(ctx.db, QStringLiteral("SELECT EMPRESA FROM PREMIOS WHERE IDPREMIO = ?"), {premio});
+    if (!q.next())
+        ServerFaults::refuse(QStringLiteral("Prêmio não encontrado."));
+    const QString empresa = q.value(0).toString().trimmed();
+    if (!empresa.isEmpty() && empresa != ctx.session.companyId && !ctx.fullAccess)
+        ServerFaults::refuse(QStringLiteral("Registro de outra empresa: acesso negado."));
+}
+
 // The stock movements of the prizes the session may see; those of a prize given away are the
 // server's.
 TProviderDef movPremioProvider()
@@ -158,18 +177,16 @@ TProviderDef movPremioProvider()
     const int premio = p.columnIndex(QStringLiteral("IDPREMIO"));
     const int sorteado = p.columnIndex(QStringLiteral("SORTEADO_ID"));
     p.beforeWrite = [=](const TRowContext &ctx, std::vector<TVariant> &row, const std::vector<TVariant> &old) {
-        if (!old.empty() && !old[sorteado].isNullOrUnassigned())
-            ServerFaults::refuse(QStringLiteral("O movimento de uma premiação não pode ser alterado."));
-        // The prize is one the session may keep: the company's or every company's.
-        TSqlQuery q(ctx.db, QStringLiteral("SELECT EMPRESA FROM PREMIOS WHERE IDPREMIO = ?"),
-                    {finalText(row, old, premio)});
-        if (!q.next())
-            ServerFaults::refuse(QStringLiteral("Prêmio não encontrado."));
-        const QString empresa = q.value(0).toString().trimmed();
-        if (!empresa.isEmpty() && empresa != ctx.session.companyId && !ctx.fullAccess)
-            ServerFaults::refuse(QStringLiteral("Registro de outra empresa: acesso negado."));
+        if (!old.empty()) {
+            // The stored movement, whatever the delta says of it.
+            exigirPremioDaSessao(ctx, premioDoMovimento(ctx.db, old[0].toString()));
+            if (!old[sorteado].isNullOrUnassigned())
+                ServerFaults::refuse(QStringLiteral("O movimento de uma premiação não pode ser alterado."));
+        }
+        exigirPremioDaSessao(ctx, finalText(row, old, premio));
     };
-    p.beforeDelete = [=](const TRowContext &, const std::vector<TVariant> &old) {
+    p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
+        exigirPremioDaSessao(ctx, premioDoMovimento(ctx.db, old[0].toString()));
         if (!old[sorteado].isNullOrUnassigned())
             ServerFaults::refuse(QStringLiteral("O movimento de uma premiação não pode ser excluído."));
     };
