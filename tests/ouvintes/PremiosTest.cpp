@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 
@@ -151,6 +153,10 @@ TEST_F(PremiosTest, TheStockIsTheSumOfTheMovementsAndTheCostIsExact)
     dm.cdsPremio->Post();
     ASSERT_EQ(dm.ApplyUpdates(0), 0);
     EXPECT_EQ(estoque(id), 7);
+    // The prize read back before its movements were written is put right.
+    dm.AcertarEstoqueGravado();
+    EXPECT_EQ(CampoDe(*dm.cdsPremio, "QUANTIDADE").AsInteger(), 7);
+    EXPECT_EQ(dm.cdsPremio->ChangeCount(), 0);
     m.Last();
     m.Delete();
     EXPECT_EQ(CampoDe(*dm.cdsPremio, "QUANTIDADE").AsInteger(), 10);
@@ -158,11 +164,18 @@ TEST_F(PremiosTest, TheStockIsTheSumOfTheMovementsAndTheCostIsExact)
     ASSERT_EQ(dm.ApplyUpdates(0), 0);
     EXPECT_EQ(estoque(id), 10);
 
-    // 3 units at 12.3456: 37.0368, in four places.
+    // 3 units at 12.3456, typed: 37.0368, in four places.
     m.Append();
-    CampoDe(m, "QUANTIDADE").SetAsInteger(3);
-    CampoDe(m, "CUSTOUNITARIO").SetAsCurrency(TCurrency::parse(QStringLiteral("12.3456")));
-    EXPECT_EQ(dm.CalcularCustoTotal(), TCurrency::parse(QStringLiteral("37.0368")));
+    {
+        TFormPremioMovimentoMan f(&dm);
+        f.EditQuantidade->setValue(3);
+        emit f.EditQuantidade->editingFinished();
+        f.EditCustoUnitario->setValue(12.3456);
+        emit f.EditCustoUnitario->editingFinished();
+        EXPECT_EQ(CampoDe(m, "CUSTOUNITARIO").AsCurrency(), TCurrency::parse(QStringLiteral("12.3456")));
+        EXPECT_EQ(dm.CalcularCustoTotal(), TCurrency::parse(QStringLiteral("37.0368")));
+        EXPECT_EQ(f.EditCustoTotal->text(), TCurrency::parse(QStringLiteral("37.0368")).toString(4));
+    }
     m.Cancel();
 
     struct Caso

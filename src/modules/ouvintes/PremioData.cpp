@@ -108,6 +108,21 @@ void TDMPremio::somarEstoque()
     CampoDe(p, "QUANTIDADE").SetAsInteger(soma);
 }
 
+void TDMPremio::AcertarEstoqueGravado()
+{
+    TQueryDataSet &p = *cdsPremio;
+    if (!p.Active() || p.IsEmpty() || !cdsMovPremio->Active() || p.State() != TDataSetState::dsBrowse
+        || p.ChangeCount() > 0)
+        return;
+    const int soma = TDataSetHelper::Sum(*cdsMovPremio, CampoDe(*cdsMovPremio, "QUANTIDADE")).toInt();
+    if (CampoDe(p, "QUANTIDADE").AsInteger() == soma)
+        return;
+    p.Edit();
+    CampoDe(p, "QUANTIDADE").SetAsInteger(soma);
+    p.Post();
+    p.MergeChangeLog();
+}
+
 void TDMPremio::AbrirPremiosDisponiveis()
 {
     TQueryDataSet &p = *cdsPremio;

@@ -42,6 +42,9 @@ public:
     void AbrirPremiosDisponiveis();
     // QUANTIDADE × CUSTOUNITARIO of the current movement, in four decimal places.
     TCurrency CalcularCustoTotal() const;
+    // After a save: the prize's stock as its movements give it, not as the server read the prize
+    // back before it wrote the movements; nothing is left to apply.
+    void AcertarEstoqueGravado();
     void OpenLookups() override;
     void CompanyChanged(bool &destruir) override;
     const TLookupItemPadrao *DefaultLookupItem() const override { return &m_lookupItem; }

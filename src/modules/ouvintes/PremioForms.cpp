@@ -6,6 +6,7 @@
 
 #include "core/Autorizacao.h"
 #include "core/ParamManager.h"
+#include "core/SeamRegistry.h"
 #include "data/CamposDataSet.h"
 #include "remote/NevraLibraryProxies.h"
 #include "ui/CursorEspera.h"
@@ -41,6 +42,26 @@ QSpinBox *premioSpin(QWidget *parent, const char *nome)
     s->setRange(0, 32767);
     return s;
 }
+
+// A unit cost in its four places: the money binding rounds what is typed to cents.
+class TCustoUnitarioBinding : public TCurrencyBinding
+{
+public:
+    TCustoUnitarioBinding(QDoubleSpinBox *spin, TDataSource *source, const QString &fieldName)
+        : TCurrencyBinding(spin, source, fieldName)
+    {
+        spin->setDecimals(4);
+        Recarregar();
+    }
+
+protected:
+    TVariant Ler() const override
+    {
+        if (TextoVazio())
+            return TVariant::null();
+        return TVariant(TCurrency::fromDouble(static_cast<QDoubleSpinBox *>(Editor())->value()));
+    }
+};
 
 int premioRetirada()
 {
@@ -81,12 +102,11 @@ TFormPremioMovimentoMan::TFormPremioMovimentoMan(TDMPremio *dm, QWidget *owner)
     new TDateBinding(EditData, m_fonte, QStringLiteral("DATA"));
     new TEditBinding(EditDescricao, m_fonte, QStringLiteral("DESCRICAO"));
     new TSpinBinding(EditQuantidade, m_fonte, QStringLiteral("QUANTIDADE"));
-    new TCurrencyBinding(EditCustoUnitario, m_fonte, QStringLiteral("CUSTOUNITARIO"));
-    // A unit cost keeps its four places.
-    EditCustoUnitario->setDecimals(4);
+    new TCustoUnitarioBinding(EditCustoUnitario, m_fonte, QStringLiteral("CUSTOUNITARIO"));
     CampoDe(*dm->cdsMovPremio, "QUANTIDADE").OnChange = [this](TField &) { AtualizarCustoTotal(); };
     CampoDe(*dm->cdsMovPremio, "CUSTOUNITARIO").OnChange = [this](TField &) { AtualizarCustoTotal(); };
     AtualizarCustoTotal();
+    setMinimumWidth(420);
 }
 
 void TFormPremioMovimentoMan::AtualizarCustoTotal()
@@ -269,6 +289,13 @@ void TFormPremioMan::PrepararGravacao()
         CampoDe(p, "EMPRESA").SetAsString(GetParamManager().CompanyID());
 }
 
+void TFormPremioMan::AposGravar()
+{
+    TFormBaseEditDx::AposGravar();
+    if (m_dm)
+        m_dm->AcertarEstoqueGravado();
+}
+
 // ---- the prizes' consult ----
 
 TFormPremioCon::TFormPremioCon(QWidget *parent) : TFormBaseConsultaCadastro(parent)
@@ -313,6 +340,10 @@ std::function<bool(QWidget *)> &TFormPremiadoCon::AbrirPremiacaoManual()
     static std::function<bool(QWidget *)> abrir;
     return abrir;
 }
+
+// The raffles' registration gives the winners' consult its manual award.
+static const TSeamDeclaration seamPremiacaoManual(QStringLiteral("TFormPremiadoCon::AbrirPremiacaoManual"),
+                                                  [] { return bool(TFormPremiadoCon::AbrirPremiacaoManual()); }, {3});
 
 TFormPremiadoCon::TFormPremiadoCon(QWidget *parent) : TFormBaseConsultaGrid(parent)
 {

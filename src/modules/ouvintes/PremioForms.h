@@ -83,6 +83,7 @@ protected:
     void FormShow() override;
     void IniciarEdicao() override;
     void PrepararGravacao() override;
+    void AposGravar() override;
 
 private:
     void atualizarAcoes();
