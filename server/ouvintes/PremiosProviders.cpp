@@ -266,12 +266,18 @@ TProviderDef premiadosProvider()
     return p;
 }
 
+bool temDireito(TDatabase &db, const TSession &session, int direito)
+{
+    TUserStore users(db);
+    return !session.companyId.isEmpty()
+           && (users.hasFullAccess(session.userId) || users.hasRight(session.userId, session.companyId, direito));
+}
+
 void exigirDireito(TDatabase &db, const TSession &session, int direito)
 {
     if (session.companyId.isEmpty())
         ServerFaults::refuse(QStringLiteral("Nenhuma empresa selecionada."));
-    TUserStore users(db);
-    if (!users.hasFullAccess(session.userId) && !users.hasRight(session.userId, session.companyId, direito))
+    if (!temDireito(db, session, direito))
         ServerFaults::deny(QStringLiteral("Você não tem permissão para executar esta tarefa."));
 }
 
@@ -323,6 +329,11 @@ TAreaOperation OperacaoAtualizarEstoque()
 void ExigirDireito(TDatabase &db, const TSession &session, int direito)
 {
     exigirDireito(db, session, direito);
+}
+
+bool TemDireito(TDatabase &db, const TSession &session, int direito)
+{
+    return temDireito(db, session, direito);
 }
 
 } // namespace PremiosServidor

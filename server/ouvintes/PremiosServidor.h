@@ -30,5 +30,6 @@ void RegistrarProvidersPremios(TProviderRegistry &registry);
 TAreaOperation OperacaoAtualizarEstoque();
 // Refuses without a company or without the right in it (full access passes).
 void ExigirDireito(TDatabase &db, const TSession &session, int direito);
+bool TemDireito(TDatabase &db, const TSession &session, int direito);
 
 } // namespace PremiosServidor

@@ -397,14 +397,16 @@ void sortear(TServerContext &context, TRpcCall &call)
     publicar(context, call.clientId());
 }
 
-// CancelarSorteio(in SorteioID): the raffle stays, cancelled; its entries wait for the next
+// CancelarSorteio(in SorteioID): right 38 or 37; the raffle stays, cancelled; its entries wait for the next
 // raffle again, and the winners not yet given their prize are unblocked and the prize is back
 // in stock.
 void cancelarSorteio(TServerContext &context, TRpcCall &call)
 {
     const TSession session = context.requireSession(call.clientId());
     TDatabase &db = context.db();
-    ExigirDireito(db, session, D::Sortear);
+    // Discarded after the draw (37) or cancelled from the raffles held (38).
+    if (!TemDireito(db, session, D::SorteiosRealizados))
+        ExigirDireito(db, session, D::Sortear);
     const QString id = call.in().asString(QStringLiteral("SorteioID")).trimmed();
     {
         TScopedTransaction tx(db);

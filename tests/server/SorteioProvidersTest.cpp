@@ -350,6 +350,15 @@ TEST_F(SorteioProvidersTest, ARaffleBlocksItsWinnersAndACancelLeavesNoTrace)
               (QStringList{"A", "B", "C"}));
     EXPECT_FALSE(scalar(QStringLiteral("SELECT CANCELADO_EM FROM SORTEIOS WHERE SORTEIO_ID = ?"), {id}).isNull());
     EXPECT_EQ(sorRecusa([&] { admin->cancelar(id); }), QStringLiteral("Este sorteio já foi cancelado."));
+
+    // The raffles held (38) cancel as the draw (37) does; a user with neither is refused.
+    const QString outro = admin->sortear(config());
+    makeUser(QStringLiteral("atendente"), QStringLiteral("at-senha1"), companyId, {3, 36});
+    TSessao atendente(*server, QStringLiteral("atendente"), QStringLiteral("at-senha1"), companyId);
+    EXPECT_THAT(sorRecusa([&] { atendente.cancelar(outro); }).toStdString(), ::testing::HasSubstr("permissão"));
+    makeUser(QStringLiteral("gerente"), QStringLiteral("ge-senha1"), companyId, {3, 38});
+    TSessao gerente(*server, QStringLiteral("gerente"), QStringLiteral("ge-senha1"), companyId);
+    EXPECT_EQ(sorRecusa([&] { gerente.cancelar(outro); }), QString());
 }
 
 TEST_F(SorteioProvidersTest, AManualAwardOfABlockedListenerNeedsTheSetting)

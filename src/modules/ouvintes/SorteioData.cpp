@@ -190,7 +190,6 @@ void TDmSorteio::CancelarSorteio()
 void TDmSorteio::RealizarPremiacaoManual(const QString &ouvinteId, const QString &premioId)
 {
     const TOuvintesServidor::TCanal canal = TOuvintesServidor::Canal();
-    const QString id =
-        CoOuvintesService::Create(*canal.message, *canal.channel)->RealizarPremiacaoManual(ouvinteId, premioId);
-    AbrirSorteio(id);
+    // The award is the winners' (right 48); the raffles held are not read for it.
+    CoOuvintesService::Create(*canal.message, *canal.channel)->RealizarPremiacaoManual(ouvinteId, premioId);
 }
