@@ -17,6 +17,8 @@ namespace {
 constexpr int kRightMusical = 1;
 constexpr int kRightComercial = 2;
 constexpr int kRightJornalismo = 4;
+constexpr int kRightLocutor = 5;
+constexpr int kModuleLocutor = 5;
 constexpr int kRightAdmin = 8;
 constexpr int kRightOuvintesConfiguracao = 52;
 
@@ -130,6 +132,15 @@ const QSet<QString> &jornalismoSettings()
     return s;
 }
 
+// The announcer's temperature dialog: the company's source, address and folders, and the
+// installation's weather-service key.
+const QSet<QString> &locutorSettings()
+{
+    static const QSet<QString> s =
+        upperSet({"TemperaturaProvider", "URLTemperatura", "TemperaturaSalvarEm", "OpenWeatherAPIKey"});
+    return s;
+}
+
 // The installation's own settings, which no dialog of a plain user edits.
 const QSet<QString> &installationSettings()
 {
@@ -166,6 +177,8 @@ int guardingRight(const QString &name)
         return kRightOuvintesConfiguracao;
     if (jornalismoSettings().contains(key))
         return kRightJornalismo;
+    if (locutorSettings().contains(key))
+        return kRightLocutor;
     return kRightAdmin;
 }
 
@@ -194,6 +207,9 @@ bool maySeeSharedSecret(const TRowContext &ctx, const QString &name, const QStri
                   "InfoAudioSenha", "InfoAudio9Banco"});
     if (everySession.contains(name.toUpper()) || mayWriteShared(ctx, name, companyId))
         return true;
+    // The weather-service key: the announcer module reads the temperature with it.
+    if (name.compare(QLatin1String("OpenWeatherAPIKey"), Qt::CaseInsensitive) == 0)
+        return ctx.session.module == kModuleLocutor;
     // The company's invoice certificate password: the sessions that print (and so send) the
     // company's NFCom invoices sign with it.
     constexpr int kRightNotasFiscais = 81;

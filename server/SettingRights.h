@@ -6,14 +6,16 @@
 // - A user writes his own rows ("<name>_USUARIO" and the other per-user settings) freely.
 // - Global and company rows are written by a user with full access, or under the right that
 //   guards the dialog the setting is edited in, held in the row's company (for a global row,
-//   in any company): the music, commercial, listener-desk and newsroom configurations guard
-//   their own settings with their module's right ("Ouvintes - Configuração" for the listener
-//   desk); everything else is the general configuration's, the administration module's right.
+//   in any company): the music, commercial, listener-desk, newsroom and announcer
+//   (temperature) configurations guard their own settings with their module's right
+//   ("Ouvintes - Configuração" for the listener desk); everything else is the general
+//   configuration's, the administration module's right.
 //   The installation's own settings (the crash-report mailbox, the customer-messaging keys)
 //   have no dialog of a plain user: the administrator only.
 // - A secret value of a shared row goes to the sessions whose work needs it: the company's key
 //   of the listener web service (attachments, listener desk) to the sessions of that company,
-//   the customer-messaging tokens to every session (each registers its user); every other
+//   the customer-messaging tokens to every session (each registers its user), the weather
+//   service's key to the announcer module's sessions (the temperature reading); every other
 //   secret, the SMTP password among them, only to a session that may write the row (the one
 //   that edits it). The mail sender reads its company's SMTP password through the named
 //   operation AdminService.ObterSenhaSMTP instead.

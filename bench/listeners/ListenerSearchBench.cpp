@@ -3,8 +3,11 @@
 // on them: a phone (the listener's phone or mobile) and an exact name. Each is a client data
 // set opened on "dspOuvintes" with its condition, compared in the same run with the sqlite3
 // library alone running the provider's SELECT with the same filter into the same column store,
-// on the same indexes. The last line is the figure the project tracks:
+// on the same indexes. Then the call desk's own search (`PesquisarOuvintes`: a fragment, as typed
+// and reduced, "containing" in five fields, ten conditions joined by OR) against the same ten
+// LIKEs in sqlite3. The figures the project tracks:
 //   listener_search_vs_sqlite_ratio <x>   (goal: at most 2)
+//   call_desk_search_vs_sqlite_ratio <x>   (goal: at most 2)
 
 #include "common/BestOf.h"
 #include "common/SqliteRows.h"
@@ -14,6 +17,7 @@
 #include "ouvintes/OuvintesArea.h"
 
 #include "core/RemoteDataSetProvider.h"
+#include "ouvintes/AtendimentoRegras.h"
 #include "data/Params.h"
 #include "data/QueryDataSet.h"
 #include "data/SQLUtils.h"
@@ -194,7 +198,24 @@ int main(int argc, char **argv)
     const double telefoneDireto =
         bestOf(Runs, [&] { diretoTelefone = readDirect(direct, sqlTelefone, fieldDefsOf(ouvintes)); });
     const double nomeDireto = bestOf(Runs, [&] { diretoNome = readDirect(direct, sqlNome, fieldDefsOf(ouvintes)); });
+    // The desk's search of a phone fragment over every field: one listener has it.
+    const QString trecho = telefone(alvo).mid(2);
+    int pelaMesa = 0;
+    const double mesaServidor =
+        bestOf(Runs, [&] { pelaMesa = abrir([&](TQueryDataSet &ds) { PesquisarOuvintes(ds, QString(), trecho); }); });
+    QStringList likes;
+    for (const QString &campo : CamposPesquisaOuvinte())
+        likes << QStringLiteral("O.%1 LIKE '%%2%'").arg(campo, trecho)
+              << QStringLiteral("O.%1 LIKE '%%2%'").arg(campo, trecho);
+    const QString sqlMesa =
+        directSql(ouvintes, QStringLiteral("(%1)").arg(likes.join(QStringLiteral(" OR "))), empresa);
+    std::uint32_t diretoMesa = 0;
+    const double mesaDireto = bestOf(Runs, [&] { diretoMesa = readDirect(direct, sqlMesa, fieldDefsOf(ouvintes)); });
     sqlite3_close(direct);
+    if (pelaMesa != 1 || diretoMesa != 1) {
+        std::fprintf(stderr, "the desk's search found %d (sqlite %u) of 1\n", pelaMesa, diretoMesa);
+        return 1;
+    }
     if (porTelefone != 1 || diretoTelefone != 1 || porNome != 2 || diretoNome != 2) {
         std::fprintf(stderr, "the phone search found %d (sqlite %u) of 1, the name search %d (sqlite %u) of 2\n",
                      porTelefone, diretoTelefone, porNome, diretoNome);
@@ -205,6 +226,9 @@ int main(int argc, char **argv)
     std::printf("name search %.2f ms over the server, %.2f ms with sqlite3\n", nomeServidor * 1e3, nomeDireto * 1e3);
     std::printf("listener_search_vs_sqlite_ratio %.3f\n",
                 (telefoneServidor + nomeServidor) / (telefoneDireto + nomeDireto));
+    std::printf("call desk search (10 conditions) %.2f ms over the server, %.2f ms with sqlite3\n", mesaServidor * 1e3,
+                mesaDireto * 1e3);
+    std::printf("call_desk_search_vs_sqlite_ratio %.3f\n", mesaServidor / mesaDireto);
     server.reset();
     TSQLUtils::Uninstall();
     return 0;

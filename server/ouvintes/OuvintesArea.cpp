@@ -13,4 +13,6 @@ void registerOuvintesArea()
                        promocoesOperacoes()});
     TServerAreas::add(
         {QStringLiteral("ouvintes.premios"), premiosMigrations(), registerPremiosProviders, premiosOperacoes()});
+    // The call desk reads the polls and the music schedule: registered after both.
+    TServerAreas::add({QStringLiteral("ouvintes.atendimento"), {}, registerOuvintesAtendimentoProviders});
 }

@@ -22,6 +22,8 @@ void registerOuvintesProviders(TProviderRegistry &registry);
 // The listeners' song requests and rejections, and their statistics (OuvintesPedidos.cpp).
 std::vector<TMigration> ouvintesPedidosMigrations();
 void registerOuvintesPedidosProviders(TProviderRegistry &registry);
+// What the call desk reads while a listener is on the phone (OuvintesAtendimento.cpp).
+void registerOuvintesAtendimentoProviders(TProviderRegistry &registry);
 
 namespace OuvintesDireitosServidor {
 // Codes of the rights catalogue the registers' writes need, in the session's company.

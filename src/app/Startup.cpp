@@ -34,6 +34,8 @@
 #include "jornalismo/ConfigJornalismo.h"
 #include "jornalismo/FichaLocutor.h"
 #include "gravacao/PrincGravacao.h"
+#include "locutor/LocutorModulo.h"
+#include "locutor/PrincLocutor.h"
 #include "musical/ConfigMusical.h"
 #include "musical/MusicalModulos.h"
 #include "ouvintes/ConfigOuvintes.h"
@@ -165,6 +167,7 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
         RegistrarContratosComercial();
         RegistrarModulosGravacao();
         break;
+    case 5: RegistrarModulosLocutor(); break;
     default: break;
     }
     // The persons, contacts, products and price lists: every module picks persons.
@@ -203,6 +206,8 @@ static std::unique_ptr<QWidget> CriarJanelaPrincipal(const TModulo &modulo, TNev
         return std::make_unique<TFormPrincFinanceiro>(std::make_shared<TSessaoPrincipal>());
     if (modulo.numero == 6)
         return std::make_unique<TFormPrincGravacao>(std::make_shared<TSessaoPrincipal>());
+    if (modulo.numero == 5)
+        return std::make_unique<TFormPrincLocutor>(std::make_shared<TSessaoPrincipal>());
     return CriarFormPrincipal(modulo, std::make_shared<TSessaoPrincipal>());
 }
 
@@ -415,6 +420,9 @@ TDadosUsuario TStartup::CarregarDadosUsuario()
         dados.empresas << TEmpresaSessao{ds.FieldByName(QStringLiteral("CODIGO")).AsString().trimmed(),
                                          ds.FieldByName(QStringLiteral("NOME")).AsString(),
                                          ds.FieldByName(QStringLiteral("ATIVA")).AsString() == u"1"};
+    // Back on the session's company: the main window reloads the list on every change of the
+    // register, and the module's readers of the current row must not land on the last company.
+    empresas.PosicionarEmpresaAtual();
     return dados;
 }
 

@@ -178,10 +178,29 @@ QString TDmEmpresa::PrimeiraEmpresaAtiva()
     return codigo;
 }
 
+bool TDmEmpresa::PosicionarEmpresaAtual()
+{
+    abrir();
+    const QString empresa = GetParamManager().CompanyID();
+    if (empresa.isEmpty())
+        return false;
+    if (cdsEmpresas->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed() == empresa)
+        return true;
+    return cdsEmpresas->Locate(QStringLiteral("CODIGO"), TVariant(empresa));
+}
+
 QString TDmEmpresa::PessoaID()
 {
     abrir();
-    const QString pessoa = cdsEmpresas->FieldByName(QStringLiteral("PESSOA_ID")).AsString().trimmed();
+    // Read by the company's key: the current row is anybody's to move (a refresh, a reader that
+    // walks the companies), and would then name another company's person.
+    const QString empresa = GetParamManager().CompanyID();
+    const QString pessoa =
+        empresa.isEmpty()
+            ? cdsEmpresas->FieldByName(QStringLiteral("PESSOA_ID")).AsString().trimmed()
+            : cdsEmpresas->Lookup(QStringLiteral("CODIGO"), {TVariant(empresa)}, QStringLiteral("PESSOA_ID"))
+                  .toString()
+                  .trimmed();
     if (pessoa.isEmpty())
         throw EValidationError(QStringLiteral("Empresa não tem pessoa associada!"));
     return pessoa;
@@ -189,6 +208,16 @@ QString TDmEmpresa::PessoaID()
 
 QString TDmEmpresa::NomeEmpresaImpressao()
 {
+    // The name as the program's module now has it: a rename another client saves reaches the
+    // print-outs with the change event, not only at the next company switch.
+    const std::unique_ptr<TDmEmpresa> &dm = empresaInstance();
+    const QString empresa = GetParamManager().CompanyID();
+    if (dm && dm->cdsEmpresas->Active() && !empresa.isEmpty()) {
+        const TVariant nome =
+            dm->cdsEmpresas->Lookup(QStringLiteral("CODIGO"), {TVariant(empresa)}, QStringLiteral("NOME"));
+        if (!nome.isNullOrUnassigned())
+            nomeImpressao() = nome.toString();
+    }
     return nomeImpressao();
 }
 
@@ -235,8 +264,13 @@ void TDmEmpresa::RefreshDataTable(const QString &ProviderName, const QString &)
     // Rows being edited here are not thrown away by someone else's change.
     if (cdsEmpresas->State() != TDataSetState::dsBrowse || cdsEmpresas->ChangeCount() > 0)
         return;
+    // The row is kept by its key, not by its number: a company added or renamed before it
+    // would otherwise leave the cursor on another one.
+    const QString codigo = cdsEmpresas->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed();
     try {
         cdsEmpresas->Refresh();
+        if (!codigo.isEmpty())
+            cdsEmpresas->Locate(QStringLiteral("CODIGO"), TVariant(codigo));
     } catch (const EError &e) {
         // The event is only a hint: the next one, or the next open, brings the rows.
         TLog::Instance().LogException(QStringLiteral("TDmEmpresa: atualização de cdsEmpresas"), e);

@@ -50,20 +50,25 @@ public:
     // The first active company in name order; the last company when none is active, empty for
     // no company at all. The current row stays where it was.
     QString PrimeiraEmpresaAtiva();
-    // The company's person in the clients register; "Empresa não tem pessoa associada!".
+    // Puts cdsEmpresas on the current company (CompanyID), for those that read its row (the
+    // logo); false without one or when the user has no access to it.
+    bool PosicionarEmpresaAtual();
+    // The current company's person in the clients register (the current row's without a
+    // current company); "Empresa não tem pessoa associada!".
     QString PessoaID();
     // The company's person: an owned clients module (made by the factory the commercial
     // registers install) whose main data set holds that one person. Raises as PessoaID.
     TCustomDM *Pessoa();
     using TFabricaPessoa = std::function<TCustomDM *(QObject *owner)>;
     static void SetFabricaPessoa(TFabricaPessoa fabrica);
-    // The company name print-outs put in their page header.
+    // The company name print-outs put in their page header: the current company's as the
+    // program's module now holds it, else the name kept at the last CarregarEmpresa.
     static QString NomeEmpresaImpressao();
 
     void OpenLookups() override;
     // The server's change event: cdsEmpresas is refreshed at once when it names its provider
-    // (whoever changed it) and holds no change of its own; a failed refresh is logged and the
-    // rows stay as they were.
+    // (whoever changed it) and holds no change of its own, staying on the company it was on; a
+    // failed refresh is logged and the rows stay as they were.
     void RefreshDataTable(const QString &ProviderName, const QString &SenderID);
 
 private:

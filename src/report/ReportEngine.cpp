@@ -7,7 +7,12 @@
 #include "base/Currency.h"
 #include "base/Win1252Codec.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -58,6 +63,63 @@ std::pair<QString, QString> splitField(const QString &ref)
         field = field.mid(1, field.size() - 2);
     return {ref.left(dot).trimmed(), field};
 }
+
+// A stretched memo or rich text taken apart into runs of whole paragraphs, so that a band
+// taller than its column goes on over the next columns or pages.
+class TTextParagraphs
+{
+public:
+    TTextParagraphs(const TPreparedItem &item, ITextMeasurer &measurer) : m_item(item), m_measurer(measurer)
+    {
+        if (item.kind == okRichText) {
+            m_doc = std::make_unique<QTextDocument>();
+            m_doc->setHtml(item.html);
+            m_count = m_doc->blockCount();
+        } else {
+            m_lines = item.text.split(u'\n');
+            m_count = int(m_lines.size());
+        }
+    }
+
+    int count() const { return m_count; }
+
+    // The paragraphs [from, to) as an item of the text's own place and width, as tall as they measure.
+    TPreparedItem piece(int from, int to) const
+    {
+        TPreparedItem out = m_item;
+        double height = 0.0;
+        if (m_doc) {
+            const std::unique_ptr<QTextDocument> part(m_doc->clone());
+            QTextCursor cursor(part.get());
+            if (const QTextBlock end = part->findBlockByNumber(to); end.isValid()) {
+                cursor.setPosition(end.position() - 1);
+                cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            }
+            if (from > 0) {
+                cursor.setPosition(0);
+                cursor.setPosition(part->findBlockByNumber(from).position(), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            }
+            out.html = part->toHtml();
+            out.text = part->toPlainText();
+            height = m_measurer.htmlHeight(out.html, m_item.rect.width());
+        } else {
+            out.text = m_lines.mid(from, to - from).join(u'\n');
+            const double inner = qMax(0.0, m_item.rect.width() - 2 * MemoPaddingMm);
+            height = m_measurer.textHeight(out.text, m_item.font, inner, m_item.wordWrap) + 2 * MemoPaddingMm;
+        }
+        out.rect.setHeight(height);
+        return out;
+    }
+
+private:
+    const TPreparedItem &m_item;
+    ITextMeasurer &m_measurer;
+    std::unique_ptr<QTextDocument> m_doc;
+    QStringList m_lines;
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -511,24 +573,108 @@ private:
             newPage();
         double height = 0.0;
         QList<TPreparedItem> items = buildItems(band, compiled, height);
+        // A band taller than a whole column goes on over the next ones, its text cut between
+        // paragraphs.
+        if (!m_inPageBand && height > bottomLimit() - m_columnTop + Epsilon
+            && printSplit(band, items, height, columned))
+            return;
         // Only a band that follows others in its column moves on; one taller than the whole
-        // column prints where it stands (cut at the page's foot) so the engine never loops.
+        // column that cannot be split prints where it stands (cut at the page's foot) so the
+        // engine never loops.
         if (!m_inPageBand && m_y + height > bottomLimit() + Epsilon && m_y > m_columnTop + Epsilon) {
-            if (columned && m_column + 1 < columns()) {
-                ++m_column;
-                m_y = m_columnTop;
-            } else {
-                newPage();
-            }
+            nextColumn(columned);
             items = buildItems(band, compiled, height);
         }
+        place(items, columned, 0.0);
+        m_y += height;
+    }
+
+    void nextColumn(bool columned)
+    {
+        if (columned && m_column + 1 < columns()) {
+            ++m_column;
+            m_y = m_columnTop;
+        } else {
+            newPage();
+        }
+    }
+
+    // Puts items of a band at the current column and height, moved down by dy.
+    void place(QList<TPreparedItem> items, bool columned, double dy)
+    {
         const double x0 =
             m_page->leftMargin + (columned ? m_column * (m_page->columnWidth() + m_page->columnGap) : 0.0);
         for (TPreparedItem &item : items) {
-            item.rect.translate(x0, m_y);
+            item.rect.translate(x0, m_y + dy);
             m_pages.last().items.append(item);
         }
-        m_y += height;
+    }
+
+    // Prints a stretched band over as many columns or pages as its lowest stretched text needs:
+    // what lies above that text prints with its first paragraphs, what lies under it after the
+    // last. A paragraph taller than a whole column prints alone, cut. False when the band has
+    // no text of more than one paragraph to split.
+    bool printSplit(const TReportBand &band, QList<TPreparedItem> items, double height, bool columned)
+    {
+        if (!band.stretch)
+            return false;
+        qsizetype s = -1;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const TPreparedItem &item = items.at(i);
+            if (item.kind != okMemo && item.kind != okRichText)
+                continue;
+            const auto o = std::find_if(band.objects.cbegin(), band.objects.cend(),
+                                        [&](const TReportObject &x) { return x.name == item.name; });
+            if (o != band.objects.cend() && o->stretch && (s < 0 || item.rect.bottom() > items.at(s).rect.bottom()))
+                s = i;
+        }
+        if (s < 0)
+            return false;
+        const TPreparedItem text = items.takeAt(s);
+        const TTextParagraphs paragraphs(text, *m_engine.m_measurer);
+        if (paragraphs.count() < 2)
+            return false;
+        QList<TPreparedItem> above;
+        QList<TPreparedItem> below;
+        for (const TPreparedItem &item : std::as_const(items))
+            (item.rect.top() >= text.rect.bottom() - Epsilon ? below : above).append(item);
+
+        bool first = true;
+        bool moved = false;
+        double top = text.rect.top(); // of the next piece, in the band's own coordinates
+        for (int from = 0; from < paragraphs.count();) {
+            const double room = bottomLimit() - m_y - top;
+            TPreparedItem piece = paragraphs.piece(from, from + 1);
+            int to = from + 1;
+            if (piece.rect.height() > room + Epsilon && !moved && m_y > m_columnTop + Epsilon) {
+                nextColumn(columned);
+                moved = true;
+                continue;
+            }
+            while (to < paragraphs.count()) {
+                TPreparedItem more = paragraphs.piece(from, to + 1);
+                if (more.rect.height() > room + Epsilon)
+                    break;
+                piece = std::move(more);
+                ++to;
+            }
+            piece.rect.moveTop(top);
+            if (first)
+                place(above, columned, 0.0);
+            place({piece}, columned, 0.0);
+            first = false;
+            from = to;
+            if (from < paragraphs.count()) {
+                nextColumn(columned);
+                moved = true;
+                top = 0.0;
+            } else {
+                m_y += piece.rect.bottom();
+            }
+        }
+        place(below, columned, -text.rect.bottom());
+        m_y += height - text.rect.bottom();
+        return true;
     }
 
     TReportEngine &m_engine;

@@ -5,7 +5,8 @@
 // the top of the page, page footer at its foot, master data once per record with its group
 // headers and footers, detail data once per linked record under each master record, data
 // headers and footers around them, summary at the end. A band that does not fit moves to the
-// next column or page; stretched memos and rich texts grow their band. When a text names
+// next column or page; stretched memos and rich texts grow their band, and a band grown taller
+// than a whole column goes on over the next ones, its text cut between paragraphs. When a text names
 // TotalPages the report is prepared twice, the second pass knowing the page count
 // ("Página 1 de 2").
 //

@@ -204,10 +204,22 @@ TDBRichEditFrame::TDBRichEditFrame(QWidget *parent) : TFrameBaseRichEdit(parent)
 
 void TDBRichEditFrame::setCampo(TDataSet *dataSet, const QString &campo)
 {
+    if (m_dataSet && m_dataSet != dataSet)
+        disconnect(m_dataSet.data(), nullptr, this, nullptr);
     m_dataSet = dataSet;
     m_campo = campo;
-    if (dataSet)
+    if (dataSet) {
         connect(dataSet, &TDataSet::scrolled, this, &TDBRichEditFrame::Carregar, Qt::UniqueConnection);
+        // Opened, closed, reloaded or emptied: the text follows the current record, if any.
+        // While a record is edited the editor keeps what is being typed.
+        const auto seguir = [this] {
+            const TDataSetState estado = m_dataSet->State();
+            if (estado == TDataSetState::dsBrowse || estado == TDataSetState::dsInactive)
+                Carregar();
+        };
+        connect(dataSet, &TDataSet::dataSetChanged, this, seguir);
+        connect(dataSet, &TDataSet::stateChanged, this, seguir);
+    }
     Carregar();
 }
 

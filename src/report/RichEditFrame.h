@@ -8,6 +8,7 @@
 //   frame->setMemo(ui->editTexto);
 //   frame->ActionNegrito()->trigger();
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -76,6 +77,6 @@ public:
     void Gravar();
 
 private:
-    TDataSet *m_dataSet = nullptr;
+    QPointer<TDataSet> m_dataSet;
     QString m_campo;
 };

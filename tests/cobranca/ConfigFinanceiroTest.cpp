@@ -144,11 +144,17 @@ TEST_F(ConfigFinanceiro, TheNFComTabShowsAndStoresTheSendsSettings)
         const auto restaurar = qScopeGuard([&antes] { SetTratadorExcecaoDaTela(antes); });
         d.EditCSTPIS->setText("1");
         d.ButtonOK->click();
+        // Two digits the schema does not list: refused here, not by the authority at the send.
         d.EditCSTPIS->setText("01");
+        d.EditCSTCOFINS->setText("55");
+        d.ButtonOK->click();
+        d.EditCSTCOFINS->setText("01");
         d.EditRespTecCNPJ->setText("11.222.333/0001-00");
         d.ButtonOK->click();
-        EXPECT_EQ(erros.size(), 2) << erros.join(" | ").toStdString();
+        EXPECT_EQ(erros.size(), 3) << erros.join(" | ").toStdString();
         EXPECT_EQ(erros.value(0), "Informe o CST com 2 dígitos (ex.: 01).");
+        EXPECT_EQ(erros.value(1),
+                  "CST 55 não é aceito pela NFCom para PIS e COFINS. Use 01, 02, 06, 07, 08, 09 ou 49.");
         EXPECT_NE(d.result(), mrOk);
         lerDoServidor();
         EXPECT_EQ(valor("NFCOM_AMBIENTE").toString(), "H");

@@ -181,6 +181,40 @@ TEST_F(NFSCExportacaoTest, AMonthAndItsSubstitutionGoIntoTheirFoldersAndStampThe
     EXPECT_EQ(lotes(), QStringList({loteSub, loteSub}));
 }
 
+TEST_F(NFSCExportacaoTest, AnInvoiceExportedLateIntoAMonthAlreadyExportedLeavesItsBatchWhole)
+{
+    // The month's normal batch is written; an invoice printed later, exported as normal, would
+    // have the same file names and write over the batch.
+    nota(1, 3);
+    ASSERT_EQ(exportar(), QString());
+    const QString prefixo = QStringLiteral("PR") + CNPJEmitente + QStringLiteral("210012402");
+    const QString mestre = mes() + u'/' + prefixo + QStringLiteral("N01M.001");
+    const QByteArray antes = [&] {
+        QFile f(mestre);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(antes.isEmpty());
+    nota(2, 1, 25);
+    {
+        TNotaFiscalDM nf;
+        nf.AdicionarCondicoesSituacaoNaoExportadaParaNFSC();
+        auto l = carregador(nf);
+        EXPECT_EQ(finMensagem([&] {
+                      l->Executar();
+                      l->Salvar();
+                  }),
+                  QStringLiteral("O lote normal de 02/2024 já foi exportado na pasta \"%1\". Exportar outro lote "
+                                 "normal do mesmo mês apagaria os arquivos desse lote; nada foi gravado.")
+                      .arg(QDir::toNativeSeparators(mes())));
+    }
+    QFile f(mestre);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
+    EXPECT_TRUE(
+        servidor->Escalar(QStringLiteral("SELECT NFSC_LOTE FROM NF WHERE NF_ID = '{NF2}'")).isNull()
+        || servidor->Escalar(QStringLiteral("SELECT NFSC_LOTE FROM NF WHERE NF_ID = '{NF2}'")).toString().isEmpty());
+}
+
 TEST_F(NFSCExportacaoTest, TheChecksWithTheirMessages)
 {
     struct Caso

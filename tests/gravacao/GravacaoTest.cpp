@@ -22,6 +22,8 @@
 #include "core/TimeFormat.h"
 #include "data/CamposDataSet.h"
 #include "remote/LibROProxies.h"
+#include "report/RichEditFrame.h"
+#include "ui/grid/GridView.h"
 #include "ui/controles/LookupComboBox.h"
 #include "ui/controles/LookupFrameV2.h"
 
@@ -32,6 +34,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTextEdit>
 
 namespace {
 
@@ -264,4 +267,53 @@ TEST_F(GravacaoTest, AMaterialWithItsFileNameKeepsItAndOnlyTheExtensionCanChange
     novo->EditPrefixo->setText(QStringLiteral(" CLI"));
     EXPECT_EQ(mensagem([&] { novo->ValidarNome(); }), QStringLiteral("Não é permitido espaço no prefixo!"));
     novo->close();
+}
+
+TEST_F(GravacaoTest, TheTextFollowsTheCurrentMaterialAndTheSummaryAddsUpTheAnnouncers)
+{
+    for (const char *m : {"{M1}", "{M2}", "{M3}"})
+        servidor->Executar(
+            QStringLiteral("UPDATE TEXTOS SET TEXTO = ? WHERE CODIGO = ?"),
+            {QStringLiteral("{\\rtf1 Texto %1}").arg(QString::fromLatin1(m).mid(2, 1)), QString::fromLatin1(m)});
+    const auto texto = [](TFormCaixaGravacao &caixa) { return caixa.FrameTexto->MemoTexto()->toPlainText(); };
+    const auto atual = [](TFormCaixaGravacao &caixa) {
+        TDataSet &t = *caixa.DmMaterial()->cdsTextos;
+        return t.IsEmpty() ? QString() : QStringLiteral("Texto ") + CampoDe(t, "CODIGO").AsString().mid(2, 1);
+    };
+    TFormCaixaGravacao entrada, rejeitados;
+    entrada.Entrada();
+    rejeitados.Rejeitados();
+    ASSERT_FALSE(atual(entrada).isEmpty());
+    EXPECT_EQ(texto(entrada), atual(entrada));
+    // The inbox puts the start date first.
+    TGridDataController &colunas = entrada.GridMateriais->Controller();
+    std::vector<QString> ordem;
+    for (int i : colunas.ColumnsInOrder(true))
+        if (colunas.Column(i).field)
+            ordem.push_back(colunas.Column(i).field->FieldName());
+    EXPECT_EQ(ordem, (std::vector<QString>{QStringLiteral("DATA_INICIO"), QStringLiteral("CLIENTE"),
+                                           QStringLiteral("DESCRICAO"), QStringLiteral("FORMATO_DESCRICAO"),
+                                           QStringLiteral("LOCUTOR_NOME"), QStringLiteral("TEMPO")}));
+
+    // Rejected: the rejected box shows its one material's text without a click.
+    posicionar(entrada, "{M2}");
+    entrada.Rejeitar();
+    EXPECT_EQ(texto(rejeitados), QStringLiteral("Texto 2"));
+    EXPECT_EQ(texto(entrada), atual(entrada));
+    // Every material recorded: the empty inbox shows no text.
+    posicionar(entrada, "{M1}");
+    entrada.Gravar();
+    EXPECT_EQ(texto(entrada), atual(entrada));
+    posicionar(entrada, "{M3}");
+    entrada.Gravar();
+    EXPECT_TRUE(entrada.DmMaterial()->cdsTextos->IsEmpty());
+    EXPECT_EQ(texto(entrada), QString());
+
+    // The summary's footer: the announcers, their insertions and their margins.
+    entrada.ResumoGravacoes()->Carregar();
+    TGridDataController &resumo = entrada.GridResumo->Controller();
+    ASSERT_EQ(entrada.ResumoGravacoes()->cds->RecordCount(), 1);
+    EXPECT_EQ(resumo.TextoSumario(resumo.IndexOfField(QStringLiteral("LOCUTOR"))), QStringLiteral("Qtd: 1"));
+    EXPECT_EQ(resumo.TextoSumario(resumo.IndexOfField(QStringLiteral("QUANTIDADE"))), QStringLiteral("2"));
+    EXPECT_EQ(resumo.TextoSumario(resumo.IndexOfField(QStringLiteral("PERCENTUAL"))), QStringLiteral("100"));
 }

@@ -32,7 +32,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QTemporaryDir>
 #include <QSet>
 
 namespace {
@@ -258,6 +264,13 @@ TEST_F(JornalismoTest, EventDatesWithAndWithoutAYear)
     ASSERT_EQ(dm.ApplyUpdates(0), 0);
     dm.Carregar();
     EXPECT_EQ(dm.cdsEventos->RecordCount(), 1);
+    // The consult shows the month by its name.
+    const QString mes = QString::asprintf("%02d", hoje.month());
+    EXPECT_EQ(CampoDe(*dm.cdsEventos, "MES").AsString(), mes);
+    EXPECT_EQ(CampoDe(*dm.cdsEventos, "MES").DisplayText(), NomeDoMesEvento(mes));
+    EXPECT_EQ(NomeDoMesEvento(QStringLiteral("03")), QStringLiteral("Março"));
+    EXPECT_EQ(NomeDoMesEvento(QStringLiteral("12")), QStringLiteral("Dezembro"));
+    EXPECT_EQ(NomeDoMesEvento(QStringLiteral("13")), QStringLiteral("13"));
 }
 
 TEST_F(JornalismoTest, TheConsultOpensOnTodaysTextsOfTheLoggedUser)
@@ -336,6 +349,70 @@ TEST_F(JornalismoTest, PrintingGivesOnePagePerTextOrFitsThemAboveTheFooter)
     EXPECT_EQ(paginas(false, {QStringLiteral("{A}"), QStringLiteral("{C}")}), 2);
 }
 
+TEST_F(JornalismoTest, AnyTextLongerThanAPagePrintsWholeOverTheNextPages)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    const QDate dia = noveECinco.date();
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 1; i <= 30; ++i)
+        rtf += QByteArray("Par\\'e1grafo ") + QByteArray::number(i)
+               + " da mat\\'e9ria longa, lido pelo locutor "
+                 "na abertura do jornal da manh\\'e3, com a not\\'edcia completa do dia.\\par ";
+    rtf += "}";
+    gravado("{A}", dia, "1", servidor->Empresa, "08:00", "{\\rtf1 Primeiro texto curto.}");
+    gravado("{B}", dia, "1", servidor->Empresa, "09:00", rtf.constData());
+    TdmJornalismo dm;
+    dm.Abrir(dia);
+    QTemporaryDir pasta;
+    for (const bool separar : {false, true}) {
+        TDmJornalismoReport report;
+        report.SepararPorPagina = separar;
+        report.Vincular(&dm);
+        const QString pdf = pasta.filePath(QStringLiteral("textos.pdf"));
+        QString erro;
+        ASSERT_TRUE(report.ExportarPDF(pdf, &erro)) << erro.toStdString();
+        QProcess p;
+        p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+        const QStringList paginas = texto.split(u'\f', Qt::SkipEmptyParts);
+        EXPECT_GE(paginas.size(), 2) << separar;
+        for (int i = 1; i <= 30; ++i)
+            EXPECT_EQ(texto.count(QStringLiteral("Parágrafo %1 da matéria").arg(i)), 1) << i << " " << separar;
+        // The last paragraph comes before its page's footer, on the last page.
+        const QString ultima = paginas.last();
+        const qsizetype fim = ultima.indexOf(QStringLiteral("Parágrafo 30 da matéria"));
+        EXPECT_GE(fim, 0) << separar;
+        EXPECT_GT(ultima.indexOf(QStringLiteral("Página %1 de %1").arg(paginas.size())), fim) << separar;
+        // Nothing of the text is printed on or under the footer.
+        QProcess caixas;
+        caixas.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(caixas.waitForFinished(30000));
+        const QString html = QString::fromUtf8(caixas.readAllStandardOutput());
+        const QRegularExpression palavra(QStringLiteral("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" xMax=\"[^\"]*\" "
+                                                        "yMax=\"([^\"]*)\">([^<]*)</word>"));
+        int pagina = 0, comTexto = 0;
+        for (const QString &folha : html.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1)) {
+            ++pagina;
+            double rodape = 0, maisBaixo = 0;
+            for (auto it = palavra.globalMatch(folha); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (m.captured(3) == QStringLiteral("Página"))
+                    rodape = m.captured(1).toDouble();
+                else if (m.captured(3) == QStringLiteral("Parágrafo"))
+                    maisBaixo = qMax(maisBaixo, m.captured(2).toDouble());
+            }
+            EXPECT_GT(rodape, 0.0) << "page " << pagina << " " << separar;
+            EXPECT_LT(maisBaixo, rodape) << "page " << pagina << " " << separar;
+            comTexto += maisBaixo > 0 ? 1 : 0;
+        }
+        EXPECT_EQ(pagina, paginas.size());
+        EXPECT_GE(comTexto, 2) << separar;
+    }
+}
+
 TEST_F(JornalismoTest, SheetsNeedRight30AndTheCompanyOrEveryCompany)
 {
     todos = false;
@@ -355,6 +432,30 @@ TEST_F(JornalismoTest, SheetsNeedRight30AndTheCompanyOrEveryCompany)
     EXPECT_TRUE(servidor->Escalar(QStringLiteral("SELECT EMPRESA FROM FICHA_LOCUTOR")).isNull());
     direitos = {3};
     EXPECT_EQ(mensagem([&] { f.Delete(); }), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+
+    // The consult has no search panel, but its tool bar and pop-up menu make, edit and delete.
+    TFormFichaLocutorCon con;
+    con.SetDataModule(new TFichaLocutorDM(&con));
+    con.DoAfterShow();
+    ASSERT_EQ(con.DataSet()->RecordCount(), 1);
+    EXPECT_FALSE(con.LayoutControlFiltros->isVisibleTo(&con));
+    EXPECT_TRUE(con.BarraFerramentas->isVisibleTo(&con));
+    for (QAction *a : {con.ActionNovo, con.ActionEditar, con.ActionExcluir}) {
+        EXPECT_TRUE(con.BarraFerramentas->actions().contains(a)) << a->text().toStdString();
+        EXPECT_TRUE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
+    }
+    QMenu menu;
+    con.MenuLinhas(menu);
+    EXPECT_EQ(menu.actions(), (QList<QAction *>{con.ActionNovo, con.ActionEditar, con.ActionExcluir}));
+    const auto pergunta = TFormBaseConsultaCadastro::PerguntaExclusao();
+    auto restaurar = qScopeGuard([&] { TFormBaseConsultaCadastro::PerguntaExclusao() = pergunta; });
+    TFormBaseConsultaCadastro::PerguntaExclusao() = [](QWidget *, const QString &) { return true; };
+    con.Grid->SelecionarRegistros({0});
+    EXPECT_EQ(mensagem([&] { con.Excluir(); }), QStringLiteral("Você não tem permissão para executar esta tarefa."));
+    direitos = {3, 30};
+    con.Grid->SelecionarRegistros({0});
+    ASSERT_EQ(mensagem([&] { con.Excluir(); }), QString());
+    EXPECT_EQ(servidor->Escalar(QStringLiteral("SELECT COUNT(*) FROM FICHA_LOCUTOR")).toInt(), 0);
 }
 
 TEST_F(JornalismoTest, TheTestimonialsOfADayCarryThatDaysReadingsOnly)

@@ -22,8 +22,11 @@
 #include "comercial/ContratoData.h"
 #include "comercial/DmClientes.h"
 #include "core/DmEmpresa.h"
+#include "core/NevraClientConnection.h"
+#include "core/Refresher.h"
 #include "core/ParamManager.h"
 #include "data/QueryDataSet.h"
+#include "base/Exceptions.h"
 #include "financeiro/ContaData.h"
 #include "financeiro/FinanceiroData.h"
 #include "financeiro/LancCon.h"
@@ -49,6 +52,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QUuid>
 
 using namespace jornada;
 
@@ -370,4 +374,59 @@ TEST(FinanceiroDocumentosJourney, AReceiptACheckACollectionLetterAndCommissionsM
     }
     EXPECT_TRUE(operador.mensagens.isEmpty()) << operador.mensagens.join(u'|').toStdString();
     janela->close();
+}
+
+// "orbenta -financeiro" is open while the administrator, in his own client, links the company's
+// person: the finance client's documents find it (and its name heads the print-outs) with no
+// company switch.
+TEST(FinanceiroDocumentosJourney, TheCompanysPersonLinkedFromAnotherClientReachesTheOpenFinanceClient)
+{
+    TEstacaoJornada estacao;
+    ASSERT_TRUE(estacao.iniciar()) << estacao.saida.toStdString();
+    TOperador &operador = estacao.operador;
+    TPrograma programa(*estacao.app);
+    prepararPrograma(programa, estacao.ini);
+    operador.novoInicio(QStringLiteral("admin"), SenhaAdmin, QStringLiteral("admin@radionova.com.br"));
+    ASSERT_TRUE(programa.Iniciar(modulo("-financeiro"))) << operador.mensagens.join(u'|').toStdString();
+    ASSERT_TRUE(processarAte([&] { return operador.trocasSenhaRecusadas == 1; }));
+    const QString empresa = GetParamManager().CompanyID();
+    const QString radio = fdPessoa("Rádio Nova", "Rádio Nova FM Ltda", false);
+    const auto pessoaAqui = [] {
+        try {
+            return PessoaDaEmpresa();
+        } catch (const EValidationError &) {
+            return QString();
+        }
+    };
+    EXPECT_EQ(pessoaAqui(), QString());
+
+    TNevraClientConnection admin;
+    admin.CarregarConfiguracao(estacao.ini);
+    ASSERT_TRUE(admin.TrySetNextHost());
+    admin.Login(QStringLiteral("admin"), SenhaAdmin);
+    TQueryDataSet empresas;
+    empresas.SetProviderName(QStringLiteral("dspEmpresas"));
+    empresas.SetProvider(&admin.RemoteServer());
+    empresas.Open();
+    ASSERT_TRUE(empresas.Locate(QStringLiteral("CODIGO"), TVariant(empresa)));
+    empresas.Edit();
+    empresas.FieldByName(QStringLiteral("PESSOA_ID")).SetAsString(radio);
+    empresas.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Rádio Nova FM"));
+    empresas.Post();
+    // A second station, after the first by name, in the same save.
+    empresas.Append();
+    empresas.FieldByName(QStringLiteral("CODIGO")).SetAsString(QUuid::createUuid().toString().toUpper());
+    empresas.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Zeta FM"));
+    empresas.FieldByName(QStringLiteral("ATIVA")).SetAsString(QStringLiteral("1"));
+    empresas.Post();
+    ASSERT_EQ(empresas.ApplyUpdates(0), 0) << empresas.ReconcileMessage.toStdString();
+
+    EXPECT_TRUE(processarAte([&] { return pessoaAqui() == radio; }));
+    // The refresher's minute: the main window rebuilds its company entries of "Ferramentas"
+    // from the companies register; the documents still see the session's company.
+    TRefresher::Instance().Tick();
+    EXPECT_EQ(pessoaAqui(), radio);
+    EXPECT_EQ(TDmEmpresa::NomeEmpresaImpressao(), QStringLiteral("Rádio Nova FM"));
+    EXPECT_EQ(GetParamManager().CompanyID(), empresa);
+    admin.LogOut();
 }

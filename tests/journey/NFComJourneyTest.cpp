@@ -63,6 +63,15 @@ QString lerQrCode(const QString &pdf)
     return QString::fromUtf8(z.readAllStandardOutput()).trimmed();
 }
 
+// The text of the QR code of a picture (zbarimg).
+QString lerQrCodeImagem(const QString &png)
+{
+    QProcess z;
+    z.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
+    z.waitForFinished(30000);
+    return QString::fromUtf8(z.readAllStandardOutput()).trimmed();
+}
+
 } // namespace
 
 TEST(NFComJourney, AnInvoiceIsSentAsNFComAuthorisedPrintedAndCancelledAtTheAuthority)
@@ -291,6 +300,13 @@ TEST(NFComJourney, AnInvoiceIsSentAsNFComAuthorisedPrintedAndCancelledAtTheAutho
                      QStringLiteral("Protocolo de autorização: 3432600000012345 - ")))
                      << form->LabelProtocoloNFCom->text().toStdString();
                  salvarTela(*form, QStringLiteral("nfcom-autorizada"));
+                 // The form shows the QR code the authority's answer carries.
+                 ASSERT_TRUE(form->LabelQRCodeNFCom->isVisible());
+                 ASSERT_TRUE(form->LabelQRCodeNFCom->pixmap().save(pdf + QStringLiteral(".form.png")));
+                 if (!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+                     EXPECT_EQ(lerQrCodeImagem(pdf + QStringLiteral(".form.png")),
+                               QStringLiteral("http://dfe-portal.svrs.rs.gov.br/NFCom/QRCode?chNFCom=") + chave
+                                   + QStringLiteral("&tpAmb=2"));
                  // Authorised: nothing to discard, and nothing left to change.
                  EXPECT_FALSE(form->HaAlteracoes());
                  EXPECT_FALSE(form->ActionAdicionarItem->isEnabled());

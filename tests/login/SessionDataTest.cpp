@@ -328,3 +328,60 @@ TEST_F(SessionDataTest, CompanySwitchRegistersTheUserWithTheMessagingServiceOnly
     EXPECT_EQ(companyName, QStringLiteral("Empresa"));
     GetParamManager().SetParamValue(QStringLiteral("IntercomAppID"), QString());
 }
+
+// The administrator links the company's person from his own client while this one has the
+// company loaded: the person (and the name print-outs put in their header) reach this client
+// through the server's change event, with no company switch.
+TEST_F(SessionDataTest, CompanysPersonLinkedInAnotherClientReachesThisOneWithoutASwitch)
+{
+    const QString zeta = addCompany(QStringLiteral("Zeta FM"), true);
+    TDmEmpresa &dm = GetDmEmpresa();
+    dm.CarregarEmpresa(zeta);
+    GetParamManager().SetCompanyID(zeta);
+    EXPECT_THROW(dm.PessoaID(), EValidationError);
+
+    const QString ini = dir.filePath(QStringLiteral("Admin.ini"));
+    writeIni(ini, QStringLiteral("127.0.0.1"), server.port());
+    {
+        TNevraClientConnection admin;
+        admin.CarregarConfiguracao(ini);
+        ASSERT_TRUE(admin.TrySetNextHost());
+        admin.Login(QStringLiteral("admin"), AdminPassword);
+        TQueryDataSet empresas;
+        empresas.SetProviderName(QStringLiteral("dspEmpresas"));
+        empresas.SetProvider(&admin.RemoteServer());
+        empresas.Open();
+        ASSERT_TRUE(empresas.Locate(QStringLiteral("CODIGO"), TVariant(zeta)));
+        const QString pessoa = QUuid::createUuid().toString().toUpper();
+        empresas.Edit();
+        empresas.FieldByName(QStringLiteral("PESSOA_ID")).SetAsString(pessoa);
+        empresas.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Zeta FM Stereo"));
+        empresas.Post();
+        // A company before it by name, in the same save: the rows below it move down one.
+        empresas.Append();
+        empresas.FieldByName(QStringLiteral("CODIGO")).SetAsString(QUuid::createUuid().toString().toUpper());
+        empresas.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Alfa AM"));
+        empresas.FieldByName(QStringLiteral("ATIVA")).SetAsString(QStringLiteral("1"));
+        empresas.Post();
+        ASSERT_EQ(empresas.ApplyUpdates(0), 0) << empresas.RecordError().toStdString();
+
+        const auto pessoaAqui = [&dm] {
+            try {
+                return dm.PessoaID();
+            } catch (const EValidationError &) {
+                return QString();
+            }
+        };
+        EXPECT_TRUE(processUntil([&] { return pessoaAqui() == pessoa; }))
+            << "the person is still " << pessoaAqui().toStdString();
+        EXPECT_EQ(TDmEmpresa::NomeEmpresaImpressao(), QStringLiteral("Zeta FM Stereo"));
+        EXPECT_EQ(dm.EmpresaNome(), QStringLiteral("Zeta FM Stereo"));
+        // The refresh kept the company's row, not its number.
+        EXPECT_EQ(dm.cdsEmpresas->FieldByName(QStringLiteral("CODIGO")).AsString().trimmed(), zeta);
+        // A reader that walks the register (the main window's company entries) leaves the
+        // cursor elsewhere; the company's person is still its own.
+        dm.cdsEmpresas->First();
+        EXPECT_EQ(pessoaAqui(), pessoa);
+        admin.LogOut();
+    }
+}

@@ -271,6 +271,85 @@ TEST(ReportEngineTest, ABandTallerThanThePagePrintsOnceInsteadOfLooping)
     EXPECT_EQ(r.pages[1].items[0].text, QStringLiteral("fim"));
 }
 
+TEST(ReportEngineTest, ATextTallerThanThePageGoesOnOverTheNextPagesBetweenParagraphs)
+{
+    TReportLayout layout;
+    TReportPage p = smallPage();
+    TReportBand d = dataBand(btMasterData, "Dados", "Textos", 10, "MemoLinha", "[Line]", 20);
+    d.stretch = true;
+    TReportObject texto =
+        TReportObject::memo(QStringLiteral("MemoTexto"), {0, 5, 90, 5}, QStringLiteral("[Textos.\"T\"]"));
+    texto.stretch = true;
+    d.objects << texto;
+    p.bands << band(btPageHeader, "Cab", 10, "MemoCab", "Lista")
+            << band(btPageFooter, "Rod", 5, "MemoRod", "[Page]", 10) << d;
+    layout.pages << p;
+    QStringList paragrafos;
+    for (int i = 1; i <= 13; ++i)
+        paragrafos << QStringLiteral("P%1").arg(i);
+    TMemoryReportDataSource textos({QStringLiteral("T")});
+    textos.append({QStringLiteral("antes")});
+    textos.append({paragrafos.join(u'\n')});
+    textos.append({QStringLiteral("depois")});
+    // Lines of 4 mm plus 1 mm of padding, under the header (15 mm) and above the footer (50 mm):
+    // four paragraphs fit under the line number on page 1, eight on page 2, the last on page 3,
+    // where the next record follows it.
+    EXPECT_EQ(run(layout, {{QStringLiteral("Textos"), &textos}}).dump(),
+              golden({
+                  "page 1 100.0x60.0",
+                  "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
+                  "  memo MemoLinha 5.0,15.0 20.0x5.0 '1'",
+                  "  memo MemoTexto 5.0,20.0 90.0x5.0 'antes'",
+                  "  memo MemoLinha 5.0,25.0 20.0x5.0 '2'",
+                  "  memo MemoTexto 5.0,30.0 90.0x17.0 'P1\\nP2\\nP3\\nP4'",
+                  "  memo MemoRod 5.0,50.0 10.0x5.0 '1'",
+                  "page 2 100.0x60.0",
+                  "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
+                  "  memo MemoTexto 5.0,15.0 90.0x33.0 'P5\\nP6\\nP7\\nP8\\nP9\\nP10\\nP11\\nP12'",
+                  "  memo MemoRod 5.0,50.0 10.0x5.0 '2'",
+                  "page 3 100.0x60.0",
+                  "  memo MemoCab 5.0,5.0 90.0x5.0 'Lista'",
+                  "  memo MemoTexto 5.0,15.0 90.0x5.0 'P13'",
+                  "  memo MemoLinha 5.0,20.0 20.0x5.0 '3'",
+                  "  memo MemoTexto 5.0,25.0 90.0x5.0 'depois'",
+                  "  memo MemoRod 5.0,50.0 10.0x5.0 '3'",
+              }));
+
+    // A rich text one per page: each starts a page and no paragraph is lost or crosses the footer.
+    QString rtf = QStringLiteral("{\\rtf1 ");
+    for (int i = 1; i <= 30; ++i)
+        rtf += QStringLiteral("Par\\'e1grafo %1\\par ").arg(i);
+    rtf += u'}';
+    TReportObject &rich = layout.pages[0].bands[2].objects[1];
+    rich = TReportObject::richText(QStringLiteral("RichTexto"), {0, 5, 90, 5}, QString());
+    rich.text = rtf;
+    rich.stretch = true;
+    layout.pages[0].bands[2].startNewPage = true;
+    TMemoryReportDataSource dois({QStringLiteral("T")});
+    dois.append({QString()});
+    dois.append({QString()});
+    const TPreparedReport r = run(layout, {{QStringLiteral("Textos"), &dois}});
+    QStringList lidos;
+    int inicios = 0;
+    for (const TPreparedPage &page : r.pages)
+        for (const TPreparedItem &item : page.items) {
+            if (item.name == QLatin1String("RichTexto")) {
+                EXPECT_LE(item.rect.bottom(), 50.0 + 1e-6);
+                lidos << item.text.split(u'\n', Qt::SkipEmptyParts);
+            }
+            if (item.name == QLatin1String("MemoLinha")) {
+                EXPECT_DOUBLE_EQ(item.rect.top(), 15.0);
+                ++inicios;
+            }
+        }
+    QStringList esperados;
+    for (int i = 1; i <= 30; ++i)
+        esperados << QStringLiteral("Parágrafo %1").arg(i);
+    EXPECT_EQ(lidos, esperados + esperados);
+    EXPECT_EQ(inicios, 2);
+    EXPECT_EQ(r.pages.size(), 2 * 4); // 30 lines of 4 mm, 35 mm a page: 8 + 8 + 8 + 6
+}
+
 TEST(ReportEngineTest, UnknownDataSetsAndFieldsAreReported)
 {
     TReportLayout layout;

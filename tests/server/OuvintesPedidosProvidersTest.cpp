@@ -237,3 +237,52 @@ TEST_F(OuvintesPedidosProvidersTest, ARequestOrRejectionIsOfAListenerOfTheSessio
     EXPECT_EQ(linhas(rejeitadas, {QStringLiteral("NOME"), QStringLiteral("QTD")}),
               (QStringList{QStringLiteral("Dois|1")}));
 }
+
+TEST_F(OuvintesPedidosProvidersTest, TheDeskReadsTodaysHoursOfASongAndThePollsAListenerStillHasToAnswer)
+{
+    // The session's company is the server's, whatever the client sends as PEMPRESA.
+    const QDate hoje = QDate::currentDate();
+    int posicao = 0;
+    const auto programar = [&](const QString &empresa, const QDate &dia, int hora, const char *codigo) {
+        exec(QStringLiteral("INSERT INTO PROGRAMACAO_MUSICAL (ID, EMPRESA, DATA, HORA, POSICAO, CODIGO, MUSICA_ID)"
+                            " VALUES (?, ?, ?, ?, ?, ?, '{M1}')"),
+             {QStringLiteral("{PM%1}").arg(++posicao), empresa, QDateTime(dia, QTime(0, 0)), hora, posicao,
+              QString::fromLatin1(codigo)});
+    };
+    programar(companyId, hoje, 14, "M");
+    programar(companyId, hoje, 9, "M");
+    programar(companyId, hoje, 14, "M");
+    programar(companyId, hoje, 11, "U");
+    programar(companyId, hoje.addDays(1), 20, "M");
+    programar(QStringLiteral("{OUTRA}"), hoje, 7, "M");
+    TParams p;
+    p.CreateParam(TFieldType::ftFixedChar, QStringLiteral("PMUSICA")).SetValue(TVariant(QStringLiteral("{M1}")));
+    p.CreateParam(TFieldType::ftFixedChar, QStringLiteral("PEMPRESA")).SetValue(TVariant(QStringLiteral("{OUTRA}")));
+    EXPECT_EQ(linhas(read(QStringLiteral("dspProgramadaHoje"), p), {QStringLiteral("HORA")}),
+              (QStringList{QStringLiteral("9"), QStringLiteral("14")}));
+
+    const auto enquete = [&](const char *id, const QDate &inicio, const QDate &fim, const char *habilitado,
+                             const QVariant &empresa) {
+        exec(QStringLiteral("INSERT INTO ENQUETES (PESQUISAID, DESCRICAO, DATAINICIO, DATAFIM, HABILITADO, PERGUNTA,"
+                            " EMPRESA) VALUES (?, ?, ?, ?, ?, 'Gosta?', ?)"),
+             {QString::fromLatin1(id), QString::fromLatin1(id), QDateTime(inicio, QTime(0, 0)),
+              QDateTime(fim, QTime(0, 0)), QString::fromLatin1(habilitado), empresa});
+    };
+    enquete("{HOJE}", hoje, hoje, "1", QVariant());
+    enquete("{RESPONDIDA}", hoje.addDays(-3), hoje.addDays(3), "1", companyId);
+    enquete("{NA-OUTRA}", hoje.addDays(-3), hoje.addDays(3), "1", companyId);
+    enquete("{AMANHA}", hoje.addDays(1), hoje.addDays(3), "1", QVariant());
+    enquete("{DESLIGADA}", hoje, hoje, "0", QVariant());
+    enquete("{DA-OUTRA}", hoje, hoje, "1", QStringLiteral("{OUTRA}"));
+    const auto resposta = [&](const char *id, const char *enqueteId, const QString &empresa) {
+        exec(QStringLiteral("INSERT INTO ENQUETES_RESPOSTAS (ID, DATA, OUVINTE, PESQUISAID, EMPRESA_ID, RESPOSTA)"
+                            " VALUES (?, ?, '{O1}', ?, ?, 'SIM')"),
+             {QString::fromLatin1(id), QDateTime::currentDateTime(), QString::fromLatin1(enqueteId), empresa});
+    };
+    resposta("{R1}", "{RESPONDIDA}", companyId);
+    resposta("{R2}", "{NA-OUTRA}", QStringLiteral("{OUTRA}"));
+    TParams e;
+    e.CreateParam(TFieldType::ftFixedChar, QStringLiteral("POUVINTE")).SetValue(TVariant(QStringLiteral("{O1}")));
+    EXPECT_EQ(linhas(read(QStringLiteral("dspEnqueteOuvinte"), e), {QStringLiteral("PESQUISAID")}),
+              (QStringList{QStringLiteral("{HOJE}"), QStringLiteral("{NA-OUTRA}")}));
+}

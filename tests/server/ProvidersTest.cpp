@@ -778,6 +778,51 @@ TEST_F(ProvidersTest, SharedSecretsGoOnlyToTheirEditorsAndTheMailSender)
     EXPECT_EQ(server->admin().obterSenhaSmtp(adminClient), QString());
 }
 
+// The announcer's temperature settings are written under the module's right (5), the weather
+// service's key among them; the key (a secret) goes to the announcer module's sessions, which
+// read the temperature with it, and to no other session without that right.
+TEST_F(ProvidersTest, TemperatureSettingsAreTheAnnouncersAndTheKeyGoesToItsSessions)
+{
+    makeUser(QStringLiteral("lia"), QStringLiteral("l1a!"), companyId, {5});
+    const QString lia = loginAs(QStringLiteral("lia"), QStringLiteral("l1a!"), 5);
+    server->admin().trocarEmpresa(lia, companyId);
+    makeUser(QStringLiteral("rui"), QStringLiteral("ru1!"), companyId, {2});
+    const QString rui = loginAs(QStringLiteral("rui"), QStringLiteral("ru1!"), 2);
+    server->admin().trocarEmpresa(rui, companyId);
+    const TFieldDefs defs = fields(QStringLiteral("dspParam"));
+    const auto write = [&](const QString &client, const char *nome, const QString &empresa, const char *valor,
+                           const char *secreto) {
+        return apply(client,
+                     {entry(QStringLiteral("dspParam"),
+                            {insert(defs, {{QStringLiteral("NOME"), TVariant(QString::fromLatin1(nome))},
+                                           {QStringLiteral("EMPRESA_ID"), TVariant(empresa)},
+                                           {QStringLiteral("VALOR"), TVariant(QString::fromLatin1(valor))},
+                                           {QStringLiteral("SECRETO"), TVariant(QString::fromLatin1(secreto))}})})})[0]
+            .errorCount;
+    };
+    const QString none;
+    EXPECT_EQ(write(rui, "URLTemperatura", companyId, "http://10.0.0.9/status.xml", "0"), 1);
+    EXPECT_EQ(write(lia, "URLTemperatura", companyId, "http://10.0.0.9/status.xml", "0"), 0);
+    EXPECT_EQ(write(lia, "TemperaturaProvider", companyId, "{6BA7CEAA-4E1D-40AB-9D64-8EB33EBF8529}", "0"), 0);
+    EXPECT_EQ(write(rui, "OpenWeatherAPIKey", none, "0123456789abcdef0123456789abcdef", "1"), 1);
+    EXPECT_EQ(write(lia, "OpenWeatherAPIKey", none, "0123456789abcdef0123456789abcdef", "1"), 0);
+    const auto valueFor = [&](const QString &client) {
+        const TColumnStore rows = read(client, QStringLiteral("dspParam"));
+        for (std::uint32_t r = 0; r < rows.rowCount(); ++r)
+            if (rows.value(0, r).toString() == u"OpenWeatherAPIKey")
+                return rows.value(3, r);
+        return TVariant(QStringLiteral("(no row)"));
+    };
+    EXPECT_EQ(valueFor(lia).toString(), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    EXPECT_TRUE(valueFor(rui).isNull()) << "a commercial session has no use for the key";
+    EXPECT_EQ(TSqlQuery::scalar(server->database(),
+                                QStringLiteral("SELECT VALOR FROM PARAMETROS WHERE NOME = 'OpenWeatherAPIKey'"))
+                  .toString()
+                  .contains(QStringLiteral("0123456789abcdef")),
+              false)
+        << "sealed at rest";
+}
+
 TEST_F(ProvidersTest, BillingLinksStayWithinTheUsersCompanies)
 {
     for (const QString &empresa : {companyId, other})

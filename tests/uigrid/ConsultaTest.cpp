@@ -302,10 +302,12 @@ TEST_F(ConsultaClientes, SoftDeleteAsksWithTheTextsAndMarksOnlyTheSelection)
     EXPECT_EQ(clientes->RecordCount(), 10000);
     EXPECT_EQ(clientes->ChangeCount(), 0);
 
-    // A refusal of the server leaves the data set as it was.
+    // A refusal of the server leaves the data set as it was, and is told.
     RecusarGravacao = true;
     grid().SelecionarRegistros({recordOfCodigo(6)});
     form->ActionExcluir->trigger();
+    ASSERT_EQ(erros.size(), 2) << qPrintable(erros.join(u'\n'));
+    EXPECT_FALSE(erros.back().isEmpty());
     EXPECT_EQ(clientes->ValueAt(recordOfCodigo(6), excluido).toString(), QStringLiteral("0"));
     EXPECT_EQ(clientes->ChangeCount(), 0);
     EXPECT_EQ(excluidoNoServidor(6), QStringLiteral("0"));

@@ -393,11 +393,22 @@ void TFormConfigFinanceiro::Confirmar()
 {
     TFormBaseDialog::Confirmar();
     // What the authority would refuse is told here, before anything is written.
+    // PIS and COFINS take only the codes the NFCom's schema lists.
+    static const QStringList cstsPisCofins = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("06"),
+                                              QStringLiteral("07"), QStringLiteral("08"), QStringLiteral("09"),
+                                              QStringLiteral("49")};
     for (QLineEdit *e : {EditCSTPIS, EditCSTCOFINS}) {
         const QString t = e->text().trimmed();
         if (t.size() != 2 || !t.front().isDigit() || !t.back().isDigit()) {
             PageControl->setCurrentIndex(1);
             throw EValidationError(QStringLiteral("Informe o CST com 2 dígitos (ex.: 01)."), e);
+        }
+        if (!cstsPisCofins.contains(t)) {
+            PageControl->setCurrentIndex(1);
+            throw EValidationError(
+                QStringLiteral("CST %1 não é aceito pela NFCom para PIS e COFINS. Use 01, 02, 06, 07, 08, 09 ou 49.")
+                    .arg(t),
+                e);
         }
     }
     const QString cnpjResp = TStringUtils::SomenteNumeros(EditRespTecCNPJ->text());

@@ -299,6 +299,20 @@ void TNFSCLoader::Salvar()
     if (m_lote.Status == TStatus::sSubstituto && QDir(pasta).exists())
         throw ENFSCError(QStringLiteral("O número do lote \"%1\" já foi utilizado em outro momento.")
                              .arg(m_lote.NumeroLoteSubstituicao(), 2, 10, QChar(u'0')));
+    // The month's normal batch has one name: invoices never exported, put into a month whose
+    // normal batch is already written, would replace that batch's files with theirs. (The same
+    // batch exported again writes the same invoices and may.)
+    if (m_lote.Status != TStatus::sSubstituto && m_loteAnterior.isEmpty())
+        for (const TTipoArquivo tipo : {TTipoArquivo::taDados, TTipoArquivo::taMestre, TTipoArquivo::taItem})
+            if (QFile::exists(QDir(pasta).filePath(m_lote.ObterNomeArquivo(tipo)))) {
+                n.CancelUpdates();
+                throw ENFSCError(QStringLiteral("O lote normal de %1/%2 já foi exportado na pasta \"%3\". Exportar "
+                                                "outro lote normal do mesmo mês apagaria os arquivos desse lote; "
+                                                "nada foi gravado.")
+                                     .arg(m_mes, 2, 10, QChar(u'0'))
+                                     .arg(m_ano)
+                                     .arg(QDir::toNativeSeparators(pasta)));
+            }
     // Everything is written beside the destination first: nothing is stamped or put in place
     // until the three files are whole.
     const QString acima = QFileInfo(pasta).absolutePath();

@@ -1,4 +1,6 @@
 #include "NotaFiscalForms.h"
+
+#include "CodigoQR.h"
 #include "NFSCExportacao.h"
 #include "ConfigFinanceiro.h"
 
@@ -443,6 +445,9 @@ TFormNotaFiscalMan::TFormNotaFiscalMan(QWidget *owner, bool destruirAoFechar) : 
     LabelProtocoloNFCom->setObjectName(QStringLiteral("LabelProtocoloNFCom"));
     LabelProtocoloNFCom->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LabelProtocoloNFCom->hide();
+    LabelQRCodeNFCom = new QLabel(p);
+    LabelQRCodeNFCom->setObjectName(QStringLiteral("LabelQRCodeNFCom"));
+    LabelQRCodeNFCom->hide();
     auto *numeros = new QHBoxLayout;
     numeros->addWidget(EditNumero);
     numeros->addWidget(new QLabel(QStringLiteral("Série:"), p));
@@ -458,6 +463,7 @@ TFormNotaFiscalMan::TFormNotaFiscalMan(QWidget *owner, bool destruirAoFechar) : 
     LayoutDetalhes->addRow(LabelChave, EditChave);
     LayoutDetalhes->addRow(LabelStatusNFCom);
     LayoutDetalhes->addRow(LabelProtocoloNFCom);
+    LayoutDetalhes->addRow(LabelQRCodeNFCom);
 
     const auto barra = [this](QWidget *pai, QAction *&mais, QAction *&menos, const char *nome) {
         auto *t = new QToolBar(pai);
@@ -644,6 +650,14 @@ void TFormNotaFiscalMan::atualizarChave()
                           + quando("NFCOM_CANCELAMENTO_DATA");
     LabelProtocoloNFCom->setText(protocolos.join(u'\n'));
     LabelProtocoloNFCom->setVisible(!protocolos.isEmpty());
+    // The QR code of an authorised NFCom, as the auxiliary document prints it (4 pixels a module).
+    const QString qr = autorizacao.isEmpty() ? QString() : nfcF(n, "NFCOM_QRCODE").AsString().trimmed();
+    const QImage imagem = qr.isEmpty() ? QImage() : CodigoQR(qr);
+    LabelQRCodeNFCom->setPixmap(imagem.isNull() ? QPixmap()
+                                                : QPixmap::fromImage(imagem.scaled(
+                                                    imagem.size() * 4, Qt::KeepAspectRatio, Qt::FastTransformation)));
+    LabelQRCodeNFCom->setToolTip(qr);
+    LabelQRCodeNFCom->setVisible(!imagem.isNull());
 }
 
 void TFormNotaFiscalMan::Validar()

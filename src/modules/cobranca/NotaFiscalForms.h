@@ -85,6 +85,8 @@ public:
     QLabel *LabelChave = nullptr;
     QLabel *LabelStatusNFCom = nullptr;
     QLabel *LabelProtocoloNFCom = nullptr;
+    // The NFCom's QR code, once the authority answered with it.
+    QLabel *LabelQRCodeNFCom = nullptr;
     QTableView *GridItens = nullptr;
     QTableView *GridVencimentos = nullptr;
     QAction *ActionImprimir = nullptr;

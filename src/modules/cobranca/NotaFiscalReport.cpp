@@ -708,6 +708,9 @@ void TDmNotaFiscalReport::vincular(TCustomDmReport &r)
     m_fontes.insert(m_fontes.end(), {cabecalho, itens, vencimentos});
     TDmEmpresa &empresa = GetDmEmpresa();
     std::shared_ptr<IReportDataSource> logo, dadosEmpresa;
+    // The logo is the current row's: the session's company, wherever a reader left the cursor.
+    if (empresa.cdsEmpresas->Active())
+        empresa.PosicionarEmpresaAtual();
     if (empresa.cdsEmpresas->Active() && empresa.cdsEmpresas->FindField(QStringLiteral("LOGO")))
         logo = std::make_shared<TFonteNotaFiscal>(empresa.cdsEmpresas, true, QList<std::pair<QString, QString>>{});
     else

@@ -32,6 +32,7 @@
 #include <QClipboard>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -62,14 +63,24 @@ TGridView *caixaGrade(QWidget *parent, const char *nome, TDataSet *ds, const QSt
     return grid;
 }
 
-// Shows only the columns named, in the data set's order.
-void caixaColunas(TGridView &grid, const QSet<QString> &visiveis)
+// Shows only the columns named, in the order named (after the row number), the others hidden
+// after them.
+void caixaColunas(TGridView &grid, const QStringList &visiveis)
 {
     TGridDataController &c = grid.Controller();
-    for (int i = 0; i < c.ColumnCount(); ++i) {
+    int posicao = 0;
+    for (int i : c.ColumnsInOrder(false))
+        if (!c.Column(i).field)
+            c.Column(i).position = posicao++;
+    const int primeira = posicao;
+    posicao += int(visiveis.size());
+    for (int i : c.ColumnsInOrder(false)) {
         TGridColumn &col = c.Column(i);
-        if (col.field)
-            col.visible = visiveis.contains(col.field->FieldName());
+        if (!col.field)
+            continue;
+        const qsizetype ordem = visiveis.indexOf(col.field->FieldName());
+        col.visible = ordem >= 0;
+        col.position = ordem >= 0 ? primeira + int(ordem) : posicao++;
     }
     grid.AplicarColunas();
 }
@@ -191,12 +202,18 @@ TFormCaixaGravacao::TFormCaixaGravacao(QWidget *owner) : TFormBase(owner)
             atualizarAcoes();
         });
     connect(FDmMaterial->cdsTextos, &TDataSet::scrolled, this, [this] { atualizarAcoes(); });
-    connect(FDmMusica->cdsMusica, &TDataSet::scrolled, this, [this] {
-        atualizarAcoes();
+    // The song's notes follow the current song, and are empty with none.
+    const auto notas = [this] {
         MemoObsGravacao->setPlainText(FDmMusica->cdsMusica->Active() && !FDmMusica->cdsMusica->IsEmpty()
                                           ? CampoDe(*FDmMusica->cdsMusica, "OBS_GRAVACAO").AsString()
                                           : QString());
+    };
+    connect(FDmMusica->cdsMusica, &TDataSet::scrolled, this, [this, notas] {
+        atualizarAcoes();
+        notas();
     });
+    connect(FDmMusica->cdsMusica, &TDataSet::dataSetChanged, this, notas);
+    connect(FDmMusica->cdsMusica, &TDataSet::stateChanged, this, notas);
     atualizarAcoes();
     resize(900, 600);
 }
@@ -233,6 +250,21 @@ void TFormCaixaGravacao::criarMateriais()
     FrameTexto->setCampo(FDmMaterial->cdsTextos, QStringLiteral("TEXTO"));
     GridResumo = caixaGrade(divisor, "GridResumo", FResumoGravacoes->cds, QStringLiteral("LOCUTOR"));
     caixaOrdenar(*GridResumo, "PERCENTUAL", Qt::DescendingOrder);
+    {
+        // The footer: how many announcers, their insertions and their margins.
+        TGridDataController &c = GridResumo->Controller();
+        const int locutor = c.IndexOfField(QStringLiteral("LOCUTOR"));
+        const int quantidade = c.IndexOfField(QStringLiteral("QUANTIDADE"));
+        const int percentual = c.IndexOfField(QStringLiteral("PERCENTUAL"));
+        c.Column(locutor).summary = TSummaryKind::skCount;
+        c.Column(quantidade).summary = TSummaryKind::skSum;
+        c.Column(percentual).summary = TSummaryKind::skSum;
+        c.TextoSumarioTela = [percentual](int column, const TVariant &v) -> std::optional<QString> {
+            if (column != percentual)
+                return std::nullopt;
+            return v.isNullOrUnassigned() ? QStringLiteral("0") : QLocale().toString(qlonglong(qRound64(v.toDouble())));
+        };
+    }
     GridResumo->AplicarColunas();
     divisor->addWidget(esquerda);
     divisor->addWidget(GridResumo);
@@ -294,9 +326,9 @@ void TFormCaixaGravacao::FormShow()
 
 void TFormCaixaGravacao::mostrarColunas()
 {
-    QSet<QString> visiveis{QStringLiteral("DATA_INICIO"),  QStringLiteral("CLIENTE"),
-                           QStringLiteral("DESCRICAO"),    QStringLiteral("FORMATO_DESCRICAO"),
-                           QStringLiteral("LOCUTOR_NOME"), QStringLiteral("TEMPO")};
+    QStringList visiveis{QStringLiteral("DATA_INICIO"),  QStringLiteral("CLIENTE"),
+                         QStringLiteral("DESCRICAO"),    QStringLiteral("FORMATO_DESCRICAO"),
+                         QStringLiteral("LOCUTOR_NOME"), QStringLiteral("TEMPO")};
     if (m_tipo == tcSaida)
         visiveis << QStringLiteral("ARQUIVO") << QStringLiteral("DATAHORA");
     if (m_tipo == tcRejeitados)

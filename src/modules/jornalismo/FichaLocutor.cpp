@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTextEdit>
 #include <QToolBar>
 
@@ -57,6 +58,7 @@ TFormFichaLocutorMan::TFormFichaLocutorMan(QWidget *owner, bool destruirAoFechar
     EditDescricao = new QLineEdit(p);
     EditDescricao->setObjectName(QStringLiteral("EditDescricao"));
     EditDescricao->setMaxLength(50);
+    EditDescricao->setMinimumWidth(EditDescricao->fontMetrics().averageCharWidth() * 50);
     LayoutDetalhes->addRow(QStringLiteral("&Descrição"), EditDescricao);
     FrameTexto = new TDBRichEditFrame(p);
     FrameTexto->setObjectName(QStringLiteral("FrameTexto"));
@@ -120,8 +122,18 @@ TFormFichaLocutorCon::TFormFichaLocutorCon(QWidget *parent) : TFormBaseConsultaC
     setObjectName(QStringLiteral("TFormFichaLocutorCon"));
     setWindowTitle(QStringLiteral("Fichas do Locutor"));
     HideFilterBar();
+    // Without the search panel, but the sheets are still made, edited and deleted here.
+    BarraFerramentas->show();
     ManFormClass = &TFormFichaLocutorMan::staticMetaObject;
     PesquisarOnShow = true;
+}
+
+void TFormFichaLocutorCon::MenuLinhas(QMenu &menu)
+{
+    for (QAction *a : {ActionNovo, ActionEditar, ActionExcluir})
+        if (a->isVisible())
+            menu.addAction(a);
+    TFormBaseConsultaCadastro::MenuLinhas(menu);
 }
 
 TFichaLocutorConModule::TFichaLocutorConModule()

@@ -56,6 +56,8 @@ class TFormFichaLocutorCon : public TFormBaseConsultaCadastro
 
 public:
     Q_INVOKABLE explicit TFormFichaLocutorCon(QWidget *parent = nullptr);
+
+    void MenuLinhas(QMenu &menu) override;
 };
 
 class TFichaLocutorConModule : public TEntityModule

@@ -132,6 +132,15 @@ void TEventoDM::ValidarData(const QString &dia, const QString &mes, const QStrin
         throw EValidationError(QStringLiteral("Data inválida."));
 }
 
+QString NomeDoMesEvento(const QString &mes)
+{
+    static const char *const meses[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
+                                        "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+    bool ok = false;
+    const int m = mes.trimmed().toInt(&ok);
+    return ok && m >= 1 && m <= 12 ? QString::fromUtf8(meses[m - 1]) : mes;
+}
+
 TEventoDM::TEventoDM(QObject *owner) : TCustomDM(owner)
 {
     setObjectName(QStringLiteral("EventoDM"));
@@ -141,7 +150,9 @@ TEventoDM::TEventoDM(QObject *owner) : TCustomDM(owner)
     NovoCampo(e, "CODIGO", F::ftFixedChar, 38, "Código").SetVisible(false);
     NovoCampo(e, "DESCRICAO", F::ftString, 100, "Descrição").SetRequired(true);
     NovoCampo(e, "DIA", F::ftFixedChar, 2, "Dia").SetRequired(true);
-    NovoCampo(e, "MES", F::ftFixedChar, 2, "Mês").SetRequired(true);
+    NovoCampo(e, "MES", F::ftFixedChar, 2, "Mês").SetRequired(true).OnGetValueText = [](const TVariant &v) {
+        return v.isNullOrUnassigned() ? QString() : NomeDoMesEvento(v.toString());
+    };
     NovoCampo(e, "ANO", F::ftFixedChar, 4, "Ano");
     e.SetPKField(QStringLiteral("CODIGO"));
     e.SetIndexFieldNames(QStringLiteral("MES;DIA;ANO"));

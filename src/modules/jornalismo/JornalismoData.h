@@ -45,6 +45,9 @@ public:
     static std::function<QDateTime()> &Agora();
 };
 
+// An event's month as shown: "01" .. "12" as "Janeiro" .. "Dezembro", anything else as it is.
+QString NomeDoMesEvento(const QString &mes);
+
 class TEventoDM : public TCustomDM
 {
     Q_OBJECT

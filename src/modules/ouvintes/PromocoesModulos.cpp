@@ -1,5 +1,7 @@
 #include "PromocoesModulos.h"
 
+#include "AtendimentoForm.h"
+
 #include "EnqueteData.h"
 #include "EnqueteForms.h"
 #include "MensagemOuvinte.h"
@@ -62,6 +64,11 @@ void RegistrarPromocoesOuvintes()
     TModuleManager &m = GetModuleManager();
     if (m.FindModule(OuvintesModuloIDs::Promocoes))
         return;
+    TVisualModule *atendimento =
+        tela(OuvintesModuloIDs::Atendimento, "Participações", "Atendimento", TFormAtendimento::staticMetaObject);
+    atendimento->MenuShortcut = QStringLiteral("Ctrl+L");
+    atendimento->InToolbar = true;
+    registrar(atendimento, Dir::RealizarAtendimento);
     registrar(new TPromocaoConModule, Dir::CadastroPromocoes);
     registrar(new TPesquisaConModule, Dir::CadastroEnquetes);
     TVisualModule *niver = tela(OuvintesModuloIDs::Aniversariantes, "Consultas", "Aniversariantes",

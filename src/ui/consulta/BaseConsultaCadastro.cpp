@@ -13,7 +13,7 @@
 
 namespace {
 // Sends the pending changes; a refusal, counted or raised by the reconcile handler, leaves the
-// rows as the server has them. Returns the count of refused rows.
+// rows as the server has them and reaches the user. Returns 0.
 int aplicarOuDesfazerConsultaCadastro(TQueryDataSet &ds)
 {
     int errors = 0;
@@ -23,8 +23,16 @@ int aplicarOuDesfazerConsultaCadastro(TQueryDataSet &ds)
         ds.CancelUpdates();
         throw;
     }
-    if (errors > 0)
+    if (errors > 0) {
+        // A refusal the data set's own handlers did not raise is told all the same, never left
+        // as a delete that silently did nothing.
+        QString mensagem = ds.ReconcileMessage;
+        if (mensagem.isEmpty())
+            mensagem = ds.RecordError();
         ds.CancelUpdates();
+        throw EValidationError(mensagem.isEmpty() ? QStringLiteral("Não foi possível gravar as alterações.")
+                                                  : mensagem);
+    }
     return errors;
 }
 } // namespace

@@ -43,12 +43,10 @@ TFormBaseConsultaGrid::TFormBaseConsultaGrid(QWidget *parent) : TFormBaseConsult
     connect(ActionExpandirTodos, &QAction::triggered, Grid, &TGridView::ExpandirTodos);
     connect(ActionRecolherTodos, &QAction::triggered, Grid, &TGridView::RecolherTodos);
     connect(Grid, &TGridView::rowsContextMenu, this, [this](const QPoint &pos) {
-        if (!Grid->Controller().Agrupado())
-            return;
         QMenu menu(this);
-        menu.addAction(ActionExpandirTodos);
-        menu.addAction(ActionRecolherTodos);
-        menu.exec(pos);
+        MenuLinhas(menu);
+        if (!menu.isEmpty())
+            menu.exec(pos);
     });
 
     // The right tool bar shares the row of the main one.
@@ -167,6 +165,16 @@ void TFormBaseConsultaGrid::OrdenacaoPadrao()
             }
     if (col >= 0)
         c.OrdenarPor(col, Qt::AscendingOrder);
+}
+
+void TFormBaseConsultaGrid::MenuLinhas(QMenu &menu)
+{
+    if (!Grid->Controller().Agrupado())
+        return;
+    if (!menu.isEmpty())
+        menu.addSeparator();
+    menu.addAction(ActionExpandirTodos);
+    menu.addAction(ActionRecolherTodos);
 }
 
 bool TFormBaseConsultaGrid::aplicarOrdenacaoPadrao()

@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 
 class TFormBaseConsultaGrid : public TFormBaseConsulta
 {
@@ -48,6 +49,9 @@ public:
     }
     virtual void VisualizacaoClick(int index);
     virtual void OrdenacaoPadrao();
+    // The grid's pop-up menu on its rows: "Expandir Todos" and "Recolher Todos" while grouped.
+    // Screens add their own actions; an empty menu does not show.
+    virtual void MenuLinhas(QMenu &menu);
 
     // The field list: "[ Todos ]" (when allowed) and the searchable fields by display label.
     void PreencherCampos();

@@ -183,7 +183,6 @@ std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::sh
     case 2: return std::make_unique<TFormPrincipal>(std::move(sessao));
     case 3: return std::make_unique<TFormPrincOuvintes>(std::move(sessao));
     case 4: return std::make_unique<TFormPrincJornalismo>(std::move(sessao));
-    case 5: return std::make_unique<TFormPrincLocutor>(std::move(sessao));
     default: return nullptr;
     }
 }

@@ -136,7 +136,6 @@ private:
     };
 
 ORBENTA_FORM_PRINC(TFormPrincOuvintes, "Ouvintes")
-ORBENTA_FORM_PRINC(TFormPrincLocutor, "Locutor")
 
 #undef ORBENTA_FORM_PRINC
 
@@ -155,7 +154,7 @@ protected:
 
 // The main window of the module (by its number), and the features every module lists. The
 // administration's (TFormPrincAdmin), the finance module's (TFormPrincFinanceiro) and the
-// recording module's (TFormPrincGravacao) windows belong to their own modules: null for
-// numbers 6, 7 and 8.
+// recording module's (TFormPrincGravacao) and the announcer's (TFormPrincLocutor) windows belong
+// to their own modules: null for numbers 5, 6, 7 and 8.
 std::unique_ptr<TBaseMainForm> CriarFormPrincipal(const TModulo &modulo, std::shared_ptr<ISessaoPrincipal> sessao);
 void RegistrarModulosPrincipais();
