@@ -1,4 +1,5 @@
 #include "OuvintesArea.h"
+#include "PremiosArea.h"
 #include "PromocoesArea.h"
 
 #include "server/Migrations.h"
@@ -10,6 +11,8 @@ void registerOuvintesArea()
     TServerAreas::add({QStringLiteral("ouvintes"), ouvintesMigrations(), registerOuvintesProviders});
     TServerAreas::add({QStringLiteral("ouvintes.promocoes"), promocoesMigrations(), registerPromocoesProviders,
                        promocoesOperacoes()});
+    TServerAreas::add(
+        {QStringLiteral("ouvintes.premios"), premiosMigrations(), registerPremiosProviders, premiosOperacoes()});
     // The call desk reads the polls and the music schedule: registered after both.
     TServerAreas::add({QStringLiteral("ouvintes.atendimento"), {}, registerOuvintesAtendimentoProviders});
 }

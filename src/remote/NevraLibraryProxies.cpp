@@ -477,6 +477,24 @@ void TOuvintesService_Proxy::ImportarParticipacoes(const QString &Participacoes,
                 .asString(QStringLiteral("Erros"));
 }
 
+QString TOuvintesService_Proxy::Sortear(const QCborMap &Sorteio)
+{
+    return call(QStringLiteral("Sortear"), TRpcParams().add(QStringLiteral("Sorteio"), Sorteio))
+        .asString(QStringLiteral("SorteioID"));
+}
+
+void TOuvintesService_Proxy::CancelarSorteio(const QString &SorteioID)
+{
+    call(QStringLiteral("CancelarSorteio"), P({{"SorteioID", text(SorteioID)}}));
+}
+
+QString TOuvintesService_Proxy::RealizarPremiacaoManual(const QString &OuvinteID, const QString &PremioID)
+{
+    return call(QStringLiteral("RealizarPremiacaoManual"),
+                P({{"OuvinteID", text(OuvinteID)}, {"PremioID", text(PremioID)}}))
+        .asString(QStringLiteral("SorteioID"));
+}
+
 // --- NevraLoginService ---
 
 TNevraLoginService_Proxy::TNevraLoginService_Proxy(TRpcMessage &message, TRpcChannel &channel)

@@ -12,6 +12,7 @@
 #include "NevraLibrary.h"
 
 #include <QCborArray>
+#include <QCborMap>
 
 class IAdminService : public virtual IAppServer
 {
@@ -124,6 +125,9 @@ public:
                                           const QString &InfoAdicional) = 0;
     virtual void AtualizarEstoque() = 0;
     virtual void ImportarParticipacoes(const QString &Participacoes, QString &Erros) = 0;
+    virtual QString Sortear(const QCborMap &Sorteio) = 0;
+    virtual void CancelarSorteio(const QString &SorteioID) = 0;
+    virtual QString RealizarPremiacaoManual(const QString &OuvinteID, const QString &PremioID) = 0;
 };
 
 class INevraLoginService : public IROService
@@ -267,6 +271,9 @@ public:
                                   const QString &InfoAdicional) override;
     void AtualizarEstoque() override;
     void ImportarParticipacoes(const QString &Participacoes, QString &Erros) override;
+    QString Sortear(const QCborMap &Sorteio) override;
+    void CancelarSorteio(const QString &SorteioID) override;
+    QString RealizarPremiacaoManual(const QString &OuvinteID, const QString &PremioID) override;
 };
 
 class TNevraLoginService_Proxy : public TRpcProxy, public INevraLoginService

@@ -135,7 +135,12 @@ QList<TRemoteInterface> build()
     all << iface(NevraLibrary, "IOuvintesService", "OuvintesService", "{EBF895F2-8E3D-4723-ACD2-94F6A71D273A}",
                  "IAppServer",
                  {op("IncluirOuvinteEmPromocao", {in("Ouvinte"), in("Promocao"), in("InfoAdicional")}),
-                  op("AtualizarEstoque"), op("ImportarParticipacoes", {in("Participacoes"), out("Erros")})});
+                  op("AtualizarEstoque"), op("ImportarParticipacoes", {in("Participacoes"), out("Erros")}),
+                  // The raffle is drawn, cancelled and a prize awarded by hand on the server, which
+                  // builds the participant list from the typed settings of the record.
+                  op("Sortear", {in("Sorteio", T::rtRecord, "TSorteio"), out("SorteioID")}),
+                  op("CancelarSorteio", {in("SorteioID")}),
+                  op("RealizarPremiacaoManual", {in("OuvinteID"), in("PremioID"), out("SorteioID")})});
     all << iface(
         NevraLibrary, "INevraLoginService", "NevraLoginService", "{6F2078C9-C38A-4C17-A733-309CF907B327}", "IROService",
         {op("Login", productIn + QList<TRemoteParam>{out("Usuario", T::rtRecord, "TUsuario")}),

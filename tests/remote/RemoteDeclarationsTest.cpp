@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
             "{EBF895F2-8E3D-4723-ACD2-94F6A71D273A}",
             "IAppServer",
             {"IncluirOuvinteEmPromocao(in Ouvinte: AnsiString; in Promocao: AnsiString; in InfoAdicional: AnsiString)",
-             "AtualizarEstoque()", "ImportarParticipacoes(in Participacoes: AnsiString; out Erros: AnsiString)"}},
+             "AtualizarEstoque()", "ImportarParticipacoes(in Participacoes: AnsiString; out Erros: AnsiString)",
+             "Sortear(in Sorteio: TSorteio; out SorteioID: AnsiString)", "CancelarSorteio(in SorteioID: AnsiString)",
+             "RealizarPremiacaoManual(in OuvinteID: AnsiString; in PremioID: AnsiString; out SorteioID: AnsiString)"}},
         InterfaceCase{
             "NevraLibrary",
             "NevraLoginService",

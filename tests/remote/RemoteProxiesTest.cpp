@@ -166,6 +166,12 @@ TEST_F(RemoteProxies, EveryOperationOfBothLibrariesIsCalledAsDeclared)
         QString erros;
         ouvintes->ImportarParticipacoes(QStringLiteral("{\"data\":[]}"), erros);
         EXPECT_EQ(erros, QStringLiteral("s-Erros"));
+        QCborMap sorteio;
+        sorteio.insert(QStringLiteral("PROMOCAO_ID"), QStringLiteral("{P}"));
+        EXPECT_EQ(ouvintes->Sortear(sorteio), QStringLiteral("s-SorteioID"));
+        ouvintes->CancelarSorteio(QStringLiteral("{S}"));
+        EXPECT_EQ(ouvintes->RealizarPremiacaoManual(QStringLiteral("{O}"), QStringLiteral("{P}")),
+                  QStringLiteral("s-SorteioID"));
     }
     {
         auto login = CoNevraLoginService::Create(message, channel);

@@ -4,6 +4,7 @@
 #include "OuvinteCon.h"
 #include "OuvinteMan.h"
 #include "OuvinteData.h"
+#include "PremiosModulos.h"
 #include "PromocoesModulos.h"
 
 #include "core/LookupData.h"
@@ -73,4 +74,5 @@ void RegistrarCadastrosOuvintes()
                                       &TDmPraca::staticMetaObject, &TBanidoDM::staticMetaObject})
         GetLookup().Registrar(*classe);
     RegistrarPromocoesOuvintes();
+    RegistrarPremiosOuvintes();
 }
