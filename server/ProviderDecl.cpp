@@ -1,5 +1,6 @@
 #include "ProviderDecl.h"
 
+#include "Database.h"
 #include "ServerFaults.h"
 
 #include "data/Params.h"
@@ -90,6 +91,12 @@ QString finalText(const std::vector<TVariant> &row, const std::vector<TVariant> 
 {
     const TVariant v = finalValue(row, old, index);
     return v.isNullOrUnassigned() ? QString() : v.toString().trimmed();
+}
+
+void refuseWhileReferenced(TDatabase &db, const QString &countSql, const QString &key, const QString &text)
+{
+    if (TSqlQuery::scalar(db, countSql, {key}).toInt() > 0)
+        ServerFaults::refuse(text);
 }
 
 bool writeChanges(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index)

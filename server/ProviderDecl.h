@@ -61,6 +61,10 @@ TVariant finalValue(const std::vector<TVariant> &row, const std::vector<TVariant
 // finalValue as trimmed text; null and unassigned give the empty text.
 QString finalText(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index);
 
+// Refuses a delete with `text` while `countSql` (a COUNT with one "?" for `key`) finds rows that
+// still point at the row.
+void refuseWhileReferenced(TDatabase &db, const QString &countSql, const QString &key, const QString &text);
+
 // True when a write changes column `index`: the delta writes it and it differs from the stored
 // value (a new row changes nothing by this measure).
 bool writeChanges(const std::vector<TVariant> &row, const std::vector<TVariant> &old, int index);

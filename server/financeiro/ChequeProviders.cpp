@@ -103,11 +103,9 @@ TProviderDef chequesProvider()
     };
     p.beforeDelete = [=](const TRowContext &ctx, const std::vector<TVariant> &old) {
         chqExigirConta(ctx, finalText({}, old, conta));
-        if (TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE CHEQUE_ID = ?"),
-                              {finalText({}, old, id)})
-                .toInt()
-            > 0)
-            ServerFaults::refuse(QStringLiteral("Este cheque paga lançamentos e não pode ser excluído."));
+        refuseWhileReferenced(ctx.db, QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE CHEQUE_ID = ?"),
+                              finalText({}, old, id),
+                              QStringLiteral("Este cheque paga lançamentos e não pode ser excluído."));
     };
     return p;
 }

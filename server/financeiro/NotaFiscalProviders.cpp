@@ -625,11 +625,9 @@ TProviderDef cfopProvider()
     p.read = p.insert = p.modify = p.remove = anySession;
     const int cfopId = p.columnIndex(QStringLiteral("CFOP_ID"));
     p.beforeDelete = [cfopId](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        if (TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT COUNT(*) FROM NF WHERE CFOP_ID = ?"),
-                              {finalText({}, old, cfopId)})
-                .toInt()
-            > 0)
-            ServerFaults::refuse(QStringLiteral("Este CFOP é usado por notas fiscais e não pode ser excluído."));
+        refuseWhileReferenced(ctx.db, QStringLiteral("SELECT COUNT(*) FROM NF WHERE CFOP_ID = ?"),
+                              finalText({}, old, cfopId),
+                              QStringLiteral("Este CFOP é usado por notas fiscais e não pode ser excluído."));
     };
     return p;
 }

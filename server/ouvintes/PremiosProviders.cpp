@@ -125,9 +125,8 @@ TProviderDef premioProvider()
     };
     p.beforeDelete = [](const TRowContext &ctx, const std::vector<TVariant> &old) {
         const QString id = old[0].toString();
-        if (TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT COUNT(*) FROM SORTEIOS WHERE PREMIO_ID = ?"), {id}).toInt()
-            > 0)
-            ServerFaults::refuse(QStringLiteral("Este prêmio já foi sorteado e não pode ser excluído."));
+        refuseWhileReferenced(ctx.db, QStringLiteral("SELECT COUNT(*) FROM SORTEIOS WHERE PREMIO_ID = ?"), id,
+                              QStringLiteral("Este prêmio já foi sorteado e não pode ser excluído."));
         // The prize's own stock records go with it.
         TSqlQuery::exec(ctx.db, QStringLiteral("DELETE FROM PREMIOS_MOVIMENTOS WHERE IDPREMIO = ?"), {id});
     };

@@ -124,11 +124,9 @@ TProviderDef promocoesProvider()
             row[codigo] = old[codigo];
     };
     p.beforeDelete = [](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        if (TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT COUNT(*) FROM PROMOCOES_INSCRICOES WHERE PROMOCAO_ID = ?"),
-                              {old[0].toString()})
-                .toInt()
-            > 0)
-            ServerFaults::refuse(QStringLiteral("Esta promoção já tem participantes e não pode ser excluída."));
+        refuseWhileReferenced(ctx.db, QStringLiteral("SELECT COUNT(*) FROM PROMOCOES_INSCRICOES WHERE PROMOCAO_ID = ?"),
+                              old[0].toString(),
+                              QStringLiteral("Esta promoção já tem participantes e não pode ser excluída."));
     };
     return p;
 }
@@ -304,11 +302,9 @@ TProviderDef enqueteProvider()
         row[respostas] = old.empty() ? TVariant(0) : old[respostas];
     };
     p.beforeDelete = [](const TRowContext &ctx, const std::vector<TVariant> &old) {
-        if (TSqlQuery::scalar(ctx.db, QStringLiteral("SELECT COUNT(*) FROM ENQUETES_RESPOSTAS WHERE PESQUISAID = ?"),
-                              {old[0].toString()})
-                .toInt()
-            > 0)
-            ServerFaults::refuse(QStringLiteral("Esta enquete já tem respostas e não pode ser excluída."));
+        refuseWhileReferenced(ctx.db, QStringLiteral("SELECT COUNT(*) FROM ENQUETES_RESPOSTAS WHERE PESQUISAID = ?"),
+                              old[0].toString(),
+                              QStringLiteral("Esta enquete já tem respostas e não pode ser excluída."));
     };
     return p;
 }
